@@ -1,0 +1,63 @@
+// Process-wide state made at start-up, the start-up itself, work directories and settings.
+#pragma once
+
+#include "platform/messages.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+enum class StartMode { Edit, ViewOnly, Compare };
+
+struct CommandLine {
+    StartMode mode = StartMode::Edit;
+    std::string argument;  // the file (edit, view-only) or "FILE2 FILE1" (compare)
+    std::string compareFile2, compareFile1;
+    bool showHelp = false, showVersion = false;
+    std::string error;     // not empty: the command line could not be read
+};
+
+// Reads the command line of this platform: FILE, V FILE, C FILE2 FILE1, --view FILE,
+// --compare FILE2 FILE1, --help, --version.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string CommandLineHelp();
+
+struct AppState {
+    std::string HomeDir;
+    std::string HelpFile;
+    std::string WorkDir;
+    std::string InstanceTag;
+    std::string ChangeFilePath;
+    std::string MacroDir;
+    std::string TempDir;
+    std::string PendingOpenPath;
+    std::string DisplayTitle; // title of the open file shown in the status line
+    std::int16_t ViewOnly = 0;
+    WindowId MainWindow = 0;
+    bool MouseTimerSlow = false, MouseTimerFast = false;
+    bool Closing = false;
+    unsigned char SettingsImage[2224] = {};
+};
+
+extern AppState App;
+
+void ResetAppState();
+
+// Runs the editor; returns the process exit code.
+int VantorMain(const std::vector<std::string>& args);
+// The start-up before the message loop, on the platform already set: 1 when the editor now
+// runs, 0 when this process is done (handed over, compared, or could not start).
+int StartEditor(const std::vector<std::string>& args);
+// Puts every subsystem's state back to its state at process start (tests).
+void ResetAllState();
+
+void InitWorkDirectories();
+void LoadSettings();
+void SaveSettings();
+void DefaultSettings();
+void RemoveWorkFiles();
+std::string MakeInstanceTag();
+
+} // namespace vantor

@@ -1,0 +1,36 @@
+// The File menu commands, the file dialogs' state and the close sequence.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+namespace vantor {
+
+struct FileDialogState {
+    int FilterIndex = 1;
+    std::string CustomFilterExtension; // the custom filter is "Custom *." + this; empty: none
+    std::string StartupExtension;
+    std::string DialogExtension;
+    std::string StartupDir;
+    std::string DialogStartDir;
+};
+
+extern FileDialogState FileDialogs;
+
+void ResetFileDialogState();
+int FileFilterState(int mode, const std::string& path);
+
+void CommandOpen(WindowId window);
+void CommandClose(WindowId window);
+void CommandSave(WindowId window);
+void CommandSaveAs(WindowId window);
+void CommandMerge(WindowId window);
+void CommandPrint(WindowId window);
+void CommandCompare(WindowId window);
+// The close message; returns 1 when the window was destroyed, 0 when the user cancelled.
+LRESULT CloseSequence(WindowId window);
+// Opens CurrentFile as start-up does (command line or hand-over).
+void OpenStartupFile(WindowId window);
+
+} // namespace vantor

@@ -1,0 +1,318 @@
+#include "platform/headless/headless_platform.h"
+
+#include "platform/key_translation.h"
+#include "resources/input_filter.h"
+
+namespace vantor {
+
+// ---- dialogs ---------------------------------------------------------------------------
+
+HeadlessDialog::HeadlessDialog(const DialogTemplate& t, DialogProc proc,
+                               HeadlessPlatform& platform)
+    : template_(t), proc_(proc), platform_(platform) {
+    for (const ControlTemplate& c : t.controls) {
+        if (c.kind != ControlKind::Edit && c.kind != ControlKind::ListBox)
+            texts_[c.id] = c.text;
+        enabled_[c.id] = true;
+    }
+}
+
+void HeadlessDialog::End(int code) {
+    ended_ = true;
+    endCode_ = code;
+}
+
+std::string HeadlessDialog::GetText(int controlId) const {
+    auto it = texts_.find(controlId);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+void HeadlessDialog::SetText(int controlId, const std::string& text) { texts_[controlId] = text; }
+
+bool HeadlessDialog::GetCheck(int controlId) const {
+    auto it = checks_.find(controlId);
+    return it != checks_.end() && it->second;
+}
+
+void HeadlessDialog::SetCheck(int controlId, bool checked) { checks_[controlId] = checked; }
+
+void HeadlessDialog::Type(int controlId, const std::string& text) {
+    const ControlTemplate* c = template_.Find(controlId);
+    if (!c) {
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " has no control " + std::to_string(controlId));
+        return;
+    }
+    InputFilter filter = ParseControlString(c->controlString);
+    bool refused = false;
+    texts_[controlId] = filter.Type(texts_[controlId], text, &refused);
+    if (refused && filter.beep)
+        platform_.Beep(BEEP_DEFAULT);
+    if (refused && !filter.mboxText.empty())
+        platform_.MessageBox(filter.mboxText, filter.mboxCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void HeadlessDialog::Tick(int controlId, bool on) {
+    if (!template_.Find(controlId))
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " has no box " + std::to_string(controlId));
+    checks_[controlId] = on;
+}
+
+void HeadlessDialog::Click(int controlId) {
+    if (ended_)
+        return;
+    proc_(*this, WM_COMMAND, static_cast<WPARAM>(controlId), 0);
+}
+
+void HeadlessDialog::PressEnter() {
+    for (const ControlTemplate& c : template_.controls)
+        if (c.kind == ControlKind::DefaultButton)
+            return Click(c.id);
+    Click(IDOK);
+}
+
+void HeadlessDialog::PressEscape() { Click(IDCANCEL); }
+
+void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
+    proc_(*this, message, wParam, lParam);
+}
+
+// ---- platform --------------------------------------------------------------------------
+
+HeadlessPlatform::HeadlessPlatform(int clientWidth, int clientHeight, int cellWidth,
+                                   int cellHeight)
+    : width_(clientWidth), height_(clientHeight), cellWidth_(cellWidth), cellHeight_(cellHeight) {
+    for (const MenuPopup& popup : MainMenu())
+        for (const MenuItem& item : popup.items) {
+            menuEnabled_[item.id] = !item.greyed;
+            menuChecked_[item.id] = item.checked;
+        }
+    ResizeGrid();
+}
+
+void HeadlessPlatform::ResizeGrid() {
+    columns_ = width_ / cellWidth_ + 1;
+    rows_ = height_ / cellHeight_ + 1;
+    grid_.assign(static_cast<size_t>(columns_ * rows_), Cell{});
+}
+
+bool HeadlessPlatform::CreateMainWindow(WindowProc proc) {
+    proc_ = proc;
+    windowExists_ = true;
+    proc_(kMainWindow, WM_CREATE, 0, 0);
+    return true;
+}
+
+void HeadlessPlatform::DestroyMainWindow() {
+    if (!windowExists_)
+        return;
+    windowExists_ = false;
+    proc_(kMainWindow, WM_DESTROY, 0, 0);
+}
+
+Rect HeadlessPlatform::ClientRectOnScreen() const {
+    // The client area sits 40 pixels below the top of the screen (title and menu bars).
+    return {0, 40, width_, 40 + height_};
+}
+
+void HeadlessPlatform::DrawText(int x, int y, std::string_view text, Color textColor,
+                                Color background) {
+    if (y < 0 || x < 0)
+        return;
+    int row = y / cellHeight_;
+    int column = x / cellWidth_;
+    if (row >= rows_)
+        return;
+    for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i) {
+        Cell& cell = grid_[static_cast<size_t>(row * columns_ + column + static_cast<int>(i))];
+        cell.ch = text[i];
+        cell.text = textColor;
+        cell.background = background;
+    }
+}
+
+void HeadlessPlatform::CreateCaret(int, int) {
+    caretExists_ = true;
+    caretShowCount_ = 0;
+}
+
+bool HeadlessPlatform::IsMenuItemEnabled(int id) const {
+    auto it = menuEnabled_.find(id);
+    return it != menuEnabled_.end() && it->second;
+}
+
+bool HeadlessPlatform::IsMenuItemChecked(int id) const {
+    auto it = menuChecked_.find(id);
+    return it != menuChecked_.end() && it->second;
+}
+
+std::string HeadlessPlatform::StatusField(int fieldId) const {
+    auto it = status_.find(fieldId);
+    return it == status_.end() ? std::string() : it->second;
+}
+
+CursorKind HeadlessPlatform::SetCursor(CursorKind cursor) {
+    CursorKind previous = cursorKind_;
+    cursorKind_ = cursor;
+    return previous;
+}
+
+int HeadlessPlatform::MessageBox(const std::string& text, const std::string& caption,
+                                 unsigned flags) {
+    int answer = IDCANCEL;
+    if (boxScript_.empty()) {
+        failures_.push_back("unexpected message box \"" + text + "\" (" + caption + ")");
+    } else {
+        ScriptedMessageBox s = boxScript_.front();
+        boxScript_.pop_front();
+        if (!s.expectText.empty() && text.find(s.expectText) == std::string::npos)
+            failures_.push_back("message box \"" + text + "\" where \"" + s.expectText +
+                                "\" was expected");
+        answer = s.answer;
+    }
+    shownBoxes_.push_back({text, caption, flags, answer});
+    return answer;
+}
+
+FileDialogResult HeadlessPlatform::RunFileDialog(const FileDialogRequest& request) {
+    fileRequests_.push_back(request);
+    FileDialogResult result;
+    if (fileScript_.empty()) {
+        failures_.push_back("unexpected file dialog \"" + request.caption + "\"");
+        return result;
+    }
+    std::string path = fileScript_.front();
+    fileScript_.pop_front();
+    if (path.empty())
+        return result;
+    result.chosen = true;
+    result.path = path;
+    size_t slash = path.find_last_of('/');
+    result.title = slash == std::string::npos ? path : path.substr(slash + 1);
+    return result;
+}
+
+int HeadlessPlatform::RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) {
+    dialogsRun_.push_back(dialog.resourceId);
+    if (failNextDialog_) {
+        failNextDialog_ = false;
+        return -1;
+    }
+    if (dialogScript_.empty() || dialogScript_.front().resourceId != dialog.resourceId) {
+        failures_.push_back("unexpected dialog " + std::to_string(dialog.resourceId));
+        return -1;
+    }
+    ScriptedDialog script = std::move(dialogScript_.front());
+    dialogScript_.pop_front();
+    HeadlessDialog view(dialog, proc, *this);
+    view.userData = userData;
+    proc(view, WM_INITDIALOG, 0, 0);
+    if (script.actions)
+        script.actions(view);
+    if (!view.Ended()) {
+        failures_.push_back("dialog " + std::to_string(dialog.resourceId) +
+                            " was still open when its script ended");
+        return IDCANCEL;
+    }
+    return view.EndCode();
+}
+
+void HeadlessPlatform::OpenHelp(const std::string& helpFile, HelpTopic topic, int section) {
+    helpRequests_.push_back({helpFile, topic, section});
+}
+
+LRESULT HeadlessPlatform::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
+    return proc_(kMainWindow, message, wParam, lParam);
+}
+
+void HeadlessPlatform::PressKey(int virtualKey, bool shift, bool ctrl, char text) {
+    bool shiftWas = IsKeyDown(VK_SHIFT), ctrlWas = IsKeyDown(VK_CONTROL);
+    SetKeyDown(VK_SHIFT, shift);
+    SetKeyDown(VK_CONTROL, ctrl);
+    DeliverKeyPress(proc_, virtualKey, shift, ctrl, text);
+    DeliverKeyUp(proc_, virtualKey);
+    SetKeyDown(VK_SHIFT, shiftWas);
+    SetKeyDown(VK_CONTROL, ctrlWas);
+}
+
+void HeadlessPlatform::TypeText(const std::string& text) {
+    for (char c : text) {
+        if (c == '\n') {
+            PressKey(VK_RETURN);
+        } else if (c >= 'a' && c <= 'z') {
+            PressKey(c - 'a' + 'A', false, false, c);
+        } else if (c >= 'A' && c <= 'Z') {
+            PressKey(c, true, false, c);
+        } else if (c >= '0' && c <= '9') {
+            PressKey(c, false, false, c);
+        } else if (c == ' ') {
+            PressKey(VK_SPACE, false, false, c);
+        } else {
+            PressKey(0xBA, false, false, c); // a punctuation key
+        }
+    }
+}
+
+void HeadlessPlatform::SetKeyDown(int virtualKey, bool down) {
+    if (down)
+        keysDown_.insert(virtualKey);
+    else
+        keysDown_.erase(virtualKey);
+}
+
+void HeadlessPlatform::FireTimer(int id) {
+    if (timers_.count(id))
+        proc_(kMainWindow, WM_TIMER, static_cast<WPARAM>(id), 0);
+}
+
+void HeadlessPlatform::Resize(int clientWidth, int clientHeight) {
+    width_ = clientWidth;
+    height_ = clientHeight;
+    ResizeGrid();
+    if (proc_)
+        proc_(kMainWindow, WM_SIZE, 0, MakeLParam(clientWidth, clientHeight));
+}
+
+void HeadlessPlatform::ExpectMessageBox(int answer, const std::string& expectText) {
+    boxScript_.push_back({answer, expectText});
+}
+
+void HeadlessPlatform::ExpectFileDialog(const std::string& path) { fileScript_.push_back(path); }
+
+void HeadlessPlatform::ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions) {
+    dialogScript_.push_back({resourceId, std::move(actions)});
+}
+
+const Cell& HeadlessPlatform::CellAt(int column, int row) const {
+    static const Cell outside;
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_)
+        return outside;
+    return grid_[static_cast<size_t>(row * columns_ + column)];
+}
+
+std::string HeadlessPlatform::RowText(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c)
+        text += CellAt(c, row).ch;
+    return text;
+}
+
+std::string HeadlessPlatform::RowTextTrimmed(int row) const {
+    std::string text = RowText(row);
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::vector<std::string> HeadlessPlatform::Failures() const {
+    std::vector<std::string> all = failures_;
+    for (const ScriptedMessageBox& s : boxScript_)
+        all.push_back("scripted message box not shown: " + s.expectText);
+    for (const std::string& f : fileScript_)
+        all.push_back("scripted file dialog not shown: " + f);
+    for (const ScriptedDialog& d : dialogScript_)
+        all.push_back("scripted dialog not shown: " + std::to_string(d.resourceId));
+    return all;
+}
+
+} // namespace vantor

@@ -1,0 +1,220 @@
+// The platform in memory: a grid of cells that records every character drawn with its
+// colours, a caret, a scroll bar, menus, timers fired by the caller, and scripted answers for
+// message boxes, file dialogs and dialogs. Anything asked that was not scripted is recorded
+// in Failures() and answered with Cancel.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+struct Cell {
+    char ch = ' ';
+    Color text = kBlack;
+    Color background = kWhite;
+};
+
+struct ShownMessageBox {
+    std::string text, caption;
+    unsigned flags = 0;
+    int answer = 0;
+};
+
+struct ScriptedMessageBox {
+    int answer = IDOK;
+    std::string expectText; // when not empty, the box's text must contain it
+};
+
+class HeadlessDialog;
+
+struct ScriptedDialog {
+    int resourceId = 0;
+    // Runs after WM_INITDIALOG: fills fields, ticks boxes, presses buttons.
+    std::function<void(HeadlessDialog&)> actions;
+};
+
+class HeadlessDialog : public DialogView {
+  public:
+    HeadlessDialog(const DialogTemplate& t, DialogProc proc, class HeadlessPlatform& platform);
+    int ResourceId() const override { return template_.resourceId; }
+    void End(int code) override;
+    std::string GetText(int controlId) const override;
+    void SetText(int controlId, const std::string& text) override;
+    bool GetCheck(int controlId) const override;
+    void SetCheck(int controlId, bool checked) override;
+    void SetFocus(int controlId) override { focus_ = controlId; }
+    void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
+
+    // What a user does. Type() applies the field's input filter keystroke by keystroke.
+    void Type(int controlId, const std::string& text);
+    void Clear(int controlId) { texts_[controlId].clear(); }
+    void Tick(int controlId, bool on = true);
+    void Click(int controlId);
+    void PressEnter(); // the default button
+    void PressEscape();
+    void Send(unsigned message, WPARAM wParam, LPARAM lParam);
+
+    bool Ended() const { return ended_; }
+    int EndCode() const { return endCode_; }
+    int Focus() const { return focus_; }
+    const DialogTemplate& Template() const { return template_; }
+
+  private:
+    const DialogTemplate& template_;
+    DialogProc proc_;
+    HeadlessPlatform& platform_;
+    std::map<int, std::string> texts_;
+    std::map<int, bool> checks_;
+    std::map<int, bool> enabled_;
+    int focus_ = -1;
+    bool ended_ = false;
+    int endCode_ = 0;
+};
+
+class HeadlessPlatform : public Platform {
+  public:
+    HeadlessPlatform(int clientWidth = 800, int clientHeight = 600, int cellWidth = 8,
+                     int cellHeight = 16);
+
+    // ---- Platform -----------------------------------------------------------------------
+    bool CreateMainWindow(WindowProc proc) override;
+    void ShowMaximized() override { maximized_ = true; }
+    void BringToFront() override { ++broughtToFront_; }
+    void DestroyMainWindow() override;
+    bool HasFocus() const override { return focus_; }
+    Rect ClientRect() const override { return {0, 0, width_, height_}; }
+    Rect ClientRectOnScreen() const override;
+    Point CursorOnScreen() const override { return cursor_; }
+    void BeginDraw() override { ++drawDepth_; }
+    void EndDraw() override { --drawDepth_; }
+    int FontCellWidth() const override { return cellWidth_; }
+    int FontCellHeight() const override { return cellHeight_; }
+    void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void CreateCaret(int width, int height) override;
+    void DestroyCaret() override { caretExists_ = false; caretShowCount_ = 0; }
+    void SetCaretPos(int x, int y) override { caretX_ = x, caretY_ = y; }
+    void ShowCaret() override { ++caretShowCount_; }
+    void HideCaret() override { --caretShowCount_; }
+    void SetScrollRange(int low, int high, bool) override { scrollLow_ = low, scrollHigh_ = high; }
+    void SetScrollPos(int pos, bool) override { scrollPos_ = pos; }
+    void EnableMenuItem(int id, bool enabled) override { menuEnabled_[id] = enabled; }
+    void CheckMenuItem(int id, bool checked) override { menuChecked_[id] = checked; }
+    bool IsMenuItemEnabled(int id) const override;
+    bool IsMenuItemChecked(int id) const override;
+    void SetStatusField(int fieldId, const std::string& text) override { status_[fieldId] = text; }
+    std::string StatusField(int fieldId) const override;
+    bool IsKeyDown(int virtualKey) const override { return keysDown_.count(virtualKey) > 0; }
+    void SetTimer(int id, int milliseconds) override { timers_[id] = milliseconds; }
+    void KillTimer(int id) override { timers_.erase(id); }
+    CursorKind SetCursor(CursorKind cursor) override;
+    void CaptureMouse() override { captured_ = true; }
+    void ReleaseMouse() override { captured_ = false; }
+    void Beep(unsigned) override { ++beeps_; }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
+    int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
+    void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    bool SendHandoffToRunningEditor() override { return runningEditor_; }
+    bool RunningEditorExists() override { return runningEditor_; }
+    void ActivateRunningEditor() override { ++activations_; }
+    void ListenForHandoffs() override { listening_ = true; }
+    void PostQuit(int code) override { quit_ = true, quitCode_ = code; }
+    int Run() override { return quitCode_; }
+
+    // ---- what a test drives -------------------------------------------------------------
+    WindowProc Proc() const { return proc_; }
+    LRESULT Send(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // A key press as the desktop delivers it (accelerators first), then its key-up.
+    void PressKey(int virtualKey, bool shift = false, bool ctrl = false, char text = 0);
+    void TypeText(const std::string& text); // printable characters, Enter as '\n'
+    void SetKeyDown(int virtualKey, bool down);
+    void FireTimer(int id);
+    void SetCursorOnScreen(Point p) { cursor_ = p; }
+    void Resize(int clientWidth, int clientHeight); // sends WM_SIZE
+    void SetFocused(bool focused) { focus_ = focused; }
+    void SetRunningEditor(bool running) { runningEditor_ = running; }
+
+    void ExpectMessageBox(int answer, const std::string& expectText = "");
+    void ExpectFileDialog(const std::string& path); // empty path: cancelled
+    void ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions);
+    // Makes the next dialog fail to show (RunDialog returns -1).
+    void FailNextDialog() { failNextDialog_ = true; }
+
+    // ---- what a test reads --------------------------------------------------------------
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    const Cell& CellAt(int column, int row) const;
+    std::string RowText(int row) const;          // the whole grid row
+    std::string RowTextTrimmed(int row) const;   // without trailing blanks
+    int CaretColumn() const { return caretX_ / cellWidth_; }
+    int CaretRow() const { return caretY_ / cellHeight_; }
+    bool CaretVisible() const { return caretExists_ && caretShowCount_ > 0; }
+    int ScrollHigh() const { return scrollHigh_; }
+    int ScrollPosition() const { return scrollPos_; }
+    CursorKind Cursor() const { return cursorKind_; }
+    int Beeps() const { return beeps_; }
+    bool Captured() const { return captured_; }
+    bool Maximized() const { return maximized_; }
+    bool Quit() const { return quit_; }
+    int QuitCode() const { return quitCode_; }
+    bool WindowExists() const { return windowExists_; }
+    int Activations() const { return activations_; }
+    bool Listening() const { return listening_; }
+    const std::map<int, int>& Timers() const { return timers_; }
+    const std::vector<ShownMessageBox>& MessageBoxes() const { return shownBoxes_; }
+    const std::vector<FileDialogRequest>& FileDialogs() const { return fileRequests_; }
+    const std::vector<int>& DialogsRun() const { return dialogsRun_; }
+    struct HelpRequest {
+        std::string file;
+        HelpTopic topic;
+        int section;
+    };
+    const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
+    // Everything asked that no script answered, and scripts left unused.
+    std::vector<std::string> Failures() const;
+    void ClearFailures() { failures_.clear(); }
+
+  private:
+    friend class HeadlessDialog;
+    void ResizeGrid();
+
+    int width_, height_, cellWidth_, cellHeight_;
+    int columns_ = 0, rows_ = 0;
+    std::vector<Cell> grid_;
+    WindowProc proc_ = nullptr;
+    bool windowExists_ = false, maximized_ = false, focus_ = true;
+    int broughtToFront_ = 0, drawDepth_ = 0;
+    bool caretExists_ = false;
+    int caretShowCount_ = 0, caretX_ = 0, caretY_ = 0;
+    int scrollLow_ = 0, scrollHigh_ = 0, scrollPos_ = 0;
+    std::map<int, bool> menuEnabled_, menuChecked_;
+    std::map<int, std::string> status_;
+    std::set<int> keysDown_;
+    std::map<int, int> timers_;
+    CursorKind cursorKind_ = CursorKind::IBeam;
+    bool captured_ = false;
+    int beeps_ = 0;
+    Point cursor_;
+    std::deque<ScriptedMessageBox> boxScript_;
+    std::vector<ShownMessageBox> shownBoxes_;
+    std::deque<std::string> fileScript_;
+    std::vector<FileDialogRequest> fileRequests_;
+    std::deque<ScriptedDialog> dialogScript_;
+    std::vector<int> dialogsRun_;
+    bool failNextDialog_ = false;
+    std::vector<HelpRequest> helpRequests_;
+    bool runningEditor_ = false, listening_ = false;
+    int activations_ = 0;
+    bool quit_ = false;
+    int quitCode_ = 0;
+    std::vector<std::string> failures_;
+};
+
+} // namespace vantor

@@ -1,0 +1,39 @@
+#include "platform/key_translation.h"
+
+namespace vantor {
+
+int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text) {
+    (void)shift;
+    if (virtualKey == VK_RETURN)
+        return ctrl ? 10 : 13;
+    if (virtualKey == VK_TAB)
+        return ctrl ? 0 : 9;
+    if (virtualKey == VK_ESCAPE)
+        return 27;
+    if (virtualKey == VK_BACK)
+        return 8;
+    if (ctrl) {
+        if (virtualKey >= 'A' && virtualKey <= 'Z')
+            return virtualKey - 'A' + 1;
+        return 0;
+    }
+    unsigned char c = static_cast<unsigned char>(text);
+    return c >= 32 ? c : 0;
+}
+
+void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char text,
+                     int repeat) {
+    if (int command = MatchAccelerator(virtualKey, ctrl, shift)) {
+        proc(kMainWindow, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        return;
+    }
+    proc(kMainWindow, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), repeat);
+    if (int ch = CharacterForKey(virtualKey, shift, ctrl, text))
+        proc(kMainWindow, WM_CHAR, static_cast<WPARAM>(ch), repeat);
+}
+
+void DeliverKeyUp(WindowProc proc, int virtualKey) {
+    proc(kMainWindow, WM_KEYUP, static_cast<WPARAM>(virtualKey), 1);
+}
+
+} // namespace vantor

@@ -1,0 +1,160 @@
+// The one interface through which the core reaches the desktop. Two implementations:
+// platform/qt (the real desktop) and platform/headless (in memory, for tests).
+//
+// The core receives everything as messages through MainWndProc (app/main_window.h); the
+// platform turns its own events into those messages, in the order of a classic message loop:
+// an accelerator key becomes WM_COMMAND (and no key-down), otherwise WM_KEYDOWN then WM_CHAR,
+// then WM_KEYUP on release.
+#pragma once
+
+#include "platform/messages.h"
+#include "resources/resources.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+using Color = std::uint32_t; // 0x00BBGGRR
+
+constexpr Color kBlack = 0x000000;
+constexpr Color kWhite = 0xFFFFFF;
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class CursorKind { Arrow, IBeam, Wait };
+
+enum class HelpTopic { Contents, Section, HelpOnHelp };
+
+struct FileDialogRequest {
+    bool save = false;                 // save dialog (Save As) rather than open dialog
+    std::string caption;               // "Open file " / "Save As "
+    std::vector<std::pair<std::string, std::string>> filters; // display text, pattern ("*.NC")
+    std::string customDisplay;         // "Custom *.xyz", empty when there is none
+    std::string customPattern;         // "*.xyz"
+    int filterIndex = 1;               // 0: custom, 1..n: the fixed filters
+    std::string startDir;
+    std::string defaultExtension;      // added to a typed name without one
+    bool confirmCreate = true;         // ask before a name that does not exist is taken
+    bool pathMustExist = true;
+    bool confirmOverwrite = true;      // ask before an existing file is taken for saving
+};
+
+struct FileDialogResult {
+    bool chosen = false;
+    std::string path;
+    std::string title; // last component of path
+};
+
+// A running dialog as its procedure sees it.
+class DialogView {
+  public:
+    virtual ~DialogView() = default;
+    virtual int ResourceId() const = 0;
+    virtual void End(int code) = 0;
+    virtual std::string GetText(int controlId) const = 0;
+    virtual void SetText(int controlId, const std::string& text) = 0;
+    virtual bool GetCheck(int controlId) const = 0;
+    virtual void SetCheck(int controlId, bool checked) = 0;
+    virtual void SetFocus(int controlId) = 0;
+    virtual void Enable(int controlId, bool enabled) = 0;
+    void* userData = nullptr; // the dialog procedure's own state
+};
+
+// A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
+// HighWord = notification), WM_TIMER, WM_KEYDOWN. Returns nonzero when it handled the message.
+using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
+
+// Receives every message of the main window (MainWndProc).
+using WindowProc = LRESULT (*)(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // ---- main window -------------------------------------------------------------------
+    // Creates the main window with the menu and the status line; sends WM_CREATE.
+    virtual bool CreateMainWindow(WindowProc proc) = 0;
+    virtual void ShowMaximized() = 0;
+    virtual void BringToFront() = 0;
+    virtual void DestroyMainWindow() = 0;
+    virtual bool HasFocus() const = 0;
+    virtual Rect ClientRect() const = 0;          // client area, pixels, origin 0,0
+    virtual Rect ClientRectOnScreen() const = 0;  // the same in screen coordinates
+    virtual Point CursorOnScreen() const = 0;
+
+    // ---- drawing (a drawing context is open between BeginDraw and EndDraw) ------------------
+    virtual void BeginDraw() = 0;
+    virtual void EndDraw() = 0;
+    // Cell width (average character width) and height of the fixed-pitch font.
+    virtual int FontCellWidth() const = 0;
+    virtual int FontCellHeight() const = 0;
+    virtual void DrawText(int x, int y, std::string_view text, Color textColor, Color background) = 0;
+
+    // ---- caret -------------------------------------------------------------------------
+    virtual void CreateCaret(int width, int height) = 0;
+    virtual void DestroyCaret() = 0;
+    virtual void SetCaretPos(int x, int y) = 0;
+    virtual void ShowCaret() = 0;
+    virtual void HideCaret() = 0;
+
+    // ---- vertical scroll bar -----------------------------------------------------------
+    virtual void SetScrollRange(int low, int high, bool redraw) = 0;
+    virtual void SetScrollPos(int pos, bool redraw) = 0;
+
+    // ---- menu --------------------------------------------------------------------------
+    virtual void EnableMenuItem(int id, bool enabled) = 0;
+    virtual void CheckMenuItem(int id, bool checked) = 0;
+    virtual bool IsMenuItemEnabled(int id) const = 0;
+    virtual bool IsMenuItemChecked(int id) const = 0;
+
+    // ---- status line -------------------------------------------------------------------
+    virtual void SetStatusField(int fieldId, const std::string& text) = 0;
+    virtual std::string StatusField(int fieldId) const = 0;
+
+    // ---- input state, timers, cursor, sound -------------------------------------------
+    virtual bool IsKeyDown(int virtualKey) const = 0;
+    virtual void SetTimer(int id, int milliseconds) = 0;
+    virtual void KillTimer(int id) = 0;
+    virtual CursorKind SetCursor(CursorKind cursor) = 0; // returns the previous cursor
+    virtual void CaptureMouse() = 0;
+    virtual void ReleaseMouse() = 0;
+    virtual void Beep(unsigned kind) = 0;
+
+    // ---- modal interaction -------------------------------------------------------------
+    // Returns IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
+    // Runs a dialog modally; returns the code given to DialogView::End, or -1 when the
+    // dialog cannot be shown.
+    virtual int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) = 0;
+    virtual void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) = 0;
+
+    // ---- process -------------------------------------------------------------------------
+    // Sends the hand-off request (message 153) to an editor of this user that is already
+    // running and waits until it has been handled. False when no editor answers.
+    virtual bool SendHandoffToRunningEditor() = 0;
+    // Whether an editor of this user is already running.
+    virtual bool RunningEditorExists() = 0;
+    // Asks the running editor to come to the front.
+    virtual void ActivateRunningEditor() = 0;
+    // Starts answering hand-off requests of later instances (after the window exists).
+    virtual void ListenForHandoffs() = 0;
+    virtual void PostQuit(int code) = 0;
+    // Runs the message loop until PostQuit; returns its code.
+    virtual int Run() = 0;
+};
+
+// The platform the core talks to; set once by main() or a test fixture.
+Platform& Plat();
+void SetPlatform(Platform* platform);
+
+} // namespace vantor

@@ -1,0 +1,12 @@
+// The dialog resources, one set per subsystem that owns the dialogs.
+#pragma once
+
+#include "resources/resources.h"
+
+namespace vantor {
+
+const std::vector<DialogTemplate>& ShellDialogs(); // 100 status line, 200 About
+const std::vector<DialogTemplate>& ViewDialogs();  // 900, 1000
+const std::vector<DialogTemplate>& NcDialogs();    // 300 to 700
+
+} // namespace vantor

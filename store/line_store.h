@@ -1,0 +1,92 @@
+// The line store: the edited file stays on disk; every row is one 8-byte index entry in a
+// list of segment files; changed text is appended to the change file. One shared LineBuffer
+// carries the text of one row between the store and the rest of the editor.
+// File formats: store/FORMATS.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+using RowIndex = std::int32_t; // 0-based row of the store
+
+constexpr int kLineBufferSize = 256;
+constexpr int kMaxReadLength = 254;   // a row read from a file yields at most this many characters
+constexpr int kRowsPerLoadSegment = 5000;
+
+struct Segment {
+    bool IsOpen = false;
+    int Handle = -1;       // file descriptor while open
+    RowIndex FirstRow = 0;
+    std::string Name;      // file name in WorkDir; empty until first needed
+};
+
+struct MergeBackupState {
+    bool Set = false;
+    std::string File;       // the loaded file's path
+    std::string BackupPath; // the copy of the file as it was before the first merge
+};
+
+struct StoreState {
+    char LineBuffer[kLineBufferSize] = {};
+    RowIndex LastRow = 0;
+    char RowType = 'B';
+    bool LineEnded = false;
+    // Set by ReadRow when the row's text is longer than kMaxReadLength: LineBuffer holds only
+    // its start, so text edits of the row are refused (whole-row operations keep it whole).
+    bool RowOverlong = false;
+    RowIndex PendingRow = -1;
+    std::int16_t Modified = 0;
+    std::int16_t FileOpen = 0;
+    bool LfOnly = false;
+    std::string CurrentFile;
+    std::string CurrentFileDir;
+    std::string WorkingCopyPath;
+    std::string MergeSourcePath;
+    MergeBackupState MergeBackup;
+
+    std::vector<Segment> Segments; // grows as needed
+    int SegmentCount = 1;
+    int CurrentSegment = 0;
+};
+
+extern StoreState Store;
+
+// Puts the store back to its state at process start (tests).
+void ResetStoreState();
+
+// ---- rows -----------------------------------------------------------------------------
+char ReadRow(RowIndex row);
+void WriteRow(RowIndex row);
+void InsertBlankRows(RowIndex row, RowIndex n);
+void DeleteRows(RowIndex row, RowIndex n);
+void SplitRow(RowIndex row, int column);
+// Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
+bool JoinRows(RowIndex row);
+void EnsureFinalRow(bool force);
+std::int64_t LocateRow(RowIndex row);
+void ResetStore();
+void CloseStore();
+// Length of the text in LineBuffer.
+int LineLength();
+void SetLineBuffer(const char* text);
+
+// ---- files ----------------------------------------------------------------------------
+void LoadFile();
+int CheckForNulls();
+int StripNulls(const std::string& source, const std::string& target);
+int MoveFileContents(const std::string& source, const std::string& target);
+// Writers return 0 on success, -1 when the file could not be written; on failure the target
+// is as it was, the user has been told, and Modified stays set.
+int SaveFile();
+int SaveFileAs(const std::string& path);
+// Returns the working copy's path, or empty when it could not be written.
+std::string SaveWorkingCopy();
+int MergeFile();
+void RestoreMergeBackup();
+int AskSaveChanges();
+void FindCurrentFileDir();
+
+} // namespace vantor

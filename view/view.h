@@ -1,0 +1,109 @@
+// The text view: the character-cell grid, painting, caret, block marks, scrolling, mouse,
+// keyboard editing and the move-to dialogs.
+#pragma once
+
+#include "platform/platform.h"
+#include "store/line_store.h"
+
+#include <cstdint>
+
+namespace vantor {
+
+struct BlockMark {
+    std::int16_t Column = -1;
+    std::int16_t ScreenRow = -1;
+    RowIndex Row = -1;
+    bool IsSet() const { return Row != -1; }
+    void Clear() { Column = -1, ScreenRow = -1, Row = -1; }
+};
+
+struct ViewState {
+    int CellWidth = 8;
+    int CellHeight = 16;
+    int ClientWidth = 0, ClientHeight = 0;
+    std::int16_t ScreenColumns = 1;
+    std::int16_t LastScreenRow = 1;
+    int WindowTopCells = 0, WindowBottomCells = 0; // window edges on screen / CellHeight
+
+    RowIndex CurrentRow = 0;
+    std::int16_t CaretScreenRow = 0;
+    std::int16_t CaretColumn = 0;
+    int HScrollColumn = 0; // first text column shown (sideways scrolling)
+
+    BlockMark BlockStart, BlockEnd, PaintedBlockStart, PaintedBlockEnd;
+    std::int16_t BlockMarking = 0;
+
+    std::int16_t ColorsEnabled = 1;
+    std::int16_t ColorChanges = 0;
+    std::int16_t NcMode = 0;
+    std::int16_t OverwriteMode = 0;
+
+    std::int32_t ScrollPos = 0;
+    std::int32_t ScrollMax = 0;
+    float ScrollScale = 1.0f;
+    RowIndex LastPageUpTop = 0;
+
+    std::uint16_t NcColumnMap[255] = {};
+    std::int16_t CaretShown = 0;
+    RowIndex LastEditRow = -1;
+    std::int16_t CommentTyping = 0;
+
+    int PrevMouseScreenRow = 0;
+    bool MovedSinceOpen = false;
+    int WaitCursorCount = 0;
+};
+
+extern ViewState View;
+
+void ResetViewState();
+
+// ---- painting -------------------------------------------------------------------------
+void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow);
+void PaintBlockChange(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
+                      int firstScreenRow);
+void PaintRowColored(WindowId window, int y, RowIndex row);
+void PaintNcWords(WindowId window, int screenRow);
+int ScrollRowIntoView(WindowId window, RowIndex row);
+void ShowFoundText(WindowId window, RowIndex row, int column, int length);
+void RepaintRow(WindowId window, RowIndex row, bool asChanged);
+void ClearView(WindowId window);
+// The full repaint: PaintRows(window, CurrentRow - CaretScreenRow, LastScreenRow, ScreenColumns, 0).
+void RepaintView(WindowId window);
+
+// ---- NC layout ------------------------------------------------------------------------
+void BuildNcColumnMap();
+void NcLayoutLine();
+int NcLayoutLength(const char* text);
+int NcIndexAtCaret();
+int NcIndexOfColumn(int column);
+
+// ---- caret, block, cursor, scroll bar -------------------------------------------------
+void SetCaretVisible(bool on);
+void PlaceCaret();
+void StartBlockAtCaret();
+void ClearBlock();
+void SwapBlockEnds();
+void NcBlockToText();
+CursorKind BeginWaitCursor();
+void EndWaitCursor(CursorKind previous);
+void UpdateScrollRange();
+void ResetScrollBar(WindowId window);
+
+// ---- input ----------------------------------------------------------------------------
+void OnChar(WindowId window, int character, LPARAM lParam);
+void OnKeyDown(WindowId window, int virtualKey);
+void OnMouseDown(WindowId window, WPARAM keys, LPARAM lParam);
+void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam);
+void OnMouseUp(WindowId window, WPARAM keys, LPARAM lParam);
+void AutoScrollTick(WindowId window, int unused, LPARAM screenPos);
+void OnVScroll(WindowId window, WPARAM wParam, LPARAM lParam);
+void OnHScroll(WindowId window, WPARAM wParam, LPARAM lParam);
+// Puts caret, scroll and mouse state back as after opening a file.
+void ResetCaretForNewFile();
+
+// ---- move to row or line number -------------------------------------------------------
+void RunRowGotoDialog();
+void RunLineGotoDialog();
+RowIndex FindLineNumber(std::int32_t value);
+
+} // namespace vantor
