@@ -26,8 +26,6 @@ void CommandClose(WindowId window);
 void CommandSave(WindowId window);
 void CommandSaveAs(WindowId window);
 void CommandMerge(WindowId window);
-void CommandPrint(WindowId window);
-void CommandCompare(WindowId window);
 // The close message; returns 1 when the window was destroyed, 0 when the user cancelled.
 LRESULT CloseSequence(WindowId window);
 // Opens CurrentFile as start-up does (command line or hand-over).

@@ -1,0 +1,366 @@
+#include "app/app.h"
+
+#include "app/file_commands.h"
+#include "app/macro_state.h"
+#include "app/main_window.h"
+#include "app/paths.h"
+#include "colors/color_table.h"
+#include "platform/platform.h"
+#include "resources/resources.h"
+#include "store/block_buffer.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor {
+
+AppState App;
+MacroState Macros;
+
+namespace {
+
+constexpr const char* kSettingsName = "VTED.INI";
+constexpr const char* kHandoffName = "newnm.fil";
+constexpr size_t kSettingsSize = sizeof(AppState::SettingsImage);
+constexpr size_t kMaxArgument = 259;
+
+std::string CurrentDirectory() {
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer) == nullptr)
+        return ".";
+    return buffer;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    return JoinPath(CurrentDirectory(), path);
+}
+
+void MakeDirectory(const std::string& path, mode_t mode) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        ::mkdir(path.c_str(), mode);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void PutU32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void PutU16(unsigned char* p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+std::uint32_t GetU32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t GetU16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Writes the hand-off file with the path for the running editor; false when it cannot.
+bool WriteHandoffFile(const std::string& path) {
+    std::string handoff = JoinPath(App.HomeDir, kHandoffName);
+    ::unlink(handoff.c_str());
+    int fd = ::open(handoff.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, path.data(), path.size());
+    ::close(fd);
+    return ok;
+}
+
+// A second start: hand the file to the editor that runs, bring it forward, and end.
+void HandOver() {
+    if (HasText(App.PendingOpenPath) && FileExists(App.PendingOpenPath)) {
+        if (!WriteHandoffFile(AbsolutePath(App.PendingOpenPath)))
+            return;
+        Plat().SendHandoffToRunningEditor();
+    }
+    Plat().ActivateRunningEditor();
+}
+
+} // namespace
+
+void ResetAppState() { App = AppState(); }
+
+void ResetAllState() {
+    ResetAppState();
+    ResetStoreState();
+    ResetViewState();
+    ResetBlockBufferState();
+    ResetFileDialogState();
+    Macros = MacroState();
+    for (ColorRecord& r : ColorTable)
+        r = ColorRecord();
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    std::vector<std::string> words;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h")
+            cl.showHelp = true;
+        else if (a == "--version")
+            cl.showVersion = true;
+        else
+            words.push_back(a);
+    }
+    if (words.empty())
+        return cl;
+    const std::string& first = words[0];
+    auto rest = [&](size_t from) {
+        std::string joined;
+        for (size_t i = from; i < words.size(); ++i)
+            joined += (i > from ? " " : "") + words[i];
+        return joined;
+    };
+    if (first == "V" || first == "--view") {
+        cl.mode = StartMode::ViewOnly;
+        cl.argument = rest(1);
+    } else if (first == "C" || first == "--compare") {
+        cl.mode = StartMode::Compare;
+        if (words.size() >= 2)
+            cl.compareFile2 = words[1];
+        if (words.size() >= 3)
+            cl.compareFile1 = rest(2);
+        cl.argument = rest(1);
+        if (!HasText(cl.argument))
+            cl.mode = StartMode::Edit; // a compare with nothing to compare is plain editing
+    } else if (first.rfind("--", 0) == 0) {
+        cl.error = "unknown option " + first;
+    } else {
+        cl.argument = rest(0);
+    }
+    if (cl.argument.size() > kMaxArgument)
+        cl.error = "the path is longer than 259 characters";
+    return cl;
+}
+
+std::string CommandLineHelp() {
+    return "Usage: vantor [FILE]\n"
+           "       vantor V FILE            open FILE view-only (also --view FILE)\n"
+           "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
+           "       vantor --help | --version\n"
+           "\n"
+           "A file that is already open in a running editor of this user is handed to that\n"
+           "editor. Work files go to VTEDTMP in the current directory (or $TMPDIR), macros to\n"
+           "MACROS, settings to VTED.INI.\n";
+}
+
+std::string MakeInstanceTag() {
+    static const char alphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static std::mt19937 generator(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() << 16)));
+    std::string tag;
+    for (int i = 0; i < 4; ++i) {
+        int r = static_cast<int>(generator() % 32768);
+        tag += alphabet[r / 529];
+    }
+    return tag;
+}
+
+void InitWorkDirectories() {
+    App.HomeDir = CurrentDirectory();
+    MakeDirectory(JoinPath(App.HomeDir, "VTEDTMP"), 0700);
+    MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
+    App.WorkDir = JoinPath(App.HomeDir, "VTEDTMP");
+    App.InstanceTag = MakeInstanceTag();
+    // The temporary-name rule of this platform: $TMPDIR when it names a directory.
+    if (const char* tmp = std::getenv("TMPDIR")) {
+        struct stat st;
+        if (*tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::string dir = tmp;
+            while (dir.size() > 1 && dir.back() == '/')
+                dir.pop_back();
+            App.WorkDir = dir;
+        }
+    }
+    App.ChangeFilePath = JoinPath(App.WorkDir, App.InstanceTag + "chng.txt");
+    App.MacroDir = JoinPath(JoinPath(App.HomeDir, "MACROS"), "");
+    if (App.MacroDir.back() != '/')
+        App.MacroDir += '/';
+    MakeDirectory(JoinPath(App.HomeDir, "INIT"), 0755);
+    MakeDirectory(JoinPath(App.HomeDir, "TEMP"), 0755);
+    App.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
+    if (::chdir(App.HomeDir.c_str()) != 0)
+        return;
+}
+
+void LoadSettings() {
+    std::string path = JoinPath(App.HomeDir, kSettingsName);
+    int fd = FileExists(path) ? ::open(path.c_str(), O_RDWR) : -1;
+    if (fd < 0) {
+        DefaultSettings();
+        return;
+    }
+    size_t got = 0;
+    while (got < kSettingsSize) {
+        ssize_t n = ::read(fd, App.SettingsImage + got, kSettingsSize - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    for (int i = 0; i < kColorRecords; ++i) {
+        const unsigned char* p = App.SettingsImage + i * 8;
+        ColorTable[i].Color = GetU32(p);
+        ColorTable[i].IncludeNumbers = GetU16(p + 4);
+        ColorTable[i].Reserved = GetU16(p + 6);
+    }
+}
+
+void SaveSettings() {
+    for (int i = 0; i < kColorRecords; ++i) {
+        unsigned char* p = App.SettingsImage + i * 8;
+        PutU32(p, ColorTable[i].Color);
+        PutU16(p + 4, ColorTable[i].IncludeNumbers);
+        PutU16(p + 6, ColorTable[i].Reserved);
+    }
+    // Written beside the old file and renamed over it, so a failed write never leaves a
+    // half-written settings file.
+    std::string path = JoinPath(App.HomeDir, kSettingsName);
+    std::string temp = MakeUniqueTempName(App.HomeDir, std::string(kSettingsName) + ".");
+    if (temp.empty())
+        return;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0 && WriteAll(fd, App.SettingsImage, kSettingsSize) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    ::chmod(temp.c_str(), 0644);
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0)
+        ::unlink(temp.c_str());
+}
+
+void DefaultSettings() {
+    for (ColorRecord& r : ColorTable)
+        r = ColorRecord();
+    std::memset(App.SettingsImage, 0, kSettingsSize);
+    SaveSettings();
+}
+
+void RemoveWorkFiles() {
+    if (App.WorkDir.empty() || App.InstanceTag.size() != 4)
+        return;
+    DIR* dir = ::opendir(App.WorkDir.c_str());
+    if (!dir)
+        return;
+    uid_t me = ::getuid();
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, App.InstanceTag.size(), App.InstanceTag) != 0)
+            continue;
+        // Only our own regular files: the work directory may be a shared $TMPDIR.
+        std::string path = JoinPath(App.WorkDir, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+    if (::chdir(App.HomeDir.c_str()) != 0)
+        return;
+}
+
+int StartEditor(const std::vector<std::string>& args) {
+    CommandLine cl = ParseCommandLine(args);
+    CursorKind previousCursor = BeginWaitCursor();
+    App.PendingOpenPath = cl.argument;
+    App.HomeDir = CurrentDirectory();
+    App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
+    if (cl.mode == StartMode::ViewOnly)
+        App.ViewOnly = 1;
+    if (Plat().RunningEditorExists()) {
+        HandOver();
+        EndWaitCursor(previousCursor);
+        return 0;
+    }
+    if (!Plat().CreateMainWindow(MainWndProc)) {
+        EndWaitCursor(previousCursor);
+        return 0;
+    }
+    App.MainWindow = kMainWindow;
+    Store.FileOpen = 0;
+    Store.PendingRow = -1;
+    View.BlockMarking = 0;
+    ClearBlock();
+    UpdateMenuState(App.MainWindow);
+    InitWorkDirectories();
+    LoadSettings();
+    Store.LfOnly = false;
+    App.MouseTimerSlow = App.MouseTimerFast = false;
+    Store.MergeBackup = MergeBackupState();
+    Macros.MacroCount = 0;
+    View.ColorsEnabled = 1;
+    View.ColorChanges = 0;
+    ClearCutMarks();
+    ClearCopyMarks();
+    ClearBlock();
+    SetCaretVisible(false);
+    View.CaretShown = 0;
+    EndWaitCursor(previousCursor);
+    Plat().ShowMaximized();
+    Plat().BringToFront();
+    Plat().ListenForHandoffs();
+
+    if (cl.mode == StartMode::Compare) {
+        // The compare comes with its own command; until then the mode ends cleanly.
+        App.PendingOpenPath.clear();
+        SendToMain(WM_CLOSE);
+        return 0;
+    }
+    if (HasText(App.PendingOpenPath)) {
+        Store.CurrentFile = AbsolutePath(App.PendingOpenPath);
+        if (FileExists(Store.CurrentFile)) {
+            OpenStartupFile(App.MainWindow);
+        } else {
+            FileDialogs.StartupDir = App.PendingOpenPath;
+            Store.CurrentFile.clear();
+        }
+    }
+    App.PendingOpenPath.clear();
+    return 1;
+}
+
+int VantorMain(const std::vector<std::string>& args) {
+    CommandLine cl = ParseCommandLine(args);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
+        return 2;
+    }
+    if (cl.showHelp) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (cl.showVersion) {
+        std::printf("%s %s\n", kProgramTitle, kVersionText);
+        return 0;
+    }
+    if (StartEditor(args) == 0)
+        return 0;
+    return Plat().Run();
+}
+
+} // namespace vantor

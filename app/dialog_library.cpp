@@ -1,0 +1,25 @@
+#include "app/dialog_library.h"
+
+namespace vantor {
+
+int RunModalView(int resourceId, DialogProc proc, void* userData) {
+    const DialogTemplate* dialog = FindDialogTemplate(resourceId);
+    if (!dialog)
+        return 0;
+    int code = Plat().RunDialog(*dialog, proc, userData);
+    if (code == -1) {
+        Plat().MessageBox("Unable to display view", "System Error",
+                          MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+        return 0;
+    }
+    return code;
+}
+
+std::string FieldText(DialogView& view, int controlId, int maxChars) {
+    std::string text = view.GetText(controlId);
+    if (maxChars >= 0 && static_cast<int>(text.size()) > maxChars)
+        text.resize(static_cast<size_t>(maxChars));
+    return text;
+}
+
+} // namespace vantor

@@ -1,0 +1,384 @@
+#include "app/file_commands.h"
+
+#include "app/app.h"
+#include "app/block_commands.h"
+#include "app/main_window.h"
+#include "app/paths.h"
+#include "app/status_line.h"
+#include "platform/platform.h"
+#include "store/block_buffer.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unistd.h>
+
+namespace vantor {
+
+FileDialogState FileDialogs;
+
+namespace {
+
+constexpr int kMouseTimer = 1;
+
+const std::vector<std::pair<std::string, std::string>>& FixedFilters() {
+    static const std::vector<std::pair<std::string, std::string>> filters = {
+        {"NC Files   *.NC", "*.NC"},         {"NCI Files  *.NCI", "*.NCI"},
+        {"Document Files  *.DOC", "*.DOC"}, {"IGES Files *.IGS", "*.IGS"},
+        {"Post Files *.PST", "*.PST"},       {"All Files  *.*", "*.*"},
+    };
+    return filters;
+}
+
+// Index 1..6 of a listed type, or 0 when the extension is none of them.
+int ListedTypeIndex(const std::string& extension) {
+    static const char* const listed[] = {"NC", "NCI", "DOC", "IGS", "PST", "*"};
+    std::string upper = extension;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 0; i < 6; ++i)
+        if (upper == listed[i])
+            return i + 1;
+    return 0;
+}
+
+// The extension of the path's last component; false when it has no ".".
+bool ExtensionOf(const std::string& path, std::string* extension) {
+    std::string title = TitleOf(path);
+    size_t dot = title.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    *extension = title.substr(dot + 1);
+    return true;
+}
+
+// Asks whether to save; true when the command may go on (the changes were saved or the
+// user let them go), false on Cancel or when the save failed.
+bool SettleUnsavedChanges() {
+    if (!Store.Modified)
+        return true;
+    SetCaretVisible(false);
+    int answer = AskSaveChanges();
+    SetCaretVisible(true);
+    if (answer == -1)
+        return false;
+    if (answer == 1) {
+        CursorKind previous = BeginWaitCursor();
+        int saved = SaveFile();
+        EndWaitCursor(previous);
+        if (saved != 0)
+            return false;
+    }
+    Store.Modified = 0;
+    return true;
+}
+
+FileDialogResult ShowFileDialog(const std::string& caption, bool save) {
+    FileFilterState(1, std::string());
+    FileDialogRequest request;
+    request.save = save;
+    request.caption = caption;
+    request.filters = FixedFilters();
+    if (!FileDialogs.CustomFilterExtension.empty()) {
+        request.customDisplay = "Custom *." + FileDialogs.CustomFilterExtension;
+        request.customPattern = "*." + FileDialogs.CustomFilterExtension;
+    }
+    request.filterIndex = FileDialogs.FilterIndex;
+    request.startDir = FileDialogs.DialogStartDir;
+    request.defaultExtension = FileDialogs.DialogExtension;
+    SetCaretVisible(false);
+    FileDialogResult result = Plat().RunFileDialog(request);
+    if (!result.chosen) {
+        SetCaretVisible(true);
+        return result;
+    }
+    if (result.title.empty())
+        result.title = TitleOf(result.path);
+    FileDialogs.FilterIndex = FileFilterState(2, result.path);
+    return result;
+}
+
+void ResetCaretAfterLoad(WindowId window) {
+    ResetCaretForNewFile();
+    PlaceCaret();
+    UpdateMenuState(window);
+    ClearBlock();
+    ClearCutMarks();
+    ClearCopyMarks();
+}
+
+void AfterLoadShown() {
+    SetCaretVisible(true);
+    SendToMain(WM_PAINT);
+    if (Store.FileOpen) {
+        ShowFileTitle();
+        ShowStatusMessage(17);
+    }
+}
+
+// Loads CurrentFile afresh. When it could not be loaded (refused, or the user cancelled
+// the NUL question) and another file was open before, that file is loaded back, so an
+// Open that did not happen loses nothing.
+void LoadReplacing(const std::string& previousFile, const std::string& previousTitle) {
+    CursorKind cursor = BeginWaitCursor();
+    LoadFile();
+    if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
+        Store.CurrentFile = previousFile;
+        App.DisplayTitle = previousTitle;
+        FindCurrentFileDir();
+        LoadFile();
+    }
+    if (!Store.FileOpen)
+        App.DisplayTitle.clear();
+    Store.Modified = 0;
+    EndWaitCursor(cursor);
+}
+
+void ClampCaretToStore() {
+    if (View.CurrentRow > Store.LastRow) {
+        View.CaretScreenRow = static_cast<std::int16_t>(
+            std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
+        View.CurrentRow = Store.LastRow;
+    }
+}
+
+} // namespace
+
+void ResetFileDialogState() { FileDialogs = FileDialogState(); }
+
+int FileFilterState(int mode, const std::string& path) {
+    FileDialogState& s = FileDialogs;
+    s.CustomFilterExtension.clear();
+    std::string extension;
+    switch (mode) {
+    case 0: {
+        s.StartupDir = DirectoryOf(path);
+        if (!ExtensionOf(path, &extension))
+            return 1;
+        s.StartupExtension = extension;
+        if (int index = ListedTypeIndex(extension)) {
+            s.StartupExtension.clear();
+            return index;
+        }
+        return 0;
+    }
+    case 1:
+        if (HasText(s.StartupExtension) && !HasText(s.DialogExtension)) {
+            s.CustomFilterExtension = s.StartupExtension;
+            s.DialogExtension = s.StartupExtension.substr(0, 9);
+        } else if (HasText(s.DialogExtension)) {
+            s.CustomFilterExtension = s.DialogExtension;
+        }
+        if (!HasText(s.DialogStartDir))
+            s.DialogStartDir = s.StartupDir;
+        return s.FilterIndex;
+    case 2: {
+        s.DialogExtension.clear();
+        s.DialogStartDir = DirectoryOf(path);
+        if (!ExtensionOf(path, &extension))
+            return 6;
+        s.DialogExtension = extension.substr(0, 9);
+        if (int index = ListedTypeIndex(extension)) {
+            s.DialogExtension.clear();
+            return index;
+        }
+        return 0;
+    }
+    default:
+        return s.FilterIndex;
+    }
+}
+
+void OpenStartupFile(WindowId window) {
+    App.DisplayTitle = TitleOf(Store.CurrentFile);
+    FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
+    FindCurrentFileDir();
+    LoadFile();
+    Store.Modified = 0;
+    ResetCaretAfterLoad(window);
+    AfterLoadShown();
+}
+
+void CommandOpen(WindowId window) {
+    if (!SettleUnsavedChanges())
+        return;
+    std::string path, title;
+    if (HasText(App.PendingOpenPath)) {
+        path = App.PendingOpenPath;
+        title = TitleOf(path);
+        App.PendingOpenPath.clear();
+        FileDialogs.FilterIndex = FileFilterState(0, path);
+        FileDialogs.DialogStartDir = FileDialogs.StartupDir;
+    } else {
+        FileDialogResult chosen = ShowFileDialog("Open file ", false);
+        if (!chosen.chosen) {
+            AfterLoadShown();
+            return;
+        }
+        path = chosen.path;
+        title = chosen.title;
+    }
+    std::string previousFile = Store.FileOpen ? Store.CurrentFile : std::string();
+    std::string previousTitle = App.DisplayTitle;
+    CloseStore();
+    ClearView(window);
+    Store.MergeBackup = MergeBackupState(); // the question about the merged file was answered
+    Store.CurrentFile = path;
+    App.DisplayTitle = title;
+    FindCurrentFileDir();
+    LoadReplacing(previousFile, previousTitle);
+    ResetCaretAfterLoad(window);
+    AfterLoadShown();
+}
+
+void CommandClose(WindowId window) {
+    if (!SettleUnsavedChanges())
+        return;
+    CloseStore();
+    Store.FileOpen = 0;
+    Store.MergeBackup = MergeBackupState();
+    ClearView(window);
+    Store.CurrentFile.clear();
+    App.DisplayTitle.clear();
+    ShowFileTitle();
+    ShowStatusMessage(7);
+    View.CaretColumn = 0;
+    View.CaretScreenRow = 0;
+    View.CurrentRow = 0;
+    ClearBlock();
+    ClearCutMarks();
+    ClearCopyMarks();
+    PlaceCaret();
+    ShowCaretPosition();
+    SetCaretVisible(true);
+    SendToMain(WM_PAINT);
+    UpdateMenuState(window);
+}
+
+void CommandSave(WindowId window) {
+    if (Store.Modified && Store.FileOpen) {
+        CursorKind previous = BeginWaitCursor();
+        int saved = SaveFile();
+        if (saved == 0) {
+            CloseStore();
+            LoadFile();
+            ForgetCutRows();
+            ClampCaretToStore();
+        }
+        EndWaitCursor(previous);
+        ClearBlock();
+        PlaceCaret();
+        ShowCaretPosition();
+        SendToMain(WM_PAINT);
+    }
+    UpdateMenuState(window);
+}
+
+void CommandSaveAs(WindowId window) {
+    if (!Store.FileOpen)
+        return;
+    FileDialogResult chosen = ShowFileDialog("Save As ", true);
+    if (!chosen.chosen)
+        return;
+    CursorKind previous = BeginWaitCursor();
+    bool same = SameFile(chosen.path, Store.CurrentFile);
+    int saved = same ? SaveFile() : SaveFileAs(chosen.path);
+    if (saved == 0) {
+        CloseStore();
+        Store.CurrentFile = chosen.path;
+        App.DisplayTitle = chosen.title;
+        FindCurrentFileDir();
+        LoadFile();
+        Store.Modified = 0;
+        ForgetCutRows();
+        ClampCaretToStore();
+        if (Store.FileOpen) {
+            ShowFileTitle();
+            ShowStatusMessage(17);
+        }
+    }
+    EndWaitCursor(previous);
+    SetCaretVisible(true);
+    SendToMain(WM_PAINT);
+    UpdateMenuState(window);
+}
+
+void CommandMerge(WindowId window) {
+    if (!Store.FileOpen)
+        return;
+    SetCaretVisible(false);
+    int answer = Plat().MessageBox(
+        "The Merge function will save any pending changes and the merged file will be become a "
+        "permanent part of this file.  Do you want to continue?",
+        "Merge File", MB_YESNO | MB_ICONQUESTION);
+    SetCaretVisible(true);
+    if (answer != IDYES)
+        return;
+    FileDialogResult chosen = ShowFileDialog("Open file ", false);
+    if (!chosen.chosen)
+        return;
+    CursorKind previous = BeginWaitCursor();
+    if (Store.Modified) {
+        if (SaveFile() != 0) {
+            EndWaitCursor(previous);
+            SetCaretVisible(true);
+            return;
+        }
+        CloseStore();
+        LoadFile();
+        ForgetCutRows();
+    }
+    Store.MergeSourcePath = chosen.path;
+    if (SameFile(chosen.path, Store.CurrentFile)) {
+        Plat().MessageBox("Cannot merge file with itself.", "Merge Error", MB_OK | MB_ICONSTOP);
+        EndWaitCursor(previous);
+        SetCaretVisible(true);
+        return;
+    }
+    MergeFile();
+    CloseStore();
+    LoadFile();
+    ForgetCutRows();
+    ClampCaretToStore();
+    ResetScrollBar(window);
+    EndWaitCursor(previous);
+    ClearBlock();
+    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns,
+              View.CaretScreenRow);
+    ShowStatusMessage(7);
+    SetCaretVisible(true);
+}
+
+
+LRESULT CloseSequence(WindowId) {
+    if (App.MouseTimerSlow || App.MouseTimerFast) {
+        Plat().KillTimer(kMouseTimer);
+        App.MouseTimerSlow = App.MouseTimerFast = false;
+    }
+    if (Store.Modified) {
+        SetCaretVisible(false);
+        int answer = AskSaveChanges();
+        SetCaretVisible(true);
+        if (answer == -1)
+            return 0;
+        if (answer == 1) {
+            CursorKind previous = BeginWaitCursor();
+            int saved = SaveFile();
+            EndWaitCursor(previous);
+            if (saved != 0)
+                return 0; // the user was told; the window stays with the changes
+        } else if (Store.MergeBackup.Set) {
+            RestoreMergeBackup();
+        }
+    }
+    CloseStore();
+    RemoveWorkFiles();
+    if (::chdir(App.HomeDir.c_str()) != 0) {
+        // The home directory is gone; nothing is left to clean there.
+    }
+    Plat().DestroyMainWindow();
+    return 1;
+}
+
+} // namespace vantor

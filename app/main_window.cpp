@@ -1,0 +1,409 @@
+#include "app/main_window.h"
+
+#include "app/app.h"
+#include "app/block_commands.h"
+#include "app/dialog_library.h"
+#include "app/file_commands.h"
+#include "app/macro_state.h"
+#include "app/paths.h"
+#include "app/status_line.h"
+#include "colors/color_table.h"
+#include "nc/nc_utilities.h"
+#include "platform/platform.h"
+#include "resources/resources.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kMouseTimer = 1;
+
+bool Recording() { return Macros.MacroRecording != 0; }
+
+// Keys that act on a marked block without deleting it first.
+bool KeepsBlock(int key) {
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return true;
+    default:
+        return key >= VK_F1 && key <= VK_F24;
+    }
+}
+
+void OnSize(WindowId window, LPARAM lParam) {
+    Rect screen = Plat().ClientRectOnScreen();
+    View.WindowTopCells = screen.top / View.CellHeight;
+    View.WindowBottomCells = screen.bottom / View.CellHeight;
+    View.ClientWidth = LowWord(static_cast<std::uintptr_t>(lParam));
+    View.ClientHeight = HighWord(static_cast<std::uintptr_t>(lParam));
+    View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
+    View.LastScreenRow =
+        static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Plat().HasFocus())
+        Plat().SetCaretPos(View.CaretColumn * View.CellWidth, View.CaretScreenRow * View.CellHeight);
+    if (Store.FileOpen) {
+        ResetScrollBar(window);
+    } else {
+        Plat().SetScrollRange(0, 0, false);
+        Plat().SetScrollPos(0, true);
+    }
+    SendToMain(WM_PAINT);
+}
+
+void OnSetFocus() {
+    SetCaretVisible(false);
+    Plat().DestroyCaret();
+    View.CaretShown = 0;
+    Plat().CreateCaret(std::max(1, View.CellWidth - 6), View.CellHeight);
+    if (!Store.FileOpen)
+        return;
+    PlaceCaret();
+    ShowCaretPosition();
+    if (Store.PendingRow == -1)
+        ReadRow(View.CurrentRow);
+    SetCaretVisible(true);
+}
+
+void CommitPendingRow() {
+    if (Store.PendingRow != -1) {
+        WriteRow(Store.PendingRow);
+        Store.PendingRow = -1;
+    }
+}
+
+void OnPaint(WindowId window) {
+    if (Store.FileOpen) {
+        CommitPendingRow();
+        ResetScrollBar(window);
+        RepaintView(window);
+        ShowCaretPosition();
+        PlaceCaret();
+        SetCaretVisible(true);
+    } else {
+        ClearView(window);
+        UpdateMenuState(window);
+    }
+}
+
+// Reads the hand-off file that a second start left in our home directory, and opens it.
+void OnHandoffFile() {
+    std::string path = JoinPath(App.HomeDir, "newnm.fil");
+    int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0)
+        return;
+    char buffer[260] = {};
+    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    ::unlink(path.c_str());
+    App.PendingOpenPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    SendCommand(IDM_OPEN);
+}
+
+void RepaintOrClear(WindowId window) {
+    if (Store.FileOpen)
+        RepaintView(window);
+    else
+        ClearView(window);
+}
+
+void CommandEnableColors(WindowId window) {
+    if (View.ColorChanges || !View.ColorsEnabled) {
+        View.ColorsEnabled = 1;
+        View.ColorChanges = 0;
+        Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
+        Plat().CheckMenuItem(IDM_ENABLE_COLORS, true);
+        LoadSettings();
+    } else {
+        View.ColorsEnabled = 0;
+        Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
+        ClearLetterColors();
+    }
+    RepaintOrClear(window);
+}
+
+void CommandColorChanges(WindowId window) {
+    if (!View.ColorsEnabled && View.ColorChanges) {
+        View.ColorChanges = 0;
+        Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
+    } else {
+        View.ColorsEnabled = 0;
+        View.ColorChanges = 1;
+        Plat().CheckMenuItem(IDM_COLOR_CHANGES, true);
+        Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
+        ClearLetterColors();
+    }
+    RepaintOrClear(window);
+}
+
+void CommandNcMode(WindowId window) {
+    View.NcMode = View.NcMode ? 0 : 1;
+    Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
+    RepaintOrClear(window);
+}
+
+void CommandGoto(WindowId window, bool byRow) {
+    SetCaretVisible(false);
+    if (byRow)
+        RunRowGotoDialog();
+    else
+        RunLineGotoDialog();
+    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+    View.CaretScreenRow = 0;
+    View.CaretColumn = 0;
+    PlaceCaret();
+    SetCaretVisible(true);
+}
+
+void CommandHelp(HelpTopic topic, int section) {
+    SetCaretVisible(false);
+    Plat().OpenHelp(App.HelpFile, topic, section);
+    SetCaretVisible(true);
+}
+
+LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return 1;
+    if (message == WM_COMMAND && (LowWord(wParam) == IDOK || LowWord(wParam) == IDCANCEL)) {
+        view.End(IDOK);
+        return 1;
+    }
+    return 0;
+}
+
+void RunNcUtility(void (*command)()) {
+    command();
+    SendToMain(WM_PAINT);
+}
+
+void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
+    // The row being typed into reaches the store before any command runs; a row typed on
+    // the final row gets a new empty final row after it.
+    if (Store.PendingRow != -1) {
+        WriteRow(Store.PendingRow);
+        if (Store.PendingRow == Store.LastRow && LineLength() > 0)
+            SplitRow(Store.PendingRow, LineLength());
+        Store.PendingRow = -1;
+    }
+    int id = LowWord(wParam);
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || id < IDM_OPEN || id > IDM_ABOUT)
+        return;
+    switch (id) {
+    case IDM_OPEN: CommandOpen(window); break;
+    case IDM_SAVE: CommandSave(window); break;
+    case IDM_SAVEAS: CommandSaveAs(window); break;
+    case IDM_MERGE: CommandMerge(window); break;
+    case IDM_CLOSE: CommandClose(window); break;
+    case IDM_EXIT: SendToMain(WM_CLOSE); break;
+    case IDM_CUT: CommandCut(window); break;
+    case IDM_COPY: CommandCopy(window); break;
+    case IDM_PASTE: CommandPaste(window); break;
+    case IDM_DELETE: CommandDelete(window); break;
+    case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_ROW_GOTO: CommandGoto(window, true); break;
+    case IDM_LINE_GOTO: CommandGoto(window, false); break;
+    case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
+    case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
+    case IDM_NC_MODE: CommandNcMode(window); break;
+    case IDM_RENUM: RunNcUtility(CommandRenumber); break;
+    case IDM_STRIP: RunNcUtility(CommandStrip); break;
+    case IDM_SHIFT: RunNcUtility(CommandShift); break;
+    case IDM_SCALE: RunNcUtility(CommandScale); break;
+    case IDM_INCR2ABS: RunNcUtility(CommandIncrToAbs); break;
+    case IDM_ABS2INCR: RunNcUtility(CommandAbsToIncr); break;
+    case IDM_HELP_CONTENTS: CommandHelp(HelpTopic::Contents, 0); break;
+    case IDM_HELP_ON_HELP: CommandHelp(HelpTopic::HelpOnHelp, 0); break;
+    case IDM_TECH_SUPPORT: CommandHelp(HelpTopic::Section, 54); break;
+    case IDM_ABOUT:
+        SetCaretVisible(false);
+        RunModalView(IDD_ABOUT, AboutProc);
+        SetCaretVisible(true);
+        break;
+    default:
+        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        break;
+    }
+}
+
+} // namespace
+
+LRESULT SendToMain(unsigned message, WPARAM wParam, LPARAM lParam) {
+    return MainWndProc(App.MainWindow ? App.MainWindow : kMainWindow, message, wParam, lParam);
+}
+
+void SendCommand(int commandId) { SendToMain(WM_COMMAND, static_cast<WPARAM>(commandId), 0); }
+
+void SetMouseTimer(bool slow) {
+    if (slow ? App.MouseTimerSlow : App.MouseTimerFast)
+        return;
+    if (App.MouseTimerSlow || App.MouseTimerFast)
+        Plat().KillTimer(kMouseTimer);
+    App.MouseTimerSlow = slow;
+    App.MouseTimerFast = !slow;
+    Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
+}
+
+void UpdateMenuState(WindowId) {
+    Platform& p = Plat();
+    bool open = Store.FileOpen != 0;
+    auto f = [&](int id) { p.EnableMenuItem(id, open); };
+    auto gr = [&](int id) { p.EnableMenuItem(id, false); };
+    auto en = [&](int id) { p.EnableMenuItem(id, true); };
+    if (App.ViewOnly) {
+        for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023,
+                       1024, 1025, 1018})
+            gr(id);
+    } else {
+        for (int id : {1002, 1035, 1004, 1003})
+            f(id);
+        for (int id : {1008, 1009, 1010})
+            gr(id);
+        for (int id : {1011, 1012, 1020, 1021, 1022, 1023, 1024, 1025, 1018})
+            f(id);
+    }
+    for (int id : {1005, 1006, 1015, 1013, 1014, 1017})
+        f(id);
+    for (int id : {1027, 1026, 1028})
+        gr(id);
+    if (!open || App.ViewOnly)
+        return;
+    if (Macros.MacroRecording) {
+        en(IDM_END_RECORD);
+        return;
+    }
+    en(IDM_RECORD_MACRO);
+    if (Macros.MacroCount != 0)
+        en(IDM_PLAY_MACRO);
+    if (View.BlockMarking) {
+        en(IDM_CUT);
+        en(IDM_COPY);
+    } else {
+        gr(IDM_CUT);
+        gr(IDM_COPY);
+        gr(IDM_PASTE);
+    }
+    p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
+}
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        View.CellWidth = std::max(1, Plat().FontCellWidth());
+        View.CellHeight = std::max(1, Plat().FontCellHeight());
+        ClearBlock();
+        return 0;
+    case WM_DESTROY:
+        Plat().PostQuit(0);
+        return 0;
+    case WM_SIZE:
+        OnSize(window, lParam);
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocus();
+        return 0;
+    case WM_KILLFOCUS:
+        if (Store.FileOpen)
+            CommitPendingRow();
+        return 0;
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    case WM_CLOSE:
+        return CloseSequence(window);
+    case WM_KEYDOWN: {
+        if (!Store.FileOpen)
+            return 0;
+        int key = static_cast<int>(wParam);
+        if (!App.ViewOnly && View.BlockMarking && !KeepsBlock(key))
+            SendCommand(IDM_DELETE);
+        OnKeyDown(window, key);
+        if (!Recording())
+            ShowStatusMessage(17);
+        return 0;
+    }
+    case WM_KEYUP:
+        if (Store.FileOpen)
+            UpdateMenuState(window);
+        return 0;
+    case WM_CHAR:
+        if (!Store.FileOpen)
+            return 0;
+        if (App.ViewOnly && wParam != 27)
+            return 0;
+        OnChar(window, static_cast<int>(wParam), lParam);
+        ShowStatusMessage(17);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (!Store.FileOpen)
+            return 0;
+        OnMouseDown(window, wParam, lParam);
+        if (!Recording())
+            ShowStatusMessage(17);
+        SetMouseTimer(false);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!Store.FileOpen)
+            return 0;
+        OnMouseUp(window, wParam, lParam);
+        SetMouseTimer(true);
+        Plat().ReleaseMouse();
+        UpdateMenuState(window);
+        return 0;
+    case WM_NCLBUTTONUP:
+        if (Store.FileOpen)
+            OnMouseUp(window, wParam, lParam);
+        SetMouseTimer(true);
+        Plat().ReleaseMouse();
+        return 0;
+    case WM_MOUSEMOVE:
+        if (Store.FileOpen)
+            OnMouseMove(window, wParam, lParam);
+        return 0;
+    case WM_TIMER:
+        if (App.MouseTimerFast && View.BlockMarking && Store.FileOpen) {
+            Point p = Plat().CursorOnScreen();
+            AutoScrollTick(window, 0, MakeLParam(p.x, p.y));
+        }
+        return 0;
+    case WM_HSCROLL:
+        if (Store.FileOpen)
+            OnHScroll(window, wParam, lParam);
+        return 0;
+    case WM_VSCROLL:
+        if (!Store.FileOpen)
+            return 0;
+        View.BlockMarking = 0;
+        OnVScroll(window, wParam, lParam);
+        if (!Recording())
+            ShowStatusMessage(17);
+        return 0;
+    case WM_MENUSELECT:
+        Plat().SetStatusField(STATUS_MESSAGE, HelpString(LowWord(wParam)));
+        return 0;
+    case WM_HANDOFF_FILE:
+        OnHandoffFile();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(window, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace vantor
