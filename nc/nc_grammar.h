@@ -13,10 +13,28 @@ inline bool IsNumberChar(char c) {
 }
 inline bool IsAddressLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
+// The letters of the Shift and Scale check boxes, in the order a selection is built; the
+// conversions use the same order without R.
+constexpr const char* kFactorLetters = "ABCDEFIJKRSUVWXYZ";
+constexpr const char* kConversionLetters = "ABCDEFIJKSUVWXYZ";
+constexpr int kLetterSelectionSize = 30;
+// The longest number text after a selected letter that is read as its value.
+constexpr int kMaxNumberChars = 20;
+// Room FormatValue needs: the largest single-precision value with nine decimals.
+constexpr int kFormatValueSize = 64;
+
 bool IsSelectedLetter(char c, const char* letterSelection);
+// Whether LineBuffer holds, outside comments, a selected upper-case letter other than N.
 bool RowHasSelectedWord(const char* letterSelection);
+// Positions of c in LineBuffer, letters folded to upper case on both sides.
 int FindCharPositions(char c, unsigned char positions[255]);
+// Writes value with precision (0..9) decimals, as "%.<precision>f" would in the C locale,
+// into text (at least kFormatValueSize bytes); any other precision leaves text untouched.
 void FormatValue(float value, char* text, int precision);
+// Reads number text as a decimal reader does: optional sign, digits, optional point and
+// digits; stops at the first character that does not fit; nothing readable gives 0.
+// The reading never depends on the process locale.
+double ReadDecimal(const char* text);
 
 // The row range of an NC utility: the marked rows, or every row but the final one.
 struct RowRange {

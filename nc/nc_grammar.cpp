@@ -1,0 +1,166 @@
+#include "nc/nc_grammar.h"
+
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace vantor {
+
+namespace {
+
+// The selection as a byte table, built once per pass rather than searched per character.
+struct LetterSet {
+    bool has[256] = {};
+    explicit LetterSet(const char* selection) {
+        for (const char* p = selection; *p; ++p)
+            has[static_cast<unsigned char>(*p)] = true;
+    }
+    bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+
+bool HasSelectedWord(const char* text, const LetterSet& selected) {
+    bool inComment = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '(')
+            inComment = true;
+        else if (*p == ')')
+            inComment = false;
+        else if (!inComment && IsAddressLetter(*p) && *p != 'N' && selected(*p))
+            return true;
+    }
+    return false;
+}
+
+double ReadDecimal(const char* begin, const char* end) {
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // A second sign, or anything but a digit or point, leaves nothing readable.
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return 0.0;
+    double value = 0.0;
+    auto result = std::from_chars(p, end, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return 0.0;
+    return negative ? -value : value;
+}
+
+// Rebuilds the row in LineBuffer into out; false when it would not fit a row.
+bool RebuildRow(const LetterSet& selected, const ValueTransform& transform, int precision,
+                char (&out)[kLineBufferSize]) {
+    constexpr int room = kLineBufferSize - 1;
+    const char* text = Store.LineBuffer;
+    int length = 0;
+    bool inComment = false;
+    for (int i = 0; text[i];) {
+        char c = text[i++];
+        if (length == room)
+            return false;
+        out[length++] = c;
+        if (c == '(') {
+            inComment = true;
+            continue;
+        }
+        if (c == ')') {
+            inComment = false;
+            continue;
+        }
+        if (inComment || !selected(c))
+            continue;
+        int start = i;
+        while (i - start < kMaxNumberChars && IsNumberChar(text[i]))
+            ++i;
+        float value = transform(c, ReadDecimal(text + start, text + i));
+        char number[kFormatValueSize] = {};
+        FormatValue(value, number, precision);
+        int n = static_cast<int>(std::strlen(number));
+        if (length + n > room)
+            return false;
+        std::memcpy(out + length, number, static_cast<size_t>(n));
+        length += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSelectedLetter(char c, const char* letterSelection) {
+    return c != '\0' && std::strchr(letterSelection, c) != nullptr;
+}
+
+bool RowHasSelectedWord(const char* letterSelection) {
+    return HasSelectedWord(Store.LineBuffer, LetterSet(letterSelection));
+}
+
+int FindCharPositions(char c, unsigned char positions[255]) {
+    auto fold = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
+    std::memset(positions, 0, 255);
+    char wanted = fold(c);
+    int count = 0;
+    for (int i = 0; i < 255 && Store.LineBuffer[i]; ++i)
+        if (fold(Store.LineBuffer[i]) == wanted)
+            positions[count++] = static_cast<unsigned char>(i);
+    return count;
+}
+
+void FormatValue(float value, char* text, int precision) {
+    if (precision < 0 || precision > 9)
+        return;
+    auto result = std::to_chars(text, text + kFormatValueSize - 1, static_cast<double>(value),
+                                std::chars_format::fixed, precision);
+    *result.ptr = '\0';
+}
+
+double ReadDecimal(const char* text) { return ReadDecimal(text, text + std::strlen(text)); }
+
+RowRange UtilityRowRange() {
+    RowRange range;
+    if (!View.BlockStart.IsSet()) {
+        range.first = 0;
+        range.end = Store.LastRow;
+        return range;
+    }
+    range.first = View.BlockStart.Row;
+    range.end = View.BlockEnd.Row + 1; // a block inside one row has no end row: empty
+    if (View.BlockEnd.Row >= 0 && View.BlockEnd.Row < View.BlockStart.Row) {
+        range.first = View.BlockEnd.Row;
+        range.end = View.BlockStart.Row + 1;
+    }
+    if (range.first < 0)
+        range.first = 0;
+    if (range.end > Store.LastRow + 1)
+        range.end = Store.LastRow + 1;
+    return range;
+}
+
+int RewriteWordValues(const char* letterSelection, const ValueTransform& transform, int precision) {
+    const LetterSet selected(letterSelection);
+    const RowRange range = UtilityRowRange();
+    int leftUnchanged = 0;
+    for (RowIndex row = range.first; row < range.end; ++row) {
+        ReadRow(row);
+        if (Store.RowOverlong) {
+            // Only the row's start is in LineBuffer; writing it back would cut the row.
+            if (*letterSelection)
+                ++leftUnchanged;
+            continue;
+        }
+        if (!HasSelectedWord(Store.LineBuffer, selected))
+            continue;
+        char out[kLineBufferSize] = {};
+        if (!RebuildRow(selected, transform, precision, out)) {
+            ++leftUnchanged;
+            continue;
+        }
+        std::memcpy(Store.LineBuffer, out, sizeof out);
+        WriteRow(row);
+    }
+    return leftUnchanged;
+}
+
+} // namespace vantor

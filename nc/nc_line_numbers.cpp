@@ -1,0 +1,168 @@
+// Renumbering and stripping of the N line numbers at the start of rows.
+#include "nc/nc_grammar.h"
+#include "nc/nc_utilities.h"
+
+#include "app/app.h"
+#include "app/status_line.h"
+#include "platform/platform.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kProgressStep = 5000;
+constexpr int kRowRoom = kLineBufferSize - 1;
+// A line number is read from at most this many leading positions of a row.
+constexpr int kNumberScanEnd = 30;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLineNumberLetter(char c) { return c == 'N' || c == 'n'; }
+
+void TestProgress(RowIndex row, RowIndex& mark) {
+    if (row == mark) {
+        ShowProgressRow(row - 1);
+        mark += kProgressStep;
+    }
+}
+
+// How Renumber sees a row: the prefix of the new number, whether a blank follows it, and
+// the text kept after it. Skipped rows get no number.
+struct NumberPlan {
+    bool numbered = false;
+    const char* prefix = "N";
+    bool blank = false;
+    const char* kept = nullptr;
+};
+
+NumberPlan PlanRow(const char* row, bool numberAll) {
+    NumberPlan plan;
+    if (row[0] == '/' && !IsLineNumberLetter(row[1])) {
+        plan = {numberAll, "/N", true, row + 1};
+    } else if (row[0] != '/' && !IsLineNumberLetter(row[0])) {
+        plan = {numberAll && row[0] != '\0', "N", true, row};
+    } else {
+        int first = row[0] == '/' ? 2 : 1;
+        int end = first;
+        while (end < kNumberScanEnd && IsDigit(row[end]))
+            ++end;
+        // No digits (NEXT), or digits all the way to the scan's end: not a line number.
+        bool found = end > first && end < kNumberScanEnd;
+        plan = {found, row[0] == '/' ? "/N" : "N", false, row + end};
+    }
+    return plan;
+}
+
+// Builds the numbered row into LineBuffer; false when it would not fit a row.
+bool NumberRow(const NumberPlan& plan, std::int64_t number, std::int16_t digits) {
+    char digitsText[24];
+    auto result = std::to_chars(digitsText, digitsText + sizeof digitsText, number);
+    const int numberLength = static_cast<int>(result.ptr - digitsText);
+    const int zeros = digits > numberLength ? digits - numberLength : 0;
+    const int prefixLength = static_cast<int>(std::strlen(plan.prefix));
+    const int keptLength = static_cast<int>(std::strlen(plan.kept));
+    const int total = prefixLength + zeros + numberLength + (plan.blank ? 1 : 0) + keptLength;
+    if (total > kRowRoom)
+        return false;
+
+    char out[kLineBufferSize] = {};
+    char* p = out;
+    std::memcpy(p, plan.prefix, static_cast<size_t>(prefixLength));
+    p += prefixLength;
+    std::memset(p, '0', static_cast<size_t>(zeros));
+    p += zeros;
+    std::memcpy(p, digitsText, static_cast<size_t>(numberLength));
+    p += numberLength;
+    if (plan.blank)
+        *p++ = ' ';
+    std::memcpy(p, plan.kept, static_cast<size_t>(keptLength));
+    std::memcpy(Store.LineBuffer, out, sizeof out);
+    return true;
+}
+
+} // namespace
+
+std::string RowsTooLongText(int count) {
+    if (count == 1)
+        return "1 row was left unchanged because it is too long (a row holds at most 255 "
+               "characters).";
+    return std::to_string(count) +
+           " rows were left unchanged because they are too long (a row holds at most 255 "
+           "characters).";
+}
+
+void ReportRowsTooLong(int count) {
+    if (count > 0)
+        Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void RenumberRows(std::int32_t increment, std::int32_t start, bool numberAll, std::int32_t limit,
+                  std::int16_t digits) {
+    ShowStatusMessage(9);
+    const RowRange range = UtilityRowRange();
+    // Without a limit the highest number a line number can hold is the limit.
+    const std::int64_t highest = limit > 0 ? limit : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    std::int64_t current = start;
+    RowIndex mark = 0;
+    int leftUnchanged = 0;
+    for (RowIndex row = range.first; row < range.end; ++row) {
+        TestProgress(row, mark);
+        ReadRow(row);
+        const NumberPlan plan = PlanRow(Store.LineBuffer, numberAll);
+        if (!plan.numbered)
+            continue;
+        if (current > highest || current < lowest)
+            current = start;
+        // A row that cannot take its number keeps its place in the sequence, so the
+        // numbers of every other row are those the user asked for.
+        if (Store.RowOverlong || !NumberRow(plan, current, digits)) {
+            ++leftUnchanged;
+        } else {
+            WriteRow(row);
+            Store.Modified = 1;
+        }
+        current += increment;
+    }
+    ShowProgressRow(range.end - 1);
+    RepaintView(App.MainWindow);
+    ReportRowsTooLong(leftUnchanged);
+    Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void StripLineNumbers() {
+    ShowStatusMessage(11);
+    const RowRange range = UtilityRowRange();
+    RowIndex mark = 0;
+    int leftUnchanged = 0;
+    for (RowIndex row = range.first; row < range.end; ++row) {
+        TestProgress(row, mark);
+        ReadRow(row);
+        char* text = Store.LineBuffer;
+        const bool strips = IsLineNumberLetter(text[0]) || text[0] == '/';
+        if (Store.RowOverlong) {
+            // Only the row's start is in LineBuffer: writing it back would cut the row.
+            if (strips)
+                ++leftUnchanged;
+            continue;
+        }
+        if (strips) {
+            const bool slash = text[0] == '/';
+            int from = slash && IsLineNumberLetter(text[1]) ? 2 : 1;
+            while (IsDigit(text[from]) || text[from] == ' ' || text[from] == '\t')
+                ++from;
+            int to = slash ? 1 : 0;
+            std::memmove(text + to, text + from, std::strlen(text + from) + 1);
+        }
+        WriteRow(row);
+    }
+    Store.Modified = 1;
+    ReportRowsTooLong(leftUnchanged);
+}
+
+} // namespace vantor
