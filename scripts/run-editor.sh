@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the editor on a sample program (or on the
+# file given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh
+file="${1:-examples/bracket.nc}"
+exec ./build/vantor "$file"
