@@ -24,7 +24,9 @@ int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text) {
 void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char text,
                      int repeat) {
     if (int command = MatchAccelerator(virtualKey, ctrl, shift)) {
-        proc(kMainWindow, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        // The accelerator of a greyed menu item takes the key and does nothing.
+        if (!HasMenuItem(command) || Plat().IsMenuItemEnabled(command))
+            proc(kMainWindow, WM_COMMAND, static_cast<WPARAM>(command), 0);
         return;
     }
     proc(kMainWindow, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), repeat);

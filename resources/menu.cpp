@@ -61,6 +61,14 @@ const std::vector<MenuPopup>& MainMenu() {
     return menu;
 }
 
+bool HasMenuItem(int id) {
+    for (const MenuPopup& popup : MainMenu())
+        for (const MenuItem& item : popup.items)
+            if (item.id == id && id != 0)
+                return true;
+    return false;
+}
+
 const std::vector<Accelerator>& AcceleratorTable() {
     static const std::vector<Accelerator> table = {
         {'O', true, false, IDM_OPEN},

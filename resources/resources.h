@@ -66,6 +66,7 @@ struct MenuPopup {
 };
 
 const std::vector<MenuPopup>& MainMenu();
+bool HasMenuItem(int id);
 
 // ---- Accelerators ----------------------------------------------------------------------
 

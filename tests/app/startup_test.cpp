@@ -1,0 +1,246 @@
+// Start-up: command line, work directories, instance tag, settings file, clean-up at exit.
+#include "app/app.h"
+#include "app/paths.h"
+#include "colors/color_table.h"
+#include "tests/support/editor_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    StartMode mode;
+    std::string argument;
+    std::string file2, file1;
+};
+
+TEST(CommandLine, ReadsModesAndPaths) {
+    const CommandLineCase cases[] = {
+        {{}, StartMode::Edit, "", "", ""},
+        {{"part.nc"}, StartMode::Edit, "part.nc", "", ""},
+        // A path whose first characters look like a mode letter is still a path.
+        {{"V1.nc"}, StartMode::Edit, "V1.nc", "", ""},
+        {{"Cpart.nc"}, StartMode::Edit, "Cpart.nc", "", ""},
+        {{"my part.nc"}, StartMode::Edit, "my part.nc", "", ""},
+        {{"V", "part.nc"}, StartMode::ViewOnly, "part.nc", "", ""},
+        {{"--view", "a b.nc"}, StartMode::ViewOnly, "a b.nc", "", ""},
+        {{"C", "two.nc", "one.nc"}, StartMode::Compare, "two.nc one.nc", "two.nc", "one.nc"},
+        {{"--compare", "two.nc", "one.nc"}, StartMode::Compare, "two.nc one.nc", "two.nc", "one.nc"},
+        // A compare with a blank argument is plain editing with no file.
+        {{"C"}, StartMode::Edit, "", "", ""},
+    };
+    for (const CommandLineCase& c : cases) {
+        CommandLine cl = ParseCommandLine(c.args);
+        SCOPED_TRACE(c.argument);
+        EXPECT_TRUE(cl.error.empty());
+        EXPECT_EQ(cl.mode, c.mode);
+        EXPECT_EQ(cl.argument, c.argument);
+        EXPECT_EQ(cl.compareFile2, c.file2);
+        EXPECT_EQ(cl.compareFile1, c.file1);
+    }
+    EXPECT_TRUE(ParseCommandLine({"--help"}).showHelp);
+    EXPECT_TRUE(ParseCommandLine({"--version"}).showVersion);
+    EXPECT_FALSE(ParseCommandLine({"--bogus"}).error.empty());
+}
+
+TEST(InstanceTag, FourCharactersOfTheAlphabet) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string tag = MakeInstanceTag();
+        ASSERT_EQ(tag.size(), 4u);
+        for (char c : tag)
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << tag;
+        seen.insert(tag);
+    }
+    EXPECT_GT(seen.size(), 150u); // random, not one fixed tag
+}
+
+class StartupTest : public EditorTest {};
+
+TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
+    ASSERT_EQ(ed.Start(), 1);
+    for (const char* dir : {"VTEDTMP", "MACROS", "INIT", "TEMP"})
+        EXPECT_TRUE(fs::is_directory(ed.home + "/" + dir)) << dir;
+    std::string home = fs::canonical(ed.home).string();
+    EXPECT_EQ(fs::canonical(App.HomeDir).string(), home);
+    if (!std::getenv("TMPDIR"))
+        EXPECT_EQ(App.WorkDir, App.HomeDir + "/VTEDTMP");
+    EXPECT_EQ(App.ChangeFilePath, App.WorkDir + "/" + App.InstanceTag + "chng.txt");
+    EXPECT_EQ(App.MacroDir, App.HomeDir + "/MACROS/");
+    EXPECT_EQ(App.TempDir, App.HomeDir + "/TEMP/");
+    EXPECT_EQ(App.HelpFile, App.HomeDir + "/vantor.hlp");
+    EXPECT_TRUE(ed.ui.Maximized());
+    EXPECT_TRUE(ed.ui.Listening());
+    EXPECT_EQ(Store.FileOpen, 0);
+}
+
+TEST_F(StartupTest, WorkDirFollowsTmpdir) {
+    std::string tmp = ed.home + "/elsewhere";
+    fs::create_directory(tmp);
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    ed.Start();
+    EXPECT_EQ(App.WorkDir, tmp);
+    setenv("TMPDIR", (ed.home + "/missing").c_str(), 1);
+    InitWorkDirectories();
+    EXPECT_EQ(App.WorkDir, App.HomeDir + "/VTEDTMP");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(StartupTest, MissingSettingsFileIsCreatedAsZeros) {
+    ed.Start();
+    std::string image = EditorSession::ReadFile(ed.home + "/VTED.INI");
+    EXPECT_EQ(image, std::string(2224, '\0'));
+}
+
+TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
+    // A long file: colours from the first 224 bytes, reserved bytes kept, the tail ignored.
+    std::string image(2300, '\0');
+    image[0] = 0x11, image[1] = 0x22, image[2] = 0x33; // letter A: 0x00332211
+    image[4] = 1;                                        // include numbers
+    for (int i = 224; i < 2224; ++i)
+        image[static_cast<size_t>(i)] = static_cast<char>(i * 7);
+    ed.WriteFile("VTED.INI", image);
+    ed.Start();
+    EXPECT_EQ(ColorTable[0].Color, 0x332211u);
+    EXPECT_EQ(ColorTable[0].IncludeNumbers, 1);
+    ColorTable[25].Color = 0x0000FF; // Z red
+    SaveSettings();
+    std::string written = EditorSession::ReadFile(ed.home + "/VTED.INI");
+    ASSERT_EQ(written.size(), 2224u);
+    EXPECT_EQ(written.substr(224), image.substr(224, 2000));
+    EXPECT_EQ(static_cast<unsigned char>(written[25 * 8]), 0xFF);
+
+    // A short file fills the image from its start.
+    ed.WriteFile("VTED.INI", std::string("\x44\x00\x00\x00", 4));
+    LoadSettings();
+    EXPECT_EQ(ColorTable[0].Color, 0x44u);
+}
+
+TEST_F(StartupTest, ExitRemovesOnlyThisInstancesFiles) {
+    std::string path = ed.Open("N10 G00 X1.\n");
+    ASSERT_EQ(Store.FileOpen, 1);
+    std::string other = App.WorkDir + "/zzzzchng.txt";
+    if (App.InstanceTag == "zzzz")
+        other = App.WorkDir + "/yyyychng.txt";
+    std::ofstream(other) << "another editor's work";
+    std::string mine = App.WorkDir + "/" + App.InstanceTag + "extra";
+    std::ofstream(mine) << "x";
+    ed.Command(IDM_EXIT);
+    EXPECT_FALSE(ed.ui.WindowExists());
+    EXPECT_TRUE(ed.ui.Quit());
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(mine));
+    for (const auto& entry : fs::directory_iterator(App.WorkDir))
+        EXPECT_NE(entry.path().filename().string().rfind(App.InstanceTag, 0), 0u)
+            << entry.path();
+    EXPECT_TRUE(fs::is_directory(ed.home + "/VTEDTMP"));
+    EXPECT_EQ(EditorSession::ReadFile(path), "N10 G00 X1.\n");
+}
+
+TEST_F(StartupTest, OpensTheFileOfTheCommandLine) {
+    std::string path = ed.WriteFile("my part.nc", "N10 G00 X1.\nN20 M30\n");
+    ed.Start({path});
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_EQ(Store.CurrentFile, path);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_TITLE), "my part.nc");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Edit Mode...");
+    EXPECT_EQ(ed.ScreenRow(0), "N10 G00 X1.");
+    EXPECT_EQ(ed.ScreenRow(1), "N20 M30");
+}
+
+TEST_F(StartupTest, MissingFileOpensNothingAndBecomesTheDialogsStart) {
+    ed.Start({"nothere.nc"});
+    EXPECT_EQ(Store.FileOpen, 0);
+    EXPECT_TRUE(Store.CurrentFile.empty());
+    EXPECT_FALSE(fs::exists(ed.home + "/nothere.nc"));
+}
+
+TEST_F(StartupTest, CompareModeStartsAndEndsCleanly) {
+    ed.WriteFile("a.nc", "X1\n");
+    ed.WriteFile("b.nc", "X2\n");
+    EXPECT_EQ(ed.Start({"C", "a.nc", "b.nc"}), 0);
+    EXPECT_FALSE(ed.ui.WindowExists());
+    EXPECT_TRUE(ed.ui.Quit());
+    EXPECT_EQ(ed.ui.QuitCode(), 0);
+}
+
+TEST_F(StartupTest, SecondStartHandsTheFileOverAndEnds) {
+    std::string path = ed.WriteFile("second.nc", "X1\n");
+    ed.ui.SetRunningEditor(true);
+    EXPECT_EQ(ed.Start({path}), 0);
+    EXPECT_FALSE(ed.ui.WindowExists());
+    EXPECT_EQ(EditorSession::ReadFile(ed.home + "/newnm.fil"), path);
+    EXPECT_EQ(ed.ui.Activations(), 1);
+}
+
+TEST_F(StartupTest, SecondStartWithoutAFileOnlyActivates) {
+    ed.ui.SetRunningEditor(true);
+    EXPECT_EQ(ed.Start({"missing.nc"}), 0);
+    EXPECT_FALSE(fs::exists(ed.home + "/newnm.fil"));
+    EXPECT_EQ(ed.ui.Activations(), 1);
+}
+
+TEST_F(StartupTest, HandedOverFileIsOpened) {
+    ed.Start();
+    std::string path = ed.WriteFile("handed.nc", "G01 X5.\n");
+    ed.WriteFile("newnm.fil", path);
+    ed.ui.Send(WM_HANDOFF_FILE);
+    EXPECT_FALSE(fs::exists(ed.home + "/newnm.fil"));
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_EQ(Store.CurrentFile, path);
+    EXPECT_EQ(ed.ScreenRow(0), "G01 X5.");
+    EXPECT_TRUE(ed.ui.FileDialogs().empty()); // no dialog for a handed-over file
+}
+
+TEST_F(StartupTest, HandOverAsksAboutUnsavedChangesFirst) {
+    std::string first = ed.Open("X1\n");
+    ed.Type("A");
+    std::string path = ed.WriteFile("handed.nc", "G01 X5.\n");
+    ed.WriteFile("newnm.fil", path);
+    ed.ui.ExpectMessageBox(IDYES, "Save current changes?");
+    ed.ui.Send(WM_HANDOFF_FILE);
+    EXPECT_EQ(EditorSession::ReadFile(first), "AX1\n");
+    EXPECT_EQ(Store.CurrentFile, path);
+}
+
+TEST(Paths, JoinAndCompare) {
+    EXPECT_EQ(JoinPath("/", "VTEDTMP"), "/VTEDTMP");
+    EXPECT_EQ(JoinPath("/home/x", "VTEDTMP"), "/home/x/VTEDTMP");
+    EXPECT_EQ(JoinPath("/home/x/", "a"), "/home/x/a");
+    EXPECT_EQ(DirectoryOf("/a/b/c.nc"), "/a/b");
+    EXPECT_EQ(DirectoryOf("/c.nc"), "/");
+    EXPECT_EQ(TitleOf("/a/b/c.nc"), "c.nc");
+    EXPECT_FALSE(HasText("   "));
+    EXPECT_FALSE(HasText(""));
+    EXPECT_TRUE(HasText(" a "));
+    EXPECT_FALSE(FileExists("  "));
+}
+
+TEST(Paths, SameFileIsByInodeNotByName) {
+    std::string dir = fs::temp_directory_path() / "vantor-samefile";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/part.nc") << "a";
+    std::ofstream(dir + "/PART.NC") << "b";
+    fs::remove(dir + "/link.nc");
+    fs::create_symlink(dir + "/part.nc", dir + "/link.nc");
+    EXPECT_FALSE(SameFile(dir + "/part.nc", dir + "/PART.NC"));
+    EXPECT_TRUE(SameFile(dir + "/part.nc", dir + "/link.nc"));
+    EXPECT_TRUE(SameFile(dir + "/part.nc", dir + "/../" + fs::path(dir).filename().string() + "/part.nc"));
+    EXPECT_FALSE(SameFile(dir + "/part.nc", dir + "/new.nc"));
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace vantor
