@@ -1,0 +1,214 @@
+// Cut, Copy, Paste, Delete and Backspace of marked blocks of rows and of text within a row.
+#include "app/main_window.h"
+#include "store/block_buffer.h"
+#include "tests/support/editor_fixture.h"
+#include "view/view.h"
+
+namespace vantor {
+namespace {
+
+std::string Rows(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "N" + std::to_string((i + 1) * 10) + " X" + std::to_string(i) + "\n";
+    return text;
+}
+
+class BlockCommandsTest : public EditorTest {
+  protected:
+    // Marks rows first..last as a drag or Shift+Down would, with the caret on `first`.
+    void MarkRows(RowIndex first, RowIndex last) {
+        View.CurrentRow = first;
+        View.CaretScreenRow = static_cast<std::int16_t>(first);
+        View.CaretColumn = 0;
+        View.BlockStart = {0, static_cast<std::int16_t>(first), first};
+        View.BlockEnd = {0, static_cast<std::int16_t>(last), last};
+        View.BlockMarking = 1;
+        UpdateMenuState(kMainWindow);
+    }
+    // Marks columns [from, to) of a row.
+    void MarkInRow(RowIndex row, int from, int to) {
+        View.CurrentRow = row;
+        View.CaretScreenRow = static_cast<std::int16_t>(row);
+        View.CaretColumn = static_cast<std::int16_t>(to);
+        View.BlockStart = {static_cast<std::int16_t>(from), static_cast<std::int16_t>(row), row};
+        View.BlockEnd = {static_cast<std::int16_t>(to), -1, -1};
+        View.BlockMarking = 1;
+        UpdateMenuState(kMainWindow);
+    }
+    void CaretAt(RowIndex row, int column) {
+        View.CurrentRow = row;
+        View.CaretScreenRow = static_cast<std::int16_t>(row);
+        View.CaretColumn = static_cast<std::int16_t>(column);
+    }
+};
+
+TEST_F(BlockCommandsTest, CutRowsThenPasteTwice) {
+    ed.Open(Rows(12));
+    std::vector<std::string> before = ed.StoreRows();
+    MarkRows(5, 9);
+    ed.Key('X', false, true);
+    EXPECT_EQ(Store.LastRow, 12 - 5);
+    EXPECT_EQ(ed.StoreRow(5), before[10]);
+    EXPECT_EQ(View.CurrentRow, 5);
+    EXPECT_EQ(View.BlockStart.Row, -1);
+    EXPECT_EQ(Store.Modified, 1);
+
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(Store.LastRow, 12 + 5);
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(ed.StoreRow(copy * 5 + i), before[5 + i]);
+            EXPECT_EQ(ed.StoreRowType(copy * 5 + i), 'C');
+        }
+    EXPECT_EQ(ed.StoreRow(10), before[0]);
+}
+
+TEST_F(BlockCommandsTest, DeleteAfterCutStillPastesTheCutRows) {
+    ed.Open(Rows(10));
+    std::vector<std::string> before = ed.StoreRows();
+    MarkRows(1, 2);
+    ed.Command(IDM_CUT);
+    MarkRows(0, 0);
+    ed.Command(IDM_DELETE);
+    EXPECT_EQ(ed.StoreRow(0), before[3]);
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(0), before[1]);
+    EXPECT_EQ(ed.StoreRow(1), before[2]);
+    EXPECT_EQ(ed.StoreRow(2), before[3]);
+}
+
+TEST_F(BlockCommandsTest, CopyAfterCutPastesTheCopy) {
+    ed.Open(Rows(6));
+    std::vector<std::string> before = ed.StoreRows();
+    MarkRows(0, 0);
+    ed.Command(IDM_CUT);
+    MarkRows(2, 3);
+    ed.Command(IDM_COPY);
+    EXPECT_EQ(Store.LastRow, 5); // copy changes nothing
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(0), before[3]);
+    EXPECT_EQ(ed.StoreRow(1), before[4]);
+}
+
+TEST_F(BlockCommandsTest, CopyInsideARowPastesTheRowAsItIsThen) {
+    ed.Open("N10 G01 X1.5\nN20 Y2.\n");
+    MarkInRow(0, 8, 12); // "X1.5"
+    ed.Command(IDM_COPY);
+    // Change the copied row, then paste: the pasted characters are read now.
+    ed.Key(VK_END);
+    for (int i = 0; i < 4; ++i)
+        ed.Key(VK_LEFT);
+    ed.Type("Z");
+    ed.Key(VK_DOWN); // leaves row 0, writing it back
+    ed.Key(VK_HOME);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(0), "N10 G01 ZX1.5");
+    EXPECT_EQ(ed.StoreRow(1), "ZX1.N20 Y2.");
+}
+
+TEST_F(BlockCommandsTest, CutInsideARowAndPasteElsewhere) {
+    ed.Open("N10 G01 X1.5\nN20 Y2.\n");
+    MarkInRow(0, 4, 8); // "G01 "
+    ed.Command(IDM_CUT);
+    EXPECT_EQ(ed.StoreRow(0), "N10 X1.5");
+    EXPECT_EQ(View.CaretColumn, 4);
+    CaretAt(1, 4);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(1), "N20 G01 Y2.");
+}
+
+TEST_F(BlockCommandsTest, PasteInsideARowStopsAt256) {
+    std::string longRow(250, 'A');
+    ed.Open(longRow + "\nBCDEFG\n");
+    MarkInRow(1, 0, 5); // "BCDEF"
+    ed.Command(IDM_COPY);
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE); // 250 + 5 = 255: accepted
+    EXPECT_EQ(ed.StoreRow(0), "BCDEF" + longRow);
+    int beeps = ed.ui.Beeps();
+    MarkInRow(1, 0, 1); // one more character would make 256
+    ed.Command(IDM_COPY);
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(0), "BCDEF" + longRow);
+    EXPECT_GT(ed.ui.Beeps(), beeps);
+}
+
+TEST_F(BlockCommandsTest, TypingOverAMarkedBlockReplacesIt) {
+    ed.Open("N10 G01 X1.5\n");
+    MarkInRow(0, 8, 12);
+    ed.Type("Y");
+    EXPECT_EQ(ed.StoreRow(0), "N10 G01 Y");
+    EXPECT_EQ(View.BlockStart.Row, -1);
+}
+
+TEST_F(BlockCommandsTest, BackspaceAndDeleteWithABlock) {
+    ed.Open(Rows(5));
+    std::vector<std::string> before = ed.StoreRows();
+    MarkRows(1, 2);
+    ed.Key(VK_BACK);
+    EXPECT_EQ(Store.LastRow, 3);
+    EXPECT_EQ(ed.StoreRow(1), before[3]);
+    MarkInRow(0, 0, 4); // "N10 "
+    ed.Key(VK_DELETE);
+    EXPECT_EQ(ed.StoreRow(0), "X0");
+    // Without a block Backspace deletes the character left of the caret.
+    CaretAt(0, 1);
+    ed.Key(VK_BACK);
+    EXPECT_EQ(ed.StoreRow(0), "0");
+}
+
+TEST_F(BlockCommandsTest, CutInNcModeUsesTheStoredCharacters) {
+    ed.Open("N10G01X1.5\n");
+    ed.Key(VkFunction(7)); // shown as "N10  G01  X1.5"
+    ASSERT_EQ(ed.ScreenRow(0), "N10  G01  X1.5");
+    MarkInRow(0, 5, 10); // the layout columns of "G01  "
+    ed.Command(IDM_CUT);
+    EXPECT_EQ(ed.StoreRow(0), "N10X1.5");
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(0), "G01N10X1.5");
+}
+
+TEST_F(BlockCommandsTest, CutRowsInNcModeKeepsEveryRow) {
+    ed.Open(Rows(4));
+    std::vector<std::string> before = ed.StoreRows();
+    ed.Key(VkFunction(7));
+    MarkRows(1, 1);
+    ed.Command(IDM_CUT);
+    CaretAt(2, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRows(),
+              (std::vector<std::string>{before[0], before[2], before[1], before[3], before[4]}));
+}
+
+TEST_F(BlockCommandsTest, CutOfRowsMarkedWithShiftDown) {
+    ed.Open(Rows(6));
+    std::vector<std::string> before = ed.StoreRows();
+    ed.Key(VK_DOWN);
+    ed.Key(VK_DOWN, true);
+    ed.Key(VK_DOWN, true);
+    ed.Key('X', false, true);
+    EXPECT_EQ(ed.StoreRow(1), before[3]);
+    EXPECT_EQ(Store.LastRow, 4);
+}
+
+TEST_F(BlockCommandsTest, RowsCutBeforeASaveAreNotPastedAsOtherText) {
+    std::string path = ed.Open(Rows(4));
+    MarkRows(0, 0);
+    ed.Command(IDM_CUT);
+    ed.Key('S', false, true);
+    // The cut entries pointed into the file as it was before the save.
+    CaretAt(0, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRows(), (std::vector<std::string>{"N20 X1", "N30 X2", "N40 X3", ""}));
+    (void)path;
+}
+
+} // namespace
+} // namespace vantor
