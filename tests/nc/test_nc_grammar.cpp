@@ -1,0 +1,169 @@
+// The word grammar on its own: number characters, letter selection, the row test, the
+// character positions of search, number reading and formatting, the row range.
+#include "nc/nc_grammar.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vantor {
+namespace {
+
+void SetRow(const char* text) {
+    std::memset(Store.LineBuffer, 0, sizeof Store.LineBuffer);
+    std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
+}
+
+TEST(NcGrammar, NumberCharactersAreDigitsSignsAndPoint) {
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        bool expected = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.';
+        EXPECT_EQ(IsNumberChar(ch), expected) << "character " << c;
+    }
+}
+
+TEST(NcGrammar, SelectedLetterIsAnExactByteMatch) {
+    EXPECT_TRUE(IsSelectedLetter('X', "XZ"));
+    EXPECT_TRUE(IsSelectedLetter('Z', "XZ"));
+    EXPECT_FALSE(IsSelectedLetter('x', "XZ"));
+    EXPECT_FALSE(IsSelectedLetter('Y', "XZ"));
+    EXPECT_FALSE(IsSelectedLetter('\0', "XZ")); // the terminator is not part of the selection
+    EXPECT_FALSE(IsSelectedLetter('X', ""));
+}
+
+TEST(NcGrammar, RowTest) {
+    struct Case {
+        const char* row;
+        const char* selection;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"G01 X1.0 Y2.0", "X", true},
+        {"G01 Y2.0", "X", false},
+        {"(X AXIS)", "X", false},          // only inside a comment
+        {"(X AXIS", "X", false},           // a comment left open runs to the end
+        {"(A) X1", "X", true},             // after the comment closes
+        {"((X) X1", "X", true},            // not nested: the first ')' ends the comment
+        {"N10 G01 x1.0", "X", false},      // lower case never matches
+        {"N10 G01", "N", false},           // N never counts in the row test
+        {"N10 G01 X1", "NX", true},
+        {"X", "X", true},                  // a letter with no number is a word
+        {"", "X", false},
+        {"G01 X1", "", false},             // the empty selection selects nothing
+        {"%", "ABCDEFIJKRSUVWXYZ", false},
+    };
+    for (const Case& c : cases) {
+        SetRow(c.row);
+        EXPECT_EQ(RowHasSelectedWord(c.selection), c.expected)
+            << "row \"" << c.row << "\" selection \"" << c.selection << "\"";
+    }
+}
+
+TEST(NcGrammar, FindCharPositionsFoldsLettersOnly) {
+    SetRow("x1 X2 (x) y");
+    unsigned char positions[255];
+    std::memset(positions, 0xAA, sizeof positions);
+    ASSERT_EQ(FindCharPositions('x', positions), 3);
+    EXPECT_EQ(positions[0], 0);
+    EXPECT_EQ(positions[1], 3);
+    EXPECT_EQ(positions[2], 7);
+    EXPECT_EQ(positions[3], 0); // the rest is zero-filled
+    EXPECT_EQ(positions[254], 0);
+
+    SetRow("a(b(");
+    EXPECT_EQ(FindCharPositions('(', positions), 2);
+    EXPECT_EQ(positions[0], 1);
+    EXPECT_EQ(positions[1], 3);
+    EXPECT_EQ(FindCharPositions('[', positions), 0); // '[' is not folded to '{' or the like
+
+    std::string longRow(255, 'Q');
+    SetRow(longRow.c_str());
+    EXPECT_EQ(FindCharPositions('q', positions), 255);
+    EXPECT_EQ(positions[254], 254);
+}
+
+TEST(NcGrammar, ReadDecimalReadsLikeADecimalReader) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"1.25", 1.25},   {"-.5", -0.5},   {"+2", 2.0},    {"1.2.3", 1.2}, {"1.5-2", 1.5},
+        {"--1", 0.0},     {"+-1", 0.0},    {"-+1", 0.0},   {"", 0.0},      {"-", 0.0},
+        {".", 0.0},       {"1.", 1.0},     {"007", 7.0},   {"9.5-1", 9.5}, {"-0.75", -0.75},
+        {"1234567.891", 1234567.891},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ReadDecimal(c.text), c.expected) << "text \"" << c.text << "\"";
+}
+
+TEST(NcGrammar, FormatValueExamples) {
+    struct Case {
+        float value;
+        int precision;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.5f, 3, "0.500"},       {12.0f, 0, "12"},         {-0.75f * 2, 1, "-1.5"},
+        {1.5f, 0, "2"},           {2.5f, 0, "2"},           {-1.25f, 1, "-1.2"},
+        {1234567.891f, 3, "1234567.875"},                   {25.4f, 4, "25.4000"},
+        {0.1f * 25.4f, 4, "2.5400"},                        {3.0f, 9, "3.000000000"},
+        {-0.0001f, 3, "-0.000"},  {0.0f, 2, "0.00"},        {1e20f, 0, "100000002004087734272"},
+    };
+    for (const Case& c : cases) {
+        char text[kFormatValueSize] = {};
+        FormatValue(c.value, text, c.precision);
+        EXPECT_STREQ(text, c.expected) << "value " << c.value << " precision " << c.precision;
+    }
+}
+
+TEST(NcGrammar, FormatValueAgreesWithFixedPointConversion) {
+    const float values[] = {0.0f,       1.0f,      -1.0f,       0.125f,       0.3f,
+                            -0.3f,      1.0005f,   99.995f,     123456.789f,  -98765.4321f,
+                            3.4e38f,    -3.4e38f,  1e-10f,      0.49999997f,  7.0e-5f,
+                            16777217.0f, 2.675f,   -2.675f,     1.45f,        1e9f};
+    const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f",
+                             "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
+    for (float v : values)
+        for (int p = 0; p <= 9; ++p) {
+            char expected[kFormatValueSize], text[kFormatValueSize] = {};
+            std::snprintf(expected, sizeof expected, formats[p], static_cast<double>(v));
+            FormatValue(v, text, p);
+            EXPECT_STREQ(text, expected) << "value " << v << " precision " << p;
+        }
+}
+
+TEST(NcGrammar, FormatValueLeavesTextAloneOutsidePrecisionRange) {
+    for (int p : {-1, 10, 32767}) {
+        char text[kFormatValueSize] = "kept";
+        FormatValue(1.5f, text, p);
+        EXPECT_STREQ(text, "kept") << "precision " << p;
+    }
+}
+
+TEST(NcGrammar, RowRange) {
+    ResetViewState();
+    Store.LastRow = 10;
+    RowRange all = UtilityRowRange();
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.end, 10); // every row but the final empty one
+
+    View.BlockStart.Row = 3;
+    View.BlockEnd.Row = 5;
+    RowRange block = UtilityRowRange();
+    EXPECT_EQ(block.first, 3);
+    EXPECT_EQ(block.end, 6);
+
+    View.BlockEnd.Row = -1; // a block inside one row
+    RowRange inside = UtilityRowRange();
+    EXPECT_GE(inside.first, inside.end);
+    ResetViewState();
+}
+
+} // namespace
+} // namespace vantor
