@@ -88,6 +88,11 @@ CursorKind BeginWaitCursor();
 void EndWaitCursor(CursorKind previous);
 void UpdateScrollRange();
 void ResetScrollBar(WindowId window);
+// The scroll bar position that shows the view's rows; files over 30000 pages map the capped
+// range linearly onto the top rows, so the bottom of the bar shows the last page.
+std::int32_t CurrentScrollPos();
+// The top row for a thumb position (the inverse of CurrentScrollPos).
+RowIndex TopRowForScrollPos(std::int32_t pos);
 
 // ---- input ----------------------------------------------------------------------------
 void OnChar(WindowId window, int character, LPARAM lParam);

@@ -1,0 +1,316 @@
+// Keyboard editing of the row under the caret: typing, Enter, Backspace, Tab, Escape, Delete
+// and Insert. The row is edited in LineBuffer and stays pending until the caret leaves it.
+#include "app/app.h"
+#include "app/main_window.h"
+#include "app/status_line.h"
+#include "resources/resources.h"
+#include "view/view.h"
+#include "view/view_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor {
+
+using namespace view_detail;
+
+void MovementKey(WindowId window, int key, bool shift, bool ctrl); // movement.cpp
+
+namespace {
+
+// Typing never makes a row longer than this.
+constexpr int kInsertRowLimit = 250;
+constexpr int kEditColumnLimit = 251;
+
+// Whether the row in LineBuffer was cut short on reading: its text edits are refused.
+bool LineOverlong = false;
+
+// Makes LineBuffer hold the current row: the pending text when it is the pending row.
+void LoadCurrentRow() {
+    if (Store.PendingRow == View.CurrentRow) {
+        LineOverlong = false;
+        return;
+    }
+    CommitPendingRow();
+    ReadRow(View.CurrentRow);
+    LineOverlong = Store.RowOverlong;
+}
+
+void RefuseOverlong() { Plat().Beep(BEEP_EXCLAMATION); }
+
+// Repaints the edited row where it stands; LineBuffer keeps the edit, the row is pending.
+void RepaintEditedRow(WindowId window) {
+    Store.PendingRow = View.CurrentRow;
+    PaintOneRow(window, View.CurrentRow);
+}
+
+// Inserts or overwrites one printable character; false when the row limit refused it.
+bool TypeCharacter(WindowId window, char c) {
+    if (LineOverlong) {
+        RefuseOverlong();
+        return false;
+    }
+    int p = EditPosition();
+    char* text = Store.LineBuffer;
+    int length = TextLength(text);
+    if (View.OverwriteMode ? p >= kEditColumnLimit
+                           : (length >= kInsertRowLimit || p >= kEditColumnLimit))
+        return false;
+    if (p > length) {
+        // Past the end of the text (never in NC mode): blanks fill the gap.
+        std::memset(text + length, ' ', static_cast<size_t>(p - length));
+        text[p] = '\0';
+        length = p;
+    }
+    if (View.OverwriteMode) {
+        text[p] = c;
+        if (p == length)
+            text[p + 1] = '\0';
+    } else {
+        std::memmove(text + p + 1, text + p, static_cast<size_t>(length - p) + 1);
+        text[p] = c;
+    }
+    if (c == '(')
+        View.CommentTyping = 1;
+    else if (c == ')')
+        View.CommentTyping = 0;
+    Store.Modified = 1;
+    Store.PendingRow = View.CurrentRow;
+    if (View.NcMode) {
+        BuildNcColumnMap();
+        View.CaretColumn = S16(View.NcColumnMap[p]);
+    }
+    View.CaretColumn = S16(View.CaretColumn + 1);
+    if (!KeepCaretInView(window))
+        RepaintEditedRow(window);
+    return true;
+}
+
+// Enter splits the row (insert mode) and moves to the next row; Ctrl+Enter deletes the row
+// at column 0 or cuts it off at the caret. Ends the message's handling.
+void EnterKey(WindowId window, bool withCtrl) {
+    int p = EditPosition();
+    bool overlong = LineOverlong;
+    if (Store.PendingRow != -1) {
+        WriteRow(Store.PendingRow);
+        Store.PendingRow = -1;
+    }
+    bool textChanged = false;
+    if (withCtrl && View.CaretColumn == 0) {
+        View.BlockStart.Row = View.CurrentRow;
+        View.BlockEnd.Row = View.CurrentRow;
+        View.BlockStart.ScreenRow = View.CaretScreenRow;
+        View.BlockEnd.ScreenRow = View.CaretScreenRow;
+        View.BlockStart.Column = 0;
+        SendToMain(WM_COMMAND, IDM_DELETE, 0);
+        return;
+    }
+    if (withCtrl) {
+        if (overlong) {
+            RefuseOverlong();
+            return;
+        }
+        if (p < TextLength(Store.LineBuffer))
+            Store.LineBuffer[p] = '\0';
+        WriteRow(View.CurrentRow);
+        Store.Modified = 1;
+        textChanged = true;
+    } else if (!View.OverwriteMode) {
+        if (overlong && p > 0) {
+            // Only the start of the row is known here; splitting it would lose its tail.
+            RefuseOverlong();
+            return;
+        }
+        SplitRow(View.CurrentRow, p);
+        textChanged = true;
+    } else if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0) {
+        // The final row got text: it gets a new empty final row to move on to.
+        SplitRow(View.CurrentRow, TextLength(Store.LineBuffer));
+        textChanged = true;
+    }
+    if (!withCtrl && View.CurrentRow < Store.LastRow) {
+        View.CurrentRow += 1;
+        View.CaretScreenRow = S16(View.CaretScreenRow + 1);
+        View.CaretColumn = 0;
+    }
+    bool repainted = false;
+    if (View.CaretScreenRow > View.LastScreenRow) {
+        View.CaretScreenRow = View.LastScreenRow;
+        repainted = KeepCaretInView(window);
+        if (!repainted)
+            RepaintView(window);
+        repainted = true;
+    } else {
+        repainted = KeepCaretInView(window);
+        if (!repainted && textChanged)
+            PaintFromRow(window, View.CurrentRow - 1);
+    }
+    SyncMarkScreenRows();
+    PlaceCaret();
+    ShowCaretPosition();
+    View.CommentTyping = 0;
+    View.LastEditRow = View.CurrentRow;
+    Store.PendingRow = -1;
+}
+
+void BackspaceKey(WindowId window) {
+    int p = EditPosition();
+    if (p >= 1) {
+        if (LineOverlong) {
+            RefuseOverlong();
+            return;
+        }
+        View.CaretColumn = S16(View.NcMode ? View.NcColumnMap[p - 1] : p - 1);
+        SendToMain(WM_KEYDOWN, VK_DELETE, 1);
+        return;
+    }
+    if (View.CurrentRow == 0)
+        return;
+    if (Store.PendingRow != -1) {
+        WriteRow(Store.PendingRow);
+        Store.PendingRow = -1;
+    }
+    View.CurrentRow -= 1;
+    bool topMoved = View.CaretScreenRow == 0;
+    if (!topMoved)
+        View.CaretScreenRow = S16(View.CaretScreenRow - 1);
+    ReadRow(View.CurrentRow);
+    LineOverlong = Store.RowOverlong;
+    View.CaretColumn = S16(View.NcMode ? NcLayoutLength(Store.LineBuffer)
+                                       : TextLength(Store.LineBuffer));
+    SendToMain(WM_KEYDOWN, VK_DELETE, 1);
+    // A refused join did not repaint: the view still has to show its new top row.
+    if (topMoved && LineOverlong)
+        RepaintView(window);
+}
+
+// Blanks up to the next multiple of 5, at least one; stops when a blank is refused.
+void TabKey() {
+    for (int guard = 0; guard <= kLastTextColumn + 1; ++guard) {
+        std::int16_t before = View.CaretColumn;
+        SendToMain(WM_CHAR, ' ', 1);
+        if (View.CaretColumn == before || View.CaretColumn % 5 == 0)
+            return;
+    }
+}
+
+// Escape: ends the marking. True when the handling ends here.
+bool EscapeKey(WindowId window) {
+    if (View.BlockMarking) {
+        View.BlockMarking = 0;
+        SetCaretVisible(true);
+        PaintFromRow(window, View.BlockStart.Row);
+        ClearBlock();
+    }
+    if (Store.PendingRow == View.CurrentRow)
+        return false;
+    PlaceCaret();
+    ShowCaretPosition();
+    View.LastEditRow = View.CurrentRow;
+    return true;
+}
+
+void DeleteKey(WindowId window) {
+    LoadCurrentRow();
+    if (LineOverlong) {
+        RefuseOverlong();
+        return;
+    }
+    Store.PendingRow = View.CurrentRow;
+    Store.Modified = 1;
+    int p = EditPosition();
+    char* text = Store.LineBuffer;
+    int n = TextLength(text);
+    if (p < n) {
+        std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
+        RepaintEditedRow(window);
+    } else if (p == n) {
+        // Joined or refused, LineBuffer holds the row's text and the row stays pending.
+        JoinRows(View.CurrentRow);
+        PaintFromRow(window, View.CurrentRow);
+    }
+}
+
+} // namespace
+
+void OnChar(WindowId window, int character, LPARAM lParam) {
+    int repeat = std::max(1, LowWord(static_cast<std::uintptr_t>(lParam)));
+    bool ctrl = Plat().IsKeyDown(VK_CONTROL);
+    if (View.CurrentRow != View.LastEditRow)
+        View.CommentTyping = 0;
+    if (View.BlockMarking)
+        EndMarking(window);
+    LoadCurrentRow();
+    PlaceCaret();
+    for (int k = 0; k < repeat; ++k) {
+        if (character == 13 || character == 10) {
+            EnterKey(window, character == 10 || ctrl);
+            return;
+        }
+        if (character == 27) {
+            if (EscapeKey(window))
+                return;
+        } else if (character == 8) {
+            BackspaceKey(window);
+        } else if (character == 9) {
+            TabKey();
+        } else if (character >= 32 && character < 127 && !ctrl) {
+            TypeCharacter(window, static_cast<char>(character));
+        }
+    }
+    // Any other message leaves the row pending and the file modified, even without a change;
+    // a row cut short on reading never becomes pending, so its tail is never lost.
+    if (Store.PendingRow == -1 || Store.PendingRow == View.CurrentRow) {
+        if (Store.PendingRow == -1)
+            LoadCurrentRow();
+        if (!LineOverlong) {
+            Store.PendingRow = View.CurrentRow;
+            Store.Modified = 1;
+        }
+    }
+    KeepCaretInView(window);
+    PlaceCaret();
+    ShowCaretPosition();
+    View.LastEditRow = View.CurrentRow;
+}
+
+void OnKeyDown(WindowId window, int virtualKey) {
+    bool shift = Plat().IsKeyDown(VK_SHIFT);
+    bool ctrl = Plat().IsKeyDown(VK_CONTROL);
+    if (View.BlockMarking && !shift && !ctrl)
+        EndMarking(window);
+    if (!View.BlockMarking)
+        PlaceCaret();
+    switch (virtualKey) {
+    case VK_DELETE:
+        if (!App.ViewOnly)
+            DeleteKey(window);
+        break;
+    case VK_INSERT:
+        CommitPendingRow();
+        if (!shift && !ctrl)
+            View.OverwriteMode = View.OverwriteMode ? 0 : 1;
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        MovementKey(window, virtualKey, shift, ctrl);
+        break;
+    default:
+        break;
+    }
+    if (Store.PendingRow != -1 && Store.PendingRow != View.CurrentRow)
+        CommitPendingRow();
+    KeepCaretInView(window);
+    if (View.BlockMarking)
+        SetCaretVisible(false);
+    PlaceCaret();
+    ShowCaretPosition();
+}
+
+} // namespace vantor

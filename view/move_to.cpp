@@ -1,0 +1,135 @@
+// Move To Row (dialog 900) and Move To Line Number (dialog 1000). Both only set CurrentRow;
+// the command that ran them shows the current row at the top of the view.
+#include "app/dialog_library.h"
+#include "resources/resources.h"
+#include "view/view.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kRowField = 105;
+constexpr int kLineField = 101;
+constexpr int kFieldReadLimit = 29;
+constexpr unsigned kWarning = MB_OK | MB_ICONEXCLAMATION;
+
+// The decimal value of the leading digits of a field; 0 when it does not start with one.
+std::int64_t FieldValue(const std::string& text) {
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return INT32_MAX + std::int64_t{1};
+    }
+    return value;
+}
+
+void Warn(const std::string& text, const char* caption) {
+    Plat().Beep(BEEP_EXCLAMATION);
+    Plat().MessageBox(text, caption, kWarning);
+}
+
+LRESULT RowGotoProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        view.SetFocus(kRowField);
+        return 1;
+    }
+    if (message != WM_COMMAND)
+        return 0;
+    switch (LowWord(wParam)) {
+    case IDOK: {
+        std::int64_t n = FieldValue(FieldText(view, kRowField, kFieldReadLimit));
+        if (n >= 1 && n <= Store.LastRow) {
+            View.CurrentRow = static_cast<RowIndex>(n - 1);
+            view.End(0);
+        } else {
+            Warn("'Row Number' must be between 1 and " + std::to_string(Store.LastRow),
+                 "Move To Row Number");
+            view.SetFocus(kRowField);
+        }
+        return 1;
+    }
+    case IDCANCEL:
+        view.End(0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT LineGotoProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        view.SetFocus(kLineField);
+        return 1;
+    }
+    if (message != WM_COMMAND)
+        return 0;
+    switch (LowWord(wParam)) {
+    case IDOK: {
+        std::string typed = FieldText(view, kLineField, kFieldReadLimit);
+        std::int64_t value = FieldValue(typed);
+        view.End(0);
+        RowIndex row = -1;
+        if (value <= INT32_MAX) {
+            CursorKind previous = BeginWaitCursor();
+            row = FindLineNumber(static_cast<std::int32_t>(value));
+            EndWaitCursor(previous);
+        }
+        if (row >= 0)
+            View.CurrentRow = row;
+        else
+            Warn("Line Number '" + typed + "' not found.", "Move To Line Number");
+        return 1;
+    }
+    case IDCANCEL:
+        view.End(0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void RunRowGotoDialog() {
+    RunModalView(IDD_ROW_GOTO, RowGotoProc);
+    // The command shows the current row at the top with the caret in column 0.
+    View.HScrollColumn = 0;
+}
+
+void RunLineGotoDialog() {
+    RunModalView(IDD_LINE_GOTO, LineGotoProc);
+    View.HScrollColumn = 0;
+}
+
+RowIndex FindLineNumber(std::int32_t value) {
+    constexpr int kMaxDigits = 49;
+    for (RowIndex r = 0; r < Store.LastRow; ++r) {
+        ReadRow(r);
+        const char* text = Store.LineBuffer;
+        if (text[0] != 'N' && text[0] != 'n')
+            continue;
+        std::int64_t number = 0;
+        int digits = 0;
+        bool tooLarge = false;
+        for (const char* c = text + 1; digits < kMaxDigits && *c >= '0' && *c <= '9'; ++c) {
+            number = number * 10 + (*c - '0');
+            if (number > INT32_MAX) {
+                tooLarge = true;
+                number = INT32_MAX + std::int64_t{1};
+            }
+            ++digits;
+        }
+        if (digits > 0 && !tooLarge && number == value)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace vantor

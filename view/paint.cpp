@@ -1,0 +1,466 @@
+// Painting of the character-cell grid: rows from the line store, colour classes, the marked
+// block, and the NC layout that spreads the words of a block into columns.
+#include "app/status_line.h"
+#include "colors/color_table.h"
+#include "nc/nc_grammar.h"
+#include "view/view.h"
+#include "view/view_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+using namespace view_detail;
+
+namespace {
+
+struct CellColors {
+    Color text = kBlack;
+    Color background = kWhite;
+    bool operator==(const CellColors&) const = default;
+};
+
+constexpr CellColors kPlain{kBlack, kWhite};
+constexpr CellColors kInverse{kWhite, kBlack};
+
+void RefreshCellSize() {
+    View.CellWidth = std::max(1, Plat().FontCellWidth());
+    View.CellHeight = std::max(1, Plat().FontCellHeight());
+}
+
+std::string_view Blanks(int count) {
+    static std::string blanks(256, ' ');
+    if (count > static_cast<int>(blanks.size()))
+        blanks.assign(static_cast<size_t>(count), ' ');
+    return std::string_view(blanks.data(), static_cast<size_t>(std::max(0, count)));
+}
+
+// Draws text whose first character belongs to text column `column`; the part left of the
+// first shown column is not drawn.
+void DrawAtColumn(int column, int y, const char* text, int length, Color fg, Color bg) {
+    int skip = std::max(0, View.HScrollColumn - column);
+    if (skip >= length)
+        return;
+    int visibleEnd = View.HScrollColumn + View.ScreenColumns + 1;
+    int count = std::min(length - skip, visibleEnd - (column + skip));
+    if (count <= 0)
+        return;
+    Plat().DrawText(ColumnToX(column + skip), y,
+                    std::string_view(text + skip, static_cast<size_t>(count)), fg, bg);
+}
+
+// Draws the text with one call per run of equally coloured characters.
+void DrawRuns(int y, const char* text, int length, const CellColors* colors) {
+    int i = std::max(0, View.HScrollColumn);
+    int last = std::min(length, View.HScrollColumn + View.ScreenColumns + 1);
+    while (i < last) {
+        int j = i + 1;
+        while (j < last && colors[j] == colors[i])
+            ++j;
+        DrawAtColumn(i, y, text + i, j - i, colors[i].text, colors[i].background);
+        i = j;
+    }
+}
+
+// The blank fill of a row after its text, to the given number of screen columns.
+void DrawFill(int y, int textLength, int columns, CellColors colors) {
+    int shown = std::max(0, textLength - View.HScrollColumn);
+    if (shown < columns)
+        Plat().DrawText(shown * View.CellWidth, y, Blanks(columns - shown), colors.text,
+                        colors.background);
+}
+
+// Colour classes: an address letter colours itself and, with its include-numbers flag, the
+// number characters after it; a comment is coloured from its opening parenthesis to its
+// closing one.
+void ClassColors(const char* text, int length, CellColors* colors) {
+    int cls = -1;
+    bool comment = false;
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        Color color = kBlack;
+        if (IsAddressLetter(c))
+            color = ColorTable[c - 'A'].Color;
+        if (comment || c == '(') {
+            comment = true;
+            color = ColorTable[kCommentClass].Color;
+            cls = kCommentClass;
+        }
+        if (cls >= 0 && ColorTable[cls].IncludeNumbers && IsNumberChar(c))
+            color = ColorTable[cls].Color;
+        colors[i] = {color, kWhite};
+        if (IsAddressLetter(c))
+            cls = c - 'A';
+        else if (!IsNumberChar(c) && c != ')')
+            cls = -1;
+        if (c == ')')
+            comment = false;
+    }
+}
+
+// The block inside one row, shown inverse while it is being marked.
+void OverlayRowBlock(RowIndex row, int length, CellColors* colors) {
+    if (!View.BlockMarking || View.BlockEnd.Row != -1 || View.BlockStart.Row != row)
+        return;
+    int from = std::max<int>(0, View.BlockStart.Column);
+    int to = std::min<int>(length, View.BlockEnd.Column);
+    for (int i = from; i < to; ++i)
+        colors[i] = kInverse;
+}
+
+// Paints the row whose text (NC layout applied) is in LineBuffer, in the look of the
+// current display mode, with its blank fill.
+void PaintRowText(int y, RowIndex row, bool marked, int columns, char rowType) {
+    const char* text = Store.LineBuffer;
+    int length = TextLength(text);
+    CellColors colors[kLineBufferSize];
+    CellColors fill = kPlain;
+    if (marked) {
+        std::fill(colors, colors + length, kInverse);
+        fill = kInverse;
+    } else if (View.ColorChanges) {
+        Color changed = rowType != 'O' ? ColorTable[kEditChangeClass].Color : kBlack;
+        std::fill(colors, colors + length, CellColors{changed, kWhite});
+    } else if (View.ColorsEnabled) {
+        ClassColors(text, length, colors);
+    } else {
+        std::fill(colors, colors + length, kPlain);
+    }
+    if (!marked)
+        OverlayRowBlock(row, length, colors);
+    DrawRuns(y, text, length, colors);
+    DrawFill(y, length, columns, fill);
+}
+
+// LineBuffer is shared: while a row is pending its edited text lives only there. Painting
+// keeps that text (and paints the pending row from it), and leaves LineBuffer holding the
+// pending row, or else the current row.
+class LineBufferGuard {
+  public:
+    LineBufferGuard() : row_(Store.PendingRow) {
+        if (row_ != -1)
+            std::memcpy(text_, Store.LineBuffer, sizeof text_);
+    }
+    LineBufferGuard(const LineBufferGuard&) = delete;
+    LineBufferGuard& operator=(const LineBufferGuard&) = delete;
+    // Fills LineBuffer with the row; returns its type letter.
+    char Load(RowIndex row) {
+        if (row_ != -1 && row == row_) {
+            std::memcpy(Store.LineBuffer, text_, sizeof text_);
+            return 'C';
+        }
+        return ReadRow(row);
+    }
+    ~LineBufferGuard() {
+        if (row_ != -1) {
+            std::memcpy(Store.LineBuffer, text_, sizeof text_);
+            Store.PendingRow = row_;
+        } else if (View.CurrentRow >= 0 && View.CurrentRow <= Store.LastRow) {
+            ReadRow(View.CurrentRow);
+        }
+    }
+
+  private:
+    RowIndex row_;
+    char text_[kLineBufferSize];
+};
+
+bool InPaintedBlock(RowIndex row) {
+    const BlockMark& a = View.PaintedBlockStart;
+    const BlockMark& b = View.PaintedBlockEnd;
+    if (a.Row == -1 && b.Row == -1)
+        return false;
+    RowIndex low = a.Row == -1 ? b.Row : (b.Row == -1 ? a.Row : std::min(a.Row, b.Row));
+    RowIndex high = std::max(a.Row, b.Row);
+    return low <= row && row <= high;
+}
+
+void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow,
+                   bool blockChange) {
+    LineBufferGuard guard;
+    Plat().BeginDraw();
+    RefreshCellSize();
+    RowIndex r = firstRow;
+    for (int s = firstScreenRow; s <= lastScreenRow; ++s) {
+        int y = s * View.CellHeight;
+        bool inBlock = View.BlockStart.Row != -1 && View.BlockStart.Row <= r &&
+                       r <= View.BlockEnd.Row;
+        bool marked = (blockChange || View.BlockMarking) && inBlock;
+        if (blockChange && !marked && !InPaintedBlock(r)) {
+            if (r <= Store.LastRow)
+                ++r;
+            continue;
+        }
+        if (r < 0 || r > Store.LastRow) {
+            Plat().DrawText(0, y, Blanks(columns), kBlack, kWhite);
+            if (r < 0)
+                ++r;
+            continue;
+        }
+        char type = guard.Load(r);
+        if (View.NcMode)
+            NcLayoutLine();
+        PaintRowText(y, r, marked, columns, type);
+        ++r;
+    }
+    Plat().EndDraw();
+}
+
+void DrawStoredRowPlain(int screenRow, Color color) {
+    int y = screenRow * View.CellHeight;
+    int length = TextLength(Store.LineBuffer);
+    DrawAtColumn(0, y, Store.LineBuffer, length, color, kWhite);
+    DrawFill(y, length, View.ScreenColumns, kPlain);
+}
+
+} // namespace
+
+// ---- painting operations ---------------------------------------------------------------
+
+void PaintRows(WindowId, RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow) {
+    if (!View.BlockMarking)
+        SetCaretVisible(false);
+    PaintRowRange(firstRow, lastScreenRow, columns, firstScreenRow, false);
+    if (!View.BlockMarking)
+        SetCaretVisible(true);
+    ShowCaretPosition();
+    ShowScrollPos();
+}
+
+void PaintBlockChange(WindowId, RowIndex firstRow, int lastScreenRow, int columns,
+                      int firstScreenRow) {
+    if (View.CurrentRow < 0)
+        View.CurrentRow = 0;
+    if (!View.BlockMarking)
+        SetCaretVisible(false);
+    PaintRowRange(firstRow, lastScreenRow, columns, firstScreenRow, true);
+    if (!View.BlockMarking)
+        SetCaretVisible(true);
+    ShowCaretPosition();
+    View.PaintedBlockStart = View.BlockStart;
+    View.PaintedBlockEnd = View.BlockEnd;
+}
+
+void RepaintView(WindowId window) {
+    PaintRows(window, TopRow(), View.LastScreenRow, View.ScreenColumns, 0);
+}
+
+void PaintRowColored(WindowId, int y, RowIndex row) {
+    const char* text = Store.LineBuffer;
+    int length = TextLength(text);
+    CellColors colors[kLineBufferSize];
+    ClassColors(text, length, colors);
+    OverlayRowBlock(row, length, colors);
+    Plat().BeginDraw();
+    RefreshCellSize();
+    DrawRuns(y, text, length, colors);
+    Plat().EndDraw();
+}
+
+void PaintNcWords(WindowId, int screenRow) {
+    const char* text = Store.LineBuffer;
+    int length = TextLength(text);
+    int y = screenRow * View.CellHeight;
+    Plat().BeginDraw();
+    RefreshCellSize();
+    int i = 0;
+    while (i < length) {
+        char c = text[i];
+        if (IsAddressLetter(c)) {
+            const ColorRecord& record = ColorTable[c - 'A'];
+            int j = i + 1;
+            if (record.IncludeNumbers)
+                while (j < length && IsNumberChar(text[j]))
+                    ++j;
+            DrawAtColumn(i, y, text + i, j - i, record.Color, kWhite);
+            i = j;
+        } else if (c == '(') {
+            int j = i + 1;
+            while (j < length && text[j] != ')')
+                ++j;
+            bool closed = j < length;
+            if (closed)
+                ++j;
+            DrawAtColumn(i, y, text + i, j - i, ColorTable[kCommentClass].Color, kWhite);
+            if (!closed)
+                break;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    Plat().EndDraw();
+}
+
+int ScrollRowIntoView(WindowId window, RowIndex row) {
+    RowIndex top = TopRow();
+    if (top <= row && row <= top + View.LastScreenRow)
+        return static_cast<int>(row - top);
+    int k = row < 4 ? 0 : std::min<int>(3, View.LastScreenRow);
+    View.CurrentRow = row;
+    View.CaretScreenRow = S16(k);
+    PaintRows(window, row - k, View.LastScreenRow, View.ScreenColumns, 0);
+    if (Store.PendingRow != row)
+        ReadRow(row);
+    return k;
+}
+
+void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
+    int s = ScrollRowIntoView(window, row);
+    if (Store.PendingRow != row)
+        ReadRow(row);
+    if (View.NcMode) {
+        BuildNcColumnMap();
+        if (column >= 0 && column < 255)
+            column = View.NcColumnMap[column];
+    }
+    View.CurrentRow = row;
+    View.CaretColumn = S16(column);
+    View.CaretScreenRow = S16(s);
+    if (KeepCaretInView(window) && Store.PendingRow != row)
+        ReadRow(row);
+    if (View.NcMode)
+        NcLayoutLine();
+    int textLength = TextLength(Store.LineBuffer);
+    int count = std::clamp(std::min(length, textLength - column), 0, kLineBufferSize);
+    Plat().BeginDraw();
+    if (count > 0)
+        DrawAtColumn(column, s * View.CellHeight, Store.LineBuffer + column, count, kWhite,
+                     kBlack);
+    Plat().EndDraw();
+    PlaceCaret();
+    if (View.NcMode)
+        ReadRow(row);
+    ShowScrollPos();
+}
+
+void RepaintRow(WindowId window, RowIndex row, bool asChanged) {
+    int s = ScrollRowIntoView(window, row);
+    char type = Store.PendingRow == row ? 'C' : ReadRow(row);
+    if (View.NcMode)
+        NcLayoutLine();
+    Plat().BeginDraw();
+    if (View.ColorChanges) {
+        bool changed = type != 'O' || asChanged;
+        DrawStoredRowPlain(s, changed ? ColorTable[kEditChangeClass].Color : kBlack);
+        Plat().EndDraw();
+    } else {
+        DrawStoredRowPlain(s, kBlack);
+        Plat().EndDraw();
+        PaintNcWords(window, s);
+    }
+    if (View.NcMode)
+        ReadRow(row);
+}
+
+void ClearView(WindowId) {
+    Plat().BeginDraw();
+    RefreshCellSize();
+    for (int s = 0; s <= View.LastScreenRow; ++s)
+        Plat().DrawText(0, s * View.CellHeight, Blanks(View.ScreenColumns), kBlack, kWhite);
+    Plat().EndDraw();
+}
+
+// ---- NC layout -------------------------------------------------------------------------
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Lays out the text: every NC word starts on a multiple of 5 with a blank before it; comments
+// are kept as they are. `map` (may be null) receives each character's column, `out` (may be
+// null; 256 bytes, blank-filled) the laid-out text. Returns the layout's length (at most 255).
+int Layout(const char* text, int length, std::uint16_t* map, char* out) {
+    int c = 0, outLength = 0;
+    bool comment = false;
+    for (int i = 0; i < length; ++i) {
+        char ch = text[i];
+        bool closesComment = false;
+        if (comment || ch == '(') {
+            comment = true;
+            closesComment = ch == ')';
+        } else if (IsLetter(ch)) {
+            if (c != 0 && c % 5 == 0)
+                ++c;
+            while (c % 5 != 0 && c < 255)
+                ++c;
+        }
+        if (map && i < 255)
+            map[i] = static_cast<std::uint16_t>(std::min(c, 65535));
+        if (c < 255) {
+            if (out)
+                out[c] = ch;
+            outLength = std::max(outLength, c + 1);
+        }
+        ++c;
+        if (closesComment)
+            comment = false;
+    }
+    return outLength;
+}
+
+} // namespace
+
+void BuildNcColumnMap() {
+    std::fill(std::begin(View.NcColumnMap), std::end(View.NcColumnMap), 0);
+    Layout(Store.LineBuffer, TextLength(Store.LineBuffer), View.NcColumnMap, nullptr);
+}
+
+void NcLayoutLine() {
+    char work[kLineBufferSize];
+    std::memset(work, ' ', sizeof work);
+    int length = Layout(Store.LineBuffer, TextLength(Store.LineBuffer), nullptr, work);
+    work[length] = '\0';
+    std::memcpy(Store.LineBuffer, work, static_cast<size_t>(length) + 1);
+}
+
+int NcLayoutLength(const char* text) {
+    return Layout(text, TextLength(text), nullptr, nullptr);
+}
+
+int NcIndexAtCaret() {
+    int length = TextLength(Store.LineBuffer);
+    for (int i = 0; i < std::min(length, 255); ++i)
+        if (View.NcColumnMap[i] >= View.CaretColumn)
+            return i;
+    return length;
+}
+
+int NcIndexOfColumn(int column) {
+    int length = TextLength(Store.LineBuffer);
+    for (int i = 0; i < std::min(length, 255); ++i) {
+        if (View.NcColumnMap[i] == column)
+            return i;
+        if (View.NcColumnMap[i] > column)
+            return std::max(0, i - 1);
+    }
+    return length;
+}
+
+// ---- helpers of the view's files -------------------------------------------------------
+
+namespace view_detail {
+
+void PaintFromRow(WindowId window, RowIndex row) {
+    RowIndex top = TopRow();
+    if (row < top)
+        row = top;
+    RowIndex s = row - top;
+    if (s > View.LastScreenRow)
+        return;
+    PaintRows(window, row, View.LastScreenRow, View.ScreenColumns, static_cast<int>(s));
+}
+
+void PaintOneRow(WindowId window, RowIndex row) {
+    RowIndex s = row - TopRow();
+    if (s < 0 || s > View.LastScreenRow)
+        return;
+    PaintRows(window, row, static_cast<int>(s), View.ScreenColumns, static_cast<int>(s));
+}
+
+} // namespace view_detail
+
+} // namespace vantor

@@ -1,0 +1,50 @@
+// Helpers shared by the view's own files; nothing outside view/ includes this.
+#pragma once
+
+#include "view/view.h"
+
+#include <cstdint>
+
+namespace vantor::view_detail {
+
+// Highest caret column: every character of a 255-character row can be reached.
+constexpr int kLastTextColumn = 255;
+
+inline std::int16_t S16(long v) { return static_cast<std::int16_t>(v); }
+
+// The file row shown on screen row 0.
+inline RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
+
+int LastCaretColumn();
+int TextLength(const char* text);
+
+// Writes the pending row back; a row typed on the final row gets a new empty final row after
+// it, so the file always ends with the empty row.
+void CommitPendingRow();
+
+// Repaints from a file row down to the bottom of the view (clamped to the rows shown).
+void PaintFromRow(WindowId window, RowIndex row);
+// Repaints one file row where it is shown (nothing when it is off screen).
+void PaintOneRow(WindowId window, RowIndex row);
+
+// Ends block marking: caret shown, the whole view repainted, the marks cleared.
+void EndMarking(WindowId window);
+
+// Sideways scrolling: shifts the first shown column so that the caret column is on screen;
+// repaints when it moved. True when it repainted.
+bool KeepCaretInView(WindowId window);
+
+// Mark screen rows follow the view when it scrolls; they stay at least 0 so that a set row
+// mark always has a screen row.
+void SyncMarkScreenRows();
+
+// Sets the scroll bar's position from the view.
+void ShowScrollPos();
+
+// Edit position: the caret column, or in NC mode the stored index under the caret.
+int EditPosition();
+
+// Pixel column of a text column, taking sideways scrolling into account.
+inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }
+
+} // namespace vantor::view_detail

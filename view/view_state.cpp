@@ -1,0 +1,230 @@
+// View state, the caret, the block marks, the wait cursor and the vertical scroll bar.
+#include "app/status_line.h"
+#include "view/view.h"
+#include "view/view_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor {
+
+using namespace view_detail;
+
+ViewState View;
+
+void ResetViewState() { View = ViewState{}; }
+
+// ---- caret -----------------------------------------------------------------------------
+
+void SetCaretVisible(bool on) {
+    // The platform counts shows and hides; only real changes reach it so the count never drifts.
+    if ((View.CaretShown != 0) == on)
+        return;
+    View.CaretShown = on ? 1 : 0;
+    if (on)
+        Plat().ShowCaret();
+    else
+        Plat().HideCaret();
+}
+
+void PlaceCaret() {
+    Plat().SetCaretPos(ColumnToX(View.CaretColumn), View.CaretScreenRow * View.CellHeight);
+}
+
+void ResetCaretForNewFile() {
+    View.CurrentRow = 0;
+    View.CaretScreenRow = 0;
+    View.CaretColumn = 0;
+    View.HScrollColumn = 0;
+    View.ScrollPos = 0;
+    View.LastPageUpTop = 0;
+    View.LastEditRow = -1;
+    View.CommentTyping = 0;
+    View.MovedSinceOpen = false;
+    View.PrevMouseScreenRow = 0;
+    ClearBlock();
+}
+
+// ---- block marks -----------------------------------------------------------------------
+
+void StartBlockAtCaret() {
+    View.BlockMarking = 1;
+    SetCaretVisible(false);
+    View.BlockStart.Column = View.CaretColumn;
+    View.BlockStart.ScreenRow = View.CaretScreenRow;
+    View.BlockStart.Row = View.CurrentRow;
+}
+
+void ClearBlock() {
+    View.BlockMarking = 0;
+    SetCaretVisible(true);
+    View.BlockStart.Clear();
+    View.BlockEnd.Clear();
+    View.PaintedBlockStart.Clear();
+    View.PaintedBlockEnd.Clear();
+}
+
+void SwapBlockEnds() {
+    View.BlockMarking = 1;
+    SetCaretVisible(false);
+    std::swap(View.BlockStart, View.BlockEnd);
+}
+
+namespace {
+// The first stored character shown at or after a layout column: a mark column of the NC
+// layout becomes the stored index of the same character, so the stored block holds exactly
+// the characters that were shown marked.
+std::int16_t StoredIndexOfLayoutColumn(std::int16_t column) {
+    if (column < 0)
+        return column;
+    int length = TextLength(Store.LineBuffer);
+    for (int i = 0; i < length; ++i)
+        if (View.NcColumnMap[i] >= column)
+            return S16(i);
+    return S16(length);
+}
+} // namespace
+
+void NcBlockToText() {
+    if (View.BlockStart.Row < 0)
+        return;
+    ReadRow(View.BlockStart.Row);
+    BuildNcColumnMap();
+    View.BlockStart.Column = StoredIndexOfLayoutColumn(View.BlockStart.Column);
+    View.BlockEnd.Column = StoredIndexOfLayoutColumn(View.BlockEnd.Column);
+    ReadRow(View.CurrentRow);
+}
+
+// ---- wait cursor -----------------------------------------------------------------------
+
+CursorKind BeginWaitCursor() {
+    ++View.WaitCursorCount;
+    return Plat().SetCursor(CursorKind::Wait);
+}
+
+void EndWaitCursor(CursorKind previous) {
+    if (View.WaitCursorCount > 0)
+        --View.WaitCursorCount;
+    Plat().SetCursor(previous);
+}
+
+// ---- scroll bar ------------------------------------------------------------------------
+//
+// The bar counts pages of LastScreenRow rows. Its 16-bit range stops at 30000; a longer file
+// maps the capped range linearly onto the top rows 0 .. LastRow - LastScreenRow, so the thumb
+// at the bottom shows the last page.
+
+constexpr std::int32_t kScrollCap = 30000;
+
+void UpdateScrollRange() {
+    int pageRows = std::max<int>(1, View.LastScreenRow);
+    RowIndex pages = Store.LastRow / pageRows;
+    if (pages > kScrollCap) {
+        View.ScrollMax = kScrollCap;
+        View.ScrollScale = static_cast<float>(Store.LastRow) / kScrollCap;
+    } else {
+        View.ScrollMax = pages;
+        View.ScrollScale = 1.0f;
+    }
+}
+
+namespace {
+bool ScrollCapped() { return Store.LastRow / std::max<int>(1, View.LastScreenRow) > kScrollCap; }
+RowIndex CappedTopLimit() { return std::max<RowIndex>(1, Store.LastRow - View.LastScreenRow); }
+} // namespace
+
+std::int32_t CurrentScrollPos() {
+    int pageRows = std::max<int>(1, View.LastScreenRow);
+    if (!ScrollCapped())
+        return View.CurrentRow / pageRows;
+    std::int64_t top = std::clamp<std::int64_t>(TopRow(), 0, CappedTopLimit());
+    return static_cast<std::int32_t>(top * kScrollCap / CappedTopLimit());
+}
+
+RowIndex TopRowForScrollPos(std::int32_t pos) {
+    pos = std::max<std::int32_t>(0, pos);
+    if (!ScrollCapped())
+        return static_cast<RowIndex>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(pos) * View.LastScreenRow,
+                                   Store.LastRow));
+    std::int64_t limit = CappedTopLimit();
+    // Rounded up, so that the position of the top row found is the thumb's position again.
+    std::int64_t top = (static_cast<std::int64_t>(pos) * limit + kScrollCap - 1) / kScrollCap;
+    return static_cast<RowIndex>(std::min(top, limit));
+}
+
+void ResetScrollBar(WindowId) {
+    UpdateScrollRange();
+    Plat().SetScrollRange(0, View.ScrollMax, false);
+    View.ScrollPos = CurrentScrollPos();
+    Plat().SetScrollPos(View.ScrollPos, true);
+}
+
+// ---- helpers of the view's files -------------------------------------------------------
+
+namespace view_detail {
+
+int TextLength(const char* text) {
+    return static_cast<int>(strnlen(text, kLineBufferSize - 1));
+}
+
+int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextColumn); }
+
+void CommitPendingRow() {
+    if (Store.PendingRow == -1)
+        return;
+    RowIndex row = Store.PendingRow;
+    WriteRow(row);
+    if (row == Store.LastRow && TextLength(Store.LineBuffer) > 0)
+        SplitRow(row, TextLength(Store.LineBuffer));
+    Store.PendingRow = -1;
+}
+
+void EndMarking(WindowId window) {
+    View.BlockMarking = 0;
+    SetCaretVisible(true);
+    RepaintView(window);
+    ClearBlock();
+}
+
+void SyncMarkScreenRows() {
+    RowIndex top = TopRow();
+    for (BlockMark* mark : {&View.BlockStart, &View.BlockEnd})
+        if (mark->Row != -1)
+            mark->ScreenRow = S16(std::clamp<RowIndex>(mark->Row - top, 0, kScrollCap));
+}
+
+void ShowScrollPos() {
+    View.ScrollPos = CurrentScrollPos();
+    Plat().SetScrollPos(View.ScrollPos, true);
+}
+
+bool KeepCaretInView(WindowId window) {
+    int columns = std::max<int>(1, View.ScreenColumns);
+    int first = View.HScrollColumn;
+    if (View.CaretColumn >= first && View.CaretColumn < first + columns)
+        return false;
+    if (View.CaretColumn < first)
+        first = View.CaretColumn - columns / 4;
+    else
+        first = View.CaretColumn - columns * 3 / 4;
+    first = std::clamp(first, 0, std::max(0, kLastTextColumn + 1 - columns));
+    if (View.CaretColumn < first || View.CaretColumn >= first + columns)
+        first = std::max(0, View.CaretColumn - columns + 1);
+    if (first == View.HScrollColumn)
+        return false;
+    View.HScrollColumn = first;
+    RepaintView(window);
+    return true;
+}
+
+int EditPosition() {
+    if (!View.NcMode)
+        return View.CaretColumn;
+    BuildNcColumnMap();
+    return NcIndexAtCaret();
+}
+
+} // namespace view_detail
+
+} // namespace vantor
