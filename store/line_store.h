@@ -15,6 +15,9 @@ using RowIndex = std::int32_t; // 0-based row of the store
 constexpr int kLineBufferSize = 256;
 constexpr int kMaxReadLength = 254;   // a row read from a file yields at most this many characters
 constexpr int kRowsPerLoadSegment = 5000;
+// A segment that grows beyond this many entries (inserts, pastes) is split into segments of
+// kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
+constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 
 struct Segment {
     bool IsOpen = false;
@@ -40,16 +43,27 @@ struct StoreState {
     RowIndex PendingRow = -1;
     std::int16_t Modified = 0;
     std::int16_t FileOpen = 0;
-    bool LfOnly = false;
+    bool LfOnly = true; // this platform's own line end until a file says otherwise
     std::string CurrentFile;
     std::string CurrentFileDir;
     std::string WorkingCopyPath;
     std::string MergeSourcePath;
     MergeBackupState MergeBackup;
 
-    std::vector<Segment> Segments; // grows as needed
+    std::vector<Segment> Segments = std::vector<Segment>(1); // grows as needed
     int SegmentCount = 1;
     int CurrentSegment = 0;
+
+    // The open files behind the rows: the loaded file (read only through it) and the
+    // change file, which only grows while a file stays loaded.
+    int LoadedFd = -1;
+    int ChangeFd = -1;
+    std::uint64_t ChangeEnd = 0;
+    // The row ReadRow read last and, when it was overlong, the start it showed: writing that
+    // same start back keeps the row whole.
+    RowIndex LastReadRow = -1;
+    char OverlongShown[kLineBufferSize] = {};
+    bool WorkFileErrorShown = false;
 };
 
 extern StoreState Store;
@@ -69,6 +83,11 @@ void EnsureFinalRow(bool force);
 std::int64_t LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
+// The PendingRow rule: writes the pending row back; before a menu command (beforeCommand)
+// a typed final row is then split at its end so that an empty final row follows it.
+void WritePendingRow(bool beforeCommand);
+// Whether the row holds no text (reads no LineBuffer).
+bool RowIsEmpty(RowIndex row);
 // Length of the text in LineBuffer.
 int LineLength();
 void SetLineBuffer(const char* text);

@@ -1,0 +1,76 @@
+#include "support/bench_support.h"
+
+#include "app/app.h"
+#include "app/paths.h"
+#include "store/line_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vantor::bench {
+
+BenchEnvironment::BenchEnvironment() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = JoinPath(tmp && *tmp ? tmp : "/tmp", "vantor-bench-XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    dir = name.data();
+    SetPlatform(&ui);
+    App.HomeDir = dir;
+    App.WorkDir = dir;
+    App.InstanceTag = "Bnch";
+    App.ChangeFilePath = JoinPath(dir, App.InstanceTag + "chng.txt");
+}
+
+BenchEnvironment::~BenchEnvironment() {
+    CloseStore();
+    ResetStoreState();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+std::string BenchEnvironment::Path(const std::string& name) const { return JoinPath(dir, name); }
+
+static long StatusField(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0)
+            return std::strtol(line.c_str() + n, nullptr, 10);
+    return -1;
+}
+
+long PeakRssKb() { return StatusField("VmHWM:"); }
+long CurrentRssKb() { return StatusField("VmRSS:"); }
+
+void ResetPeakRss() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double TimeCommand(const std::string& command) {
+    double start = NowSeconds();
+    int rc = std::system((command + " >/dev/null 2>&1").c_str());
+    (void)rc;
+    return NowSeconds() - start;
+}
+
+void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
+
+} // namespace vantor::bench

@@ -1,0 +1,37 @@
+// What the benchmarks share: a fresh work directory with App set up for the store, the
+// headless platform, big generated files, and process measurements.
+#pragma once
+
+#include "platform/headless/headless_platform.h"
+#include "support/nc_generator.h"
+
+#include <string>
+
+namespace vantor::bench {
+
+// A temporary directory under TMPDIR (or /tmp) used as home and work directory, with
+// App.WorkDir, App.InstanceTag and App.ChangeFilePath set and a headless platform in use.
+// Everything in it is deleted with it.
+class BenchEnvironment {
+  public:
+    BenchEnvironment();
+    ~BenchEnvironment();
+    BenchEnvironment(const BenchEnvironment&) = delete;
+    BenchEnvironment& operator=(const BenchEnvironment&) = delete;
+
+    std::string Path(const std::string& name) const;
+    HeadlessPlatform ui;
+    std::string dir;
+};
+
+// Peak resident memory of this process in KiB (VmHWM), and a way to start it afresh.
+long PeakRssKb();
+void ResetPeakRss();
+long CurrentRssKb();
+// Seconds a shell command takes (run through /bin/sh, output discarded).
+double TimeCommand(const std::string& command);
+double NowSeconds();
+// Drops a file from every cache we can reach (no-op without permission).
+void RemoveFile(const std::string& path);
+
+} // namespace vantor::bench

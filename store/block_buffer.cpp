@@ -1,0 +1,193 @@
+// Cut, copy and paste of rows (by their index entries, through the cut file) and of text
+// within one row.
+#include "store/block_buffer.h"
+
+#include "app/app.h"
+#include "app/paths.h"
+#include "platform/platform.h"
+#include "store/file_io.h"
+#include "store/store_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vantor {
+
+BlockBufferState BlockBuffer;
+
+using namespace store_detail;
+
+namespace {
+
+// The text of the row as it stands, for the edits below; false (after a beep) when the row
+// is too long to be edited as text.
+bool ReadEditableRow(RowIndex row) {
+    ReadRow(row);
+    if (!Store.RowOverlong)
+        return true;
+    Plat().Beep(BEEP_EXCLAMATION);
+    return false;
+}
+
+bool InsertAtCaret(RowIndex row, const std::string& taken) {
+    if (!ReadEditableRow(row))
+        return false;
+    int length = LineLength();
+    if (length + static_cast<int>(taken.size()) >= kLineBufferSize) {
+        Plat().Beep(BEEP_EXCLAMATION);
+        return false;
+    }
+    int caret = View.CaretColumn;
+    if (View.NcMode) {
+        BuildNcColumnMap();
+        caret = NcIndexAtCaret();
+    }
+    caret = std::clamp(caret, 0, length);
+    std::string text(Store.LineBuffer);
+    text.insert(static_cast<size_t>(caret), taken);
+    SetLineBuffer(text.c_str());
+    WriteRow(row);
+    Store.Modified = 1;
+    return true;
+}
+
+// Removes [start, start + n) of LineBuffer; returns what was removed.
+std::string RemoveFromLine(int start, int n) {
+    std::string text(Store.LineBuffer);
+    int length = static_cast<int>(text.size());
+    start = std::clamp(start, 0, length);
+    n = std::clamp(n, 0, length - start);
+    std::string removed = text.substr(static_cast<size_t>(start), static_cast<size_t>(n));
+    text.erase(static_cast<size_t>(start), static_cast<size_t>(n));
+    SetLineBuffer(text.c_str());
+    return removed;
+}
+
+std::uint64_t LoadedSize() {
+    struct stat st;
+    if (Store.LoadedFd < 0 || ::fstat(Store.LoadedFd, &st) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+} // namespace
+
+void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
+
+std::string CutFilePath() { return JoinPath(App.WorkDir, App.InstanceTag + "CUT.INX"); }
+
+void CopyRowsToCutFile(RowIndex first, RowIndex n) {
+    if (first < 0)
+        first = 0;
+    n = std::min<RowIndex>(n, Store.LastRow + 1 - first);
+    int fd = Io().Open(CutFilePath(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        ReportWorkFileError(CutFilePath(), errno);
+        return;
+    }
+    std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
+    bool ok = true;
+    for (RowIndex done = 0; ok && done < n;) {
+        RowIndex piece = std::min<RowIndex>(n - done, kRowsPerLoadSegment);
+        ReadEntries(first + done, piece, entries.data());
+        ok = WriteAll(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize);
+        done += piece;
+    }
+    if (!ok)
+        ReportWorkFileError(CutFilePath(), errno);
+    Io().Close(fd);
+}
+
+// Each pasted row gets its own copy of the text in the change file, byte for byte and
+// however long it is, so a row too long for LineBuffer stays whole; all pasted rows are 'C'.
+void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
+    RowIndex n = last - first + 1;
+    if (n <= 0 || atRow < 0)
+        return;
+    int fd = Io().Open(CutFilePath(), O_RDONLY);
+    if (fd < 0)
+        return;
+    if (!OpenChangeFile(false)) {
+        Io().Close(fd);
+        return;
+    }
+    ByteWindow loaded(Store.LoadedFd, LoadedSize(), 64 * 1024);
+    ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
+    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 256 * 1024);
+    std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
+    std::uint64_t readAt = 0;
+    bool ok = true;
+    for (RowIndex done = 0; ok && done < n;) {
+        RowIndex piece = std::min<RowIndex>(n - done, kRowsPerLoadSegment);
+        ssize_t got = PReadFull(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize, readAt);
+        if (got < kEntrySize)
+            break;
+        piece = static_cast<RowIndex>(got / kEntrySize);
+        readAt += static_cast<std::uint64_t>(got);
+        for (RowIndex i = 0; ok && i < piece; ++i) {
+            unsigned char* slot = &entries[static_cast<size_t>(i) * kEntrySize];
+            IndexEntry made;
+            ok = CopyRowTextToChangeFile(DecodeEntry(slot), 0, &made, loaded, change, out);
+            EncodeEntry(made.Offset, made.Type, slot);
+        }
+        // The texts are on disk before any entry points at them.
+        ok = ok && out.Flush();
+        if (ok) {
+            Store.ChangeEnd = out.Position();
+            RowIndex fits = std::min<RowIndex>(piece, Store.LastRow + 1 - (atRow + done));
+            if (fits > 0)
+                WriteEntries(atRow + done, fits, entries.data());
+        }
+        done += piece;
+    }
+    if (!ok)
+        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+    Io().Close(fd);
+}
+
+void CutTextInRow(RowIndex row) {
+    if (!ReadEditableRow(row))
+        return;
+    const BlockMarks& m = BlockBuffer.CutMarks;
+    std::string removed = RemoveFromLine(m.Start.Column, m.End.Column - m.Start.Column);
+    std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
+    std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
+    WriteRow(row);
+    Store.Modified = 1;
+}
+
+bool PasteCutText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CutText); }
+
+bool PasteCopiedText(RowIndex row) {
+    const BlockMarks& m = BlockBuffer.CopyMarks;
+    int count = m.End.Column - m.Start.Column + (View.NcMode ? 1 : 0);
+    ReadRow(m.Start.Row);
+    int length = LineLength();
+    int start = std::clamp<int>(m.Start.Column, 0, length);
+    count = std::clamp(count, 0, length - start);
+    std::string taken(Store.LineBuffer + start, static_cast<size_t>(count));
+    return InsertAtCaret(row, taken);
+}
+
+void DeleteTextInRow(RowIndex row) {
+    if (!ReadEditableRow(row))
+        return;
+    RemoveFromLine(View.BlockStart.Column, View.BlockEnd.Column - View.BlockStart.Column);
+    WriteRow(row);
+    Store.Modified = 1;
+}
+
+void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
+
+void ClearCopyMarks() {
+    BlockBuffer.CopyMarks.Clear();
+    View.BlockMarking = 0;
+    SetCaretVisible(true);
+}
+
+} // namespace vantor

@@ -1,0 +1,159 @@
+#include "store/file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vantor {
+
+int FileIo::Open(const std::string& path, int flags, mode_t mode) {
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+int FileIo::Close(int fd) { return ::close(fd); }
+ssize_t FileIo::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+ssize_t FileIo::PRead(int fd, void* buffer, size_t count, std::uint64_t offset) {
+    return ::pread(fd, buffer, count, static_cast<off_t>(offset));
+}
+ssize_t FileIo::Write(int fd, const void* buffer, size_t count) {
+    return ::write(fd, buffer, count);
+}
+ssize_t FileIo::PWrite(int fd, const void* buffer, size_t count, std::uint64_t offset) {
+    return ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
+}
+
+ssize_t FileIo::CopyRange(int in, std::uint64_t* inOffset, int out, std::uint64_t* outOffset,
+                          size_t count) {
+    off_t offset = static_cast<off_t>(*inOffset);
+    off_t target = static_cast<off_t>(*outOffset);
+    ssize_t n = ::copy_file_range(in, &offset, out, &target, count, 0);
+    if (n >= 0) {
+        *inOffset = static_cast<std::uint64_t>(offset);
+        *outOffset = static_cast<std::uint64_t>(target);
+        return n;
+    }
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF)
+        return -1;
+    // Not supported between these files: copy through a buffer.
+    static std::vector<char> buffer(1 << 20);
+    size_t piece = count < buffer.size() ? count : buffer.size();
+    ssize_t got = PRead(in, buffer.data(), piece, *inOffset);
+    if (got <= 0)
+        return got;
+    if (!PWriteAll(out, buffer.data(), static_cast<size_t>(got), *outOffset))
+        return -1;
+    *inOffset += static_cast<std::uint64_t>(got);
+    *outOffset += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+int FileIo::Fsync(int fd) { return ::fsync(fd); }
+int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileIo::Rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str());
+}
+int FileIo::Link(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str());
+}
+int FileIo::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+std::string FileIo::MakeTemp(const std::string& dir, const std::string& prefix) {
+    std::string pattern = dir.empty() ? prefix : (dir.back() == '/' ? dir : dir + "/") + prefix;
+    pattern += "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return std::string(name.data());
+}
+
+namespace {
+FileIo plainIo;
+FileIo* currentIo = &plainIo;
+} // namespace
+
+FileIo& Io() { return *currentIo; }
+void SetFileIo(FileIo* io) { currentIo = io ? io : &plainIo; }
+
+bool WriteAll(int fd, const void* buffer, size_t count) {
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        ssize_t n = Io().Write(fd, p, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool PWriteAll(int fd, const void* buffer, size_t count, std::uint64_t offset) {
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        ssize_t n = Io().PWrite(fd, p, count, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        count -= static_cast<size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+ssize_t PReadFull(int fd, void* buffer, size_t count, std::uint64_t offset) {
+    char* p = static_cast<char*>(buffer);
+    size_t total = 0;
+    while (total < count) {
+        ssize_t n = Io().PRead(fd, p + total, count - total, offset + total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+bool CopyBytes(int in, std::uint64_t offset, std::uint64_t length, int out,
+               std::uint64_t* outOffset) {
+    while (length > 0) {
+        size_t piece = length > (std::uint64_t{1} << 30) ? (size_t{1} << 30)
+                                                         : static_cast<size_t>(length);
+        ssize_t n = Io().CopyRange(in, &offset, out, outOffset, piece);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENODATA;
+            return false;
+        }
+        length -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+} // namespace vantor

@@ -1,0 +1,584 @@
+// Rows of the store: index entries in segment files, changed text in the change file.
+#include "store/line_store.h"
+
+#include "app/app.h"
+#include "app/paths.h"
+#include "platform/platform.h"
+#include "store/file_io.h"
+#include "store/store_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace vantor {
+
+StoreState Store;
+
+using namespace store_detail;
+
+namespace {
+
+std::string SegmentPath(const Segment& s) { return JoinPath(App.WorkDir, s.Name); }
+
+void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
+
+void CloseSegmentFile(Segment& s) {
+    if (s.IsOpen)
+        Io().Close(s.Handle);
+    s.IsOpen = false;
+    s.Handle = -1;
+}
+
+void CloseAllSegmentFiles() {
+    for (Segment& s : Store.Segments)
+        CloseSegmentFile(s);
+}
+
+// Gives the segment a file name in WorkDir (the file is made empty by mkstemp).
+bool NameSegment(Segment& s) {
+    if (!s.Name.empty())
+        return true;
+    std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag);
+    if (path.empty()) {
+        ReportWorkFileError(JoinPath(App.WorkDir, App.InstanceTag + "XXXXXX"), errno);
+        return false;
+    }
+    s.Name = TitleOf(path);
+    return true;
+}
+
+// Opens the segment's file, closing every other: at most one segment file is open.
+bool OpenSegment(int k) {
+    Segment& s = Store.Segments[k];
+    if (s.IsOpen)
+        return true;
+    CloseAllSegmentFiles();
+    if (!NameSegment(s))
+        return false;
+    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT, 0600);
+    if (fd < 0) {
+        ReportWorkFileError(SegmentPath(s), errno);
+        return false;
+    }
+    s.Handle = fd;
+    s.IsOpen = true;
+    return true;
+}
+
+int SegmentOf(RowIndex row) {
+    auto& segs = Store.Segments;
+    auto it = std::upper_bound(segs.begin(), segs.end(), row,
+                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
+    int k = static_cast<int>(it - segs.begin()) - 1;
+    return k < 0 ? 0 : k;
+}
+
+// The segment's file gets `data` as its whole content: written to a rewrite file that then
+// takes the segment file's place in one step.
+bool ReplaceSegmentFile(int k, const unsigned char* data, size_t size) {
+    Segment& s = Store.Segments[k];
+    CloseAllSegmentFiles();
+    if (!NameSegment(s))
+        return false;
+    std::string temp = Io().MakeTemp(App.WorkDir, App.InstanceTag + "DX");
+    if (temp.empty()) {
+        ReportWorkFileError(JoinPath(App.WorkDir, App.InstanceTag + "DX"), errno);
+        return false;
+    }
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0 && WriteAll(fd, data, size);
+    int error = errno;
+    if (fd >= 0 && Io().Close(fd) != 0 && ok)
+        ok = false, error = errno;
+    if (ok && Io().Rename(temp, SegmentPath(s)) != 0)
+        ok = false, error = errno;
+    if (!ok) {
+        Io().Unlink(temp);
+        ReportWorkFileError(SegmentPath(s), error);
+    }
+    return ok;
+}
+
+void ShiftLaterSegments(int after, RowIndex delta) {
+    for (int k = after + 1; k < Store.SegmentCount; ++k)
+        Store.Segments[k].FirstRow += delta;
+}
+
+void RemoveSegment(int k) {
+    RowIndex count = SegmentRows(k);
+    Segment& s = Store.Segments[k];
+    CloseSegmentFile(s);
+    if (!s.Name.empty())
+        Io().Unlink(SegmentPath(s));
+    Store.Segments.erase(Store.Segments.begin() + k);
+    SyncSegmentCount();
+    ShiftLaterSegments(k - 1, -count);
+    Store.LastRow -= count;
+    Store.CurrentSegment = 0;
+}
+
+// Replaces the entries [from, from + removeCount) of segment k by insertCount blank entries.
+// A segment that would grow beyond kMaxSegmentRows is split into segments of
+// kRowsPerLoadSegment; one that becomes empty is removed (unless it is the only one).
+void RebuildSegment(int k, RowIndex from, RowIndex removeCount, RowIndex insertCount) {
+    RowIndex old = SegmentRows(k);
+    from = std::clamp<RowIndex>(from, 0, old);
+    removeCount = std::clamp<RowIndex>(removeCount, 0, old - from);
+    std::int64_t total = std::int64_t{old} - removeCount + insertCount;
+    RowIndex delta = insertCount - removeCount;
+    if (total == 0 && Store.SegmentCount > 1) {
+        RemoveSegment(k);
+        return;
+    }
+    std::vector<unsigned char> oldEntries(static_cast<size_t>(old) * kEntrySize);
+    ReadEntries(Store.Segments[k].FirstRow, old, oldEntries.data());
+
+    unsigned char blank[kEntrySize];
+    EncodeEntry(0, 'B', blank);
+    auto entryAt = [&](std::int64_t i) -> const unsigned char* {
+        if (i < from)
+            return &oldEntries[static_cast<size_t>(i) * kEntrySize];
+        if (i < std::int64_t{from} + insertCount)
+            return blank;
+        return &oldEntries[static_cast<size_t>(i - insertCount + removeCount) * kEntrySize];
+    };
+    std::int64_t chunk = total <= kMaxSegmentRows ? total : kRowsPerLoadSegment;
+    std::vector<unsigned char> data;
+    RowIndex first = Store.Segments[k].FirstRow;
+    int made = 0;
+    for (std::int64_t begin = 0; begin < total || (total == 0 && made == 0); begin += chunk) {
+        std::int64_t end = std::min(total, begin + chunk);
+        data.clear();
+        for (std::int64_t i = begin; i < end; ++i)
+            data.insert(data.end(), entryAt(i), entryAt(i) + kEntrySize);
+        int target = k + made;
+        if (made > 0) {
+            Segment fresh;
+            fresh.FirstRow = first + static_cast<RowIndex>(begin);
+            Store.Segments.insert(Store.Segments.begin() + target, fresh);
+            SyncSegmentCount();
+        }
+        ReplaceSegmentFile(target, data.data(), data.size());
+        ++made;
+        if (total == 0)
+            break;
+    }
+    ShiftLaterSegments(k + made - 1, delta);
+    Store.LastRow += delta;
+}
+
+void MarkRowChanged(RowIndex row) {
+    IndexEntry e = ReadEntry(row);
+    if (e.Type == 'C')
+        return;
+    IndexEntry made;
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+    struct stat st;
+    if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
+        loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
+    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+    if (CopyRowTextToChangeFile(e, 0, &made, loaded, change, out) && out.Flush()) {
+        Store.ChangeEnd = out.Position();
+        WriteEntry(row, made);
+    } else {
+        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+    }
+}
+
+// The text of an entry as ReadRow shows it: at most `limit` characters.
+void ReadEntryText(const IndexEntry& e) {
+    bool loaded = e.Type == 'O';
+    int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
+    if (fd < 0) {
+        Store.LineEnded = true;
+        return;
+    }
+    size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
+    char bytes[kLineBufferSize + 2];
+    ssize_t got = PReadFull(fd, bytes, limit + 2, e.Offset);
+    if (got < 0)
+        got = 0;
+    size_t n = static_cast<size_t>(got);
+    const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', n));
+    const char* nul = loaded ? static_cast<const char*>(std::memchr(bytes, 0, n)) : nullptr;
+    const char* sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
+    size_t length;
+    if (sep) {
+        length = static_cast<size_t>(sep - bytes);
+        if (loaded && sep == lf && length > 0 && bytes[length - 1] == '\r')
+            --length;
+        Store.LineEnded = true;
+    } else {
+        length = n;
+        Store.LineEnded = n == 0 || n > limit;
+    }
+    if (length > limit) {
+        Store.RowOverlong = true;
+        length = limit;
+    }
+    std::memcpy(Store.LineBuffer, bytes, length);
+    Store.LineBuffer[length] = '\0';
+}
+
+} // namespace
+
+// ---- shared with the other parts of the store ------------------------------------------
+namespace store_detail {
+
+RowIndex SegmentRows(int k) {
+    RowIndex next = k + 1 < Store.SegmentCount ? Store.Segments[k + 1].FirstRow : Store.LastRow + 1;
+    return next - Store.Segments[k].FirstRow;
+}
+
+IndexEntry ReadEntry(RowIndex row) {
+    if (row < 0 || row > Store.LastRow)
+        return IndexEntry{};
+    std::int64_t pos = LocateRow(row);
+    Segment& s = Store.Segments[Store.CurrentSegment];
+    unsigned char bytes[kEntrySize] = {};
+    if (!s.IsOpen || PReadFull(s.Handle, bytes, kEntrySize, static_cast<std::uint64_t>(pos)) !=
+                         kEntrySize)
+        return IndexEntry{};
+    return DecodeEntry(bytes);
+}
+
+bool WriteEntry(RowIndex row, const IndexEntry& e) {
+    unsigned char bytes[kEntrySize];
+    EncodeEntry(e.Offset, e.Type, bytes);
+    return WriteEntries(row, 1, bytes);
+}
+
+void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
+    std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
+    while (count > 0) {
+        std::int64_t pos = LocateRow(first);
+        int k = Store.CurrentSegment;
+        RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
+        if (inSegment <= 0)
+            return;
+        Segment& s = Store.Segments[k];
+        if (s.IsOpen)
+            PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
+                      static_cast<std::uint64_t>(pos));
+        out += static_cast<size_t>(inSegment) * kEntrySize;
+        first += inSegment;
+        count -= inSegment;
+    }
+}
+
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
+    while (count > 0) {
+        std::int64_t pos = LocateRow(first);
+        int k = Store.CurrentSegment;
+        RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
+        if (inSegment <= 0)
+            return false;
+        Segment& s = Store.Segments[k];
+        if (!s.IsOpen || !PWriteAll(s.Handle, in, static_cast<size_t>(inSegment) * kEntrySize,
+                                    static_cast<std::uint64_t>(pos))) {
+            ReportWorkFileError(SegmentPath(s), errno);
+            return false;
+        }
+        in += static_cast<size_t>(inSegment) * kEntrySize;
+        first += inSegment;
+        count -= inSegment;
+    }
+    return true;
+}
+
+void AppendBlankRows(RowIndex n) {
+    if (n <= 0)
+        return;
+    int last = Store.SegmentCount - 1;
+    RowIndex count = SegmentRows(last);
+    if (count + std::int64_t{n} > kMaxSegmentRows) {
+        RebuildSegment(last, count, 0, n);
+        return;
+    }
+    if (!OpenSegment(last))
+        return;
+    std::vector<unsigned char> blanks(static_cast<size_t>(n) * kEntrySize);
+    for (RowIndex i = 0; i < n; ++i)
+        EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
+    Segment& s = Store.Segments[last];
+    if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
+                   static_cast<std::uint64_t>(count) * kEntrySize)) {
+        ReportWorkFileError(SegmentPath(s), errno);
+        return;
+    }
+    Store.LastRow += n;
+}
+
+std::string ChangeFilePath() {
+    if (!App.ChangeFilePath.empty())
+        return App.ChangeFilePath;
+    return JoinPath(App.WorkDir, App.InstanceTag + "chng.txt");
+}
+
+bool OpenChangeFile(bool empty) {
+    if (Store.ChangeFd >= 0 && !empty)
+        return true;
+    if (Store.ChangeFd >= 0)
+        Io().Close(Store.ChangeFd);
+    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    Store.ChangeEnd = 0;
+    if (Store.ChangeFd < 0) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    return true;
+}
+
+void CloseStoreFiles() {
+    if (Store.LoadedFd >= 0)
+        Io().Close(Store.LoadedFd);
+    if (Store.ChangeFd >= 0)
+        Io().Close(Store.ChangeFd);
+    Store.LoadedFd = Store.ChangeFd = -1;
+    Store.ChangeEnd = 0;
+    ResetStore();
+}
+
+void ReportWorkFileError(const std::string& path, int error) {
+    if (Store.WorkFileErrorShown)
+        return;
+    Store.WorkFileErrorShown = true;
+    Plat().MessageBox("The work file " + path + " could not be written: " +
+                          std::strerror(error) + ". Changes made now may not be kept.",
+                      "System Error", MB_OK | MB_ICONSTOP);
+}
+
+} // namespace store_detail
+
+// ---- the store's operations ---------------------------------------------------------------
+
+void ResetStoreState() {
+    CloseStoreFiles();
+    Store = StoreState{};
+}
+
+std::int64_t LocateRow(RowIndex row) {
+    int k = SegmentOf(row);
+    if (k >= Store.SegmentCount)
+        k = Store.SegmentCount - 1;
+    Store.CurrentSegment = k;
+    OpenSegment(k);
+    return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
+}
+
+void ResetStore() {
+    CloseAllSegmentFiles();
+    // The previous file's segments are of no further use: deleting them keeps the work
+    // directory from growing with every reload.
+    for (Segment& s : Store.Segments)
+        if (!s.Name.empty() && !App.WorkDir.empty())
+            Io().Unlink(SegmentPath(s));
+    Store.Segments.assign(1, Segment{});
+    Store.SegmentCount = 1;
+    Store.CurrentSegment = 0;
+}
+
+void CloseStore() {
+    CloseStoreFiles();
+    Store.FileOpen = 0;
+    Store.LastRow = 0;
+    Store.PendingRow = -1;
+    Store.LastReadRow = -1;
+}
+
+int LineLength() { return static_cast<int>(strnlen(Store.LineBuffer, kLineBufferSize - 1)); }
+
+void SetLineBuffer(const char* text) {
+    std::memset(Store.LineBuffer, 0, kLineBufferSize);
+    if (text)
+        std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
+}
+
+char ReadRow(RowIndex row) {
+    Store.LineEnded = false;
+    Store.RowOverlong = false;
+    Store.LastReadRow = row;
+    std::memset(Store.LineBuffer, 0, kLineBufferSize);
+    if (row < 0 || row > Store.LastRow) {
+        Store.RowType = 'B';
+        return Store.RowType;
+    }
+    IndexEntry e = ReadEntry(row);
+    if (e.Type == 'B')
+        Store.LineEnded = true;
+    else
+        ReadEntryText(e);
+    if (Store.RowOverlong)
+        std::memcpy(Store.OverlongShown, Store.LineBuffer, kLineBufferSize);
+    Store.RowType = e.Type;
+    return Store.RowType;
+}
+
+void WriteRow(RowIndex row) {
+    if (row < 0)
+        return;
+    // Writing back the start that ReadRow showed of an overlong row changes nothing: the
+    // row keeps all of its text.
+    if (Store.RowOverlong && row == Store.LastReadRow &&
+        std::memcmp(Store.LineBuffer, Store.OverlongShown, kLineBufferSize) == 0)
+        return;
+    if (row > Store.LastRow)
+        AppendBlankRows(row - Store.LastRow);
+    if (!OpenChangeFile(false))
+        return;
+    size_t length = static_cast<size_t>(LineLength());
+    if (const void* lf = std::memchr(Store.LineBuffer, '\n', length))
+        length = static_cast<size_t>(static_cast<const char*>(lf) - Store.LineBuffer);
+    char record[kLineBufferSize + 1];
+    std::memcpy(record, Store.LineBuffer, length);
+    record[length] = '\n';
+    std::uint64_t offset = Store.ChangeEnd;
+    if (!PWriteAll(Store.ChangeFd, record, length + 1, offset)) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return;
+    }
+    Store.ChangeEnd += length + 1;
+    WriteEntry(row, IndexEntry{offset, 'C'});
+}
+
+bool RowIsEmpty(RowIndex row) {
+    IndexEntry e = ReadEntry(row);
+    if (e.Type == 'B')
+        return true;
+    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
+    char bytes[2] = {};
+    ssize_t n = fd < 0 ? 0 : PReadFull(fd, bytes, 2, e.Offset);
+    if (n <= 0 || bytes[0] == '\n')
+        return true;
+    if (e.Type == 'O')
+        return bytes[0] == '\0' || (n == 2 && bytes[0] == '\r' && bytes[1] == '\n');
+    return false;
+}
+
+void InsertBlankRows(RowIndex row, RowIndex n) {
+    if (n <= 0)
+        return;
+    if (row < 0)
+        row = 0;
+    // At the final row the blank rows go after it while it is empty; a final row that holds
+    // text moves down like any other row.
+    if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row))) {
+        AppendBlankRows(n);
+        return;
+    }
+    int k = SegmentOf(row);
+    RebuildSegment(k, row - Store.Segments[k].FirstRow, 0, n);
+}
+
+void DeleteRows(RowIndex row, RowIndex n) {
+    if (n <= 0 || row < 0 || row > Store.LastRow)
+        return;
+    if (row == 0 && std::int64_t{n} >= std::int64_t{Store.LastRow} + 1) {
+        n = Store.LastRow + 1;
+        EnsureFinalRow(true); // one empty row remains
+    }
+    n = static_cast<RowIndex>(std::min<std::int64_t>(n, std::int64_t{Store.LastRow} + 1 - row));
+    int s1 = SegmentOf(row);
+    int s2 = SegmentOf(row + n - 1);
+    if (s1 == s2) {
+        RebuildSegment(s1, row - Store.Segments[s1].FirstRow, n, 0);
+    } else {
+        // From the back, so that the indices of the segments still to do stay valid.
+        RebuildSegment(s2, 0, row + n - Store.Segments[s2].FirstRow, 0);
+        for (int k = s2 - 1; k > s1; --k)
+            RemoveSegment(k);
+        RowIndex from = row - Store.Segments[s1].FirstRow;
+        RebuildSegment(s1, from, SegmentRows(s1) - from, 0);
+    }
+    if (Store.LastRow < 0)
+        Store.LastRow = 0;
+    EnsureFinalRow(false);
+    // The row before the range now stands next to rows it did not stand next to in the
+    // file; as a changed row it shows so, and saving never takes it for part of a run.
+    if (row >= 1 && Store.LastRow > 0)
+        MarkRowChanged(row - 1);
+}
+
+void SplitRow(RowIndex row, int column) {
+    Store.Modified = 1;
+    if (column <= 0) {
+        InsertBlankRows(row, 1);
+        return;
+    }
+    InsertBlankRows(row + 1, 1);
+    ReadRow(row);
+    if (Store.RowOverlong) {
+        // The rest of an overlong row goes to the new row byte for byte.
+        IndexEntry e = ReadEntry(row);
+        IndexEntry made;
+        ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+        struct stat st;
+        if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
+            loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
+        OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+        if (!CopyRowTextToChangeFile(e, static_cast<std::uint64_t>(column), &made, loaded, change,
+                                     out) ||
+            !out.Flush()) {
+            ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+            return;
+        }
+        Store.ChangeEnd = out.Position();
+        WriteEntry(row + 1, made);
+        Store.LineBuffer[column] = '\0';
+        Store.RowOverlong = false;
+        WriteRow(row);
+        return;
+    }
+    if (LineLength() <= column)
+        return;
+    std::string rest(Store.LineBuffer + column);
+    Store.LineBuffer[column] = '\0';
+    WriteRow(row);
+    SetLineBuffer(rest.c_str());
+    WriteRow(row + 1);
+}
+
+bool JoinRows(RowIndex row) {
+    if (row < 0 || row >= Store.LastRow)
+        return false;
+    bool firstOverlong = Store.RowOverlong && Store.LastReadRow == row;
+    std::string first(Store.LineBuffer);
+    ReadRow(row + 1);
+    bool secondOverlong = Store.RowOverlong;
+    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251) {
+        SetLineBuffer(first.c_str());
+        Store.RowOverlong = firstOverlong;
+        Store.LastReadRow = row;
+        return false;
+    }
+    std::string joined = first + Store.LineBuffer;
+    SetLineBuffer(joined.c_str());
+    WriteRow(row);
+    DeleteRows(row + 1, 1);
+    Store.Modified = 1;
+    SetLineBuffer(joined.c_str());
+    Store.RowType = 'C';
+    Store.RowOverlong = false;
+    Store.LastReadRow = row;
+    return true;
+}
+
+void EnsureFinalRow(bool force) {
+    if (force || !RowIsEmpty(Store.LastRow))
+        AppendBlankRows(1);
+}
+
+void WritePendingRow(bool beforeCommand) {
+    if (Store.PendingRow == -1)
+        return;
+    RowIndex row = Store.PendingRow;
+    Store.PendingRow = -1;
+    WriteRow(row);
+    if (beforeCommand && row == Store.LastRow && LineLength() > 0)
+        SplitRow(row, LineLength());
+}
+
+} // namespace vantor

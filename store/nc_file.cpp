@@ -1,0 +1,711 @@
+// Loading an NC file into the store, writing the store back (save, save as, working copy),
+// merging another file into it, and the NUL question.
+#include "app/app.h"
+#include "app/paths.h"
+#include "app/status_line.h"
+#include "platform/platform.h"
+#include "store/file_io.h"
+#include "store/line_store.h"
+#include "store/store_internal.h"
+#include "view/view.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor {
+
+using namespace store_detail;
+
+namespace {
+
+constexpr size_t kLoadPiece = 1 << 20;
+constexpr int kNulQuestionCount = 6;
+constexpr size_t kNulProbeBytes = 2000;
+
+const char* LineEnd() { return Store.LfOnly ? "\n" : "\r\n"; }
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// The file a path stands for: a save through a symbolic link replaces the file it points at.
+std::string RealTarget(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+using FillFile = std::function<bool(int fd, std::string& reason)>;
+
+// Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
+// permission bits and puts it in the target's place in one step. On any failure the target
+// is untouched and the new file is gone.
+bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& reason) {
+    std::string real = RealTarget(target);
+    struct stat st;
+    bool exists = ::stat(real.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+        return false;
+    }
+    if (exists && ::access(real.c_str(), W_OK) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    std::string dir = DirectoryOf(real);
+    std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, App.InstanceTag + "DX");
+    if (temp.empty()) {
+        reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
+                 Reason(errno);
+        return false;
+    }
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0;
+    if (!ok)
+        reason = Reason(errno);
+    if (ok)
+        ok = fill(fd, reason);
+    if (ok && Io().Fsync(fd) != 0)
+        ok = false, reason = Reason(errno);
+    if (ok && Io().Fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
+        ok = false, reason = Reason(errno);
+    if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+        (void)!::fchown(fd, st.st_uid, st.st_gid); // keeps the owner where we may
+    if (fd >= 0 && Io().Close(fd) != 0 && ok)
+        ok = false, reason = Reason(errno);
+    if (ok && Io().Rename(temp, real) != 0)
+        ok = false, reason = Reason(errno);
+    if (!ok) {
+        Io().Unlink(temp);
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
+std::uint64_t LoadedFileSize() {
+    struct stat st;
+    if (Store.LoadedFd < 0 || ::fstat(Store.LoadedFd, &st) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+// Reads the rows' entries in order, a segment at a time.
+class EntryCursor {
+  public:
+    IndexEntry At(RowIndex row) {
+        if (row < first_ || row >= first_ + count_) {
+            LocateRow(row);
+            int k = Store.CurrentSegment;
+            first_ = row;
+            count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
+            if (count_ > Store.LastRow + 1 - row)
+                count_ = Store.LastRow + 1 - row;
+            bytes_.resize(static_cast<size_t>(count_) * kEntrySize);
+            ReadEntries(first_, count_, bytes_.data());
+        }
+        return DecodeEntry(&bytes_[static_cast<size_t>(row - first_) * kEntrySize]);
+    }
+
+  private:
+    RowIndex first_ = 0, count_ = 0;
+    std::vector<unsigned char> bytes_;
+};
+
+// The one writer behind Save, Save As and the working copy. Every row before the final row
+// is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
+// and including its separator, however far that lies, and gets the file's line end when it
+// has none; the final row is written only when it holds text.
+bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
+    std::uint64_t sourceSize = LoadedFileSize();
+    ByteWindow source(Store.LoadedFd, sourceSize, 256 * 1024);
+    ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
+    OutBuffer out(fd, 0);
+    const char* lineEnd = LineEnd();
+    size_t lineEndLength = std::strlen(lineEnd);
+    std::uint64_t runStart = 0, runEnd = 0;
+
+    auto flushRun = [&] {
+        std::uint64_t length = runEnd - runStart;
+        if (length == 0)
+            return;
+        if (length < 64 * 1024)
+            source.ForEachPiece(runStart, runEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+        else
+            out.CopyFrom(Store.LoadedFd, runStart, length);
+        runStart = runEnd = 0;
+    };
+    auto addToRun = [&](std::uint64_t from, std::uint64_t to) {
+        if (runEnd == from && runEnd > runStart) {
+            runEnd = to;
+            return;
+        }
+        flushRun();
+        runStart = from, runEnd = to;
+    };
+
+    EntryCursor entries;
+    for (RowIndex row = 0; row <= Store.LastRow && !out.failed(); ++row) {
+        if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
+            ShowProgressRow(row);
+        bool final = row == Store.LastRow;
+        IndexEntry e = entries.At(row);
+        if (e.Type == 'O') {
+            if (e.Offset > sourceSize) {
+                reason = "the file was changed on disk by another program";
+                return false;
+            }
+            IndexEntry next = final ? IndexEntry{} : entries.At(row + 1);
+            RowExtent r;
+            if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
+                // Unchanged neighbours are neighbours in the file too (DeleteRows marks the
+                // row before a gap as changed), so the row ends where the next begins.
+                r.End = next.Offset;
+                r.HasSeparator = true;
+            } else {
+                r = ScanRow(source, e.Offset, true);
+                if (final && r.TextEnd == e.Offset)
+                    continue;
+            }
+            addToRun(e.Offset, r.End);
+            if (!r.HasSeparator) {
+                flushRun();
+                out.Append(lineEnd, lineEndLength);
+            }
+        } else if (e.Type == 'C') {
+            RowExtent r = ScanRow(change, e.Offset, false);
+            if (final && r.TextEnd == e.Offset)
+                continue;
+            flushRun();
+            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            out.Append(lineEnd, lineEndLength);
+        } else if (!final) {
+            flushRun();
+            out.Append(lineEnd, lineEndLength);
+        }
+        if (source.failed() || change.failed()) {
+            reason = Reason(source.failed() ? source.error() : change.error());
+            return false;
+        }
+    }
+    flushRun();
+    if (!out.Flush() || source.failed()) {
+        reason = Reason(out.failed() ? out.error() : source.error());
+        if (out.error() == ENODATA)
+            reason = "the file was changed on disk by another program";
+        return false;
+    }
+    return true;
+}
+
+void ShowSaveError(const std::string& path, const std::string& reason) {
+    Plat().MessageBox(path + " was not saved: " + reason + ".\nYour changes are still in the editor.",
+                      "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+}
+
+void ShowNotOpened(const std::string& text) {
+    Plat().MessageBox(text, "Access Denied",
+                      MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+    Store.FileOpen = 0;
+    Store.CurrentFile.clear();
+}
+
+// Builds the index of the file open on fd: one 'O' entry for the start of the file and one
+// after every LF or NUL, 5000 to a segment file.
+bool BuildIndex(int fd, std::string& problem) {
+    static std::vector<char> piece(kLoadPiece);
+    std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
+    size_t used = 0;
+    std::int64_t rows = 0;
+    bool ok = true;
+
+    auto writeSegment = [&]() {
+        Segment& s = Store.Segments[Store.CurrentSegment];
+        std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag);
+        int out = path.empty() ? -1 : Io().Open(path, O_WRONLY | O_TRUNC);
+        if (out < 0 || !WriteAll(out, entries.data(), used)) {
+            problem = "the work file " + (path.empty() ? App.WorkDir : path) +
+                      " could not be written: " + Reason(errno);
+            if (out >= 0)
+                Io().Close(out);
+            return false;
+        }
+        if (Io().Close(out) != 0) {
+            problem = "the work file " + path + " could not be written: " + Reason(errno);
+            return false;
+        }
+        s.Name = TitleOf(path);
+        used = 0;
+        return true;
+    };
+    auto addEntry = [&](std::uint64_t offset) {
+        if (used == entries.size()) {
+            if (!writeSegment())
+                return false;
+            ShowProgressRow(static_cast<std::int32_t>(rows - 1));
+            Segment next;
+            next.FirstRow = static_cast<RowIndex>(rows);
+            Store.Segments.push_back(next);
+            Store.SegmentCount = static_cast<int>(Store.Segments.size());
+            Store.CurrentSegment = Store.SegmentCount - 1;
+        }
+        EncodeEntry(offset, 'O', &entries[used]);
+        used += kEntrySize;
+        ++rows;
+        return true;
+    };
+
+    addEntry(0);
+    std::uint64_t base = 0;
+    for (;;) {
+        ssize_t n = Io().Read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = Reason(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        const char* start = piece.data();
+        const char* end = start + n;
+        if (!std::memchr(start, 0, static_cast<size_t>(n))) {
+            for (const char* p = start;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
+                ++p;
+                if (!addEntry(base + static_cast<std::uint64_t>(p - start)))
+                    return false;
+            }
+        } else {
+            for (const char* p = start; p < end; ++p)
+                if ((*p == '\n' || *p == '\0') &&
+                    !addEntry(base + static_cast<std::uint64_t>(p - start) + 1))
+                    return false;
+        }
+        base += static_cast<std::uint64_t>(n);
+        if (rows > kMaxRows) {
+            problem = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
+            return false;
+        }
+    }
+    ok = writeSegment();
+    Store.LastRow = static_cast<RowIndex>(rows - 1);
+    return ok;
+}
+
+} // namespace
+
+// ---- loading -------------------------------------------------------------------------------
+
+int CheckForNulls() {
+    if (!HasText(Store.CurrentFile) || !FileExists(Store.CurrentFile))
+        return 0;
+    int fd = Io().Open(Store.CurrentFile, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    char probe[kNulProbeBytes];
+    ssize_t n = PReadFull(fd, probe, sizeof probe, 0);
+    Io().Close(fd);
+    if (n <= 0)
+        return 0;
+    int nuls = 0;
+    for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
+        nuls += probe[i] == '\0';
+    Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    if (nuls < kNulQuestionCount)
+        return 0;
+    int answer = Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ",
+                                   "VidoVizi", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    if (answer == IDCANCEL)
+        return -1;
+    if (answer != IDYES)
+        return 0;
+    // The stripped text replaces the file in one step; the file is never missing.
+    std::string reason;
+    int source = Io().Open(Store.CurrentFile, O_RDONLY);
+    if (source < 0) {
+        reason = Reason(errno);
+    } else {
+        bool ok = ReplaceFile(
+            Store.CurrentFile,
+            [&](int out, std::string& why) {
+                std::vector<char> buffer(1 << 20);
+                OutBuffer sink(out, 0);
+                for (;;) {
+                    ssize_t got = Io().Read(source, buffer.data(), buffer.size());
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got < 0) {
+                        why = Reason(errno);
+                        return false;
+                    }
+                    if (got == 0)
+                        break;
+                    const char* p = buffer.data();
+                    const char* end = p + got;
+                    while (p < end) {
+                        const char* nul = static_cast<const char*>(std::memchr(p, 0, end - p));
+                        const char* stop = nul ? nul : end;
+                        sink.Append(p, static_cast<size_t>(stop - p));
+                        p = nul ? nul + 1 : end;
+                    }
+                }
+                if (!sink.Flush()) {
+                    why = Reason(sink.error());
+                    return false;
+                }
+                return true;
+            },
+            reason);
+        Io().Close(source);
+        if (ok)
+            return 0;
+    }
+    Plat().MessageBox("The NULLs could not be stripped from " + Store.CurrentFile + ": " + reason +
+                          ". The file is unchanged.",
+                      "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    return 0;
+}
+
+void LoadFile() {
+    if (CheckForNulls() == -1)
+        return;
+    CloseStoreFiles();
+    Store.LastRow = 0;
+    Store.PendingRow = -1;
+    Store.LastReadRow = -1;
+    Store.WorkFileErrorShown = false;
+
+    const std::string& path = Store.CurrentFile;
+    int fd = -1;
+    if (HasText(path)) {
+        fd = Io().Open(path, FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL), 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS) && App.ViewOnly && FileExists(path))
+            fd = Io().Open(path, O_RDONLY);
+    }
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        Io().Close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        ShowNotOpened(path + " not opened");
+        return;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
+        Io().Close(fd);
+        ShowNotOpened(path + " not opened: it is too large");
+        return;
+    }
+    if (st.st_size == 0)
+        PWriteAll(fd, LineEnd(), std::strlen(LineEnd()), 0); // a new file holds one line end
+
+    Store.FileOpen = 1;
+    OpenChangeFile(true);
+    ShowStatusMessage(8);
+    ShowProgressRow(0);
+    std::string problem;
+    if (!BuildIndex(fd, problem)) {
+        Io().Close(fd);
+        CloseStoreFiles();
+        Store.LastRow = 0;
+        ShowNotOpened(path + " not opened: " + problem);
+        ShowStatusMessage(7);
+        return;
+    }
+    Store.LoadedFd = fd;
+    Store.CurrentSegment = 0;
+    UpdateScrollRange();
+    if (!RowIsEmpty(Store.LastRow))
+        AppendBlankRows(1); // a blank final row follows a last line without a line end
+    ShowStatusMessage(7);
+}
+
+int StripNulls(const std::string& source, const std::string& target) {
+    int in = Io().Open(source, O_RDONLY);
+    if (in < 0)
+        return -1;
+    int out = Io().Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0) {
+        Io().Close(in);
+        return -1;
+    }
+    std::vector<char> buffer(1 << 20);
+    OutBuffer sink(out, 0);
+    bool ok = true;
+    for (;;) {
+        ssize_t got = Io().Read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t i = 0; i < got; ++i)
+            if (buffer[static_cast<size_t>(i)] != '\0')
+                sink.Append(&buffer[static_cast<size_t>(i)], 1);
+    }
+    ok = ok && sink.Flush() && Io().Fsync(out) == 0;
+    ok = Io().Close(out) == 0 && ok;
+    Io().Close(in);
+    if (!ok) {
+        Io().Unlink(target);
+        return -1;
+    }
+    Io().Unlink(source);
+    return 0;
+}
+
+int MoveFileContents(const std::string& source, const std::string& target) {
+    if (!FileExists(source))
+        return -1;
+    std::string real = RealTarget(target);
+    if (Io().Rename(source, real) == 0)
+        return 0;
+    // Another file system: copy beside the target, then take its place.
+    int in = Io().Open(source, O_RDONLY);
+    if (in < 0)
+        return -1;
+    struct stat st;
+    std::uint64_t size = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::string reason;
+    bool ok = ReplaceFile(
+        target,
+        [&](int out, std::string& why) {
+            std::uint64_t at = 0;
+            if (!CopyBytes(in, 0, size, out, &at)) {
+                why = Reason(errno);
+                return false;
+            }
+            return true;
+        },
+        reason);
+    Io().Close(in);
+    if (!ok)
+        return -1;
+    Io().Unlink(source);
+    return 0;
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+int SaveFile() {
+    WritePendingRow(true);
+    if (!Store.FileOpen || Store.LoadedFd < 0)
+        return -1;
+    ShowStatusMessage(10);
+    std::string reason;
+    bool ok = ReplaceFile(
+        Store.CurrentFile, [](int fd, std::string& why) { return WriteStoreRows(fd, true, why); },
+        reason);
+    if (!ok) {
+        ShowSaveError(Store.CurrentFile, reason);
+        return -1;
+    }
+    Store.Modified = 0;
+    if (Store.MergeBackup.Set) {
+        if (FileExists(Store.MergeBackup.BackupPath))
+            Io().Unlink(Store.MergeBackup.BackupPath);
+        Store.MergeBackup = MergeBackupState{};
+    }
+    return 0;
+}
+
+int SaveFileAs(const std::string& path) {
+    WritePendingRow(true);
+    if (!Store.FileOpen || Store.LoadedFd < 0)
+        return -1;
+    std::string reason;
+    bool ok = ReplaceFile(
+        path, [](int fd, std::string& why) { return WriteStoreRows(fd, false, why); }, reason);
+    if (!ok) {
+        ShowSaveError(path, reason);
+        return -1;
+    }
+    Store.Modified = 0;
+    return 0;
+}
+
+std::string SaveWorkingCopy() {
+    WritePendingRow(true);
+    if (!Store.FileOpen || Store.LoadedFd < 0)
+        return std::string();
+    std::string reason;
+    std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag + "DX");
+    bool ok = !path.empty();
+    if (!ok)
+        reason = Reason(errno);
+    int fd = ok ? Io().Open(path, O_WRONLY | O_TRUNC) : -1;
+    if (ok && fd < 0)
+        ok = false, reason = Reason(errno);
+    if (ok)
+        ok = WriteStoreRows(fd, true, reason);
+    if (fd >= 0 && Io().Close(fd) != 0 && ok)
+        ok = false, reason = Reason(errno);
+    if (!ok) {
+        if (!path.empty())
+            Io().Unlink(path);
+        Plat().MessageBox("The working copy of " + Store.CurrentFile +
+                              " for the compare was not written: " + reason + ".",
+                          "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+        return std::string();
+    }
+    Store.WorkingCopyPath = path;
+    return path;
+}
+
+// ---- merging -------------------------------------------------------------------------------
+
+int MergeFile() {
+    FindCurrentFileDir();
+    if (!Store.FileOpen || Store.LoadedFd < 0)
+        return -1;
+    auto fail = [](const std::string& text) {
+        Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
+        return -1;
+    };
+    RowIndex row = View.CurrentRow < 0 ? 0 : (View.CurrentRow > Store.LastRow ? Store.LastRow
+                                                                               : View.CurrentRow);
+    std::uint64_t size = LoadedFileSize();
+    IndexEntry at = ReadEntry(row);
+    std::uint64_t offset;
+    if (at.Type == 'O' && at.Offset <= size)
+        offset = at.Offset;
+    else if (row == Store.LastRow)
+        offset = size;
+    else
+        return fail(Store.CurrentFile + " was not merged: save the changes first.");
+
+    // Text before the merged file ends with a line end, and so does the merged file when
+    // text follows it.
+    ByteWindow current(Store.LoadedFd, size, 4096);
+    bool endBefore = offset > 0 && current.ByteAt(offset - 1) != '\n' && current.ByteAt(offset - 1) != 0;
+    int source = Io().Open(Store.MergeSourcePath, O_RDONLY);
+    if (source < 0)
+        return fail(Store.MergeSourcePath + " not opened: " + Reason(errno));
+    struct stat st;
+    std::uint64_t sourceSize = ::fstat(source, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    ByteWindow merged(source, sourceSize, 4096);
+    int last = sourceSize > 0 ? merged.ByteAt(sourceSize - 1) : '\n';
+    bool endAfter = offset < size && last != '\n' && last != 0;
+
+    std::string reason;
+    std::string real = RealTarget(Store.CurrentFile);
+    bool madeBackup = false;
+    MergeBackupState backup = Store.MergeBackup;
+    bool ok = ReplaceFile(
+        Store.CurrentFile,
+        [&](int fd, std::string& why) {
+            OutBuffer out(fd, 0);
+            out.CopyFrom(Store.LoadedFd, 0, offset);
+            if (endBefore)
+                out.Append(LineEnd());
+            out.CopyFrom(source, 0, sourceSize);
+            if (endAfter)
+                out.Append(LineEnd());
+            out.CopyFrom(Store.LoadedFd, offset, size - offset);
+            if (!out.Flush()) {
+                why = Reason(out.error());
+                return false;
+            }
+            if (backup.Set)
+                return true;
+            // The file as it was before the first merge stays beside it as DX1, DX2, ...
+            std::string name;
+            for (int n = 1; n < INT_MAX; ++n) {
+                name = Store.CurrentFileDir + "DX" + std::to_string(n);
+                struct stat probe;
+                if (::lstat(name.c_str(), &probe) != 0)
+                    break;
+            }
+            if (Io().Link(real, name) != 0) {
+                int in = Io().Open(real, O_RDONLY);
+                int copy = in < 0 ? -1 : Io().Open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+                std::uint64_t at0 = 0;
+                bool copied = copy >= 0 && CopyBytes(in, 0, size, copy, &at0) && Io().Fsync(copy) == 0;
+                int error = errno;
+                if (copy >= 0 && Io().Close(copy) != 0)
+                    copied = false, error = errno;
+                if (in >= 0)
+                    Io().Close(in);
+                if (!copied) {
+                    if (copy >= 0)
+                        Io().Unlink(name);
+                    why = "the backup " + name + " could not be made: " + Reason(error);
+                    return false;
+                }
+            }
+            backup.Set = true;
+            backup.File = Store.CurrentFile;
+            backup.BackupPath = name;
+            madeBackup = true;
+            return true;
+        },
+        reason);
+    Io().Close(source);
+    if (!ok) {
+        if (madeBackup)
+            Io().Unlink(backup.BackupPath);
+        return fail(Store.CurrentFile + " was not merged: " + reason + ". The file is unchanged.");
+    }
+    Store.MergeBackup = backup;
+    Store.Modified = 1;
+    CloseStore();
+    return 0;
+}
+
+void RestoreMergeBackup() {
+    if (!Store.MergeBackup.Set)
+        return;
+    CloseStore();
+    const MergeBackupState& b = Store.MergeBackup;
+    bool current = strcasecmp(Store.CurrentFile.c_str(), b.File.c_str()) == 0 ||
+                   SameFile(Store.CurrentFile, b.File);
+    // The backup takes the merged file's place in one step; a file that is no longer the
+    // loaded one is left as the user made it.
+    if ((current || !FileExists(b.File)) && FileExists(b.BackupPath) &&
+        Io().Rename(b.BackupPath, RealTarget(b.File)) != 0)
+        Plat().MessageBox(b.File + " could not be put back as it was before the merge: " +
+                              Reason(errno) + ". The earlier text is kept in " + b.BackupPath + ".",
+                          "Merge Error", MB_OK | MB_ICONSTOP);
+    Store.MergeBackup = MergeBackupState{};
+}
+
+int AskSaveChanges() {
+    int answer = Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
+                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    if (answer == IDYES)
+        return 1;
+    if (answer == IDCANCEL)
+        return -1;
+    return 0;
+}
+
+void FindCurrentFileDir() {
+    size_t slash = Store.CurrentFile.find_last_of('/');
+    Store.CurrentFileDir = slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
+}
+
+} // namespace vantor

@@ -1,0 +1,139 @@
+// What the three parts of the store (rows, files, block buffer) share and nothing else uses.
+#pragma once
+
+#include "store/line_store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantor::store_detail {
+
+constexpr int kEntrySize = 8;
+// Offsets are 56 bits: bytes 0-3 and 5-7 of an entry (FORMATS.md).
+constexpr std::uint64_t kMaxEntryOffset = (std::uint64_t{1} << 56) - 1;
+// Rows are signed 32-bit; one row is kept free for the blank final row.
+constexpr std::int64_t kMaxRows = 2147483646;
+
+struct IndexEntry {
+    std::uint64_t Offset = 0;
+    char Type = 'B';
+};
+
+inline void EncodeEntry(std::uint64_t offset, char type, unsigned char* out) {
+    out[0] = static_cast<unsigned char>(offset);
+    out[1] = static_cast<unsigned char>(offset >> 8);
+    out[2] = static_cast<unsigned char>(offset >> 16);
+    out[3] = static_cast<unsigned char>(offset >> 24);
+    out[4] = static_cast<unsigned char>(type);
+    out[5] = static_cast<unsigned char>(offset >> 32);
+    out[6] = static_cast<unsigned char>(offset >> 40);
+    out[7] = static_cast<unsigned char>(offset >> 48);
+}
+
+inline IndexEntry DecodeEntry(const unsigned char* in) {
+    IndexEntry e;
+    e.Offset = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
+               std::uint64_t{in[3]} << 24 | std::uint64_t{in[5]} << 32 |
+               std::uint64_t{in[6]} << 40 | std::uint64_t{in[7]} << 48;
+    e.Type = static_cast<char>(in[4]);
+    if (e.Type != 'O' && e.Type != 'C')
+        e = IndexEntry{}; // anything unknown (a short segment file) reads as blank
+    return e;
+}
+
+IndexEntry ReadEntry(RowIndex row);
+bool WriteEntry(RowIndex row, const IndexEntry& entry);
+// Entries of rows [first, first + count), 8 bytes each, segment by segment.
+void ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
+RowIndex SegmentRows(int segment);
+void AppendBlankRows(RowIndex n);
+// Closes the loaded file, the change file and the open segment; deletes the segment files.
+void CloseStoreFiles();
+bool OpenChangeFile(bool empty);
+std::string ChangeFilePath();
+// Tells the user once per loaded file that a work file could not be written.
+void ReportWorkFileError(const std::string& path, int error);
+
+// A window of one file read in large pieces, for scanning rows in order.
+class ByteWindow {
+  public:
+    ByteWindow(int fd, std::uint64_t size, size_t capacity = 64 * 1024);
+    void SetSize(std::uint64_t size) { size_ = size; }
+    std::uint64_t Size() const { return size_; }
+    // Position of the first separator (LF, and NUL when nulSeparates) at or after `from`,
+    // or Size() when there is none. Sets failed() on a read error.
+    std::uint64_t FindSeparator(std::uint64_t from, bool nulSeparates);
+    // The byte at pos, or -1 past the end.
+    int ByteAt(std::uint64_t pos);
+    // The bytes [from, to) for `consume`, in pieces.
+    template <typename F> bool ForEachPiece(std::uint64_t from, std::uint64_t to, F consume) {
+        while (from < to) {
+            if (!Load(from))
+                return false;
+            size_t at = static_cast<size_t>(from - start_);
+            size_t n = length_ - at;
+            if (n > to - from)
+                n = static_cast<size_t>(to - from);
+            consume(buffer_.data() + at, n);
+            from += n;
+        }
+        return true;
+    }
+    bool failed() const { return failed_; }
+    int error() const { return error_; }
+
+  private:
+    bool Load(std::uint64_t pos);
+    int fd_;
+    std::uint64_t size_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0;
+    size_t length_ = 0;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// The text of the row behind an entry: [TextStart, TextEnd) in its file, without the line
+// end (an O row's CR before its LF is part of the line end).
+struct RowExtent {
+    std::uint64_t TextEnd = 0;
+    std::uint64_t End = 0; // after the separator, or TextEnd when there is none
+    bool HasSeparator = false;
+};
+RowExtent ScanRow(ByteWindow& file, std::uint64_t offset, bool loadedFile);
+
+// Appends bytes to a file at a position, in large pieces.
+class OutBuffer {
+  public:
+    OutBuffer(int fd, std::uint64_t position, size_t capacity = 1 << 20);
+    void Append(const char* data, size_t n);
+    void Append(const std::string& s) { Append(s.data(), s.size()); }
+    // Copies a stretch of another file (in the kernel where it can).
+    void CopyFrom(int in, std::uint64_t offset, std::uint64_t length);
+    bool Flush();
+    std::uint64_t Position() const { return position_ + used_; }
+    bool failed() const { return failed_; }
+    int error() const { return error_; }
+    void Fail(int error) {
+        if (!failed_)
+            failed_ = true, error_ = error;
+    }
+
+  private:
+    int fd_;
+    std::uint64_t position_;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// Appends the text of the row behind `entry`, from character `skip` on, to the change file
+// as a new record; returns the new 'C' entry (false when the change file could not be
+// written). The text is copied byte for byte, however long it is.
+bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
+                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out);
+
+} // namespace vantor::store_detail
