@@ -1,0 +1,129 @@
+// The open and save dialogs: the editor's filters shown as it words them, matched without
+// regard to case, the custom filter first, and the create and overwrite questions.
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace vantor {
+
+QString CaseInsensitivePattern(const QString& pattern) {
+    if (pattern == "*.*" || pattern == "*")
+        return QStringLiteral("*");
+    QString glob;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            glob += QString("[%1%2]").arg(c.toUpper(), c.toLower());
+        else
+            glob += c;
+    }
+    return glob;
+}
+
+namespace {
+
+// A name typed without an extension gets the default one.
+QString WithDefaultExtension(const QString& path, const QString& extension) {
+    if (extension.isEmpty() || QFileInfo(path).fileName().contains('.'))
+        return path;
+    return path + '.' + extension;
+}
+
+class EditorFileDialog : public QFileDialog {
+  public:
+    EditorFileDialog(QWidget* parent, const FileDialogRequest& request)
+        : QFileDialog(parent), request_(request) {}
+
+    // The chosen path with the default extension applied.
+    QString ChosenPath() const {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return {};
+        return WithDefaultExtension(files.first(), ToQString(request_.defaultExtension));
+    }
+
+  protected:
+    void accept() override {
+        const QString path = ChosenPath();
+        const QFileInfo info(path);
+        if (path.isEmpty() || info.isDir() || request_.save) {
+            QFileDialog::accept(); // opens a folder, or asks about overwriting
+            return;
+        }
+        if (request_.pathMustExist && !info.dir().exists()) {
+            RunMessageBox(this,
+                          FromQString(info.dir().path()) +
+                              "\nThe path does not exist.\nCheck the path and try again.",
+                          FromQString(windowTitle()), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!info.exists() && request_.confirmCreate) {
+            int answer = RunMessageBox(this,
+                                       FromQString(info.fileName()) +
+                                           " does not exist.\nDo you want to create it?",
+                                       FromQString(windowTitle()), MB_YESNO | MB_ICONQUESTION);
+            if (answer != IDYES)
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    const FileDialogRequest& request_;
+};
+
+} // namespace
+
+FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
+    EditorFileDialog dialog(parent, request);
+    dialog.setObjectName("fileDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(ToQString(request.caption));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // An open dialog takes a name that does not exist yet: the editor creates the file.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+    const QString start = ToQString(request.startDir);
+    dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::currentPath());
+
+    std::vector<std::pair<std::string, std::string>> filters;
+    const bool custom = !request.customPattern.empty();
+    if (custom)
+        filters.emplace_back(request.customDisplay, request.customPattern);
+    filters.insert(filters.end(), request.filters.begin(), request.filters.end());
+    QStringList qtFilters;
+    for (const auto& [display, pattern] : filters)
+        qtFilters << ToQString(display) + " (" + CaseInsensitivePattern(ToQString(pattern)) + ")";
+    int selected = request.filterIndex;
+    if (!custom)
+        selected = std::max(0, selected - 1);
+    if (selected < 0 || selected >= qtFilters.size())
+        selected = 0;
+    if (!qtFilters.isEmpty()) {
+        dialog.setNameFilters(qtFilters);
+        dialog.selectNameFilter(qtFilters[selected]);
+        // Shown as the editor words them; Qt keeps the patterns by position.
+        if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i)
+                combo->setItemText(i, ToQString(filters[static_cast<size_t>(i)].first));
+    }
+
+    FileDialogResult result;
+    if (dialog.exec() != QDialog::Accepted)
+        return result;
+    const QString path = dialog.ChosenPath();
+    if (path.isEmpty())
+        return result;
+    result.chosen = true;
+    result.path = FromQString(QDir::cleanPath(path));
+    result.title = FromQString(QFileInfo(path).fileName());
+    return result;
+}
+
+} // namespace vantor

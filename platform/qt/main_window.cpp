@@ -1,0 +1,464 @@
+#include "platform/qt/main_window.h"
+
+#include "platform/key_translation.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_support.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace vantor {
+
+DialogUnits::DialogUnits(const QFont& font) {
+    QFontMetrics fm(font);
+    // The average width of the letters, as dialog units are measured.
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    averageWidth = (fm.horizontalAdvance(letters) / 26 + 1) / 2;
+    height = fm.height();
+}
+
+// ---- text view -------------------------------------------------------------------------
+
+TextView::TextView(QtPlatform& platform, QWidget* parent)
+    : QWidget(parent), platform_(platform),
+      font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    QFontMetrics fm(font_);
+    cellWidth_ = std::max(1, fm.averageCharWidth());
+    cellHeight_ = std::max(1, fm.height());
+    ascent_ = fm.ascent();
+    // A run can be drawn in one call only when the font really advances one cell per character.
+    fixedPitch_ = fm.horizontalAdvance(QString(80, QLatin1Char('W'))) == 80 * cellWidth_ &&
+                  fm.horizontalAdvance(QString(80, QLatin1Char('i'))) == 80 * cellWidth_;
+    caretWidth_ = std::max(1, cellWidth_ - 6);
+    caretHeight_ = cellHeight_;
+    setObjectName("textView");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    image_ = QImage(1, 1, QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    blink_ = new QTimer(this);
+    blink_->setInterval(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2
+                                                            : 530);
+    connect(blink_, &QTimer::timeout, this, [this] {
+        blinkOn_ = !blinkOn_;
+        update(CaretRect());
+    });
+}
+
+void TextView::BeginDraw() { ++drawDepth_; }
+
+void TextView::EndDraw() {
+    if (drawDepth_ > 0)
+        --drawDepth_;
+    if (drawDepth_ == 0 && !dirty_.isEmpty()) {
+        update(dirty_);
+        dirty_ = QRect();
+    }
+}
+
+void TextView::DrawText(int x, int y, std::string_view text, Color textColor, Color background) {
+    if (text.empty())
+        return;
+    const QRect cells(x, y, cellWidth_ * static_cast<int>(text.size()), cellHeight_);
+    QPainter p(&image_);
+    p.fillRect(cells, ToQColor(background));
+    p.setFont(font_);
+    p.setPen(ToQColor(textColor));
+    // The view shows the bytes of the file, one cell each.
+    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    if (fixedPitch_) {
+        p.drawText(x, y + ascent_, s);
+    } else {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            p.drawText(x + static_cast<int>(i) * cellWidth_, y + ascent_, QString(s.at(i)));
+    }
+    p.end();
+    dirty_ |= cells;
+    if (drawDepth_ == 0) {
+        update(dirty_);
+        dirty_ = QRect();
+    }
+}
+
+void TextView::CreateCaret(int width, int height) {
+    update(CaretRect());
+    caretExists_ = true;
+    caretShowCount_ = 0;
+    caretWidth_ = std::max(1, width);
+    caretHeight_ = std::max(1, height);
+    CaretChanged();
+}
+
+void TextView::DestroyCaret() {
+    update(CaretRect());
+    caretExists_ = false;
+    caretShowCount_ = 0;
+    blink_->stop();
+}
+
+void TextView::SetCaretPos(int x, int y) {
+    update(CaretRect());
+    caretX_ = x;
+    caretY_ = y;
+    CaretChanged();
+}
+
+void TextView::CaretChanged() {
+    blinkOn_ = true;
+    if (CaretVisible())
+        blink_->start();
+    else
+        blink_->stop();
+    update(CaretRect());
+}
+
+bool TextView::event(QEvent* event) {
+    // Tab and Backtab are the editor's keys here, not focus moves.
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        int notches = wheel->angleDelta().y() / 120;
+        for (int i = 0; i < 3 * std::abs(notches); ++i)
+            platform_.Send(WM_VSCROLL, MakeWParam(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TextView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.fillRect(r, Qt::white);
+    p.drawImage(r.topLeft(), image_, r);
+    if (CaretVisible() && blinkOn_ && r.intersects(CaretRect())) {
+        // A solid caret inverts the cells under it.
+        QImage under = image_.copy(CaretRect());
+        under.invertPixels();
+        p.drawImage(CaretRect().topLeft(), under);
+    }
+}
+
+void TextView::resizeEvent(QResizeEvent*) {
+    if (size() != image_.size()) {
+        QImage bigger(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        bigger.fill(Qt::white);
+        QPainter p(&bigger);
+        p.drawImage(0, 0, image_);
+        p.end();
+        image_ = bigger;
+    }
+    platform_.Send(WM_SIZE, 0, MakeLParam(width(), height()));
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Shift)
+        modifiers |= Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Control)
+        modifiers |= Qt::ControlModifier;
+    platform_.NoteModifiers(modifiers);
+    // Alt combinations belong to the menu bar; the editor never sees them.
+    if (modifiers & Qt::AltModifier)
+        return;
+    int vk = VirtualKeyFor(*event);
+    if (vk == 0)
+        return;
+    platform_.NoteKey(vk, true);
+    if (!platform_.Proc())
+        return;
+    DeliverKeyPress(platform_.Proc(), vk, modifiers & Qt::ShiftModifier,
+                    modifiers & Qt::ControlModifier, KeyText(*event));
+}
+
+void TextView::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Shift)
+        modifiers &= ~Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Control)
+        modifiers &= ~Qt::ControlModifier;
+    platform_.NoteModifiers(modifiers);
+    if (event->isAutoRepeat() || (event->modifiers() & Qt::AltModifier))
+        return;
+    int vk = VirtualKeyFor(*event);
+    if (vk == 0)
+        return;
+    platform_.NoteKey(vk, false);
+    if (platform_.Proc())
+        DeliverKeyUp(platform_.Proc(), vk);
+}
+
+void TextView::SendMouse(unsigned message, QMouseEvent* event) {
+    platform_.NoteModifiers(event->modifiers());
+    WPARAM keys = 0;
+    if (event->buttons() & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (event->buttons() & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    const QPoint at = event->position().toPoint();
+    platform_.Send(message, keys, MakeLParam(at.x(), at.y()));
+}
+
+void TextView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        SendMouse(WM_LBUTTONDOWN, event);
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The window takes no double clicks: the second press is a press like the first.
+    mousePressEvent(event);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event) { SendMouse(WM_MOUSEMOVE, event); }
+
+void TextView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        SendMouse(WM_LBUTTONUP, event);
+}
+
+void TextView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Opening a menu does not take the focus from the editor.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
+        return;
+    platform_.NoteModifiers(QGuiApplication::queryKeyboardModifiers());
+    platform_.Send(WM_SETFOCUS);
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
+        return;
+    update(CaretRect());
+    platform_.Send(WM_KILLFOCUS);
+}
+
+// ---- status bar ------------------------------------------------------------------------
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("statusBar");
+    setAutoFillBackground(true);
+    const DialogTemplate* t = FindDialogTemplate(IDD_STATUS_LINE);
+    if (!t)
+        return;
+    DialogUnits du(font());
+    barHeight_ = du.Y(t->height);
+    for (const ControlTemplate& c : t->controls) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString("statusField%1").arg(c.id));
+        label->setGeometry(du.X(c.x), du.Y(c.y), du.X(c.width), du.Y(c.height));
+        if (c.kind == ControlKind::Icon) {
+            label->setPixmap(IconPixmap(c.text, label->size()));
+            label->setAlignment(Qt::AlignCenter);
+        } else {
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setIndent(3);
+        }
+        labels_[c.id] = label;
+    }
+}
+
+void StatusBar::SetField(int id, const std::string& text) {
+    texts_[id] = text;
+    if (QLabel* label = Label(id))
+        label->setText(ToQString(text));
+}
+
+std::string StatusBar::Field(int id) const {
+    auto it = texts_.find(id);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+QLabel* StatusBar::Label(int id) const {
+    auto it = labels_.find(id);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+// ---- main window -----------------------------------------------------------------------
+
+namespace {
+
+// The client area: the text view with the status bar over its bottom edge (the editor keeps
+// its last rows clear for it) and the scroll bar at the right.
+class ClientArea : public QWidget {
+  public:
+    ClientArea(QWidget* view, QWidget* scrollBar, StatusBar* status, QWidget* parent)
+        : QWidget(parent), view_(view), scrollBar_(scrollBar), status_(status) {}
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        int barWidth = scrollBar_->sizeHint().width();
+        int viewWidth = std::max(1, width() - barWidth);
+        view_->setGeometry(0, 0, viewWidth, height());
+        scrollBar_->setGeometry(viewWidth, 0, barWidth, height());
+        int h = status_->BarHeight();
+        status_->setGeometry(0, height() - h, viewWidth, h);
+        status_->raise();
+    }
+
+  private:
+    QWidget* view_;
+    QWidget* scrollBar_;
+    StatusBar* status_;
+};
+
+// Wheel turns over the scroll bar scroll the text like wheel turns over the text.
+class WheelToView : public QObject {
+  public:
+    WheelToView(QWidget* view, QObject* parent) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        QCoreApplication::sendEvent(view_, event);
+        return true;
+    }
+
+  private:
+    QWidget* view_;
+};
+
+} // namespace
+
+MainWindow::MainWindow(QtPlatform& platform) : platform_(platform) {
+    setObjectName("mainWindow");
+    setWindowTitle(QString::fromLatin1(kProgramTitle));
+    setWindowIcon(ProgramIcon());
+    view_ = new TextView(platform, nullptr);
+    scrollBar_ = new QScrollBar(Qt::Vertical);
+    scrollBar_->setObjectName("verticalScrollBar");
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    scrollBar_->setRange(0, 0);
+    scrollBar_->setSingleStep(1);
+    scrollBar_->setPageStep(1);
+    scrollBar_->setTracking(false);
+    scrollBar_->installEventFilter(new WheelToView(view_, scrollBar_));
+    connect(scrollBar_, &QScrollBar::actionTriggered, this, &MainWindow::OnScrollAction);
+    connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] {
+        SendScroll(SB_THUMBPOSITION, scrollBar_->sliderPosition());
+        SendScroll(SB_ENDSCROLL, 0);
+    });
+    status_ = new StatusBar(nullptr);
+    auto* client = new ClientArea(view_, scrollBar_, status_, this);
+    view_->setParent(client);
+    scrollBar_->setParent(client);
+    status_->setParent(client);
+    client->setFocusProxy(view_);
+    setCentralWidget(client);
+    BuildMenu();
+    view_->setFocus();
+}
+
+QAction* MainWindow::Action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::BuildMenu() {
+    for (const MenuPopup& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(ToQString(popup.text));
+        const int helpId = popup.helpId;
+        connect(menu, &QMenu::aboutToShow, this, [this, helpId] { ShowMenuHelp(helpId); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { EndMenuHelp(); });
+        connect(menu, &QMenu::hovered, this,
+                [this](QAction* action) { ShowMenuHelp(action->data().toInt()); });
+        for (const MenuItem& item : popup.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(ToQString(item.text));
+            action->setData(item.id);
+            action->setEnabled(!item.greyed);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { platform_.MenuCommand(id); });
+            actions_[item.id] = action;
+        }
+    }
+}
+
+void MainWindow::ShowMenuHelp(int id) {
+    if (!menuHelpActive_) {
+        menuHelpActive_ = true;
+        savedMessage_ = status_->Field(STATUS_MESSAGE);
+    }
+    status_->SetField(STATUS_MESSAGE, HelpString(id));
+}
+
+void MainWindow::EndMenuHelp() {
+    // Moving from one popup to the next hides one and shows the other; restore only when
+    // no menu stays open.
+    QTimer::singleShot(0, this, [this] {
+        if (!menuHelpActive_)
+            return;
+        for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+            if (menu->isVisible())
+                return;
+        FinishMenuHelp();
+    });
+}
+
+void MainWindow::FinishMenuHelp() {
+    if (!menuHelpActive_)
+        return;
+    menuHelpActive_ = false;
+    status_->SetField(STATUS_MESSAGE, savedMessage_);
+}
+
+void MainWindow::OnScrollAction(int action) {
+    int code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+    }
+    const int position = scrollBar_->sliderPosition();
+    // The editor places the thumb itself; undo the bar's own step.
+    if (action != QAbstractSlider::SliderMove)
+        scrollBar_->setSliderPosition(scrollBar_->value());
+    SendScroll(code, position);
+}
+
+void MainWindow::SendScroll(int code, int position) {
+    platform_.Send(WM_VSCROLL, MakeWParam(code, position), 0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The editor decides: its close sequence destroys the window when it may close.
+    event->ignore();
+    platform_.Send(WM_CLOSE);
+}
+
+} // namespace vantor

@@ -1,0 +1,356 @@
+#include "platform/qt/qt_platform.h"
+
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace vantor {
+
+QtPlatform::QtPlatform() {
+    // The editor's close sequence decides when the program ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (const MenuPopup& popup : MainMenu())
+        for (const MenuItem& item : popup.items)
+            if (item.id)
+                checked_[item.id] = item.checked;
+}
+
+QtPlatform::~QtPlatform() {
+    for (auto& [id, timer] : timers_)
+        delete timer;
+    delete help_;
+    delete window_;
+}
+
+LRESULT QtPlatform::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
+    return proc_ ? proc_(kMainWindow, message, wParam, lParam) : 0;
+}
+
+void QtPlatform::NoteKey(int virtualKey, bool down) { keysDown_[virtualKey] = down; }
+
+QMainWindow* QtPlatform::Window() const { return window_; }
+QWidget* QtPlatform::TextWidget() const { return window_ ? window_->View() : nullptr; }
+QScrollBar* QtPlatform::ScrollBar() const { return window_ ? window_->ScrollBar() : nullptr; }
+QAction* QtPlatform::MenuAction(int id) const { return window_ ? window_->Action(id) : nullptr; }
+QLabel* QtPlatform::StatusLabel(int fieldId) const {
+    return window_ ? window_->Status()->Label(fieldId) : nullptr;
+}
+QWidget* QtPlatform::HelpWindow() const { return help_; }
+
+QWidget* QtPlatform::DialogParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return window_ && window_->isVisible() ? window_.data() : nullptr;
+}
+
+// ---- main window -------------------------------------------------------------------------
+
+bool QtPlatform::CreateMainWindow(WindowProc proc) {
+    if (window_)
+        return false;
+    window_ = new MainWindow(*this);
+    proc_ = proc;
+    Send(WM_CREATE);
+    return true;
+}
+
+void QtPlatform::ShowMaximized() {
+    if (!window_)
+        return;
+    // Without a window manager a maximize request does nothing: fill the screen anyway.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window_->setGeometry(screen->availableGeometry());
+    window_->showMaximized();
+    window_->View()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void QtPlatform::BringToFront() {
+    if (!window_)
+        return;
+    if (window_->isMinimized())
+        window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtPlatform::DestroyMainWindow() {
+    if (!window_)
+        return;
+    MainWindow* window = window_;
+    window_ = nullptr;
+    for (auto& [id, timer] : timers_)
+        timer->stop();
+    if (help_)
+        help_->hide();
+    window->hide();
+    window->deleteLater();
+    WindowProc proc = proc_;
+    proc(kMainWindow, WM_DESTROY, 0, 0);
+    proc_ = nullptr;
+}
+
+bool QtPlatform::HasFocus() const {
+    return window_ && window_->isActiveWindow() && window_->View()->hasFocus();
+}
+
+Rect QtPlatform::ClientRect() const {
+    if (!window_)
+        return {};
+    return {0, 0, window_->View()->width(), window_->View()->height()};
+}
+
+Rect QtPlatform::ClientRectOnScreen() const {
+    if (!window_)
+        return {};
+    QWidget* view = window_->View();
+    QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    return {origin.x(), origin.y(), origin.x() + view->width(), origin.y() + view->height()};
+}
+
+Point QtPlatform::CursorOnScreen() const {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+// ---- drawing and caret -------------------------------------------------------------------
+
+void QtPlatform::BeginDraw() {
+    if (window_)
+        window_->View()->BeginDraw();
+}
+
+void QtPlatform::EndDraw() {
+    if (window_)
+        window_->View()->EndDraw();
+}
+
+namespace {
+QFontMetrics FixedFontMetrics() { return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+} // namespace
+
+int QtPlatform::FontCellWidth() const {
+    return window_ ? window_->View()->CellWidth() : std::max(1, FixedFontMetrics().averageCharWidth());
+}
+
+int QtPlatform::FontCellHeight() const {
+    return window_ ? window_->View()->CellHeight() : std::max(1, FixedFontMetrics().height());
+}
+
+void QtPlatform::DrawText(int x, int y, std::string_view text, Color textColor, Color background) {
+    if (window_)
+        window_->View()->DrawText(x, y, text, textColor, background);
+}
+
+void QtPlatform::CreateCaret(int width, int height) {
+    if (window_)
+        window_->View()->CreateCaret(width, height);
+}
+
+void QtPlatform::DestroyCaret() {
+    if (window_)
+        window_->View()->DestroyCaret();
+}
+
+void QtPlatform::SetCaretPos(int x, int y) {
+    if (window_)
+        window_->View()->SetCaretPos(x, y);
+}
+
+void QtPlatform::ShowCaret() {
+    if (window_)
+        window_->View()->ShowCaret();
+}
+
+void QtPlatform::HideCaret() {
+    if (window_)
+        window_->View()->HideCaret();
+}
+
+// ---- scroll bar and menu -----------------------------------------------------------------
+
+void QtPlatform::SetScrollRange(int low, int high, bool) {
+    if (window_)
+        window_->ScrollBar()->setRange(low, std::max(low, high));
+}
+
+void QtPlatform::SetScrollPos(int pos, bool) {
+    if (window_)
+        window_->ScrollBar()->setValue(pos);
+}
+
+void QtPlatform::EnableMenuItem(int id, bool enabled) {
+    if (QAction* action = MenuAction(id))
+        action->setEnabled(enabled);
+}
+
+void QtPlatform::CheckMenuItem(int id, bool checked) {
+    checked_[id] = checked;
+    if (QAction* action = MenuAction(id)) {
+        // Only a checked item shows a mark; an unchecked one shows nothing at all.
+        action->setCheckable(checked);
+        action->setChecked(checked);
+    }
+}
+
+bool QtPlatform::IsMenuItemEnabled(int id) const {
+    QAction* action = MenuAction(id);
+    return action && action->isEnabled();
+}
+
+bool QtPlatform::IsMenuItemChecked(int id) const {
+    auto it = checked_.find(id);
+    return it != checked_.end() && it->second;
+}
+
+void QtPlatform::MenuCommand(int id) {
+    if (!window_)
+        return;
+    window_->FinishMenuHelp();
+    // A checkable action toggles itself when triggered; the editor sets the marks.
+    CheckMenuItem(id, IsMenuItemChecked(id));
+    Send(WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+// ---- status line -------------------------------------------------------------------------
+
+void QtPlatform::SetStatusField(int fieldId, const std::string& text) {
+    if (window_)
+        window_->Status()->SetField(fieldId, text);
+}
+
+std::string QtPlatform::StatusField(int fieldId) const {
+    return window_ ? window_->Status()->Field(fieldId) : std::string();
+}
+
+// ---- input state, timers, cursor, sound --------------------------------------------------
+
+bool QtPlatform::IsKeyDown(int virtualKey) const {
+    switch (virtualKey) {
+    case VK_SHIFT: return modifiers_ & Qt::ShiftModifier;
+    case VK_CONTROL: return modifiers_ & Qt::ControlModifier;
+    case VK_MENU: return modifiers_ & Qt::AltModifier;
+    case VK_LBUTTON: return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    default: {
+        auto it = keysDown_.find(virtualKey);
+        return it != keysDown_.end() && it->second;
+    }
+    }
+}
+
+void QtPlatform::SetTimer(int id, int milliseconds) {
+    QTimer*& timer = timers_[id];
+    if (!timer) {
+        timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout,
+                         [this, id] { Send(WM_TIMER, static_cast<WPARAM>(id), 0); });
+    }
+    timer->start(std::max(1, milliseconds));
+}
+
+void QtPlatform::KillTimer(int id) {
+    auto it = timers_.find(id);
+    if (it != timers_.end())
+        it->second->stop();
+}
+
+CursorKind QtPlatform::SetCursor(CursorKind cursor) {
+    CursorKind previous = cursor_;
+    if (cursor == previous)
+        return previous;
+    if (previous == CursorKind::Wait)
+        QApplication::restoreOverrideCursor();
+    if (cursor == CursorKind::Wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (window_)
+        window_->View()->setCursor(cursor == CursorKind::IBeam ? Qt::IBeamCursor : Qt::ArrowCursor);
+    cursor_ = cursor;
+    return previous;
+}
+
+// The text view holds the mouse from a press to its release by itself.
+void QtPlatform::CaptureMouse() {}
+void QtPlatform::ReleaseMouse() {}
+
+void QtPlatform::Beep(unsigned) { QApplication::beep(); }
+
+// ---- modal interaction -------------------------------------------------------------------
+
+int QtPlatform::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return RunMessageBox(DialogParent(), text, caption, flags);
+}
+
+FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request) {
+    return RunQtFileDialog(DialogParent(), request);
+}
+
+int QtPlatform::RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) {
+    return RunTemplateDialog(DialogParent(), dialog, proc, userData);
+}
+
+void QtPlatform::OpenHelp(const std::string& helpFile, HelpTopic topic, int section) {
+    if (!help_)
+        help_ = new HelpViewer(window_);
+    help_->Open(HelpDocumentFor(helpFile), topic, section);
+}
+
+// ---- process -----------------------------------------------------------------------------
+
+QString QtPlatform::InstanceSocketName() {
+    // A fixed per-user place, so that every editor of this user finds the running one
+    // whatever its TMPDIR says.
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStringLiteral("/tmp");
+    return dir + QStringLiteral("/Vantor-") + QString::number(getuid());
+}
+
+bool QtPlatform::SendHandoffToRunningEditor() {
+    // The running editor may first ask about its unsaved changes: wait as long as it asks.
+    return InstanceChannel::Request(InstanceSocketName(), kHandoffRequest, 10 * 60 * 1000);
+}
+
+bool QtPlatform::RunningEditorExists() { return InstanceChannel::Exists(InstanceSocketName()); }
+
+void QtPlatform::ActivateRunningEditor() {
+    InstanceChannel::Request(InstanceSocketName(), kActivateRequest, 5000);
+}
+
+void QtPlatform::ListenForHandoffs() {
+    if (channel_)
+        return;
+    channel_ = std::make_unique<InstanceChannel>([this] { Send(WM_HANDOFF_FILE, 0, 0); },
+                                                 [this] { BringToFront(); });
+    channel_->Listen(InstanceSocketName());
+}
+
+void QtPlatform::PostQuit(int code) {
+    quitPosted_ = true;
+    quitCode_ = code;
+    if (running_)
+        QCoreApplication::exit(code);
+}
+
+int QtPlatform::Run() {
+    if (quitPosted_)
+        return quitCode_;
+    running_ = true;
+    int code = QApplication::exec();
+    running_ = false;
+    return quitPosted_ ? quitCode_ : code;
+}
+
+} // namespace vantor

@@ -1,0 +1,118 @@
+// The real desktop: the platform interface on Qt Widgets.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QPointer>
+#include <QString>
+#include <Qt>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QWidget;
+
+namespace vantor {
+
+class HelpViewer;
+class InstanceChannel;
+class MainWindow;
+class StatusBar;
+class TextView;
+
+class QtPlatform : public Platform {
+  public:
+    QtPlatform();
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    // ---- Platform -----------------------------------------------------------------------
+    bool CreateMainWindow(WindowProc proc) override;
+    void ShowMaximized() override;
+    void BringToFront() override;
+    void DestroyMainWindow() override;
+    bool HasFocus() const override;
+    Rect ClientRect() const override;
+    Rect ClientRectOnScreen() const override;
+    Point CursorOnScreen() const override;
+    void BeginDraw() override;
+    void EndDraw() override;
+    int FontCellWidth() const override;
+    int FontCellHeight() const override;
+    void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void CreateCaret(int width, int height) override;
+    void DestroyCaret() override;
+    void SetCaretPos(int x, int y) override;
+    void ShowCaret() override;
+    void HideCaret() override;
+    void SetScrollRange(int low, int high, bool redraw) override;
+    void SetScrollPos(int pos, bool redraw) override;
+    void EnableMenuItem(int id, bool enabled) override;
+    void CheckMenuItem(int id, bool checked) override;
+    bool IsMenuItemEnabled(int id) const override;
+    bool IsMenuItemChecked(int id) const override;
+    void SetStatusField(int fieldId, const std::string& text) override;
+    std::string StatusField(int fieldId) const override;
+    bool IsKeyDown(int virtualKey) const override;
+    void SetTimer(int id, int milliseconds) override;
+    void KillTimer(int id) override;
+    CursorKind SetCursor(CursorKind cursor) override;
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    void Beep(unsigned kind) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
+    int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
+    void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    bool SendHandoffToRunningEditor() override;
+    bool RunningEditorExists() override;
+    void ActivateRunningEditor() override;
+    void ListenForHandoffs() override;
+    void PostQuit(int code) override;
+    int Run() override;
+
+    // ---- for the widgets and for tests ----------------------------------------------------
+    // Sends a message to the main window procedure (nothing before the window exists).
+    LRESULT Send(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+    WindowProc Proc() const { return proc_; }
+    // The modifier state of the input event being handled.
+    void NoteModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
+    void NoteKey(int virtualKey, bool down);
+
+    QMainWindow* Window() const;
+    QWidget* TextWidget() const;
+    QScrollBar* ScrollBar() const;
+    QAction* MenuAction(int id) const;
+    QLabel* StatusLabel(int fieldId) const;
+    QWidget* HelpWindow() const;
+    // The widget modal boxes and dialogs belong to: the main window when it exists.
+    QWidget* DialogParent() const;
+    // The name of the per-user socket later instances reach this editor on.
+    static QString InstanceSocketName();
+
+  private:
+    friend class MainWindow;
+    void MenuCommand(int id);
+
+    WindowProc proc_ = nullptr;
+    QPointer<MainWindow> window_;
+    std::map<int, QTimer*> timers_;
+    std::map<int, bool> checked_;
+    CursorKind cursor_ = CursorKind::IBeam;
+    Qt::KeyboardModifiers modifiers_;
+    std::map<int, bool> keysDown_;
+    QPointer<HelpViewer> help_;
+    std::unique_ptr<InstanceChannel> channel_;
+    bool running_ = false, quitPosted_ = false;
+    int quitCode_ = 0;
+};
+
+} // namespace vantor

@@ -1,0 +1,390 @@
+// Dialogs built from their templates: controls at dialog-unit positions scaled by the dialog
+// font, fields filtered by their control strings, Tab in template order, Enter on the default
+// button, Esc as Cancel.
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_support.h"
+#include "resources/input_filter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QValidator>
+
+#include <map>
+#include <vector>
+
+namespace vantor {
+
+namespace {
+
+// Applies a field's input filter to every change the user makes. Deleting is always allowed
+// (the rest of a valid text stays valid but for its range); a refused keystroke beeps and
+// shows the filter's message when it has them.
+class FilterValidator : public QValidator {
+  public:
+    FilterValidator(InputFilter filter, QLineEdit* edit)
+        : QValidator(edit), filter_(std::move(filter)), edit_(edit) {}
+
+    State validate(QString& input, int&) const override {
+        if (filter_.Accepts(input.toStdString()))
+            return Acceptable;
+        if (IsDeletion(edit_->text(), input))
+            return Intermediate;
+        Refused();
+        return Invalid;
+    }
+
+  private:
+    static bool IsDeletion(const QString& before, const QString& after) {
+        if (after.size() >= before.size())
+            return false;
+        qsizetype prefix = 0;
+        while (prefix < after.size() && after[prefix] == before[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < after.size() - prefix &&
+               after[after.size() - 1 - suffix] == before[before.size() - 1 - suffix])
+            ++suffix;
+        return prefix + suffix == after.size();
+    }
+
+    void Refused() const {
+        if (filter_.beep)
+            QApplication::beep();
+        if (filter_.mboxText.empty() || *boxPending_)
+            return;
+        // Not from inside the keystroke: the box runs once the key has been handled.
+        *boxPending_ = true;
+        QPointer<QLineEdit> edit = edit_;
+        auto pending = boxPending_;
+        InputFilter filter = filter_;
+        QTimer::singleShot(0, edit_, [edit, pending, filter] {
+            RunMessageBox(edit ? edit->window() : nullptr, filter.mboxText, filter.mboxCaption,
+                          MB_OK | MB_ICONEXCLAMATION);
+            *pending = false;
+            if (edit)
+                edit->setFocus();
+        });
+    }
+
+    InputFilter filter_;
+    QLineEdit* edit_;
+    std::shared_ptr<bool> boxPending_ = std::make_shared<bool>(false);
+};
+
+// A label's text without its mnemonic marks ("&&" is a plain "&").
+QString WithoutMnemonic(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::Button:
+    case ControlKind::DefaultButton:
+    case ControlKind::ListBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TemplateDialog : public QDialog, public DialogView {
+  public:
+    TemplateDialog(QWidget* parent, const DialogTemplate& t, DialogProc proc, void* data)
+        : QDialog(parent), template_(t), proc_(proc) {
+        userData = data;
+        setObjectName(QString("dialog%1").arg(t.resourceId));
+        setWindowTitle(ToQString(t.caption));
+        setModal(true);
+        Build();
+    }
+
+    int Run() {
+        proc_(*this, WM_INITDIALOG, 0, 0);
+        if (ended_)
+            return code_;
+        exec();
+        return ended_ ? code_ : IDCANCEL;
+    }
+
+    // ---- DialogView ----------------------------------------------------------------------
+    int ResourceId() const override { return template_.resourceId; }
+
+    void End(int code) override {
+        if (ended_)
+            return;
+        ended_ = true;
+        code_ = code;
+        if (isVisible())
+            done(code);
+    }
+
+    std::string GetText(int id) const override {
+        QWidget* w = Control(id);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return FromQString(edit->text());
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            return list->currentItem() ? FromQString(list->currentItem()->text()) : std::string();
+        auto it = texts_.find(id);
+        return it == texts_.end() ? std::string() : it->second;
+    }
+
+    void SetText(int id, const std::string& text) override {
+        texts_[id] = text;
+        QWidget* w = Control(id);
+        const QString s = ToQString(text);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setText(s);
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(label->buddy() ? s : WithoutMnemonic(s));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            button->setText(s);
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            box->setTitle(s);
+    }
+
+    bool GetCheck(int id) const override {
+        auto* button = qobject_cast<QAbstractButton*>(Control(id));
+        return button && button->isChecked();
+    }
+
+    void SetCheck(int id, bool checked) override {
+        auto* button = qobject_cast<QAbstractButton*>(Control(id));
+        if (!button)
+            return;
+        // An exclusive set keeps one button on; the procedure may still clear them all.
+        QButtonGroup* set = button->group();
+        if (set && !checked)
+            set->setExclusive(false);
+        button->setChecked(checked);
+        if (set && !checked)
+            set->setExclusive(true);
+    }
+
+    void SetFocus(int id) override {
+        QWidget* w = Control(id);
+        if (!w)
+            return;
+        initialFocus_ = w;
+        if (isVisible())
+            FocusOn(w);
+    }
+
+    void Enable(int id, bool enabled) override {
+        if (QWidget* w = Control(id))
+            w->setEnabled(enabled);
+    }
+
+  protected:
+    // Esc and the window's close button: the procedure decides, as for a Cancel button.
+    void reject() override { Command(IDCANCEL); }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !HasDefaultButton()) {
+            Command(IDOK);
+            return;
+        }
+        if (!enter && event->key() != Qt::Key_Escape)
+            if (int vk = VirtualKeyFor(*event))
+                proc_(*this, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        QDialog::keyPressEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        QWidget* first = initialFocus_;
+        for (QWidget* w : focusOrder_)
+            if (!first && w->isEnabled())
+                first = w;
+        if (first)
+            FocusOn(first);
+    }
+
+  private:
+    QWidget* Control(int id) const {
+        auto it = controls_.find(id);
+        return it == controls_.end() ? nullptr : it->second;
+    }
+
+    void Command(int id) {
+        if (!ended_)
+            proc_(*this, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    }
+
+    bool HasDefaultButton() const {
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible() && b->isEnabled())
+                return true;
+        return false;
+    }
+
+    static void FocusOn(QWidget* w) {
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->selectAll();
+    }
+
+    void Build() {
+        DialogUnits du(font());
+        setFixedSize(du.X(template_.width), du.Y(template_.height));
+        std::vector<QGroupBox*> groups;
+        std::vector<std::pair<QRadioButton*, QRect>> radios;
+        std::vector<std::pair<QLabel*, size_t>> mnemonicLabels;
+        for (const ControlTemplate& c : template_.controls) {
+            const QRect r(du.X(c.x), du.Y(c.y), du.X(c.width), du.Y(c.height));
+            const QString text = ToQString(c.text);
+            QWidget* w = nullptr;
+            switch (c.kind) {
+            case ControlKind::Label: {
+                auto* label = new QLabel(this);
+                label->setTextFormat(Qt::PlainText);
+                label->setWordWrap(c.height > 12);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                label->setText(text);
+                if (text.contains('&'))
+                    mnemonicLabels.emplace_back(label, focusOrder_.size());
+                w = label;
+                break;
+            }
+            case ControlKind::Edit: {
+                auto* edit = new QLineEdit(this);
+                edit->setValidator(new FilterValidator(ParseControlString(c.controlString), edit));
+                edit->setTextMargins(1, 0, 1, 0);
+                w = edit;
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* box = new QCheckBox(text, this);
+                connect(box, &QCheckBox::clicked, this, [this, id = c.id] { Command(id); });
+                w = box;
+                break;
+            }
+            case ControlKind::RadioButton: {
+                auto* radio = new QRadioButton(text, this);
+                radio->setAutoExclusive(false);
+                connect(radio, &QRadioButton::clicked, this, [this, id = c.id] { Command(id); });
+                radios.emplace_back(radio, r);
+                w = radio;
+                break;
+            }
+            case ControlKind::Button:
+            case ControlKind::DefaultButton: {
+                auto* button = new QPushButton(text, this);
+                button->setAutoDefault(true);
+                button->setDefault(c.kind == ControlKind::DefaultButton);
+                connect(button, &QPushButton::clicked, this, [this, id = c.id] { Command(id); });
+                w = button;
+                break;
+            }
+            case ControlKind::GroupBox: {
+                auto* group = new QGroupBox(WithoutMnemonic(text), this);
+                groups.push_back(group);
+                w = group;
+                break;
+            }
+            case ControlKind::ListBox:
+                w = new QListWidget(this);
+                break;
+            case ControlKind::Icon: {
+                auto* icon = new QLabel(this);
+                icon->setPixmap(IconPixmap(c.text, r.size()));
+                icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                w = icon;
+                break;
+            }
+            case ControlKind::OwnerDraw: {
+                auto* area = new QFrame(this);
+                area->setFrameStyle(QFrame::Box | QFrame::Plain);
+                w = area;
+                break;
+            }
+            case ControlKind::StatusField: {
+                auto* field = new QLabel(text, this);
+                field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                w = field;
+                break;
+            }
+            }
+            w->setGeometry(r);
+            w->setObjectName(QString("control%1").arg(c.id));
+            if (c.id != -1 && !controls_.count(c.id))
+                controls_[c.id] = w;
+            if (c.kind != ControlKind::Edit && c.kind != ControlKind::ListBox)
+                texts_[c.id] = c.text;
+            if (TakesFocus(c.kind))
+                focusOrder_.push_back(w);
+            else
+                w->setFocusPolicy(Qt::NoFocus);
+        }
+        // A group box is a frame behind the controls it surrounds.
+        for (QGroupBox* group : groups)
+            group->lower();
+        GroupRadioButtons(groups, radios);
+        for (auto [label, next] : mnemonicLabels)
+            if (next < focusOrder_.size())
+                label->setBuddy(focusOrder_[next]);
+            else
+                label->setText(WithoutMnemonic(label->text()));
+        for (size_t i = 1; i < focusOrder_.size(); ++i)
+            setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+    }
+
+    // Radio buttons inside one group box form one exclusive set; those outside any box another.
+    void GroupRadioButtons(const std::vector<QGroupBox*>& groups,
+                           const std::vector<std::pair<QRadioButton*, QRect>>& radios) {
+        std::map<QGroupBox*, QButtonGroup*> sets;
+        for (const auto& [radio, rect] : radios) {
+            QGroupBox* owner = nullptr;
+            for (QGroupBox* g : groups)
+                if (g->geometry().contains(rect.center()))
+                    owner = g;
+            QButtonGroup*& set = sets[owner];
+            if (!set) {
+                set = new QButtonGroup(this);
+                set->setExclusive(true);
+            }
+            set->addButton(radio);
+        }
+    }
+
+    const DialogTemplate& template_;
+    DialogProc proc_;
+    std::map<int, QWidget*> controls_;
+    std::map<int, std::string> texts_;
+    std::vector<QWidget*> focusOrder_;
+    QWidget* initialFocus_ = nullptr;
+    bool ended_ = false;
+    int code_ = 0;
+};
+
+} // namespace
+
+int RunTemplateDialog(QWidget* parent, const DialogTemplate& dialog, DialogProc proc,
+                      void* userData) {
+    if (!qApp || !proc)
+        return -1;
+    TemplateDialog view(parent, dialog, proc, userData);
+    return view.Run();
+}
+
+} // namespace vantor
