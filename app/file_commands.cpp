@@ -167,6 +167,9 @@ int FileFilterState(int mode, const std::string& path) {
         if (HasText(s.StartupExtension) && !HasText(s.DialogExtension)) {
             s.CustomFilterExtension = s.StartupExtension;
             s.DialogExtension = s.StartupExtension.substr(0, 9);
+            // Carried over once: after a dialog has chosen an NC file, the start-up file's
+            // extension must not bring the custom entry back.
+            s.StartupExtension.clear();
         } else if (HasText(s.DialogExtension)) {
             s.CustomFilterExtension = s.DialogExtension;
         }

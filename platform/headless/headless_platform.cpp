@@ -104,6 +104,13 @@ bool HeadlessPlatform::CreateMainWindow(WindowProc proc) {
     return true;
 }
 
+void HeadlessPlatform::ShowMaximized() {
+    maximized_ = true;
+    proc_(kMainWindow, WM_SIZE, 0, MakeLParam(width_, height_));
+    if (focus_)
+        proc_(kMainWindow, WM_SETFOCUS, 0, 0);
+}
+
 void HeadlessPlatform::DestroyMainWindow() {
     if (!windowExists_)
         return;

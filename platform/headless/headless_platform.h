@@ -85,7 +85,7 @@ class HeadlessPlatform : public Platform {
 
     // ---- Platform -----------------------------------------------------------------------
     bool CreateMainWindow(WindowProc proc) override;
-    void ShowMaximized() override { maximized_ = true; }
+    void ShowMaximized() override; // sends WM_SIZE and WM_SETFOCUS, as a window shown does
     void BringToFront() override { ++broughtToFront_; }
     void DestroyMainWindow() override;
     bool HasFocus() const override { return focus_; }

@@ -36,7 +36,9 @@ class BlockCommandsTest : public EditorTest {
         View.BlockMarking = 1;
         UpdateMenuState(kMainWindow);
     }
+    // The caret put somewhere else, as a click does: the marking ends.
     void CaretAt(RowIndex row, int column) {
+        ClearBlock();
         View.CurrentRow = row;
         View.CaretScreenRow = static_cast<std::int16_t>(row);
         View.CaretColumn = static_cast<std::int16_t>(column);

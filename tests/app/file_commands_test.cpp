@@ -160,7 +160,7 @@ TEST_F(FileCommandsTest, SaveAsToANewFileAndOntoTheCurrentOne) {
     ed.Type("B");
     ed.ui.ExpectFileDialog(ed.home + "/./copy.nc");
     ed.Command(IDM_SAVEAS);
-    EXPECT_EQ(EditorSession::ReadFile(copy), "BAX1\n");
+    EXPECT_EQ(EditorSession::ReadFile(copy), "ABX1\n"); // the caret kept its place
     EXPECT_EQ(Store.Modified, 0);
 }
 
