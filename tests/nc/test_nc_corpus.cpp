@@ -93,9 +93,9 @@ TEST(NcCorpus, ShiftByZeroChangesOnlyTheNumbersOfSelectedWords) {
         SCOPED_TRACE(name);
         EditorSession ed;
         ed.OpenCorpus(name);
-        const std::vector<std::string> before = ed.StoreRows();
+        const std::vector<std::string> before = TextRows(ed);
         Shift(ed, "0", "4", letters);
-        const std::vector<std::string> after = ed.StoreRows();
+        const std::vector<std::string> after = TextRows(ed);
         ASSERT_EQ(after.size(), before.size());
         int wrong = 0;
         for (size_t r = 0; r < before.size() && wrong < 5; ++r) {
