@@ -65,11 +65,12 @@ void DrawRuns(int y, const char* text, int length, const CellColors* colors) {
     }
 }
 
-// The blank fill of a row after its text, to the given number of screen columns.
+// The blank fill of a row after its text, to the given number of screen columns and the
+// partly shown cell at the right edge, which text drawn there may have left behind.
 void DrawFill(int y, int textLength, int columns, CellColors colors) {
     int shown = std::max(0, textLength - View.HScrollColumn);
-    if (shown < columns)
-        Plat().DrawText(shown * View.CellWidth, y, Blanks(columns - shown), colors.text,
+    if (shown < columns + 1)
+        Plat().DrawText(shown * View.CellWidth, y, Blanks(columns + 1 - shown), colors.text,
                         colors.background);
 }
 
@@ -195,7 +196,7 @@ void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstS
             continue;
         }
         if (r < 0 || r > Store.LastRow) {
-            Plat().DrawText(0, y, Blanks(columns), kBlack, kWhite);
+            Plat().DrawText(0, y, Blanks(columns + 1), kBlack, kWhite);
             if (r < 0)
                 ++r;
             continue;
@@ -360,7 +361,7 @@ void ClearView(WindowId) {
     Plat().BeginDraw();
     RefreshCellSize();
     for (int s = 0; s <= View.LastScreenRow; ++s)
-        Plat().DrawText(0, s * View.CellHeight, Blanks(View.ScreenColumns), kBlack, kWhite);
+        Plat().DrawText(0, s * View.CellHeight, Blanks(View.ScreenColumns + 1), kBlack, kWhite);
     Plat().EndDraw();
 }
 
