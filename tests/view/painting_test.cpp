@@ -1,0 +1,233 @@
+// Painting: colour classes, edit-change colouring, the NC layout, and the painting
+// operations that search uses (ScrollRowIntoView, ShowFoundText, RepaintRow).
+#include "tests/view/view_test_support.h"
+
+namespace vantor {
+namespace {
+
+constexpr Color kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kGrey = 0x808080;
+constexpr Color kChange = 0x0000C0;
+
+class Painting : public ViewTest {
+  protected:
+    // N and X colour their numbers, G does not; comments grey.
+    void SetColors(bool numbersForN = true) {
+        for (ColorRecord& r : ColorTable)
+            r = ColorRecord{};
+        ColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
+        ColorTable['X' - 'A'] = {kGreen, 1, 0};
+        ColorTable['G' - 'A'] = {kBlue, 0, 0};
+        ColorTable[kCommentClass] = {kGrey, 0, 0};
+        ColorTable[kEditChangeClass] = {kChange, 0, 0};
+        Repaint();
+    }
+    // The text colour of each cell of a screen row, as one letter a cell: r g b k(black)
+    // c(grey comment) e(edit change) ?(other).
+    std::string Colors(int screenRow, int length) const {
+        std::string out;
+        for (int c = 0; c < length; ++c) {
+            Color t = ed.TextColorAt(c, screenRow);
+            out += t == kRed ? 'r' : t == kGreen ? 'g' : t == kBlue ? 'b' : t == kBlack ? 'k'
+                 : t == kGrey ? 'c' : t == kChange ? 'e' : '?';
+        }
+        return out;
+    }
+};
+
+TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
+    Open("N100G01X-1.25(ROUGH)\nX 1.25\n5X1\nx1G2\nN5(A(B)7\nN1(OPEN\n");
+    SetColors();
+    struct Case {
+        int row;
+        const char* colors;
+    } cases[] = {
+        {0, "rrrrbkkggggggccccccc"},
+        {1, "gkkkkk"},   // a blank ends the word
+        {2, "kgg"},      // a leading digit starts with no class
+        {3, "kkbk"},     // lower case is never coloured
+        {4, "rrccccck"}, // the comment ends at the first closing parenthesis
+        {5, "rrccccc"},  // an unclosed comment runs to the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(Colors(c.row, static_cast<int>(std::string(c.colors).size())), c.colors);
+        EXPECT_EQ(ed.BackgroundAt(0, c.row), kWhite);
+    }
+}
+
+TEST_F(Painting, IncludeNumbersOffColoursOnlyTheLetter) {
+    Open("N100G01X-1.25\n");
+    SetColors(false);
+    EXPECT_EQ(Colors(0, 13), "rkkkbkkgggggg");
+}
+
+TEST_F(Painting, ColoursOffPaintsPlainBlack) {
+    Open("N100G01X-1.25(ROUGH)\n");
+    SetColors();
+    ed.Command(IDM_ENABLE_COLORS); // off: letter and comment colours cleared
+    EXPECT_EQ(View.ColorsEnabled, 0);
+    EXPECT_EQ(Colors(0, 20), std::string(20, 'k'));
+}
+
+TEST_F(Painting, TypingRepaintsTheRowInItsColours) {
+    Open("G01\n");
+    SetColors();
+    ed.Type("N10");
+    EXPECT_EQ(ed.ScreenRow(0), "N10G01");
+    EXPECT_EQ(Colors(0, 6), "rrrbkk");
+    ed.Type("(AB"); // an open comment takes the rest of the row
+    EXPECT_EQ(Colors(0, 9), "rrrcccccc");
+    ed.Type(")");
+    EXPECT_EQ(Colors(0, 10), "rrrccccbkk");
+}
+
+TEST_F(Painting, EditChangesShowRowsChangedOrInsertedSinceLoading) {
+    Open("N1\nN2\nN3\nN4\n");
+    SetColors();
+    ed.Command(IDM_COLOR_CHANGES);
+    ASSERT_EQ(View.ColorChanges, 1);
+    EXPECT_EQ(Colors(0, 2), "kk");
+    ed.Type("X");
+    EXPECT_EQ(Colors(0, 3), "eee"); // being typed into
+    ed.Key(VK_DOWN);
+    EXPECT_EQ(Colors(0, 3), "eee");
+    EXPECT_EQ(Colors(1, 2), "kk"); // only read
+    ed.Key(VK_DOWN);
+    ed.Key(VK_HOME);
+    ed.Key(VK_RETURN); // a blank row before N3
+    Repaint();
+    EXPECT_EQ(ed.ScreenRow(2), "");
+    EXPECT_EQ(ed.ScreenRow(3), "N3");
+    EXPECT_EQ(ed.StoreRowType(2), 'B');
+    EXPECT_EQ(Colors(3, 2), "kk");
+    EXPECT_EQ(Colors(4, 2), "kk");
+    ed.Key(VK_END);
+    ed.Key(VK_RETURN);
+    EXPECT_EQ(ed.StoreRowType(4), 'B');
+    Caret(0, 4);
+    ed.Key(VK_BACK); // joins the inserted blank row onto N3, which is now changed
+    EXPECT_EQ(Colors(3, 2), "ee");
+    EXPECT_EQ(ed.BackgroundAt(5, 3), kWhite);
+}
+
+TEST_F(Painting, NcModeSpreadsWordsButKeepsCommentsAndTheStoredText) {
+    Open("N10G1\nG01X1.0Y2\n(AB CD)X1\nG01X1.0000Y2\nn5g1\n");
+    SetColors();
+    ed.Command(IDM_NC_MODE);
+    EXPECT_EQ(ed.ScreenRow(0), "N10  G1");
+    EXPECT_EQ(ed.ScreenRow(1), "G01  X1.0 Y2");
+    EXPECT_EQ(ed.ScreenRow(2), "(AB CD)   X1");
+    EXPECT_EQ(ed.ScreenRow(3), "G01  X1.0000   Y2"); // a full field pushes the next word on
+    EXPECT_EQ(ed.ScreenRow(4), "n5   g1");
+    EXPECT_EQ(Colors(1, 12), "bkkkkggggkkk");
+    EXPECT_EQ(ed.StoreRow(0), "N10G1");
+    EXPECT_EQ(std::string(Store.LineBuffer), "N10G1"); // the layout never stays in LineBuffer
+    ed.Command(IDM_NC_MODE);
+    EXPECT_EQ(ed.ScreenRow(1), "G01X1.0Y2");
+}
+
+TEST_F(Painting, NcModeKeyboardBlockMapsToTheStoredCharacters) {
+    Open("G01X1.0Y2\n");
+    ed.Command(IDM_NC_MODE);
+    ed.Key(VK_RIGHT, true);
+    MoveRight(0);
+    for (int i = 0; i < 5; ++i)
+        ed.Key(VK_RIGHT, true); // "G01  X" on screen
+    ExpectInverseSpan(0, 0, 6);
+    ed.Command(IDM_DELETE);
+    EXPECT_EQ(ed.StoreRow(0), "1.0Y2");
+}
+
+TEST_F(Painting, NcModeDragMarksWholeRows) {
+    Open(Rows(10));
+    ed.Command(IDM_NC_MODE);
+    PointerEnters();
+    ed.MouseDown(2, 3);
+    ed.MouseMove(6, 3);
+    EXPECT_EQ(View.BlockStart.Row, 3);
+    EXPECT_EQ(View.BlockEnd.Row, 3);
+    EXPECT_TRUE(RowInverse(3));
+    ed.MouseUp(6, 3);
+    EXPECT_EQ(View.BlockMarking, 1);
+}
+
+TEST_F(Painting, NcLayoutOperations) {
+    SetLineBuffer("G01X1.0(A B)Y2");
+    BuildNcColumnMap();
+    const std::uint16_t expected[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(View.NcColumnMap[i], expected[i]) << i;
+    EXPECT_EQ(NcLayoutLength("G01X1.0(A B)Y2"), 17);
+    View.CaretColumn = 4; // in the gap before X
+    EXPECT_EQ(NcIndexAtCaret(), 3);
+    View.CaretColumn = 40;
+    EXPECT_EQ(NcIndexAtCaret(), 14);
+    EXPECT_EQ(NcIndexOfColumn(5), 3);
+    EXPECT_EQ(NcIndexOfColumn(4), 2);
+    NcLayoutLine();
+    EXPECT_EQ(std::string(Store.LineBuffer), "G01  X1.0(A B) Y2");
+}
+
+TEST_F(Painting, NcLayoutOfAVeryLongRowIsCutAt255) {
+    std::string row;
+    for (int i = 0; i < 120; ++i)
+        row += "X1";
+    SetLineBuffer(row.c_str());
+    NcLayoutLine();
+    EXPECT_EQ(std::string(Store.LineBuffer).size(), 252u);
+}
+
+TEST_F(Painting, RowsAfterTheEndAreBlankAndShortRowsAreFilled) {
+    Open(Rows(3));
+    EXPECT_EQ(ed.ui.RowText(5), std::string(static_cast<size_t>(ed.ui.Columns()), ' '));
+    EXPECT_EQ(ed.BackgroundAt(50, 1), kWhite);
+}
+
+TEST_F(Painting, ScrollRowIntoViewPutsAFarRowOnTheFourthScreenRow) {
+    Open(Rows(200));
+    EXPECT_EQ(ScrollRowIntoView(kMainWindow, 20), 20); // on screen: nothing moves
+    EXPECT_EQ(View.CurrentRow, 0);
+    EXPECT_EQ(ScrollRowIntoView(kMainWindow, 120), 3);
+    EXPECT_EQ(View.CurrentRow, 120);
+    EXPECT_EQ(ed.ScreenRow(0), RowText(117));
+    EXPECT_EQ(ed.ScreenRow(3), RowText(120));
+    EXPECT_EQ(ScrollRowIntoView(kMainWindow, 2), 0);
+    EXPECT_EQ(ed.ScreenRow(0), RowText(2));
+}
+
+TEST_F(Painting, ShowFoundTextMarksTheHitAndPutsTheCaretOnIt) {
+    Open(Rows(200) + "G01X1.0Y2\n");
+    ShowFoundText(kMainWindow, 200, 7, 2);
+    EXPECT_EQ(View.CurrentRow, 200);
+    Caret(7, 3);
+    ExpectInverseSpan(3, 7, 9);
+    RepaintRow(kMainWindow, 200, false);
+    EXPECT_FALSE(Inverse(7, 3));
+    ed.Command(IDM_NC_MODE);
+    ShowFoundText(kMainWindow, 200, 7, 2); // Y2 at layout column 10
+    Caret(10, 3);
+    ExpectInverseSpan(3, 10, 12);
+    EXPECT_EQ(std::string(Store.LineBuffer), "G01X1.0Y2");
+}
+
+TEST_F(Painting, RepaintRowShowsAReplacedRowAsChanged) {
+    Open("N1X2\nN2\n");
+    SetColors();
+    RepaintRow(kMainWindow, 0, false);
+    EXPECT_EQ(Colors(0, 4), "rrgg");
+    ed.Command(IDM_COLOR_CHANGES);
+    RepaintRow(kMainWindow, 0, false);
+    EXPECT_EQ(Colors(0, 4), "kkkk");
+    RepaintRow(kMainWindow, 0, true);
+    EXPECT_EQ(Colors(0, 4), "eeee");
+}
+
+TEST_F(Painting, ClosingTheFileClearsTheView) {
+    Open(Rows(3));
+    ed.Command(IDM_CLOSE);
+    for (int s = 0; s <= kLastScreenRow; ++s)
+        EXPECT_EQ(ed.ScreenRow(s), "");
+}
+
+} // namespace
+} // namespace vantor
