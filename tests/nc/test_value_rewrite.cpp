@@ -169,6 +169,17 @@ TEST(Conversions, MarkedBlockStartsFromZeroAtItsFirstRow) {
     ed.ExpectNoSurprises();
 }
 
+TEST(Conversions, BlockMarkedWithTheKeyboard) {
+    EditorSession ed;
+    ed.Open("X5\nX7\nX8\nX20\n");
+    ed.Key(VK_DOWN);
+    ed.Key(VK_DOWN, true);
+    ed.Key(VK_DOWN, true); // rows 1 and 2 are marked, the caret is on row 3
+    AbsToIncr(ed, "3", "X");
+    EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"X5", "X7.000", "X1.000", "X20"}));
+    ed.ExpectNoSurprises();
+}
+
 TEST(Conversions, EveryPassStartsFromZero) {
     EditorSession ed;
     ed.Open("X5\nX7\n");
