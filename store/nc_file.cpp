@@ -234,7 +234,7 @@ void ShowNotOpened(const std::string& text) {
 
 // Builds the index of the file open on fd: one 'O' entry for the start of the file and one
 // after every LF or NUL, 5000 to a segment file.
-bool BuildIndex(int fd, std::string& problem) {
+bool BuildIndex(int fd, bool scan, std::string& problem) {
     static std::vector<char> piece(kLoadPiece);
     std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
     size_t used = 0;
@@ -279,7 +279,7 @@ bool BuildIndex(int fd, std::string& problem) {
 
     addEntry(0);
     std::uint64_t base = 0;
-    for (;;) {
+    while (scan) {
         ssize_t n = Io().Read(fd, piece.data(), piece.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -419,15 +419,17 @@ void LoadFile() {
         ShowNotOpened(path + " not opened: it is too large");
         return;
     }
-    if (st.st_size == 0)
-        PWriteAll(fd, LineEnd(), std::strlen(LineEnd()), 0); // a new file holds one line end
+    // A new or empty file holds one line end from now on; it is the end of the one row.
+    bool empty = st.st_size == 0;
+    if (empty)
+        PWriteAll(fd, LineEnd(), std::strlen(LineEnd()), 0);
 
     Store.FileOpen = 1;
     OpenChangeFile(true);
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
-    if (!BuildIndex(fd, problem)) {
+    if (!BuildIndex(fd, !empty, problem)) {
         Io().Close(fd);
         CloseStoreFiles();
         Store.LastRow = 0;

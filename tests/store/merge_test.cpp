@@ -1,0 +1,86 @@
+// Merging another file into the loaded one, on disk, with its DX backup.
+#include "tests/store/store_fixture.h"
+
+#include <filesystem>
+
+namespace vantor {
+namespace {
+
+struct MergeCase {
+    const char* name;
+    std::string content, merged;
+    RowIndex row; // -1: the final row
+    std::string result;
+};
+
+class Merge : public StoreTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(Merge, InsertsBeforeCurrentRowAndBackupRestores) {
+    const MergeCase& c = GetParam();
+    std::string path = LoadText(c.content);
+    Store.MergeSourcePath = Write("sub.nc", c.merged);
+    View.CurrentRow = c.row < 0 ? Store.LastRow : c.row;
+    ASSERT_EQ(MergeFile(), 0);
+    EXPECT_EQ(Store.FileOpen, 0);
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(ReadFile(path), c.result);
+    ASSERT_TRUE(Store.MergeBackup.Set);
+    EXPECT_EQ(Store.MergeBackup.BackupPath, Path("DX1"));
+    EXPECT_EQ(ReadFile(Path("DX1")), c.content);
+
+    LoadPath(path);
+    Store.Modified = 1;
+    RestoreMergeBackup();
+    EXPECT_EQ(ReadFile(path), c.content);
+    EXPECT_FALSE(FileExists(Path("DX1")));
+    EXPECT_FALSE(Store.MergeBackup.Set);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, Merge,
+    ::testing::Values(MergeCase{"AtRowZero", "A\nB\n", "X\nY\n", 0, "X\nY\nA\nB\n"},
+                      MergeCase{"InTheMiddle", "A\nB\n", "X\n", 1, "A\nX\nB\n"},
+                      MergeCase{"AtTheEnd", "A\nB\n", "X\nY\n", -1, "A\nB\nX\nY\n"},
+                      MergeCase{"MergedFileWithoutLineEnd", "A\nB\n", "X", 1, "A\nX\nB\n"},
+                      MergeCase{"AtEndOfFileWithoutLineEnd", "A\nB", "X\n", -1, "A\nB\nX\n"},
+                      MergeCase{"CrLf", "A\r\nB\r\n", "X", 1, "A\r\nX\r\nB\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {
+    std::string path = LoadText("A\n");
+    Store.MergeSourcePath = Write("sub.nc", "X\n");
+    View.CurrentRow = 0;
+    ASSERT_EQ(MergeFile(), 0);
+    LoadPath(path);
+    ASSERT_EQ(MergeFile(), 0);
+    LoadPath(path);
+    EXPECT_EQ(ReadFile(path), "X\nX\nA\n");
+    EXPECT_EQ(ReadFile(Path("DX1")), "A\n");
+    EXPECT_FALSE(FileExists(Path("DX2")));
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_FALSE(FileExists(Path("DX1")));
+    EXPECT_FALSE(Store.MergeBackup.Set);
+}
+
+TEST_F(StoreTest, BackupNameSkipsExistingDxFiles) {
+    Write("DX1", "someone's\n");
+    std::string path = LoadText("A\n");
+    Store.MergeSourcePath = Write("sub.nc", "X\n");
+    View.CurrentRow = 0;
+    ASSERT_EQ(MergeFile(), 0);
+    EXPECT_EQ(Store.MergeBackup.BackupPath, Path("DX2"));
+    EXPECT_EQ(ReadFile(Path("DX1")), "someone's\n");
+}
+
+TEST_F(StoreTest, MergeOfMissingFileIsRefused) {
+    std::string path = LoadText("A\n");
+    Store.MergeSourcePath = Path("missing.nc");
+    ui.ExpectMessageBox(IDOK, "not opened");
+    EXPECT_EQ(MergeFile(), -1);
+    EXPECT_EQ(ReadFile(path), "A\n");
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_FALSE(Store.MergeBackup.Set);
+}
+
+} // namespace
+} // namespace vantor

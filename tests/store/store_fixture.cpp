@@ -1,0 +1,113 @@
+#include "tests/store/store_fixture.h"
+
+#include "app/paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vantor {
+
+namespace fs = std::filesystem;
+
+void StoreTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "vantor-store-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    dir = ::mkdtemp(buffer.data());
+    ResetAllState();
+    SetPlatform(&ui);
+    App.HomeDir = dir;
+    App.WorkDir = JoinPath(dir, "work");
+    fs::create_directory(App.WorkDir);
+    App.InstanceTag = "Tst1";
+    App.ChangeFilePath = JoinPath(App.WorkDir, "Tst1chng.txt");
+}
+
+void StoreTest::TearDown() {
+    SetFileIo(nullptr);
+    for (const std::string& f : ui.Failures())
+        ADD_FAILURE() << f;
+    CloseStore();
+    ResetStoreState();
+    SetPlatform(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+std::string StoreTest::Path(const std::string& name) const { return JoinPath(dir, name); }
+
+std::string StoreTest::Write(const std::string& name, const std::string& content) const {
+    std::string path = name.find('/') == 0 ? name : Path(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    return path;
+}
+
+std::string StoreTest::ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string StoreTest::LoadText(const std::string& content, const std::string& name) {
+    std::string path = Write(name, content);
+    LoadPath(path);
+    return path;
+}
+
+void StoreTest::LoadPath(const std::string& path) {
+    Store.CurrentFile = path;
+    FindCurrentFileDir();
+    LoadFile();
+    Store.Modified = 0;
+}
+
+std::string StoreTest::Row(RowIndex row) {
+    ReadRow(row);
+    return Store.LineBuffer;
+}
+
+std::vector<std::string> StoreTest::Rows() {
+    std::vector<std::string> rows;
+    for (RowIndex r = 0; r <= Store.LastRow; ++r)
+        rows.push_back(Row(r));
+    return rows;
+}
+
+std::string StoreTest::Types() {
+    std::string types;
+    for (RowIndex r = 0; r <= Store.LastRow; ++r)
+        types += ReadRow(r);
+    return types;
+}
+
+void StoreTest::SetRow(RowIndex row, const std::string& text) {
+    SetLineBuffer(text.c_str());
+    WriteRow(row);
+    Store.Modified = 1;
+}
+
+std::vector<std::string> StoreTest::DirectoryNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "work")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string CorpusPath(const std::string& name) { return std::string(VANTOR_CORPUS_DIR) + "/" + name; }
+
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(VANTOR_CORPUS_DIR))
+        if (e.is_regular_file() && e.path().filename() != "SOURCES.md")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace vantor

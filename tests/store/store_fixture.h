@@ -1,0 +1,122 @@
+// A fresh work directory with the store on the headless platform, for tests that call the
+// store directly; and a FileIo that fails on purpose.
+#pragma once
+
+#include "app/app.h"
+#include "app/paths.h"
+#include "platform/headless/headless_platform.h"
+#include "store/block_buffer.h"
+#include "store/file_io.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// Fails writes on purpose: the Nth write-like call (Write, PWrite, CopyRange) from now on,
+// or every byte beyond a budget (a disk that fills), or one of the other steps of a save.
+class FaultyIo : public FileIo {
+  public:
+    int failWriteNumber = 0;    // 1 = the first write from now on; 0 = none
+    long long byteBudget = -1;  // bytes that still fit on the disk; -1 = no limit
+    int error = ENOSPC;
+    bool failFsync = false, failRename = false, failTemp = false, failChmod = false;
+    int writes = 0;
+
+    ssize_t Write(int fd, const void* b, size_t n) override {
+        if (!Allow(n))
+            return -1;
+        return FileIo::Write(fd, b, n);
+    }
+    ssize_t PWrite(int fd, const void* b, size_t n, std::uint64_t at) override {
+        if (!Allow(n))
+            return -1;
+        return FileIo::PWrite(fd, b, n, at);
+    }
+    ssize_t CopyRange(int in, std::uint64_t* inAt, int out, std::uint64_t* outAt,
+                      size_t n) override {
+        if (!Allow(n))
+            return -1;
+        return FileIo::CopyRange(in, inAt, out, outAt, n);
+    }
+    int Fsync(int fd) override {
+        if (failFsync)
+            return errno = EIO, -1;
+        return FileIo::Fsync(fd);
+    }
+    int Fchmod(int fd, mode_t mode) override {
+        if (failChmod)
+            return errno = EPERM, -1;
+        return FileIo::Fchmod(fd, mode);
+    }
+    int Rename(const std::string& a, const std::string& b) override {
+        if (failRename)
+            return errno = EXDEV, -1;
+        return FileIo::Rename(a, b);
+    }
+    std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
+        if (failTemp)
+            return errno = EACCES, std::string();
+        return FileIo::MakeTemp(dir, prefix);
+    }
+
+  private:
+    // A write of n bytes may go ahead; a budget shrinks n to what fits (the caller
+    // retries the rest, which then fails).
+    bool Allow(size_t& n) {
+        ++writes;
+        if (failWriteNumber > 0 && writes == failWriteNumber) {
+            errno = error;
+            return false;
+        }
+        if (byteBudget >= 0) {
+            if (byteBudget == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            if (static_cast<long long>(n) > byteBudget)
+                n = static_cast<size_t>(byteBudget);
+            byteBudget -= static_cast<long long>(n);
+        }
+        return true;
+    }
+};
+
+class StoreTest : public ::testing::Test {
+  public:
+    static std::string ReadFileForTest(const std::string& path) { return ReadFile(path); }
+
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Write(const std::string& name, const std::string& content) const;
+    static std::string ReadFile(const std::string& path);
+    std::string Path(const std::string& name) const;
+    // Writes the file and loads it; returns its path.
+    std::string LoadText(const std::string& content, const std::string& name = "part.nc");
+    void LoadPath(const std::string& path);
+    std::string Row(RowIndex row);
+    std::vector<std::string> Rows();
+    std::string Types(); // the type letter of every row
+    void SetRow(RowIndex row, const std::string& text);
+    // Names in the directory (the temporary files a save may leave).
+    std::vector<std::string> DirectoryNames() const;
+
+    HeadlessPlatform ui;
+    std::string dir;
+    FaultyIo faulty;
+};
+
+std::string CorpusPath(const std::string& name);
+std::vector<std::string> CorpusFiles();
+
+} // namespace vantor
