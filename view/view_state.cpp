@@ -28,6 +28,9 @@ void SetCaretVisible(bool on) {
 }
 
 void PlaceCaret() {
+    // A caret column left of or past the shown columns (set by a command) scrolls sideways.
+    if (Store.FileOpen)
+        KeepCaretInView(kMainWindow);
     Plat().SetCaretPos(ColumnToX(View.CaretColumn), View.CaretScreenRow * View.CellHeight);
 }
 

@@ -290,6 +290,25 @@ TEST_F(CaretAndSelection, DragOverRowsLeavesOutTheRowUnderThePointer) {
     EXPECT_FALSE(RowInverse(6));
 }
 
+TEST_F(CaretAndSelection, DragUpwardMarksTheRowsUpToThePointerAndCanTurnBack) {
+    Open(Rows(20));
+    PointerEnters();
+    ed.MouseDown(0, 8);
+    ed.MouseMove(1, 8);
+    ed.MouseMove(1, 7);
+    ed.MouseMove(1, 5);
+    EXPECT_EQ(View.BlockStart.Row, 5);
+    EXPECT_EQ(View.BlockEnd.Row, 7);
+    for (int s = 3; s <= 9; ++s)
+        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 7) << "screen row " << s;
+    ed.MouseMove(1, 10); // back down past the start
+    ed.MouseUp(1, 10);
+    EXPECT_EQ(View.BlockStart.Row, 5);
+    EXPECT_EQ(View.BlockEnd.Row, 9);
+    for (int s = 3; s <= 11; ++s)
+        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 9) << "screen row " << s;
+}
+
 TEST_F(CaretAndSelection, AClickMarksNothingAndAClickBelowTheTextLandsOnTheLastRow) {
     Open("A1\nB2\nC3\n");
     PointerEnters();

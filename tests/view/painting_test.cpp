@@ -108,6 +108,14 @@ TEST_F(Painting, EditChangesShowRowsChangedOrInsertedSinceLoading) {
     ed.Key(VK_BACK); // joins the inserted blank row onto N3, which is now changed
     EXPECT_EQ(Colors(3, 2), "ee");
     EXPECT_EQ(ed.BackgroundAt(5, 3), kWhite);
+    ed.Key(VK_DOWN);
+    ed.Key(VK_HOME);
+    ed.Key(VK_RIGHT); // N4 split after the N: both parts changed
+    ed.Key(VK_RETURN);
+    EXPECT_EQ(ed.ScreenRow(4), "N");
+    EXPECT_EQ(ed.ScreenRow(5), "4");
+    EXPECT_EQ(Colors(4, 1), "e");
+    EXPECT_EQ(Colors(5, 1), "e");
 }
 
 TEST_F(Painting, NcModeSpreadsWordsButKeepsCommentsAndTheStoredText) {
