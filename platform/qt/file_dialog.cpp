@@ -107,7 +107,8 @@ FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& reque
         selected = 0;
     if (!qtFilters.isEmpty()) {
         dialog.setNameFilters(qtFilters);
-        dialog.selectNameFilter(qtFilters[selected]);
+        // The dialog lists each filter with its blanks collapsed.
+        dialog.selectNameFilter(qtFilters[selected].simplified());
         // Shown as the editor words them; Qt keeps the patterns by position.
         if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
             for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i)

@@ -39,15 +39,17 @@ InstanceChannel::~InstanceChannel() {
 }
 
 bool InstanceChannel::Listen(const QString& name) {
+    // The server puts its socket in place by renaming, which would take the name from an
+    // editor that is running: ask first.
+    if (Exists(name))
+        return false;
+    // What is left is a socket of an editor that ended without closing it.
+    QLocalServer::removeServer(name);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name)) {
-        // A socket left behind by an editor that ended without closing it.
-        if (Exists(name))
-            return false;
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name))
-            return false;
+        server_.reset();
+        return false;
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -1,0 +1,93 @@
+// The channel between editor instances inside one test process: the requesting side runs on
+// its own thread, as a later editor would run in its own process.
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+bool RequestFromAnotherThread(const QString& name, const char* request) {
+    auto answer = std::async(std::launch::async,
+                             [name, request] { return InstanceChannel::Request(name, request, 5000); });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return answer.get();
+}
+
+TEST(InstanceChannel, AnswersAHandOffOnceHandledAndAnActivationRequest) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Vantor-test");
+    int handoffs = 0, activations = 0;
+    {
+        InstanceChannel channel([&] { ++handoffs; }, [&] { ++activations; });
+        ASSERT_TRUE(channel.Listen(name));
+        EXPECT_TRUE(QFileInfo(name).exists());
+        // User-only access: nobody else may hand this editor files.
+        EXPECT_FALSE(QFileInfo(name).permissions() &
+                     (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup |
+                      QFileDevice::WriteGroup));
+        EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
+        EXPECT_EQ(handoffs, 1);
+        EXPECT_TRUE(RequestFromAnotherThread(name, kActivateRequest));
+        EXPECT_EQ(activations, 1);
+        EXPECT_EQ(handoffs, 1);
+    }
+    // Nobody listens once the editor is gone.
+    EXPECT_FALSE(InstanceChannel::Exists(name));
+    EXPECT_FALSE(InstanceChannel::Request(name, kHandoffRequest, 1000));
+}
+
+TEST(InstanceChannel, TakesOverASocketLeftByAnEditorThatDied) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Vantor-stale");
+    // A bound socket nobody listens on any more, as a killed editor leaves it.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.toLocal8Bit().constData());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo(name).exists());
+
+    int handoffs = 0;
+    InstanceChannel channel([&] { ++handoffs; }, [] {});
+    ASSERT_TRUE(channel.Listen(name));
+    EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
+    EXPECT_EQ(handoffs, 1);
+}
+
+TEST(InstanceChannel, ASecondListenerDoesNotStealTheRunningEditorsSocket) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Vantor-busy");
+    int first = 0, second = 0;
+    InstanceChannel running([&] { ++first; }, [] {});
+    ASSERT_TRUE(running.Listen(name));
+    InstanceChannel later([&] { ++second; }, [] {});
+    EXPECT_FALSE(later.Listen(name));
+    EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+}
+
+TEST(InstanceChannel, SocketNameIsPerUserInTheRuntimeDirectory) {
+    const QString name = QtPlatform::InstanceSocketName();
+    EXPECT_TRUE(name.endsWith(QString("/Vantor-%1").arg(getuid()))) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+}
+
+} // namespace
+} // namespace vantor
