@@ -128,6 +128,16 @@ TEST_F(KeyboardEditing, EnterAfterTypingOnTheFinalRowKeepsAnEmptyFinalRow) {
     Caret(0, 3);
 }
 
+TEST_F(KeyboardEditing, EnterInTheMiddleOfTextTypedOnTheFinalRowKeepsAnEmptyFinalRow) {
+    Open("A\n");
+    ed.Key(VK_DOWN);
+    ed.Type("BC");
+    ed.Key(VK_LEFT);
+    ed.Key(VK_RETURN);
+    EXPECT_EQ(ed.StoreRows(), (std::vector<std::string>{"A", "B", "C", ""}));
+    Caret(0, 2);
+}
+
 TEST_F(KeyboardEditing, EnterInOverwriteModeMovesWithoutSplitting) {
     Open("G01X1.0\nN2\n");
     ed.Key(VK_INSERT);
