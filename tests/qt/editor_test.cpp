@@ -1,0 +1,218 @@
+// The whole editor on the Qt platform: keys typed into the real text widget reach the line
+// store, accelerators save, a file dialog opened by Ctrl+O loads the file chosen; and two real
+// editor processes hand a file over.
+#include "tests/qt/qt_test_support.h"
+
+#include "app/app.h"
+#include "app/main_window.h"
+#include "platform/qt/qt_dialogs.h"
+#include "store/line_store.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class EditorOnQt : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousDir_ = fs::current_path();
+        ASSERT_TRUE(home_.isValid());
+        home = home_.path().toStdString();
+        fs::current_path(home);
+        ResetAllState();
+        platform = std::make_unique<QtPlatform>();
+        SetPlatform(platform.get());
+    }
+
+    void TearDown() override {
+        if (platform->Window()) {
+            Store.Modified = 0; // leave without questions
+            platform->Send(WM_CLOSE);
+        }
+        CloseStore();
+        platform.reset();
+        SetPlatform(nullptr);
+        QApplication::processEvents();
+        fs::current_path(previousDir_);
+    }
+
+    std::string Open(const std::string& name, const std::string& content) {
+        std::string path = home + "/" + name;
+        WriteAll(path, content);
+        EXPECT_EQ(StartEditor({path}), 1);
+        EXPECT_NE(platform->Window(), nullptr);
+        QApplication::processEvents();
+        return path;
+    }
+
+    QWidget* View() const { return platform->TextWidget(); }
+
+    QTemporaryDir home_;
+    std::string home;
+    std::unique_ptr<QtPlatform> platform;
+    fs::path previousDir_;
+};
+
+TEST_F(EditorOnQt, TypedKeysReachTheStoreAndCtrlSSavesThem) {
+    std::string path = Open("part.nc", "G01 X1.0\nG00 Z5\n");
+    EXPECT_TRUE(platform->Window()->isVisible());
+    EXPECT_EQ(platform->StatusField(STATUS_TITLE), "part.nc");
+    EXPECT_TRUE(platform->IsMenuItemEnabled(IDM_SAVE));
+    EXPECT_FALSE(platform->IsMenuItemEnabled(IDM_END_RECORD));
+    EXPECT_TRUE(platform->MenuAction(IDM_ENABLE_COLORS)->isChecked());
+
+    QTest::keyClicks(View(), "N10 ");
+    EXPECT_EQ(Store.PendingRow, 0);
+    EXPECT_EQ(std::string(Store.LineBuffer), "N10 G01 X1.0");
+    EXPECT_EQ(platform->StatusField(STATUS_COLUMN), "5");
+    EXPECT_EQ(platform->StatusField(STATUS_MESSAGE), "Edit Mode...");
+
+    QTest::keyClick(View(), Qt::Key_Down);
+    QTest::keyClick(View(), Qt::Key_End);
+    QTest::keyClicks(View(), "0");
+    EXPECT_EQ(platform->StatusField(STATUS_ROW), "2");
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadAll(path), "N10 G01 X1.0\nG00 Z50\n");
+}
+
+TEST_F(EditorOnQt, CtrlOOpensTheFileChosenInTheDialog) {
+    Open("part.nc", "G01 X1.0\n");
+    WriteAll(home + "/other.nc", "M30\n");
+    std::string caption;
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        caption = dialog->windowTitle().toStdString();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText("other.nc");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(caption, "Open file ");
+    EXPECT_EQ(platform->StatusField(STATUS_TITLE), "other.nc");
+    ReadRow(0);
+    EXPECT_EQ(std::string(Store.LineBuffer), "M30");
+}
+
+TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
+    Open("part.nc", "G01 X1.0\n");
+    std::vector<std::string> texts;
+    auto ran = WhenModal<QDialog>([&](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts.push_back(label->text().toStdString());
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    platform->MenuAction(IDM_ABOUT)->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Ver 2.14"), texts.end());
+    EXPECT_TRUE(platform->Window()->isVisible());
+}
+
+// ---- two editor processes ----------------------------------------------------------------
+
+// The file the process with this id has open (a path under dir), or empty.
+std::string OpenFileUnder(qint64 pid, const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::string target = fs::read_symlink(entry.path(), ec).string();
+        if (target.rfind(dir + "/", 0) == 0 && target.find("/VTEDTMP/") == std::string::npos)
+            return target;
+    }
+    return {};
+}
+
+class TwoEditors : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // A runtime directory of their own: no other editor of this user takes part.
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        socket = runtime.path() + QString("/Vantor-%1").arg(getuid());
+        WriteAll(Path("first.nc"), "G01 X1\n");
+        WriteAll(Path("second.nc"), "G01 X2\nM30\n");
+    }
+
+    void TearDown() override {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    }
+
+    std::string Path(const std::string& name) const { return home.path().toStdString() + "/" + name; }
+
+    void StartIn(QProcess& p, const QStringList& args) {
+        p.setWorkingDirectory(home.path());
+        p.setProcessEnvironment(env);
+        p.start(VANTOR_PROGRAM, args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+
+    // Runs a later editor to its end; returns its exit code.
+    int RunLater(const QStringList& args) {
+        QProcess later;
+        StartIn(later, args);
+        EXPECT_TRUE(later.waitForFinished(20000));
+        EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+        return later.exitCode();
+    }
+
+    QTemporaryDir home, runtime;
+    QProcessEnvironment env;
+    QString socket;
+    QProcess first;
+};
+
+TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
+    StartIn(first, {"first.nc"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
+        << "the first editor never listened";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }));
+    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path("first.nc"));
+
+    EXPECT_EQ(RunLater({"second.nc"}), 0);
+    EXPECT_FALSE(fs::exists(Path("newnm.fil"))) << "the running editor consumed the hand-off";
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path("second.nc");
+    }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A later editor on a missing file only brings the running one forward.
+    EXPECT_EQ(RunLater({"missing.nc"}), 0);
+    EXPECT_FALSE(fs::exists(Path("newnm.fil")));
+    EXPECT_FALSE(fs::exists(Path("missing.nc")));
+    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path("second.nc"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace vantor
