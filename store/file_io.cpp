@@ -61,15 +61,23 @@ int FileIo::Link(const std::string& from, const std::string& to) {
 int FileIo::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
 std::string FileIo::MakeTemp(const std::string& dir, const std::string& prefix) {
+    std::string path;
+    int fd = MakeTempFile(dir, prefix, &path);
+    if (fd < 0)
+        return std::string();
+    Close(fd);
+    return path;
+}
+
+int FileIo::MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) {
     std::string pattern = dir.empty() ? prefix : (dir.back() == '/' ? dir : dir + "/") + prefix;
     pattern += "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    return std::string(name.data());
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        *path = name.data();
+    return fd;
 }
 
 namespace {

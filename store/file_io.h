@@ -30,6 +30,8 @@ class FileIo {
     // A new empty file with a unique name in dir beginning with prefix (mkstemp); returns
     // its path, or empty with errno set.
     virtual std::string MakeTemp(const std::string& dir, const std::string& prefix);
+    // The same, keeping the new file open for writing: returns the descriptor (or -1).
+    virtual int MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path);
 };
 
 // The FileIo in use; the plain POSIX one unless a test set another.

@@ -342,6 +342,13 @@ void CloseStoreFiles() {
     ResetStore();
 }
 
+void DeleteSpareSegments() {
+    if (!App.WorkDir.empty())
+        for (const std::string& name : Store.SpareSegmentNames)
+            Io().Unlink(JoinPath(App.WorkDir, name));
+    Store.SpareSegmentNames.clear();
+}
+
 void ReportWorkFileError(const std::string& path, int error) {
     if (Store.WorkFileErrorShown)
         return;
@@ -357,6 +364,7 @@ void ReportWorkFileError(const std::string& path, int error) {
 
 void ResetStoreState() {
     CloseStoreFiles();
+    DeleteSpareSegments();
     Store = StoreState{};
 }
 
@@ -371,11 +379,10 @@ std::int64_t LocateRow(RowIndex row) {
 
 void ResetStore() {
     CloseAllSegmentFiles();
-    // The previous file's segments are of no further use: deleting them keeps the work
-    // directory from growing with every reload.
+    // The previous file's segment files are kept for the next load to write over.
     for (Segment& s : Store.Segments)
-        if (!s.Name.empty() && !App.WorkDir.empty())
-            Io().Unlink(SegmentPath(s));
+        if (!s.Name.empty())
+            Store.SpareSegmentNames.push_back(s.Name);
     Store.Segments.assign(1, Segment{});
     Store.SegmentCount = 1;
     Store.CurrentSegment = 0;

@@ -64,6 +64,9 @@ struct StoreState {
     RowIndex LastReadRow = -1;
     char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
+    // Segment files of the previous load, written over by the next one: making and
+    // deleting thousands of files costs more than reading the file being loaded.
+    std::vector<std::string> SpareSegmentNames;
 };
 
 extern StoreState Store;

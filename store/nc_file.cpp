@@ -243,9 +243,19 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
 
     auto writeSegment = [&]() {
         Segment& s = Store.Segments[Store.CurrentSegment];
-        std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag);
-        int out = path.empty() ? -1 : Io().Open(path, O_WRONLY | O_TRUNC);
-        if (out < 0 || !WriteAll(out, entries.data(), used)) {
+        std::string path;
+        int out = -1;
+        bool spare = false;
+        while (out < 0 && !Store.SpareSegmentNames.empty()) {
+            path = JoinPath(App.WorkDir, Store.SpareSegmentNames.back());
+            Store.SpareSegmentNames.pop_back();
+            out = Io().Open(path, O_WRONLY);
+            spare = out >= 0;
+        }
+        if (out < 0)
+            out = Io().MakeTempFile(App.WorkDir, App.InstanceTag, &path);
+        if (out < 0 || !PWriteAll(out, entries.data(), used, 0) ||
+            (spare && ::ftruncate(out, static_cast<off_t>(used)) != 0)) {
             problem = "the work file " + (path.empty() ? App.WorkDir : path) +
                       " could not be written: " + Reason(errno);
             if (out >= 0)
@@ -312,6 +322,7 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
     }
     ok = writeSegment();
     Store.LastRow = static_cast<RowIndex>(rows - 1);
+    DeleteSpareSegments();
     return ok;
 }
 

@@ -51,6 +51,7 @@ RowIndex SegmentRows(int segment);
 void AppendBlankRows(RowIndex n);
 // Closes the loaded file, the change file and the open segment; deletes the segment files.
 void CloseStoreFiles();
+void DeleteSpareSegments();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
 // Tells the user once per loaded file that a work file could not be written.
