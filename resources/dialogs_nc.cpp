@@ -65,11 +65,11 @@ DialogTemplate FactorDialog(int id, const char* viewName, const char* caption,
 
 DialogTemplate ConversionDialog(int id, const char* viewName, const char* caption,
                                 const char* boxesLabel) {
-    DialogTemplate d{id, viewName, caption, 230, 128, {}};
+    DialogTemplate d{id, viewName, caption, 262, 128, {}};
     d.controls = {
         {K::Label, 151, "DECIMAL PRECISION:", 12, 12, 90, 10},
         {K::Edit, IDC_PRECISION, "", 110, 10, 16, 12, kPrecision},
-        {K::Label, 152, boxesLabel, 12, 32, 206, 10},
+        {K::Label, 152, boxesLabel, 12, 32, 238, 10},
     };
     AddLetterBoxes(d.controls, kConversionLetters, 46);
     AddButtons(d.controls, d.width, 106);
