@@ -150,8 +150,23 @@ void BM_ShiftXEveryRow(benchmark::State& state) {
         R"({ out = ""; s = $0; while (match(s, /X[-+.0-9]*/)) { out = out substr(s, 1, RSTART) sprintf("%.3f", substr(s, RSTART + 1, RLENGTH - 1) + 1.5); s = substr(s, RSTART + RLENGTH) } print out s })");
 }
 
+// What the line store alone costs for one read and one write of every row: the floor
+// under both passes.
+void BM_StoreReadWriteEveryRow(benchmark::State& state) {
+    CompareWithAwk(
+        state,
+        [](Editor&) {
+            for (RowIndex r = 0; r < Store.LastRow; ++r) {
+                ReadRow(r);
+                WriteRow(r);
+            }
+        },
+        "{ print }");
+}
+
 } // namespace
 
+BENCHMARK(BM_StoreReadWriteEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenumberEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShiftXEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
