@@ -82,6 +82,7 @@ FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& reque
     dialog.setObjectName("fileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(ToQString(request.caption));
+    dialog.resize(780, 500);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // An open dialog takes a name that does not exist yet: the editor creates the file.
     dialog.setFileMode(QFileDialog::AnyFile);

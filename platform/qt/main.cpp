@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
         return vantor::VantorMain(args);
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantor NC Editor"));
     args.clear();
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
