@@ -194,14 +194,9 @@ void TabKey() {
     }
 }
 
-// Escape: ends the marking. True when the handling ends here.
-bool EscapeKey(WindowId window) {
-    if (View.BlockMarking) {
-        View.BlockMarking = 0;
-        SetCaretVisible(true);
-        PaintFromRow(window, View.BlockStart.Row);
-        ClearBlock();
-    }
+// Escape (the marking has already ended when a character arrives): true when the handling
+// ends here, which it does unless the row is being edited.
+bool EscapeKey() {
     if (Store.PendingRow == View.CurrentRow)
         return false;
     PlaceCaret();
@@ -248,7 +243,7 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
             return;
         }
         if (character == 27) {
-            if (EscapeKey(window))
+            if (EscapeKey())
                 return;
         } else if (character == 8) {
             BackspaceKey(window);
