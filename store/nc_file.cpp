@@ -9,6 +9,8 @@
 #include "store/store_internal.h"
 #include "view/view.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +20,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantor {
 
@@ -128,6 +133,13 @@ class EntryCursor {
         }
         return DecodeEntry(&bytes_[static_cast<size_t>(row - first_) * kEntrySize]);
     }
+    // The raw entries of the stretch that holds row: rows [*first, *first + *count).
+    const unsigned char* Stretch(RowIndex row, RowIndex* first, RowIndex* count) {
+        At(row);
+        *first = first_;
+        *count = count_;
+        return bytes_.data();
+    }
 
   private:
     RowIndex first_ = 0, count_ = 0;
@@ -168,6 +180,22 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
 
     EntryCursor entries;
     for (RowIndex row = 0; row <= Store.LastRow && !out.failed(); ++row) {
+        // Runs of unchanged rows, the bulk of every save, take this short way.
+        RowIndex first, count;
+        const unsigned char* stretch = entries.Stretch(row, &first, &count);
+        RowIndex stop = std::min<RowIndex>(first + count - 1, Store.LastRow - 1);
+        for (; row < stop; ++row) {
+            const unsigned char* p = stretch + static_cast<size_t>(row - first) * kEntrySize;
+            if (p[4] != 'O' || p[kEntrySize + 4] != 'O')
+                break;
+            std::uint64_t offset = DecodeEntry(p).Offset;
+            std::uint64_t next = DecodeEntry(p + kEntrySize).Offset;
+            if (next <= offset || next > sourceSize)
+                break;
+            addToRun(offset, next);
+            if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
+                ShowProgressRow(row);
+        }
         if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
             ShowProgressRow(row);
         bool final = row == Store.LastRow;
@@ -230,6 +258,31 @@ void ShowNotOpened(const std::string& text) {
                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
     Store.FileOpen = 0;
     Store.CurrentFile.clear();
+}
+
+// Calls found(i) for every LF or NUL byte p[i], in order, until found returns false.
+template <typename F> bool ForEachSeparator(const char* p, size_t n, F found) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 32 bytes at a time: most lines of an NC program are 20 to 60 bytes long.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; i + 32 <= n; i += 32) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        __m128i ma = _mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul));
+        __m128i mb = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul));
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(ma)) |
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(mb)) << 16;
+        for (; mask != 0; mask &= mask - 1)
+            if (!found(i + static_cast<size_t>(std::countr_zero(mask))))
+                return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if ((p[i] == '\n' || p[i] == '\0') && !found(i))
+            return false;
+    return true;
 }
 
 // Builds the index of the file open on fd: one 'O' entry for the start of the file and one
@@ -299,21 +352,10 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
         }
         if (n == 0)
             break;
-        const char* start = piece.data();
-        const char* end = start + n;
-        if (!std::memchr(start, 0, static_cast<size_t>(n))) {
-            for (const char* p = start;
-                 (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
-                ++p;
-                if (!addEntry(base + static_cast<std::uint64_t>(p - start)))
-                    return false;
-            }
-        } else {
-            for (const char* p = start; p < end; ++p)
-                if ((*p == '\n' || *p == '\0') &&
-                    !addEntry(base + static_cast<std::uint64_t>(p - start) + 1))
-                    return false;
-        }
+        if (!ForEachSeparator(piece.data(), static_cast<size_t>(n), [&](size_t at) {
+                return addEntry(base + at + 1);
+            }))
+            return false;
         base += static_cast<std::uint64_t>(n);
         if (rows > kMaxRows) {
             problem = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
