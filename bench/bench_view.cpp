@@ -28,7 +28,7 @@ namespace {
 constexpr long long kSmallRows = 1000;
 
 long long LargeRows() {
-    const char* rows = std::getenv("VANTOR_BENCH_VIEW_ROWS");
+    const char *rows = std::getenv("VANTOR_BENCH_VIEW_ROWS");
     return rows ? std::atoll(rows) : 10000000;
 }
 
@@ -55,10 +55,10 @@ class Editor {
         RemoveWorkFiles();
         fs::current_path(previousDir_);
     }
-    HeadlessPlatform& ui() { return env_.ui; }
+    HeadlessPlatform &ui() { return env_.ui; }
 
     void Use(bool large) {
-        const std::string& path = large ? large_ : small_;
+        const std::string &path = large ? large_ : small_;
         if (loaded_ == path)
             return;
         CloseStore();
@@ -76,7 +76,7 @@ class Editor {
     std::string previousDir_, small_, large_, loaded_;
 };
 
-Editor& TheEditor() {
+Editor &TheEditor() {
     static Editor editor;
     return editor;
 }
@@ -91,9 +91,9 @@ void ToMiddle() {
 std::map<std::string, double> SmallTimes; // seconds per operation on the small file
 
 template <typename Operation>
-void Measure(benchmark::State& state, const char* name, Operation operation) {
+void Measure(benchmark::State &state, const char *name, Operation operation) {
     bool large = state.range(0) != 0;
-    Editor& ed = TheEditor();
+    Editor &ed = TheEditor();
     ed.Use(large);
     double total = 0;
     for (auto _ : state) {
@@ -114,30 +114,30 @@ void Measure(benchmark::State& state, const char* name, Operation operation) {
     }
 }
 
-void BM_FullRepaint(benchmark::State& state) {
-    Measure(state, "repaint", [](Editor& ed) {
+void BM_FullRepaint(benchmark::State &state) {
+    Measure(state, "repaint", [](Editor &ed) {
         ToMiddle();
         ed.ui().Send(WM_PAINT);
     });
 }
 
-void BM_PageDown(benchmark::State& state) {
-    Measure(state, "page down", [](Editor& ed) {
+void BM_PageDown(benchmark::State &state) {
+    Measure(state, "page down", [](Editor &ed) {
         ToMiddle();
         ed.ui().PressKey(VK_NEXT);
     });
 }
 
-void BM_CtrlEnd(benchmark::State& state) {
-    Measure(state, "ctrl end", [](Editor& ed) {
+void BM_CtrlEnd(benchmark::State &state) {
+    Measure(state, "ctrl end", [](Editor &ed) {
         View.CurrentRow = 0;
         View.CaretScreenRow = 0;
         ed.ui().PressKey(VK_END, false, true);
     });
 }
 
-void BM_Keystroke(benchmark::State& state) {
-    Measure(state, "keystroke", [](Editor& ed) {
+void BM_Keystroke(benchmark::State &state) {
+    Measure(state, "keystroke", [](Editor &ed) {
         ToMiddle();
         ed.ui().TypeText("X");
         ed.ui().PressKey(VK_BACK);

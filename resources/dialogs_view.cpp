@@ -4,9 +4,9 @@ namespace vantor {
 
 // Move To Row (900) and Move To Line Number (1000): a digits-only field of up to 9
 // characters, OK and Cancel.
-const std::vector<DialogTemplate>& ViewDialogs() {
+const std::vector<DialogTemplate> &ViewDialogs() {
     using K = ControlKind;
-    static const char* const kDigits = "@LIMIT(9)@INCLUDE(0123456789)";
+    static const char *const kDigits = "@LIMIT(9)@INCLUDE(0123456789)";
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_ROW_GOTO,
          "IDD_ROW_GOTO",

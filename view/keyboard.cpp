@@ -51,7 +51,7 @@ bool TypeCharacter(WindowId window, char c) {
         return false;
     }
     int p = EditPosition();
-    char* text = Store.LineBuffer;
+    char *text = Store.LineBuffer;
     int length = TextLength(text);
     if (View.OverwriteMode ? p >= kEditColumnLimit
                            : (length >= kInsertRowLimit || p >= kEditColumnLimit))
@@ -176,8 +176,8 @@ void BackspaceKey(WindowId window) {
         View.CaretScreenRow = S16(View.CaretScreenRow - 1);
     ReadRow(View.CurrentRow);
     LineOverlong = Store.RowOverlong;
-    View.CaretColumn = S16(View.NcMode ? NcLayoutLength(Store.LineBuffer)
-                                       : TextLength(Store.LineBuffer));
+    View.CaretColumn =
+        S16(View.NcMode ? NcLayoutLength(Store.LineBuffer) : TextLength(Store.LineBuffer));
     SendToMain(WM_KEYDOWN, VK_DELETE, 1);
     // A refused join did not repaint: the view still has to show its new top row.
     if (topMoved && LineOverlong)
@@ -214,7 +214,7 @@ void DeleteKey(WindowId window) {
     Store.PendingRow = View.CurrentRow;
     Store.Modified = 1;
     int p = EditPosition();
-    char* text = Store.LineBuffer;
+    char *text = Store.LineBuffer;
     int n = TextLength(text);
     if (p < n) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));

@@ -18,7 +18,7 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 struct CellPoint {
     int screenColumn; // column on screen
     int screenRow;
-    int column;       // text column (sideways scrolling applied)
+    int column; // text column (sideways scrolling applied)
 };
 
 CellPoint CellOf(LPARAM lParam) {
@@ -35,8 +35,8 @@ void MoveCaretToScreenRow(int screenRow) {
     View.CurrentRow += screenRow - View.CaretScreenRow;
     View.CaretScreenRow = S16(screenRow);
     if (View.CurrentRow > Store.LastRow) {
-        View.CaretScreenRow = S16(std::max<RowIndex>(
-            0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
+        View.CaretScreenRow =
+            S16(std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
         View.CurrentRow = Store.LastRow;
     }
     if (View.CurrentRow < 0) {
@@ -52,7 +52,7 @@ void WriteBackForMouse(WindowId window) {
     PaintFromRow(window, View.CurrentRow);
 }
 
-void SetMark(BlockMark& mark, int column, int screenRow, RowIndex row) {
+void SetMark(BlockMark &mark, int column, int screenRow, RowIndex row) {
     mark.Column = S16(column);
     mark.ScreenRow = S16(screenRow);
     mark.Row = row;
@@ -69,7 +69,7 @@ void KeepPaintedBlock() {
 
 // The drag marks: columns follow the pointer within a row, rows follow it over rows; the row
 // under the pointer is not part of a block dragged downward.
-void DragTo(WindowId window, const CellPoint& p) {
+void DragTo(WindowId window, const CellPoint &p) {
     if (View.BlockEnd.Row != -1 && View.BlockEnd.Row < View.BlockStart.Row)
         SwapBlockEnds();
     MoveCaretToScreenRow(p.screenRow);
@@ -133,8 +133,7 @@ void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam) {
             if (p.screenRow > View.LastScreenRow && View.CaretScreenRow == View.LastScreenRow &&
                 View.CurrentRow < Store.LastRow) {
                 View.CurrentRow += 1;
-                SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow,
-                        View.CurrentRow);
+                SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
                 RepaintView(window);
                 SyncMarkScreenRows();
                 KeepPaintedBlock();
@@ -162,8 +161,8 @@ void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam) {
 void OnMouseUp(WindowId window, WPARAM, LPARAM) {
     WriteBackForMouse(window);
     if (View.BlockMarking) {
-        const BlockMark& a = View.BlockStart;
-        const BlockMark& b = View.BlockEnd;
+        const BlockMark &a = View.BlockStart;
+        const BlockMark &b = View.BlockEnd;
         bool rows = b.Row != -1;
         bool columns = b.Row == -1 && b.Column != -1 && b.Column != a.Column;
         if (!(a.Row == b.Row && a.Column == b.Column))
@@ -199,13 +198,12 @@ void AutoScrollTick(WindowId window, int, LPARAM screenPos) {
         SyncMarkScreenRows();
         KeepPaintedBlock();
     } else if (y >= textBottom && View.CurrentRow < Store.LastRow) {
-        RowIndex step = View.CaretScreenRow < View.LastScreenRow
-                            ? View.LastScreenRow - View.CaretScreenRow
-                            : 1;
+        RowIndex step =
+            View.CaretScreenRow < View.LastScreenRow ? View.LastScreenRow - View.CaretScreenRow : 1;
         step = std::min<RowIndex>(step, Store.LastRow - View.CurrentRow);
         View.CurrentRow += step;
-        View.CaretScreenRow = S16(std::min<RowIndex>(View.CaretScreenRow + step,
-                                                     View.LastScreenRow));
+        View.CaretScreenRow =
+            S16(std::min<RowIndex>(View.CaretScreenRow + step, View.LastScreenRow));
         SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
         RepaintView(window);
         SyncMarkScreenRows();

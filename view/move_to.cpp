@@ -18,7 +18,7 @@ constexpr int kFieldReadLimit = 29;
 constexpr unsigned kWarning = MB_OK | MB_ICONEXCLAMATION;
 
 // The decimal value of the leading digits of a field; 0 when it does not start with one.
-std::int64_t FieldValue(const std::string& text) {
+std::int64_t FieldValue(const std::string &text) {
     std::int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
@@ -30,12 +30,12 @@ std::int64_t FieldValue(const std::string& text) {
     return value;
 }
 
-void Warn(const std::string& text, const char* caption) {
+void Warn(const std::string &text, const char *caption) {
     Plat().Beep(BEEP_EXCLAMATION);
     Plat().MessageBox(text, caption, kWarning);
 }
 
-LRESULT RowGotoProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT RowGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         view.SetFocus(kRowField);
         return 1;
@@ -63,7 +63,7 @@ LRESULT RowGotoProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     }
 }
 
-LRESULT LineGotoProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT LineGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         view.SetFocus(kLineField);
         return 1;
@@ -112,13 +112,13 @@ RowIndex FindLineNumber(std::int32_t value) {
     constexpr int kMaxDigits = 49;
     for (RowIndex r = 0; r < Store.LastRow; ++r) {
         ReadRow(r);
-        const char* text = Store.LineBuffer;
+        const char *text = Store.LineBuffer;
         if (text[0] != 'N' && text[0] != 'n')
             continue;
         std::int64_t number = 0;
         int digits = 0;
         bool tooLarge = false;
-        for (const char* c = text + 1; digits < kMaxDigits && *c >= '0' && *c <= '9'; ++c) {
+        for (const char *c = text + 1; digits < kMaxDigits && *c >= '0' && *c <= '9'; ++c) {
             number = number * 10 + (*c - '0');
             if (number > INT32_MAX) {
                 tooLarge = true;

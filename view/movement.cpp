@@ -135,8 +135,8 @@ void KeyUp(WindowId window, bool shift, bool starting) {
         return;
     }
     RowIndex row = View.CurrentRow;
-    bool outside = View.BlockStart.Row == -1 || row < View.BlockStart.Row ||
-                   row > View.BlockEnd.Row;
+    bool outside =
+        View.BlockStart.Row == -1 || row < View.BlockStart.Row || row > View.BlockEnd.Row;
     if (outside) {
         if (View.CaretColumn == 0) {
             View.BlockStart.Row = row;
@@ -171,8 +171,8 @@ void KeyDown(WindowId window, bool shift, bool starting) {
     bool scrolled = StepDown();
     if (shift) {
         RowIndex row = View.CurrentRow;
-        bool below = View.BlockStart.Row != -1 && row > View.BlockStart.Row &&
-                     row > View.BlockEnd.Row;
+        bool below =
+            View.BlockStart.Row != -1 && row > View.BlockStart.Row && row > View.BlockEnd.Row;
         if (!below) {
             StartBlockAtCaret();
         } else if (View.CaretColumn == 0) {
@@ -248,15 +248,32 @@ void MovementKey(WindowId window, int key, bool shift, bool ctrl) {
     CommitPendingRow();
     bool starting = shift && !View.BlockMarking;
     switch (key) {
-    case VK_LEFT: KeyLeft(window, shift, starting); break;
-    case VK_RIGHT: KeyRight(window, shift, starting); break;
-    case VK_HOME: KeyHome(window, shift, ctrl, starting); break;
-    case VK_END: KeyEnd(window, shift, ctrl, starting); break;
-    case VK_UP: KeyUp(window, shift, starting); break;
-    case VK_DOWN: KeyDown(window, shift, starting); break;
-    case VK_PRIOR: KeyPageUp(window, shift, starting); break;
-    case VK_NEXT: KeyPageDown(window, shift, starting); break;
-    default: break;
+    case VK_LEFT:
+        KeyLeft(window, shift, starting);
+        break;
+    case VK_RIGHT:
+        KeyRight(window, shift, starting);
+        break;
+    case VK_HOME:
+        KeyHome(window, shift, ctrl, starting);
+        break;
+    case VK_END:
+        KeyEnd(window, shift, ctrl, starting);
+        break;
+    case VK_UP:
+        KeyUp(window, shift, starting);
+        break;
+    case VK_DOWN:
+        KeyDown(window, shift, starting);
+        break;
+    case VK_PRIOR:
+        KeyPageUp(window, shift, starting);
+        break;
+    case VK_NEXT:
+        KeyPageDown(window, shift, starting);
+        break;
+    default:
+        break;
     }
     SyncMarkScreenRows();
     ShowScrollPos();
@@ -312,12 +329,23 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM) {
     int columns = std::max<int>(1, View.ScreenColumns);
     int first = View.HScrollColumn;
     switch (LowWord(wParam)) {
-    case SB_LINELEFT: first -= 16; break;
-    case SB_LINERIGHT: first += 16; break;
-    case SB_PAGELEFT: first -= columns; break;
-    case SB_PAGERIGHT: first += columns; break;
-    case SB_THUMBPOSITION: first = HighWord(wParam); break;
-    default: return;
+    case SB_LINELEFT:
+        first -= 16;
+        break;
+    case SB_LINERIGHT:
+        first += 16;
+        break;
+    case SB_PAGELEFT:
+        first -= columns;
+        break;
+    case SB_PAGERIGHT:
+        first += columns;
+        break;
+    case SB_THUMBPOSITION:
+        first = HighWord(wParam);
+        break;
+    default:
+        return;
     }
     first = std::clamp(first, 0, std::max(0, kLastTextColumn + 1 - columns));
     if (first == View.HScrollColumn)

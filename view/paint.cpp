@@ -20,7 +20,7 @@ namespace {
 struct CellColors {
     Color text = kBlack;
     Color background = kWhite;
-    bool operator==(const CellColors&) const = default;
+    bool operator==(const CellColors &) const = default;
 };
 
 constexpr CellColors kPlain{kBlack, kWhite};
@@ -40,7 +40,7 @@ std::string_view Blanks(int count) {
 
 // Draws text whose first character belongs to text column `column`; the part left of the
 // first shown column is not drawn.
-void DrawAtColumn(int column, int y, const char* text, int length, Color fg, Color bg) {
+void DrawAtColumn(int column, int y, const char *text, int length, Color fg, Color bg) {
     int skip = std::max(0, View.HScrollColumn - column);
     if (skip >= length)
         return;
@@ -53,7 +53,7 @@ void DrawAtColumn(int column, int y, const char* text, int length, Color fg, Col
 }
 
 // Draws the text with one call per run of equally coloured characters.
-void DrawRuns(int y, const char* text, int length, const CellColors* colors) {
+void DrawRuns(int y, const char *text, int length, const CellColors *colors) {
     int i = std::max(0, View.HScrollColumn);
     int last = std::min(length, View.HScrollColumn + View.ScreenColumns + 1);
     while (i < last) {
@@ -77,7 +77,7 @@ void DrawFill(int y, int textLength, int columns, CellColors colors) {
 // Colour classes: an address letter colours itself and, with its include-numbers flag, the
 // number characters after it; a comment is coloured from its opening parenthesis to its
 // closing one.
-void ClassColors(const char* text, int length, CellColors* colors) {
+void ClassColors(const char *text, int length, CellColors *colors) {
     int cls = -1;
     bool comment = false;
     for (int i = 0; i < length; ++i) {
@@ -103,7 +103,7 @@ void ClassColors(const char* text, int length, CellColors* colors) {
 }
 
 // The block inside one row, shown inverse while it is being marked.
-void OverlayRowBlock(RowIndex row, int length, CellColors* colors) {
+void OverlayRowBlock(RowIndex row, int length, CellColors *colors) {
     if (!View.BlockMarking || View.BlockEnd.Row != -1 || View.BlockStart.Row != row)
         return;
     int from = std::max<int>(0, View.BlockStart.Column);
@@ -115,7 +115,7 @@ void OverlayRowBlock(RowIndex row, int length, CellColors* colors) {
 // Paints the row whose text (NC layout applied) is in LineBuffer, in the look of the
 // current display mode, with its blank fill.
 void PaintRowText(int y, RowIndex row, bool marked, int columns, char rowType) {
-    const char* text = Store.LineBuffer;
+    const char *text = Store.LineBuffer;
     int length = TextLength(text);
     CellColors colors[kLineBufferSize];
     CellColors fill = kPlain;
@@ -145,8 +145,8 @@ class LineBufferGuard {
         if (row_ != -1)
             std::memcpy(text_, Store.LineBuffer, sizeof text_);
     }
-    LineBufferGuard(const LineBufferGuard&) = delete;
-    LineBufferGuard& operator=(const LineBufferGuard&) = delete;
+    LineBufferGuard(const LineBufferGuard &) = delete;
+    LineBufferGuard &operator=(const LineBufferGuard &) = delete;
     // Fills LineBuffer with the row; returns its type letter.
     char Load(RowIndex row) {
         if (row_ != -1 && row == row_) {
@@ -170,8 +170,8 @@ class LineBufferGuard {
 };
 
 bool InPaintedBlock(RowIndex row) {
-    const BlockMark& a = View.PaintedBlockStart;
-    const BlockMark& b = View.PaintedBlockEnd;
+    const BlockMark &a = View.PaintedBlockStart;
+    const BlockMark &b = View.PaintedBlockEnd;
     if (a.Row == -1 && b.Row == -1)
         return false;
     RowIndex low = a.Row == -1 ? b.Row : (b.Row == -1 ? a.Row : std::min(a.Row, b.Row));
@@ -187,8 +187,8 @@ void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstS
     RowIndex r = firstRow;
     for (int s = firstScreenRow; s <= lastScreenRow; ++s) {
         int y = s * View.CellHeight;
-        bool inBlock = View.BlockStart.Row != -1 && View.BlockStart.Row <= r &&
-                       r <= View.BlockEnd.Row;
+        bool inBlock =
+            View.BlockStart.Row != -1 && View.BlockStart.Row <= r && r <= View.BlockEnd.Row;
         bool marked = (blockChange || View.BlockMarking) && inBlock;
         if (blockChange && !marked && !InPaintedBlock(r)) {
             if (r <= Store.LastRow)
@@ -250,7 +250,7 @@ void RepaintView(WindowId window) {
 }
 
 void PaintRowColored(WindowId, int y, RowIndex row) {
-    const char* text = Store.LineBuffer;
+    const char *text = Store.LineBuffer;
     int length = TextLength(text);
     CellColors colors[kLineBufferSize];
     ClassColors(text, length, colors);
@@ -262,7 +262,7 @@ void PaintRowColored(WindowId, int y, RowIndex row) {
 }
 
 void PaintNcWords(WindowId, int screenRow) {
-    const char* text = Store.LineBuffer;
+    const char *text = Store.LineBuffer;
     int length = TextLength(text);
     int y = screenRow * View.CellHeight;
     Plat().BeginDraw();
@@ -271,7 +271,7 @@ void PaintNcWords(WindowId, int screenRow) {
     while (i < length) {
         char c = text[i];
         if (IsAddressLetter(c)) {
-            const ColorRecord& record = ColorTable[c - 'A'];
+            const ColorRecord &record = ColorTable[c - 'A'];
             int j = i + 1;
             if (record.IncludeNumbers)
                 while (j < length && IsNumberChar(text[j]))
@@ -329,8 +329,7 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
     int count = std::clamp(std::min(length, textLength - column), 0, kLineBufferSize);
     Plat().BeginDraw();
     if (count > 0)
-        DrawAtColumn(column, s * View.CellHeight, Store.LineBuffer + column, count, kWhite,
-                     kBlack);
+        DrawAtColumn(column, s * View.CellHeight, Store.LineBuffer + column, count, kWhite, kBlack);
     Plat().EndDraw();
     PlaceCaret();
     if (View.NcMode)
@@ -374,7 +373,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 // Lays out the text: every NC word starts on a multiple of 5 with a blank before it; comments
 // are kept as they are. `map` (may be null) receives each character's column, `out` (may be
 // null; 256 bytes, blank-filled) the laid-out text. Returns the layout's length (at most 255).
-int Layout(const char* text, int length, std::uint16_t* map, char* out) {
+int Layout(const char *text, int length, std::uint16_t *map, char *out) {
     int c = 0, outLength = 0;
     bool comment = false;
     for (int i = 0; i < length; ++i) {
@@ -418,9 +417,7 @@ void NcLayoutLine() {
     std::memcpy(Store.LineBuffer, work, static_cast<size_t>(length) + 1);
 }
 
-int NcLayoutLength(const char* text) {
-    return Layout(text, TextLength(text), nullptr, nullptr);
-}
+int NcLayoutLength(const char *text) { return Layout(text, TextLength(text), nullptr, nullptr); }
 
 int NcIndexAtCaret() {
     int length = TextLength(Store.LineBuffer);

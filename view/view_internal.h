@@ -16,7 +16,7 @@ inline std::int16_t S16(long v) { return static_cast<std::int16_t>(v); }
 inline RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
 
 int LastCaretColumn();
-int TextLength(const char* text);
+int TextLength(const char *text);
 
 // Writes the pending row back; a row typed on the final row gets a new empty final row after
 // it, so the file always ends with the empty row.

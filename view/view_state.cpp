@@ -147,9 +147,8 @@ std::int32_t CurrentScrollPos() {
 RowIndex TopRowForScrollPos(std::int32_t pos) {
     pos = std::max<std::int32_t>(0, pos);
     if (!ScrollCapped())
-        return static_cast<RowIndex>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(pos) * View.LastScreenRow,
-                                   Store.LastRow));
+        return static_cast<RowIndex>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(pos) * View.LastScreenRow, Store.LastRow));
     std::int64_t limit = CappedTopLimit();
     // Rounded up, so that the position of the top row found is the thumb's position again.
     std::int64_t top = (static_cast<std::int64_t>(pos) * limit + kScrollCap - 1) / kScrollCap;
@@ -167,9 +166,7 @@ void ResetScrollBar(WindowId) {
 
 namespace view_detail {
 
-int TextLength(const char* text) {
-    return static_cast<int>(strnlen(text, kLineBufferSize - 1));
-}
+int TextLength(const char *text) { return static_cast<int>(strnlen(text, kLineBufferSize - 1)); }
 
 int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextColumn); }
 
@@ -192,7 +189,7 @@ void EndMarking(WindowId window) {
 
 void SyncMarkScreenRows() {
     RowIndex top = TopRow();
-    for (BlockMark* mark : {&View.BlockStart, &View.BlockEnd})
+    for (BlockMark *mark : {&View.BlockStart, &View.BlockEnd})
         if (mark->Row != -1)
             mark->ScreenRow = S16(std::clamp<RowIndex>(mark->Row - top, 0, kScrollCap));
 }

@@ -105,9 +105,9 @@ TEST_F(CaretAndSelection, PageUpInTheMiddleNeverJumpsToTheFirstRow) {
     ed.Key(VK_NEXT);
     ed.Key(VK_NEXT);
     ed.Key(VK_NEXT);
-    ed.Key(VK_PRIOR); // top 70
+    ed.Key(VK_PRIOR);              // top 70
     MoveDown(kLastScreenRow + 35); // top 105
-    ed.Key(VK_PRIOR);               // back to top 70, as before
+    ed.Key(VK_PRIOR);              // back to top 70, as before
     EXPECT_EQ(ed.ScreenRow(0), RowText(70));
     Caret(0, kLastScreenRow);
 }
@@ -122,7 +122,7 @@ TEST_F(CaretAndSelection, PageDownInAFileShorterThanTheViewDoesNothing) {
 
 TEST_F(CaretAndSelection, ShiftWithLeftRightHomeAndEndMarksInsideTheRow) {
     struct Case {
-        const char* name;
+        const char *name;
         int startColumn;
         std::vector<int> keys;
         int from, to; // marked columns [from, to)
@@ -134,7 +134,7 @@ TEST_F(CaretAndSelection, ShiftWithLeftRightHomeAndEndMarksInsideTheRow) {
         {"home", 4, {VK_HOME}, 0, 4, 0},
         {"end", 2, {VK_END}, 2, 7, 7},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EditorSession session;
         session.Open("G01X1.0\nN2\n");
@@ -209,7 +209,7 @@ TEST_F(CaretAndSelection, ShiftDownFromInsideARowMarksItAndTheNextRow) {
 
 TEST_F(CaretAndSelection, ShiftPagesAndCtrlShiftEndsMarkRows) {
     struct Case {
-        const char* name;
+        const char *name;
         int downFirst;
         int key;
         bool ctrl;
@@ -221,7 +221,7 @@ TEST_F(CaretAndSelection, ShiftPagesAndCtrlShiftEndsMarkRows) {
         {"ctrl end", 3, VK_END, true, 3, 100},
         {"ctrl home", 7, VK_HOME, true, 0, 7},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EditorSession session;
         session.Open(Rows(100));

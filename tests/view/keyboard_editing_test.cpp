@@ -54,8 +54,8 @@ TEST_F(KeyboardEditing, InsertOrShiftInsertOrCtrlInsertToggleOnlyWithoutModifier
 
 TEST_F(KeyboardEditing, TypingStopsAtTheRowLengthLimits) {
     struct Case {
-        int length;     // row length before
-        int column;     // caret column
+        int length; // row length before
+        int column; // caret column
         bool overwrite;
         bool accepted;
     };
@@ -64,9 +64,9 @@ TEST_F(KeyboardEditing, TypingStopsAtTheRowLengthLimits) {
         {100, 251, false, false}, {250, 250, true, true},   {250, 251, true, false},
         {251, 10, true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("length " + std::to_string(c.length) + " column " +
-                     std::to_string(c.column) + (c.overwrite ? " overwrite" : " insert"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE("length " + std::to_string(c.length) + " column " + std::to_string(c.column) +
+                     (c.overwrite ? " overwrite" : " insert"));
         EditorSession session;
         std::string row(static_cast<size_t>(c.length), 'A');
         session.Open(row + "\nB\n");

@@ -12,7 +12,7 @@ class Painting : public ViewTest {
   protected:
     // N and X colour their numbers, G does not; comments grey.
     void SetColors(bool numbersForN = true) {
-        for (ColorRecord& r : ColorTable)
+        for (ColorRecord &r : ColorTable)
             r = ColorRecord{};
         ColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
         ColorTable['X' - 'A'] = {kGreen, 1, 0};
@@ -27,8 +27,13 @@ class Painting : public ViewTest {
         std::string out;
         for (int c = 0; c < length; ++c) {
             Color t = ed.TextColorAt(c, screenRow);
-            out += t == kRed ? 'r' : t == kGreen ? 'g' : t == kBlue ? 'b' : t == kBlack ? 'k'
-                 : t == kGrey ? 'c' : t == kChange ? 'e' : '?';
+            out += t == kRed      ? 'r'
+                   : t == kGreen  ? 'g'
+                   : t == kBlue   ? 'b'
+                   : t == kBlack  ? 'k'
+                   : t == kGrey   ? 'c'
+                   : t == kChange ? 'e'
+                                  : '?';
         }
         return out;
     }
@@ -39,7 +44,7 @@ TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
     SetColors();
     struct Case {
         int row;
-        const char* colors;
+        const char *colors;
     } cases[] = {
         {0, "rrrrbkkggggggccccccc"},
         {1, "gkkkkk"},   // a blank ends the word
@@ -48,7 +53,7 @@ TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
         {4, "rrccccck"}, // the comment ends at the first closing parenthesis
         {5, "rrccccc"},  // an unclosed comment runs to the end
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(Colors(c.row, static_cast<int>(std::string(c.colors).size())), c.colors);
         EXPECT_EQ(ed.BackgroundAt(0, c.row), kWhite);
@@ -235,6 +240,56 @@ TEST_F(Painting, ClosingTheFileClearsTheView) {
     ed.Command(IDM_CLOSE);
     for (int s = 0; s <= kLastScreenRow; ++s)
         EXPECT_EQ(ed.ScreenRow(s), "");
+}
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Lines of a file as the store shows them: without line ends, at most 254 characters.
+std::vector<std::string> FileLines(const std::string &content) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line.substr(0, 254));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+TEST_F(Painting, CorpusProgramsShowTheirFirstAndLastPages) {
+    for (const char *name :
+         {"haas_O58215_lathe.nc", "linuxcnc_stellabee1.ngc", "okuma_OPULL.SSB"}) {
+        SCOPED_TRACE(name);
+        EditorSession session;
+        session.OpenCorpus(name);
+        Shown(session);
+        std::vector<std::string> lines =
+            FileLines(EditorSession::ReadFile(EditorSession::CorpusPath(name)));
+        ASSERT_EQ(Store.LastRow, static_cast<RowIndex>(lines.size()));
+        for (int s = 0; s <= kLastScreenRow && s < static_cast<int>(lines.size()); ++s)
+            EXPECT_EQ(session.ScreenRow(s), TrimRight(lines[s].substr(0, kColumns + 1)));
+        session.Key(VK_END, false, true);
+        RowIndex top = View.CurrentRow - View.CaretScreenRow;
+        for (int s = 0; s <= kLastScreenRow && top + s < Store.LastRow; ++s)
+            EXPECT_EQ(session.ScreenRow(s),
+                      TrimRight(lines[static_cast<size_t>(top + s)].substr(0, kColumns + 1)));
+        session.ExpectNoSurprises();
+    }
 }
 
 } // namespace

@@ -19,13 +19,13 @@ class ViewTest : public EditorTest {
     static constexpr int kColumns = 100;
     static constexpr int kLastScreenRow = 34;
 
-    void Open(const std::string& text) {
+    void Open(const std::string &text) {
         ed.Open(text);
         Shown(ed);
     }
     // The window opens maximized and gets the focus: the size message gives the view its
     // grid, the focus its caret.
-    static void Shown(EditorSession& session, int width = 800, int height = 600) {
+    static void Shown(EditorSession &session, int width = 800, int height = 600) {
         session.ui.Resize(width, height);
         session.ui.Send(WM_SETFOCUS);
     }
