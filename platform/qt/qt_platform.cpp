@@ -34,6 +34,8 @@ QtPlatform::~QtPlatform() {
         delete timer;
     delete help_;
     delete window_;
+    // Its widgets refer to this platform: it must not outlive it.
+    delete destroyed_;
 }
 
 LRESULT QtPlatform::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -92,6 +94,7 @@ void QtPlatform::DestroyMainWindow() {
         return;
     MainWindow* window = window_;
     window_ = nullptr;
+    destroyed_ = window;
     for (auto& [id, timer] : timers_)
         timer->stop();
     if (help_)

@@ -104,6 +104,7 @@ class QtPlatform : public Platform {
 
     WindowProc proc_ = nullptr;
     QPointer<MainWindow> window_;
+    QPointer<MainWindow> destroyed_; // hidden, deleted from the event loop or with the platform
     std::map<int, QTimer*> timers_;
     std::map<int, bool> checked_;
     CursorKind cursor_ = CursorKind::IBeam;
