@@ -59,9 +59,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(contents, &QPushButton::clicked, this, [this] {
-        QUrl url = browser_->source();
-        url.setFragment(QString());
-        url = url.resolved(QUrl(QString::fromLatin1(kShippedName)));
+        QUrl url(document_);
         url.setFragment(QStringLiteral("contents"));
         browser_->setSource(url);
     });
@@ -81,6 +79,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
 }
 
 void HelpViewer::Open(const QString& document, HelpTopic topic, int section) {
+    document_ = document;
     QUrl url(document);
     switch (topic) {
     case HelpTopic::Contents:

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace vantor {
 
 DialogUnits::DialogUnits(const QFont& font) {
@@ -133,10 +135,14 @@ bool TextView::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        int notches = wheel->angleDelta().y() / 120;
-        for (int i = 0; i < 3 * std::abs(notches); ++i)
-            platform_.Send(WM_VSCROLL, MakeWParam(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+        // Three rows per notch of the wheel, as the scroll bar's arrows move them.
+        wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        while (std::abs(wheelRemainder_) >= 120) {
+            const bool up = wheelRemainder_ > 0;
+            wheelRemainder_ += up ? -120 : 120;
+            for (int i = 0; i < 3; ++i)
+                platform_.Send(WM_VSCROLL, MakeWParam(up ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+        }
         return true;
     }
     return QWidget::event(event);

@@ -81,6 +81,7 @@ class TextView : public QWidget {
     int caretX_ = 0, caretY_ = 0, caretWidth_ = 2, caretHeight_ = 16;
     bool blinkOn_ = true;
     QTimer* blink_;
+    int wheelRemainder_ = 0; // fine-grained wheel turns not yet a whole notch
 };
 
 // The status line: the fields of dialog template 100 at their dialog-unit positions.

@@ -36,6 +36,7 @@ class HelpViewer : public QDialog {
 
   private:
     QTextBrowser* browser_;
+    QString document_;
 };
 
 // The document OpenHelp shows: helpFile when it is a help document of ours, else the one

@@ -262,14 +262,19 @@ TEST_F(MainWindowTest, ScrollBarActionsBecomeScrollMessagesAndTheEditorPlacesThe
         }
     EXPECT_TRUE(thumbPosition);
 
-    // The wheel scrolls by lines.
+    // The wheel scrolls by lines, three a notch; a touchpad's small turns add up to notches.
     SentMessages().clear();
-    QWheelEvent wheel(QPointF(10, 10), View()->mapToGlobal(QPointF(10, 10)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(View(), &wheel);
-    auto lines = MessagesOf(WM_VSCROLL);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(LowWord(lines[0].wParam), SB_LINEDOWN);
+    for (int delta : {-120, 40, 40, 30, 10}) {
+        QWheelEvent wheel(QPointF(10, 10), View()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(View(), &wheel);
+    }
+    std::vector<int> lines;
+    for (const SentMessage& m : MessagesOf(WM_VSCROLL))
+        lines.push_back(LowWord(m.wParam));
+    EXPECT_EQ(lines, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP,
+                                       SB_LINEUP, SB_LINEUP}));
 }
 
 TEST_F(MainWindowTest, ResizeSendsTheClientSize) {
