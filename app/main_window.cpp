@@ -56,7 +56,7 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
     if (Plat().HasFocus())
-        Plat().SetCaretPos(View.CaretColumn * View.CellWidth, View.CaretScreenRow * View.CellHeight);
+        PlaceCaret();
     if (Store.FileOpen) {
         ResetScrollBar(window);
     } else {
@@ -163,9 +163,10 @@ void CommandGoto(WindowId window, bool byRow) {
         RunRowGotoDialog();
     else
         RunLineGotoDialog();
-    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+    // The current row is shown at the top, the caret in its first column.
     View.CaretScreenRow = 0;
     View.CaretColumn = 0;
+    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
     PlaceCaret();
     SetCaretVisible(true);
 }
