@@ -449,6 +449,24 @@ TEST_F(DialogsTest, HelpOpensTheShippedDocumentAtContentsSectionAndHelpOnHelp) {
     EXPECT_EQ(browser->source().fileName().toStdString(), "help-on-help.html");
     EXPECT_TRUE(browser->toPlainText().contains("How to use help"));
 
+    // The viewer's own buttons: Contents goes to the document's contents, Back returns.
+    QPushButton* contents = nullptr;
+    QPushButton* back = nullptr;
+    for (QPushButton* b : platform->HelpWindow()->findChildren<QPushButton*>()) {
+        if (b->text() == "&Contents")
+            contents = b;
+        if (b->text() == "&Back")
+            back = b;
+    }
+    ASSERT_NE(contents, nullptr);
+    ASSERT_NE(back, nullptr);
+    contents->click();
+    EXPECT_EQ(browser->source().fileName().toStdString(), "vantor-help.html");
+    EXPECT_EQ(browser->source().fragment().toStdString(), "contents");
+    ASSERT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(browser->source().fileName().toStdString(), "help-on-help.html");
+
     platform->OpenHelp(missing, HelpTopic::Contents, 0);
     EXPECT_EQ(browser->source().fileName().toStdString(), "vantor-help.html");
     EXPECT_EQ(browser->source().fragment().toStdString(), "contents");
