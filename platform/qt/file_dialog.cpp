@@ -10,7 +10,7 @@
 
 namespace vantor {
 
-QString CaseInsensitivePattern(const QString& pattern) {
+QString CaseInsensitivePattern(const QString &pattern) {
     if (pattern == "*.*" || pattern == "*")
         return QStringLiteral("*");
     QString glob;
@@ -26,7 +26,7 @@ QString CaseInsensitivePattern(const QString& pattern) {
 namespace {
 
 // A name typed without an extension gets the default one.
-QString WithDefaultExtension(const QString& path, const QString& extension) {
+QString WithDefaultExtension(const QString &path, const QString &extension) {
     if (extension.isEmpty() || QFileInfo(path).fileName().contains('.'))
         return path;
     return path + '.' + extension;
@@ -34,7 +34,7 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
 
 class EditorFileDialog : public QFileDialog {
   public:
-    EditorFileDialog(QWidget* parent, const FileDialogRequest& request)
+    EditorFileDialog(QWidget *parent, const FileDialogRequest &request)
         : QFileDialog(parent), request_(request) {}
 
     // The chosen path with the default extension applied.
@@ -61,10 +61,9 @@ class EditorFileDialog : public QFileDialog {
             return;
         }
         if (!info.exists() && request_.confirmCreate) {
-            int answer = RunMessageBox(this,
-                                       FromQString(info.fileName()) +
-                                           " does not exist.\nDo you want to create it?",
-                                       FromQString(windowTitle()), MB_YESNO | MB_ICONQUESTION);
+            int answer = RunMessageBox(
+                this, FromQString(info.fileName()) + " does not exist.\nDo you want to create it?",
+                FromQString(windowTitle()), MB_YESNO | MB_ICONQUESTION);
             if (answer != IDYES)
                 return;
         }
@@ -72,12 +71,12 @@ class EditorFileDialog : public QFileDialog {
     }
 
   private:
-    const FileDialogRequest& request_;
+    const FileDialogRequest &request_;
 };
 
 } // namespace
 
-FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
+FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &request) {
     EditorFileDialog dialog(parent, request);
     dialog.setObjectName("fileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -99,7 +98,7 @@ FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& reque
         filters.emplace_back(request.customDisplay, request.customPattern);
     filters.insert(filters.end(), request.filters.begin(), request.filters.end());
     QStringList qtFilters;
-    for (const auto& [display, pattern] : filters)
+    for (const auto &[display, pattern] : filters)
         qtFilters << ToQString(display) + " (" + CaseInsensitivePattern(ToQString(pattern)) + ")";
     int selected = request.filterIndex;
     if (!custom)
@@ -111,7 +110,7 @@ FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& reque
         // The dialog lists each filter with its blanks collapsed.
         dialog.selectNameFilter(qtFilters[selected].simplified());
         // Shown as the editor words them; Qt keeps the patterns by position.
-        if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
+        if (auto *combo = dialog.findChild<QComboBox *>("fileTypeCombo"))
             for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i)
                 combo->setItemText(i, ToQString(filters[static_cast<size_t>(i)].first));
     }

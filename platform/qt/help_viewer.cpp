@@ -15,12 +15,12 @@ namespace vantor {
 
 namespace {
 
-constexpr const char* kShippedName = "vantor-help.html";
-constexpr const char* kHelpOnHelpName = "help-on-help.html";
+constexpr const char *kShippedName = "vantor-help.html";
+constexpr const char *kHelpOnHelpName = "help-on-help.html";
 
 // Whether a file is a help document this viewer shows (an HTML page), rather than a help file
 // of some other system that happens to carry the name.
-bool IsHtmlDocument(const QString& path) {
+bool IsHtmlDocument(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -30,7 +30,7 @@ bool IsHtmlDocument(const QString& path) {
 
 } // namespace
 
-QString HelpDocumentFor(const std::string& helpFile) {
+QString HelpDocumentFor(const std::string &helpFile) {
     const QString given = ToQString(helpFile);
     if (!given.isEmpty() && QFileInfo(given).isFile() && IsHtmlDocument(given))
         return QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
@@ -41,7 +41,7 @@ QString HelpDocumentFor(const std::string& helpFile) {
     return QStringLiteral("qrc:/help/") + QString::fromLatin1(kShippedName);
 }
 
-HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
+HelpViewer::HelpViewer(QWidget *parent) : QDialog(parent) {
     setObjectName("helpViewer");
     setWindowTitle(QStringLiteral("Vantor NC Editor Help"));
     setWindowFlag(Qt::Window);
@@ -50,11 +50,11 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
     browser_ = new QTextBrowser(this);
     browser_->setObjectName("helpBrowser");
     browser_->setOpenExternalLinks(true);
-    auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
-    auto* back = new QPushButton(QStringLiteral("&Back"), this);
-    auto* forward = new QPushButton(QStringLiteral("&Forward"), this);
-    auto* close = new QPushButton(QStringLiteral("Cl&ose"), this);
-    for (QPushButton* b : {contents, back, forward, close})
+    auto *contents = new QPushButton(QStringLiteral("&Contents"), this);
+    auto *back = new QPushButton(QStringLiteral("&Back"), this);
+    auto *forward = new QPushButton(QStringLiteral("&Forward"), this);
+    auto *close = new QPushButton(QStringLiteral("Cl&ose"), this);
+    for (QPushButton *b : {contents, back, forward, close})
         b->setAutoDefault(false);
     back->setEnabled(false);
     forward->setEnabled(false);
@@ -68,17 +68,17 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {contents, back, forward})
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {contents, back, forward})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(browser_);
 }
 
-void HelpViewer::Open(const QString& document, HelpTopic topic, int section) {
+void HelpViewer::Open(const QString &document, HelpTopic topic, int section) {
     document_ = document;
     QUrl url(document);
     switch (topic) {

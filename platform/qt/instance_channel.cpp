@@ -16,7 +16,7 @@ constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAckTimeoutMs = 5000;
 
 // Reads one answer line; empty on timeout or a closed connection.
-QByteArray ReadLine(QLocalSocket& socket, int timeoutMs) {
+QByteArray ReadLine(QLocalSocket &socket, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (!socket.canReadLine()) {
@@ -38,7 +38,7 @@ InstanceChannel::~InstanceChannel() {
         server_->close();
 }
 
-bool InstanceChannel::Listen(const QString& name) {
+bool InstanceChannel::Listen(const QString &name) {
     // The server puts its socket in place by renaming, which would take the name from an
     // editor that is running: ask first.
     if (Exists(name))
@@ -52,7 +52,7 @@ bool InstanceChannel::Listen(const QString& name) {
         return false;
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        while (QLocalSocket *socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket,
                              &QLocalSocket::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
@@ -84,7 +84,7 @@ bool InstanceChannel::Listen(const QString& name) {
     return true;
 }
 
-bool InstanceChannel::Request(const QString& name, const char* request, int handledTimeoutMs) {
+bool InstanceChannel::Request(const QString &name, const char *request, int handledTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kConnectTimeoutMs))
@@ -100,7 +100,7 @@ bool InstanceChannel::Request(const QString& name, const char* request, int hand
     return true;
 }
 
-bool InstanceChannel::Exists(const QString& name) {
+bool InstanceChannel::Exists(const QString &name) {
     QLocalSocket socket;
     socket.connectToServer(name);
     bool connected = socket.waitForConnected(kConnectTimeoutMs);

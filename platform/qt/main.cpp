@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // Help, version and a bad command line need no desktop.
     vantor::CommandLine line = vantor::ParseCommandLine(args);

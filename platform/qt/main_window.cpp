@@ -21,7 +21,7 @@
 
 namespace vantor {
 
-DialogUnits::DialogUnits(const QFont& font) {
+DialogUnits::DialogUnits(const QFont &font) {
     QFontMetrics fm(font);
     // The average width of the letters, as dialog units are measured.
     static const QString letters =
@@ -32,7 +32,7 @@ DialogUnits::DialogUnits(const QFont& font) {
 
 // ---- text view -------------------------------------------------------------------------
 
-TextView::TextView(QtPlatform& platform, QWidget* parent)
+TextView::TextView(QtPlatform &platform, QWidget *parent)
     : QWidget(parent), platform_(platform),
       font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
     QFontMetrics fm(font_);
@@ -128,15 +128,15 @@ void TextView::CaretChanged() {
     update(CaretRect());
 }
 
-bool TextView::event(QEvent* event) {
+bool TextView::event(QEvent *event) {
     // Tab and Backtab are the editor's keys here, not focus moves.
     if (event->type() == QEvent::KeyPress) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
+        keyPressEvent(static_cast<QKeyEvent *>(event));
         return true;
     }
     if (event->type() == QEvent::Wheel) {
         // Three rows per notch of the wheel, as the scroll bar's arrows move them.
-        wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        wheelRemainder_ += static_cast<QWheelEvent *>(event)->angleDelta().y();
         while (std::abs(wheelRemainder_) >= 120) {
             const bool up = wheelRemainder_ > 0;
             wheelRemainder_ += up ? -120 : 120;
@@ -148,7 +148,7 @@ bool TextView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void TextView::paintEvent(QPaintEvent* event) {
+void TextView::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     const QRect r = event->rect();
     p.fillRect(r, Qt::white);
@@ -161,7 +161,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void TextView::resizeEvent(QResizeEvent*) {
+void TextView::resizeEvent(QResizeEvent *) {
     if (size() != image_.size()) {
         QImage bigger(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         bigger.fill(Qt::white);
@@ -173,7 +173,7 @@ void TextView::resizeEvent(QResizeEvent*) {
     platform_.Send(WM_SIZE, 0, MakeLParam(width(), height()));
 }
 
-void TextView::keyPressEvent(QKeyEvent* event) {
+void TextView::keyPressEvent(QKeyEvent *event) {
     event->accept();
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->key() == Qt::Key_Shift)
@@ -194,7 +194,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
                     modifiers & Qt::ControlModifier, KeyText(*event));
 }
 
-void TextView::keyReleaseEvent(QKeyEvent* event) {
+void TextView::keyReleaseEvent(QKeyEvent *event) {
     event->accept();
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->key() == Qt::Key_Shift)
@@ -212,7 +212,7 @@ void TextView::keyReleaseEvent(QKeyEvent* event) {
         DeliverKeyUp(platform_.Proc(), vk);
 }
 
-void TextView::SendMouse(unsigned message, QMouseEvent* event) {
+void TextView::SendMouse(unsigned message, QMouseEvent *event) {
     platform_.NoteModifiers(event->modifiers());
     WPARAM keys = 0;
     if (event->buttons() & Qt::LeftButton)
@@ -227,24 +227,24 @@ void TextView::SendMouse(unsigned message, QMouseEvent* event) {
     platform_.Send(message, keys, MakeLParam(at.x(), at.y()));
 }
 
-void TextView::mousePressEvent(QMouseEvent* event) {
+void TextView::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         SendMouse(WM_LBUTTONDOWN, event);
 }
 
-void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TextView::mouseDoubleClickEvent(QMouseEvent *event) {
     // The window takes no double clicks: the second press is a press like the first.
     mousePressEvent(event);
 }
 
-void TextView::mouseMoveEvent(QMouseEvent* event) { SendMouse(WM_MOUSEMOVE, event); }
+void TextView::mouseMoveEvent(QMouseEvent *event) { SendMouse(WM_MOUSEMOVE, event); }
 
-void TextView::mouseReleaseEvent(QMouseEvent* event) {
+void TextView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         SendMouse(WM_LBUTTONUP, event);
 }
 
-void TextView::focusInEvent(QFocusEvent* event) {
+void TextView::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     // Opening a menu does not take the focus from the editor.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
@@ -253,7 +253,7 @@ void TextView::focusInEvent(QFocusEvent* event) {
     platform_.Send(WM_SETFOCUS);
 }
 
-void TextView::focusOutEvent(QFocusEvent* event) {
+void TextView::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
         return;
@@ -263,16 +263,16 @@ void TextView::focusOutEvent(QFocusEvent* event) {
 
 // ---- status bar ------------------------------------------------------------------------
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+StatusBar::StatusBar(QWidget *parent) : QWidget(parent) {
     setObjectName("statusBar");
     setAutoFillBackground(true);
-    const DialogTemplate* t = FindDialogTemplate(IDD_STATUS_LINE);
+    const DialogTemplate *t = FindDialogTemplate(IDD_STATUS_LINE);
     if (!t)
         return;
     DialogUnits du(font());
     barHeight_ = du.Y(t->height);
-    for (const ControlTemplate& c : t->controls) {
-        auto* label = new QLabel(this);
+    for (const ControlTemplate &c : t->controls) {
+        auto *label = new QLabel(this);
         label->setObjectName(QString("statusField%1").arg(c.id));
         label->setGeometry(du.X(c.x), du.Y(c.y), du.X(c.width), du.Y(c.height));
         if (c.kind == ControlKind::Icon) {
@@ -288,9 +288,9 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void StatusBar::SetField(int id, const std::string& text) {
+void StatusBar::SetField(int id, const std::string &text) {
     texts_[id] = text;
-    if (QLabel* label = Label(id))
+    if (QLabel *label = Label(id))
         label->setText(ToQString(text));
 }
 
@@ -299,7 +299,7 @@ std::string StatusBar::Field(int id) const {
     return it == texts_.end() ? std::string() : it->second;
 }
 
-QLabel* StatusBar::Label(int id) const {
+QLabel *StatusBar::Label(int id) const {
     auto it = labels_.find(id);
     return it == labels_.end() ? nullptr : it->second;
 }
@@ -312,11 +312,11 @@ namespace {
 // its last rows clear for it) and the scroll bar at the right.
 class ClientArea : public QWidget {
   public:
-    ClientArea(QWidget* view, QWidget* scrollBar, StatusBar* status, QWidget* parent)
+    ClientArea(QWidget *view, QWidget *scrollBar, StatusBar *status, QWidget *parent)
         : QWidget(parent), view_(view), scrollBar_(scrollBar), status_(status) {}
 
   protected:
-    void resizeEvent(QResizeEvent*) override {
+    void resizeEvent(QResizeEvent *) override {
         int barWidth = scrollBar_->sizeHint().width();
         int viewWidth = std::max(1, width() - barWidth);
         view_->setGeometry(0, 0, viewWidth, height());
@@ -327,16 +327,16 @@ class ClientArea : public QWidget {
     }
 
   private:
-    QWidget* view_;
-    QWidget* scrollBar_;
-    StatusBar* status_;
+    QWidget *view_;
+    QWidget *scrollBar_;
+    StatusBar *status_;
 };
 
 // Wheel turns over the scroll bar scroll the text like wheel turns over the text.
 class WheelToView : public QObject {
   public:
-    WheelToView(QWidget* view, QObject* parent) : QObject(parent), view_(view) {}
-    bool eventFilter(QObject*, QEvent* event) override {
+    WheelToView(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() != QEvent::Wheel)
             return false;
         QCoreApplication::sendEvent(view_, event);
@@ -344,12 +344,12 @@ class WheelToView : public QObject {
     }
 
   private:
-    QWidget* view_;
+    QWidget *view_;
 };
 
 } // namespace
 
-MainWindow::MainWindow(QtPlatform& platform) : platform_(platform) {
+MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     setObjectName("mainWindow");
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     setWindowIcon(ProgramIcon());
@@ -368,7 +368,7 @@ MainWindow::MainWindow(QtPlatform& platform) : platform_(platform) {
         SendScroll(SB_ENDSCROLL, 0);
     });
     status_ = new StatusBar(nullptr);
-    auto* client = new ClientArea(view_, scrollBar_, status_, this);
+    auto *client = new ClientArea(view_, scrollBar_, status_, this);
     view_->setParent(client);
     scrollBar_->setParent(client);
     status_->setParent(client);
@@ -378,25 +378,25 @@ MainWindow::MainWindow(QtPlatform& platform) : platform_(platform) {
     view_->setFocus();
 }
 
-QAction* MainWindow::Action(int id) const {
+QAction *MainWindow::Action(int id) const {
     auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
 }
 
 void MainWindow::BuildMenu() {
-    for (const MenuPopup& popup : MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(ToQString(popup.text));
+    for (const MenuPopup &popup : MainMenu()) {
+        QMenu *menu = menuBar()->addMenu(ToQString(popup.text));
         const int helpId = popup.helpId;
         connect(menu, &QMenu::aboutToShow, this, [this, helpId] { ShowMenuHelp(helpId); });
         connect(menu, &QMenu::aboutToHide, this, [this] { EndMenuHelp(); });
         connect(menu, &QMenu::hovered, this,
-                [this](QAction* action) { ShowMenuHelp(action->data().toInt()); });
-        for (const MenuItem& item : popup.items) {
+                [this](QAction *action) { ShowMenuHelp(action->data().toInt()); });
+        for (const MenuItem &item : popup.items) {
             if (item.id == 0) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(ToQString(item.text));
+            QAction *action = menu->addAction(ToQString(item.text));
             action->setData(item.id);
             action->setEnabled(!item.greyed);
             if (item.checked) {
@@ -424,7 +424,7 @@ void MainWindow::EndMenuHelp() {
     QTimer::singleShot(0, this, [this] {
         if (!menuHelpActive_)
             return;
-        for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QMenu *menu : menuBar()->findChildren<QMenu *>())
             if (menu->isVisible())
                 return;
         FinishMenuHelp();
@@ -441,14 +441,29 @@ void MainWindow::FinishMenuHelp() {
 void MainWindow::OnScrollAction(int action) {
     int code;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return;
     }
     const int position = scrollBar_->sliderPosition();
     // The editor places the thumb itself; undo the bar's own step.
@@ -461,7 +476,7 @@ void MainWindow::SendScroll(int code, int position) {
     platform_.Send(WM_VSCROLL, MakeWParam(code, position), 0);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent *event) {
     // The editor decides: its close sequence destroys the window when it may close.
     event->ignore();
     platform_.Send(WM_CLOSE);

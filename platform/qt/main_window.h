@@ -25,7 +25,7 @@ class QtPlatform;
 // Pixel sizes of dialog units for a font, as the templates are measured: a horizontal unit is
 // a quarter of the average character width, a vertical unit an eighth of the character height.
 struct DialogUnits {
-    explicit DialogUnits(const QFont& font);
+    explicit DialogUnits(const QFont &font);
     int X(int du) const { return (du * averageWidth + 2) / 4; }
     int Y(int du) const { return (du * height + 4) / 8; }
     int averageWidth;
@@ -34,11 +34,11 @@ struct DialogUnits {
 
 class TextView : public QWidget {
   public:
-    TextView(QtPlatform& platform, QWidget* parent);
+    TextView(QtPlatform &platform, QWidget *parent);
 
     int CellWidth() const { return cellWidth_; }
     int CellHeight() const { return cellHeight_; }
-    const QImage& Image() const { return image_; }
+    const QImage &Image() const { return image_; }
 
     void BeginDraw();
     void EndDraw();
@@ -53,23 +53,23 @@ class TextView : public QWidget {
     QRect CaretRect() const { return {caretX_, caretY_, caretWidth_, caretHeight_}; }
 
   protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
   private:
-    void SendMouse(unsigned message, QMouseEvent* event);
+    void SendMouse(unsigned message, QMouseEvent *event);
     void CaretChanged();
 
-    QtPlatform& platform_;
+    QtPlatform &platform_;
     QFont font_;
     int cellWidth_, cellHeight_, ascent_;
     bool fixedPitch_;
@@ -80,38 +80,38 @@ class TextView : public QWidget {
     int caretShowCount_ = 0;
     int caretX_ = 0, caretY_ = 0, caretWidth_ = 2, caretHeight_ = 16;
     bool blinkOn_ = true;
-    QTimer* blink_;
+    QTimer *blink_;
     int wheelRemainder_ = 0; // fine-grained wheel turns not yet a whole notch
 };
 
 // The status line: the fields of dialog template 100 at their dialog-unit positions.
 class StatusBar : public QWidget {
   public:
-    explicit StatusBar(QWidget* parent);
-    void SetField(int id, const std::string& text);
+    explicit StatusBar(QWidget *parent);
+    void SetField(int id, const std::string &text);
     std::string Field(int id) const;
-    QLabel* Label(int id) const;
+    QLabel *Label(int id) const;
     int BarHeight() const { return barHeight_; }
 
   private:
-    std::map<int, QLabel*> labels_;
+    std::map<int, QLabel *> labels_;
     std::map<int, std::string> texts_;
     int barHeight_ = 24;
 };
 
 class MainWindow : public QMainWindow {
   public:
-    explicit MainWindow(QtPlatform& platform);
+    explicit MainWindow(QtPlatform &platform);
 
-    TextView* View() const { return view_; }
-    QScrollBar* ScrollBar() const { return scrollBar_; }
-    StatusBar* Status() const { return status_; }
-    QAction* Action(int id) const;
+    TextView *View() const { return view_; }
+    QScrollBar *ScrollBar() const { return scrollBar_; }
+    StatusBar *Status() const { return status_; }
+    QAction *Action(int id) const;
     // Puts back the message the menu help covered (before a chosen command runs).
     void FinishMenuHelp();
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent *event) override;
 
   private:
     void BuildMenu();
@@ -120,11 +120,11 @@ class MainWindow : public QMainWindow {
     void OnScrollAction(int action);
     void SendScroll(int code, int position);
 
-    QtPlatform& platform_;
-    TextView* view_;
-    QScrollBar* scrollBar_;
-    StatusBar* status_;
-    std::map<int, QAction*> actions_;
+    QtPlatform &platform_;
+    TextView *view_;
+    QScrollBar *scrollBar_;
+    StatusBar *status_;
+    std::map<int, QAction *> actions_;
     bool menuHelpActive_ = false;
     std::string savedMessage_;
 };

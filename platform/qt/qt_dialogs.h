@@ -17,36 +17,36 @@ class QWidget;
 namespace vantor {
 
 // Runs a dialog built from its template; returns the end code, or -1 when it cannot be shown.
-int RunTemplateDialog(QWidget* parent, const DialogTemplate& dialog, DialogProc proc,
-                      void* userData);
+int RunTemplateDialog(QWidget *parent, const DialogTemplate &dialog, DialogProc proc,
+                      void *userData);
 
-FileDialogResult RunQtFileDialog(QWidget* parent, const FileDialogRequest& request);
+FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &request);
 
 // The glob pattern Qt matches for a filter pattern of the dialogs: letters of either case
 // ("*.NC" shows part.nc too), and "*.*" for every name, with or without a dot.
-QString CaseInsensitivePattern(const QString& pattern);
+QString CaseInsensitivePattern(const QString &pattern);
 
 // The program's own help viewer on the help document shipped with the program.
 class HelpViewer : public QDialog {
   public:
-    explicit HelpViewer(QWidget* parent);
+    explicit HelpViewer(QWidget *parent);
     // Shows the document at its contents, at a context number, or the page on using help.
-    void Open(const QString& document, HelpTopic topic, int section);
-    QTextBrowser* Browser() const { return browser_; }
+    void Open(const QString &document, HelpTopic topic, int section);
+    QTextBrowser *Browser() const { return browser_; }
 
   private:
-    QTextBrowser* browser_;
+    QTextBrowser *browser_;
     QString document_;
 };
 
 // The document OpenHelp shows: helpFile when it is a help document of ours, else the one
 // shipped with the program (next to the executable, else built into it).
-QString HelpDocumentFor(const std::string& helpFile);
+QString HelpDocumentFor(const std::string &helpFile);
 
 // The two requests of the channel: hand a file over (message 153), come to the front. Each
 // is one line; the editor answers "ACK" when it takes it and "DONE" when it has handled it.
-inline constexpr const char* kHandoffRequest = "HANDOFF";
-inline constexpr const char* kActivateRequest = "ACTIVATE";
+inline constexpr const char *kHandoffRequest = "HANDOFF";
+inline constexpr const char *kActivateRequest = "ACTIVATE";
 
 // The per-user channel later instances hand their file over on.
 class InstanceChannel {
@@ -54,11 +54,11 @@ class InstanceChannel {
     // handoff runs the hand-off (message 153); activate brings the window to the front.
     InstanceChannel(std::function<void()> handoff, std::function<void()> activate);
     ~InstanceChannel();
-    bool Listen(const QString& name);
+    bool Listen(const QString &name);
 
     // The client side, for a later instance.
-    static bool Request(const QString& name, const char* request, int handledTimeoutMs);
-    static bool Exists(const QString& name);
+    static bool Request(const QString &name, const char *request, int handledTimeoutMs);
+    static bool Exists(const QString &name);
 
   private:
     std::function<void()> handoff_, activate_;

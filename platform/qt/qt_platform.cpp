@@ -23,14 +23,14 @@ namespace vantor {
 QtPlatform::QtPlatform() {
     // The editor's close sequence decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
-    for (const MenuPopup& popup : MainMenu())
-        for (const MenuItem& item : popup.items)
+    for (const MenuPopup &popup : MainMenu())
+        for (const MenuItem &item : popup.items)
             if (item.id)
                 checked_[item.id] = item.checked;
 }
 
 QtPlatform::~QtPlatform() {
-    for (auto& [id, timer] : timers_)
+    for (auto &[id, timer] : timers_)
         delete timer;
     delete help_;
     delete window_;
@@ -44,17 +44,17 @@ LRESULT QtPlatform::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
 
 void QtPlatform::NoteKey(int virtualKey, bool down) { keysDown_[virtualKey] = down; }
 
-QMainWindow* QtPlatform::Window() const { return window_; }
-QWidget* QtPlatform::TextWidget() const { return window_ ? window_->View() : nullptr; }
-QScrollBar* QtPlatform::ScrollBar() const { return window_ ? window_->ScrollBar() : nullptr; }
-QAction* QtPlatform::MenuAction(int id) const { return window_ ? window_->Action(id) : nullptr; }
-QLabel* QtPlatform::StatusLabel(int fieldId) const {
+QMainWindow *QtPlatform::Window() const { return window_; }
+QWidget *QtPlatform::TextWidget() const { return window_ ? window_->View() : nullptr; }
+QScrollBar *QtPlatform::ScrollBar() const { return window_ ? window_->ScrollBar() : nullptr; }
+QAction *QtPlatform::MenuAction(int id) const { return window_ ? window_->Action(id) : nullptr; }
+QLabel *QtPlatform::StatusLabel(int fieldId) const {
     return window_ ? window_->Status()->Label(fieldId) : nullptr;
 }
-QWidget* QtPlatform::HelpWindow() const { return help_; }
+QWidget *QtPlatform::HelpWindow() const { return help_; }
 
-QWidget* QtPlatform::DialogParent() const {
-    if (QWidget* modal = QApplication::activeModalWidget())
+QWidget *QtPlatform::DialogParent() const {
+    if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     return window_ && window_->isVisible() ? window_.data() : nullptr;
 }
@@ -74,7 +74,7 @@ void QtPlatform::ShowMaximized() {
     if (!window_)
         return;
     // Without a window manager a maximize request does nothing: fill the screen anyway.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    if (QScreen *screen = QGuiApplication::primaryScreen())
         window_->setGeometry(screen->availableGeometry());
     window_->showMaximized();
     window_->View()->setFocus(Qt::ActiveWindowFocusReason);
@@ -92,10 +92,10 @@ void QtPlatform::BringToFront() {
 void QtPlatform::DestroyMainWindow() {
     if (!window_)
         return;
-    MainWindow* window = window_;
+    MainWindow *window = window_;
     window_ = nullptr;
     destroyed_ = window;
-    for (auto& [id, timer] : timers_)
+    for (auto &[id, timer] : timers_)
         timer->stop();
     if (help_)
         help_->hide();
@@ -119,7 +119,7 @@ Rect QtPlatform::ClientRect() const {
 Rect QtPlatform::ClientRectOnScreen() const {
     if (!window_)
         return {};
-    QWidget* view = window_->View();
+    QWidget *view = window_->View();
     QPoint origin = view->mapToGlobal(QPoint(0, 0));
     return {origin.x(), origin.y(), origin.x() + view->width(), origin.y() + view->height()};
 }
@@ -142,11 +142,14 @@ void QtPlatform::EndDraw() {
 }
 
 namespace {
-QFontMetrics FixedFontMetrics() { return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+QFontMetrics FixedFontMetrics() {
+    return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
 } // namespace
 
 int QtPlatform::FontCellWidth() const {
-    return window_ ? window_->View()->CellWidth() : std::max(1, FixedFontMetrics().averageCharWidth());
+    return window_ ? window_->View()->CellWidth()
+                   : std::max(1, FixedFontMetrics().averageCharWidth());
 }
 
 int QtPlatform::FontCellHeight() const {
@@ -196,13 +199,13 @@ void QtPlatform::SetScrollPos(int pos, bool) {
 }
 
 void QtPlatform::EnableMenuItem(int id, bool enabled) {
-    if (QAction* action = MenuAction(id))
+    if (QAction *action = MenuAction(id))
         action->setEnabled(enabled);
 }
 
 void QtPlatform::CheckMenuItem(int id, bool checked) {
     checked_[id] = checked;
-    if (QAction* action = MenuAction(id)) {
+    if (QAction *action = MenuAction(id)) {
         // Only a checked item shows a mark; an unchecked one shows nothing at all.
         action->setCheckable(checked);
         action->setChecked(checked);
@@ -210,7 +213,7 @@ void QtPlatform::CheckMenuItem(int id, bool checked) {
 }
 
 bool QtPlatform::IsMenuItemEnabled(int id) const {
-    QAction* action = MenuAction(id);
+    QAction *action = MenuAction(id);
     return action && action->isEnabled();
 }
 
@@ -230,7 +233,7 @@ void QtPlatform::MenuCommand(int id) {
 
 // ---- status line -------------------------------------------------------------------------
 
-void QtPlatform::SetStatusField(int fieldId, const std::string& text) {
+void QtPlatform::SetStatusField(int fieldId, const std::string &text) {
     if (window_)
         window_->Status()->SetField(fieldId, text);
 }
@@ -243,10 +246,14 @@ std::string QtPlatform::StatusField(int fieldId) const {
 
 bool QtPlatform::IsKeyDown(int virtualKey) const {
     switch (virtualKey) {
-    case VK_SHIFT: return modifiers_ & Qt::ShiftModifier;
-    case VK_CONTROL: return modifiers_ & Qt::ControlModifier;
-    case VK_MENU: return modifiers_ & Qt::AltModifier;
-    case VK_LBUTTON: return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    case VK_SHIFT:
+        return modifiers_ & Qt::ShiftModifier;
+    case VK_CONTROL:
+        return modifiers_ & Qt::ControlModifier;
+    case VK_MENU:
+        return modifiers_ & Qt::AltModifier;
+    case VK_LBUTTON:
+        return QGuiApplication::mouseButtons() & Qt::LeftButton;
     default: {
         auto it = keysDown_.find(virtualKey);
         return it != keysDown_.end() && it->second;
@@ -255,7 +262,7 @@ bool QtPlatform::IsKeyDown(int virtualKey) const {
 }
 
 void QtPlatform::SetTimer(int id, int milliseconds) {
-    QTimer*& timer = timers_[id];
+    QTimer *&timer = timers_[id];
     if (!timer) {
         timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout,
@@ -292,19 +299,19 @@ void QtPlatform::Beep(unsigned) { QApplication::beep(); }
 
 // ---- modal interaction -------------------------------------------------------------------
 
-int QtPlatform::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+int QtPlatform::MessageBox(const std::string &text, const std::string &caption, unsigned flags) {
     return RunMessageBox(DialogParent(), text, caption, flags);
 }
 
-FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request) {
+FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
     return RunQtFileDialog(DialogParent(), request);
 }
 
-int QtPlatform::RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) {
+int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
     return RunTemplateDialog(DialogParent(), dialog, proc, userData);
 }
 
-void QtPlatform::OpenHelp(const std::string& helpFile, HelpTopic topic, int section) {
+void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     if (!help_)
         help_ = new HelpViewer(window_);
     help_->Open(HelpDocumentFor(helpFile), topic, section);

@@ -31,8 +31,8 @@ class QtPlatform : public Platform {
   public:
     QtPlatform();
     ~QtPlatform() override;
-    QtPlatform(const QtPlatform&) = delete;
-    QtPlatform& operator=(const QtPlatform&) = delete;
+    QtPlatform(const QtPlatform &) = delete;
+    QtPlatform &operator=(const QtPlatform &) = delete;
 
     // ---- Platform -----------------------------------------------------------------------
     bool CreateMainWindow(WindowProc proc) override;
@@ -59,7 +59,7 @@ class QtPlatform : public Platform {
     void CheckMenuItem(int id, bool checked) override;
     bool IsMenuItemEnabled(int id) const override;
     bool IsMenuItemChecked(int id) const override;
-    void SetStatusField(int fieldId, const std::string& text) override;
+    void SetStatusField(int fieldId, const std::string &text) override;
     std::string StatusField(int fieldId) const override;
     bool IsKeyDown(int virtualKey) const override;
     void SetTimer(int id, int milliseconds) override;
@@ -68,10 +68,10 @@ class QtPlatform : public Platform {
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
-    int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
-    void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
+    FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
+    int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     bool SendHandoffToRunningEditor() override;
     bool RunningEditorExists() override;
     void ActivateRunningEditor() override;
@@ -87,14 +87,14 @@ class QtPlatform : public Platform {
     void NoteModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
     void NoteKey(int virtualKey, bool down);
 
-    QMainWindow* Window() const;
-    QWidget* TextWidget() const;
-    QScrollBar* ScrollBar() const;
-    QAction* MenuAction(int id) const;
-    QLabel* StatusLabel(int fieldId) const;
-    QWidget* HelpWindow() const;
+    QMainWindow *Window() const;
+    QWidget *TextWidget() const;
+    QScrollBar *ScrollBar() const;
+    QAction *MenuAction(int id) const;
+    QLabel *StatusLabel(int fieldId) const;
+    QWidget *HelpWindow() const;
     // The widget modal boxes and dialogs belong to: the main window when it exists.
-    QWidget* DialogParent() const;
+    QWidget *DialogParent() const;
     // The name of the per-user socket later instances reach this editor on.
     static QString InstanceSocketName();
 
@@ -105,7 +105,7 @@ class QtPlatform : public Platform {
     WindowProc proc_ = nullptr;
     QPointer<MainWindow> window_;
     QPointer<MainWindow> destroyed_; // hidden, deleted from the event loop or with the platform
-    std::map<int, QTimer*> timers_;
+    std::map<int, QTimer *> timers_;
     std::map<int, bool> checked_;
     CursorKind cursor_ = CursorKind::IBeam;
     Qt::KeyboardModifiers modifiers_;

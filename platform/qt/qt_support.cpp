@@ -16,18 +16,41 @@ namespace {
 // shifted characters.
 int PunctuationKey(int ch) {
     switch (ch) {
-    case ';': case ':': return 0xBA;
-    case '=': case '+': return 0xBB;
-    case ',': case '<': return 0xBC;
-    case '-': case '_': return 0xBD;
-    case '.': case '>': return 0xBE;
-    case '/': case '?': return 0xBF;
-    case '`': case '~': return 0xC0;
-    case '[': case '{': return 0xDB;
-    case '\\': case '|': return 0xDC;
-    case ']': case '}': return 0xDD;
-    case '\'': case '"': return 0xDE;
-    default: return 0;
+    case ';':
+    case ':':
+        return 0xBA;
+    case '=':
+    case '+':
+        return 0xBB;
+    case ',':
+    case '<':
+        return 0xBC;
+    case '-':
+    case '_':
+        return 0xBD;
+    case '.':
+    case '>':
+        return 0xBE;
+    case '/':
+    case '?':
+        return 0xBF;
+    case '`':
+    case '~':
+        return 0xC0;
+    case '[':
+    case '{':
+        return 0xDB;
+    case '\\':
+    case '|':
+        return 0xDC;
+    case ']':
+    case '}':
+        return 0xDD;
+    case '\'':
+    case '"':
+        return 0xDE;
+    default:
+        return 0;
     }
 }
 
@@ -44,18 +67,25 @@ int KeypadKey(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return 96 + (key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Asterisk: return 106;
-    case Qt::Key_Plus: return 107;
-    case Qt::Key_Minus: return 109;
-    case Qt::Key_Period: case Qt::Key_Comma: return 110;
-    case Qt::Key_Slash: return 111;
-    default: return 0;
+    case Qt::Key_Asterisk:
+        return 106;
+    case Qt::Key_Plus:
+        return 107;
+    case Qt::Key_Minus:
+        return 109;
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+        return 110;
+    case Qt::Key_Slash:
+        return 111;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-int VirtualKeyFor(const QKeyEvent& event) {
+int VirtualKeyFor(const QKeyEvent &event) {
     int key = event.key();
     if (event.modifiers() & Qt::KeypadModifier)
         if (int vk = KeypadKey(key))
@@ -67,26 +97,48 @@ int VirtualKeyFor(const QKeyEvent& event) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return VK_F1 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Clear: return 12;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: break;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Clear:
+        return 12;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        break;
     }
     if (key > 0 && key < 128) {
         if (int vk = PunctuationKey(key))
@@ -98,7 +150,7 @@ int VirtualKeyFor(const QKeyEvent& event) {
     return KeyText(event) ? 0xE2 : 0;
 }
 
-char KeyText(const QKeyEvent& event) {
+char KeyText(const QKeyEvent &event) {
     const QString text = event.text();
     if (text.size() != 1)
         return 0;
@@ -115,7 +167,7 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-QPixmap IconPixmap(const std::string& name, QSize size) {
+QPixmap IconPixmap(const std::string &name, QSize size) {
     // The colour swatches "COL1".."COL16" of the colour dialog, in exactly these colours.
     static const Color palette[16] = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x0000FF, 0x000080,
                                       0x00FFFF, 0x008080, 0x00FF00, 0x008000, 0xFFFF00, 0x808000,
@@ -140,21 +192,30 @@ QPixmap IconPixmap(const std::string& name, QSize size) {
     return pixmap;
 }
 
-int RunMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+int RunMessageBox(QWidget *parent, const std::string &text, const std::string &caption,
                   unsigned flags) {
     QMessageBox box(parent && parent->isVisible() ? parent : nullptr);
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
     box.setTextFormat(Qt::PlainText);
     switch (flags & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Choice {
-        const char* text;
+        const char *text;
         QMessageBox::ButtonRole role;
         int answer;
     };
@@ -176,15 +237,15 @@ int RunMessageBox(QWidget* parent, const std::string& text, const std::string& c
         choices = {{"&OK", QMessageBox::AcceptRole, IDOK}};
         break;
     }
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (const Choice& c : choices)
+    std::vector<std::pair<QAbstractButton *, int>> buttons;
+    for (const Choice &c : choices)
         buttons.emplace_back(box.addButton(QString::fromLatin1(c.text), c.role), c.answer);
-    box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
+    box.setDefaultButton(static_cast<QPushButton *>(buttons.front().first));
     // Esc answers Cancel, or No, or OK: the last button is always the one that backs out.
     box.setEscapeButton(buttons.back().first);
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (const auto& [button, answer] : buttons)
+    QAbstractButton *clicked = box.clickedButton();
+    for (const auto &[button, answer] : buttons)
         if (button == clicked)
             return answer;
     return buttons.back().second;

@@ -17,9 +17,9 @@ namespace vantor {
 
 // The virtual key of a key event (letters 65-90, digits 48-57, F1 112, arrows 37-40, ...);
 // 0 for keys the editor is not told about (Alt, the lock keys, dead keys).
-int VirtualKeyFor(const QKeyEvent& event);
+int VirtualKeyFor(const QKeyEvent &event);
 // The printable character the key makes in this keyboard layout, as one byte; 0 when none.
-char KeyText(const QKeyEvent& event);
+char KeyText(const QKeyEvent &event);
 
 inline QColor ToQColor(Color c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -27,17 +27,19 @@ inline QColor ToQColor(Color c) {
 }
 
 // Texts of the core (UTF-8 on this platform).
-inline QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString ToQString(const std::string &s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string FromQString(const QString &s) { return s.toUtf8().toStdString(); }
 
 // The program icon "VANTOR".
 QIcon ProgramIcon();
 // An icon resource by name ("VANTOR", "COL1".."COL16") drawn at the given size.
-QPixmap IconPixmap(const std::string& name, QSize size);
+QPixmap IconPixmap(const std::string &name, QSize size);
 
 // A message box with the caption, text, icon and buttons of the flags; returns IDOK,
 // IDCANCEL, IDYES or IDNO.
-int RunMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+int RunMessageBox(QWidget *parent, const std::string &text, const std::string &caption,
                   unsigned flags);
 
 } // namespace vantor

@@ -32,10 +32,10 @@ namespace {
 // shows the filter's message when it has them.
 class FilterValidator : public QValidator {
   public:
-    FilterValidator(InputFilter filter, QLineEdit* edit)
+    FilterValidator(InputFilter filter, QLineEdit *edit)
         : QValidator(edit), filter_(std::move(filter)), edit_(edit) {}
 
-    State validate(QString& input, int&) const override {
+    State validate(QString &input, int &) const override {
         if (filter_.Accepts(input.toStdString()))
             return Acceptable;
         if (IsDeletion(edit_->text(), input))
@@ -45,7 +45,7 @@ class FilterValidator : public QValidator {
     }
 
   private:
-    static bool IsDeletion(const QString& before, const QString& after) {
+    static bool IsDeletion(const QString &before, const QString &after) {
         if (after.size() >= before.size())
             return false;
         qsizetype prefix = 0;
@@ -78,12 +78,12 @@ class FilterValidator : public QValidator {
     }
 
     InputFilter filter_;
-    QLineEdit* edit_;
+    QLineEdit *edit_;
     std::shared_ptr<bool> boxPending_ = std::make_shared<bool>(false);
 };
 
 // A label's text without its mnemonic marks ("&&" is a plain "&").
-QString WithoutMnemonic(const QString& text) {
+QString WithoutMnemonic(const QString &text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size())
@@ -109,7 +109,7 @@ bool TakesFocus(ControlKind kind) {
 
 class TemplateDialog : public QDialog, public DialogView {
   public:
-    TemplateDialog(QWidget* parent, const DialogTemplate& t, DialogProc proc, void* data)
+    TemplateDialog(QWidget *parent, const DialogTemplate &t, DialogProc proc, void *data)
         : QDialog(parent), template_(t), proc_(proc) {
         userData = data;
         setObjectName(QString("dialog%1").arg(t.resourceId));
@@ -139,40 +139,40 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
     std::string GetText(int id) const override {
-        QWidget* w = Control(id);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
+        QWidget *w = Control(id);
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
             return FromQString(edit->text());
-        if (auto* list = qobject_cast<QListWidget*>(w))
+        if (auto *list = qobject_cast<QListWidget *>(w))
             return list->currentItem() ? FromQString(list->currentItem()->text()) : std::string();
         auto it = texts_.find(id);
         return it == texts_.end() ? std::string() : it->second;
     }
 
-    void SetText(int id, const std::string& text) override {
+    void SetText(int id, const std::string &text) override {
         texts_[id] = text;
-        QWidget* w = Control(id);
+        QWidget *w = Control(id);
         const QString s = ToQString(text);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
             edit->setText(s);
-        else if (auto* label = qobject_cast<QLabel*>(w))
+        else if (auto *label = qobject_cast<QLabel *>(w))
             label->setText(label->buddy() ? s : WithoutMnemonic(s));
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
             button->setText(s);
-        else if (auto* box = qobject_cast<QGroupBox*>(w))
+        else if (auto *box = qobject_cast<QGroupBox *>(w))
             box->setTitle(s);
     }
 
     bool GetCheck(int id) const override {
-        auto* button = qobject_cast<QAbstractButton*>(Control(id));
+        auto *button = qobject_cast<QAbstractButton *>(Control(id));
         return button && button->isChecked();
     }
 
     void SetCheck(int id, bool checked) override {
-        auto* button = qobject_cast<QAbstractButton*>(Control(id));
+        auto *button = qobject_cast<QAbstractButton *>(Control(id));
         if (!button)
             return;
         // An exclusive set keeps one button on; the procedure may still clear them all.
-        QButtonGroup* set = button->group();
+        QButtonGroup *set = button->group();
         if (set && !checked)
             set->setExclusive(false);
         button->setChecked(checked);
@@ -181,7 +181,7 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
     void SetFocus(int id) override {
-        QWidget* w = Control(id);
+        QWidget *w = Control(id);
         if (!w)
             return;
         initialFocus_ = w;
@@ -190,7 +190,7 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
     void Enable(int id, bool enabled) override {
-        if (QWidget* w = Control(id))
+        if (QWidget *w = Control(id))
             w->setEnabled(enabled);
     }
 
@@ -198,7 +198,7 @@ class TemplateDialog : public QDialog, public DialogView {
     // Esc and the window's close button: the procedure decides, as for a Cancel button.
     void reject() override { Command(IDCANCEL); }
 
-    void keyPressEvent(QKeyEvent* event) override {
+    void keyPressEvent(QKeyEvent *event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !HasDefaultButton()) {
             Command(IDOK);
@@ -210,10 +210,10 @@ class TemplateDialog : public QDialog, public DialogView {
         QDialog::keyPressEvent(event);
     }
 
-    void showEvent(QShowEvent* event) override {
+    void showEvent(QShowEvent *event) override {
         QDialog::showEvent(event);
-        QWidget* first = initialFocus_;
-        for (QWidget* w : focusOrder_)
+        QWidget *first = initialFocus_;
+        for (QWidget *w : focusOrder_)
             if (!first && w->isEnabled())
                 first = w;
         if (first)
@@ -221,7 +221,7 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
   private:
-    QWidget* Control(int id) const {
+    QWidget *Control(int id) const {
         auto it = controls_.find(id);
         return it == controls_.end() ? nullptr : it->second;
     }
@@ -232,31 +232,31 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
     bool HasDefaultButton() const {
-        for (QPushButton* b : findChildren<QPushButton*>())
+        for (QPushButton *b : findChildren<QPushButton *>())
             if (b->isDefault() && b->isVisible() && b->isEnabled())
                 return true;
         return false;
     }
 
-    static void FocusOn(QWidget* w) {
+    static void FocusOn(QWidget *w) {
         w->setFocus(Qt::TabFocusReason);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
             edit->selectAll();
     }
 
     void Build() {
         DialogUnits du(font());
         setFixedSize(du.X(template_.width), du.Y(template_.height));
-        std::vector<QGroupBox*> groups;
-        std::vector<std::pair<QRadioButton*, QRect>> radios;
-        std::vector<std::pair<QLabel*, size_t>> mnemonicLabels;
-        for (const ControlTemplate& c : template_.controls) {
+        std::vector<QGroupBox *> groups;
+        std::vector<std::pair<QRadioButton *, QRect>> radios;
+        std::vector<std::pair<QLabel *, size_t>> mnemonicLabels;
+        for (const ControlTemplate &c : template_.controls) {
             const QRect r(du.X(c.x), du.Y(c.y), du.X(c.width), du.Y(c.height));
             const QString text = ToQString(c.text);
-            QWidget* w = nullptr;
+            QWidget *w = nullptr;
             switch (c.kind) {
             case ControlKind::Label: {
-                auto* label = new QLabel(this);
+                auto *label = new QLabel(this);
                 label->setTextFormat(Qt::PlainText);
                 label->setWordWrap(c.height > 12);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -267,20 +267,20 @@ class TemplateDialog : public QDialog, public DialogView {
                 break;
             }
             case ControlKind::Edit: {
-                auto* edit = new QLineEdit(this);
+                auto *edit = new QLineEdit(this);
                 edit->setValidator(new FilterValidator(ParseControlString(c.controlString), edit));
                 edit->setTextMargins(1, 0, 1, 0);
                 w = edit;
                 break;
             }
             case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(text, this);
+                auto *box = new QCheckBox(text, this);
                 connect(box, &QCheckBox::clicked, this, [this, id = c.id] { Command(id); });
                 w = box;
                 break;
             }
             case ControlKind::RadioButton: {
-                auto* radio = new QRadioButton(text, this);
+                auto *radio = new QRadioButton(text, this);
                 radio->setAutoExclusive(false);
                 connect(radio, &QRadioButton::clicked, this, [this, id = c.id] { Command(id); });
                 radios.emplace_back(radio, r);
@@ -289,7 +289,7 @@ class TemplateDialog : public QDialog, public DialogView {
             }
             case ControlKind::Button:
             case ControlKind::DefaultButton: {
-                auto* button = new QPushButton(text, this);
+                auto *button = new QPushButton(text, this);
                 button->setAutoDefault(true);
                 button->setDefault(c.kind == ControlKind::DefaultButton);
                 connect(button, &QPushButton::clicked, this, [this, id = c.id] { Command(id); });
@@ -297,7 +297,7 @@ class TemplateDialog : public QDialog, public DialogView {
                 break;
             }
             case ControlKind::GroupBox: {
-                auto* group = new QGroupBox(WithoutMnemonic(text), this);
+                auto *group = new QGroupBox(WithoutMnemonic(text), this);
                 groups.push_back(group);
                 w = group;
                 break;
@@ -306,20 +306,20 @@ class TemplateDialog : public QDialog, public DialogView {
                 w = new QListWidget(this);
                 break;
             case ControlKind::Icon: {
-                auto* icon = new QLabel(this);
+                auto *icon = new QLabel(this);
                 icon->setPixmap(IconPixmap(c.text, r.size()));
                 icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 w = icon;
                 break;
             }
             case ControlKind::OwnerDraw: {
-                auto* area = new QFrame(this);
+                auto *area = new QFrame(this);
                 area->setFrameStyle(QFrame::Box | QFrame::Plain);
                 w = area;
                 break;
             }
             case ControlKind::StatusField: {
-                auto* field = new QLabel(text, this);
+                auto *field = new QLabel(text, this);
                 field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 w = field;
                 break;
@@ -337,7 +337,7 @@ class TemplateDialog : public QDialog, public DialogView {
                 w->setFocusPolicy(Qt::NoFocus);
         }
         // A group box is a frame behind the controls it surrounds.
-        for (QGroupBox* group : groups)
+        for (QGroupBox *group : groups)
             group->lower();
         GroupRadioButtons(groups, radios);
         for (auto [label, next] : mnemonicLabels)
@@ -350,15 +350,15 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
     // Radio buttons inside one group box form one exclusive set; those outside any box another.
-    void GroupRadioButtons(const std::vector<QGroupBox*>& groups,
-                           const std::vector<std::pair<QRadioButton*, QRect>>& radios) {
-        std::map<QGroupBox*, QButtonGroup*> sets;
-        for (const auto& [radio, rect] : radios) {
-            QGroupBox* owner = nullptr;
-            for (QGroupBox* g : groups)
+    void GroupRadioButtons(const std::vector<QGroupBox *> &groups,
+                           const std::vector<std::pair<QRadioButton *, QRect>> &radios) {
+        std::map<QGroupBox *, QButtonGroup *> sets;
+        for (const auto &[radio, rect] : radios) {
+            QGroupBox *owner = nullptr;
+            for (QGroupBox *g : groups)
                 if (g->geometry().contains(rect.center()))
                     owner = g;
-            QButtonGroup*& set = sets[owner];
+            QButtonGroup *&set = sets[owner];
             if (!set) {
                 set = new QButtonGroup(this);
                 set->setExclusive(true);
@@ -367,20 +367,20 @@ class TemplateDialog : public QDialog, public DialogView {
         }
     }
 
-    const DialogTemplate& template_;
+    const DialogTemplate &template_;
     DialogProc proc_;
-    std::map<int, QWidget*> controls_;
+    std::map<int, QWidget *> controls_;
     std::map<int, std::string> texts_;
-    std::vector<QWidget*> focusOrder_;
-    QWidget* initialFocus_ = nullptr;
+    std::vector<QWidget *> focusOrder_;
+    QWidget *initialFocus_ = nullptr;
     bool ended_ = false;
     int code_ = 0;
 };
 
 } // namespace
 
-int RunTemplateDialog(QWidget* parent, const DialogTemplate& dialog, DialogProc proc,
-                      void* userData) {
+int RunTemplateDialog(QWidget *parent, const DialogTemplate &dialog, DialogProc proc,
+                      void *userData) {
     if (!qApp || !proc)
         return -1;
     TemplateDialog view(parent, dialog, proc, userData);

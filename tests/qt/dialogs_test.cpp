@@ -26,7 +26,7 @@ namespace {
 
 using DialogsTest = QtPlatformTest;
 
-void Touch(const QString& path, const std::string& content = "G01 X1\n") {
+void Touch(const QString &path, const std::string &content = "G01 X1\n") {
     std::ofstream(path.toStdString()) << content;
 }
 
@@ -49,15 +49,15 @@ TEST_F(DialogsTest, MessageBoxOffersMnemonicButtonsAndEscBacksOut) {
         {MB_OK | MB_ICONSTOP, Qt::Key_Return, IDOK, {"&OK"}},
         {MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK, {"&OK"}},
     };
-    for (const BoxCase& c : cases) {
+    for (const BoxCase &c : cases) {
         std::vector<std::string> buttons;
         std::string text, caption;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        auto ran = WhenModal<QMessageBox>([&](QMessageBox* box) {
+        auto ran = WhenModal<QMessageBox>([&](QMessageBox *box) {
             text = box->text().toStdString();
             caption = box->windowTitle().toStdString();
             icon = box->icon();
-            for (QAbstractButton* b : box->buttons())
+            for (QAbstractButton *b : box->buttons())
                 buttons.push_back(b->text().toStdString());
             QTest::keyClick(box, c.key);
         });
@@ -81,24 +81,23 @@ TEST_F(DialogsTest, MessageBoxOffersMnemonicButtonsAndEscBacksOut) {
 
 // ---- file dialogs ------------------------------------------------------------------------
 
-FileDialogRequest OpenRequest(const QString& dir) {
+FileDialogRequest OpenRequest(const QString &dir) {
     FileDialogRequest r;
     r.caption = "Open file ";
-    r.filters = {{"NC Files   *.NC", "*.NC"},           {"NCI Files  *.NCI", "*.NCI"},
+    r.filters = {{"NC Files   *.NC", "*.NC"},        {"NCI Files  *.NCI", "*.NCI"},
                  {"Document Files  *.DOC", "*.DOC"}, {"IGES Files *.IGS", "*.IGS"},
-                 {"Post Files *.PST", "*.PST"},       {"All Files  *.*", "*.*"}};
+                 {"Post Files *.PST", "*.PST"},      {"All Files  *.*", "*.*"}};
     r.startDir = dir.toStdString();
     return r;
 }
 
 // The names the dialog lists as choosable in its current directory.
-std::vector<std::string> ListedFiles(QFileDialog* dialog) {
-    auto* view = dialog->findChild<QListView*>("listView");
+std::vector<std::string> ListedFiles(QFileDialog *dialog) {
+    auto *view = dialog->findChild<QListView *>("listView");
     std::vector<std::string> names;
     if (!view)
         return names;
-    EXPECT_TRUE(
-        QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }));
     QTest::qWait(100);
     const QModelIndex root = view->rootIndex();
     for (int i = 0; i < view->model()->rowCount(root); ++i) {
@@ -112,7 +111,7 @@ std::vector<std::string> ListedFiles(QFileDialog* dialog) {
 
 TEST_F(DialogsTest, OpenDialogShowsTheFiltersAsWordedMatchesAnyCaseAndConfirmsCreating) {
     QTemporaryDir dir;
-    for (const char* name : {"part.nc", "OTHER.NC", "notes.txt", "prog.xyz"})
+    for (const char *name : {"part.nc", "OTHER.NC", "notes.txt", "prog.xyz"})
         Touch(dir.filePath(name));
     FileDialogRequest request = OpenRequest(dir.path());
     request.customDisplay = "Custom *.xyz";
@@ -124,20 +123,20 @@ TEST_F(DialogsTest, OpenDialogShowsTheFiltersAsWordedMatchesAnyCaseAndConfirmsCr
     std::string caption, question;
     int selectedFilter = -1;
     auto confirmed = std::make_shared<bool>(false);
-    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
         caption = dialog->windowTitle().toStdString();
-        auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+        auto *combo = dialog->findChild<QComboBox *>("fileTypeCombo");
         ASSERT_NE(combo, nullptr);
         for (int i = 0; i < combo->count(); ++i)
             filterTexts.push_back(combo->itemText(i).toStdString());
         selectedFilter = combo->currentIndex();
         listed = ListedFiles(dialog);
         // A new name: the editor creates the file once the user says so.
-        confirmed = WhenModal<QMessageBox>([&](QMessageBox* box) {
+        confirmed = WhenModal<QMessageBox>([&](QMessageBox *box) {
             question = box->text().toStdString();
             QTest::keyClick(box, Qt::Key_Y);
         });
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
         edit->setText("fresh");
         QTest::keyClick(edit, Qt::Key_Return);
@@ -146,7 +145,7 @@ TEST_F(DialogsTest, OpenDialogShowsTheFiltersAsWordedMatchesAnyCaseAndConfirmsCr
     ASSERT_TRUE(*ran);
     EXPECT_EQ(caption, "Open file ");
     const std::vector<std::string> expectedFilters = {
-        "Custom *.xyz",      "NC Files   *.NC",  "NCI Files  *.NCI", "Document Files  *.DOC",
+        "Custom *.xyz",     "NC Files   *.NC",  "NCI Files  *.NCI", "Document Files  *.DOC",
         "IGES Files *.IGS", "Post Files *.PST", "All Files  *.*"};
     EXPECT_EQ(filterTexts, expectedFilters);
     EXPECT_EQ(selectedFilter, 1) << "NC Files, after the custom entry";
@@ -161,16 +160,16 @@ TEST_F(DialogsTest, OpenDialogShowsTheFiltersAsWordedMatchesAnyCaseAndConfirmsCr
 
 TEST_F(DialogsTest, OpenDialogPreselectsTheCustomFilterAndAnExistingFileNeedsNoQuestion) {
     QTemporaryDir dir;
-    for (const char* name : {"part.nc", "prog.XYZ", "other.xyz"})
+    for (const char *name : {"part.nc", "prog.XYZ", "other.xyz"})
         Touch(dir.filePath(name));
     FileDialogRequest request = OpenRequest(dir.path());
     request.customDisplay = "Custom *.xyz";
     request.customPattern = "*.xyz";
     request.filterIndex = 0;
     std::vector<std::string> listed;
-    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
         listed = ListedFiles(dialog);
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         edit->setText("prog.XYZ");
         QTest::keyClick(edit, Qt::Key_Return);
     });
@@ -185,10 +184,10 @@ TEST_F(DialogsTest, DecliningToCreateKeepsTheDialogAndCancelChoosesNothing) {
     QTemporaryDir dir;
     FileDialogRequest request = OpenRequest(dir.path());
     bool stillOpen = false;
-    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        auto declined = WhenModal<QMessageBox>(
-            [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_N); });
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+        auto declined =
+            WhenModal<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         edit->setText("missing.nc");
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([declined] { return *declined; }));
@@ -211,14 +210,14 @@ TEST_F(DialogsTest, SaveDialogAsksBeforeOverwritingAndAddsTheDefaultExtension) {
     request.caption = "Save As ";
     request.defaultExtension = "nc";
     std::string question;
-    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        WhenModal<QMessageBox>([&](QMessageBox* box) {
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
             question = box->text().toStdString();
-            for (QAbstractButton* b : box->buttons())
+            for (QAbstractButton *b : box->buttons())
                 if (box->buttonRole(b) == QMessageBox::YesRole)
                     b->click();
         });
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         edit->setText("old");
         QTest::keyClick(edit, Qt::Key_Return);
     });
@@ -239,22 +238,22 @@ TEST(FilterPattern, LettersMatchEitherCaseAndAllFilesMatchNamesWithoutADot) {
 
 DialogTemplate TestTemplate() {
     using K = ControlKind;
-    return {9000,
-            "Test",
-            "Test Dialog",
-            200,
-            120,
-            {{K::Label, -1, "&Count:", 8, 8, 40, 10},
-             {K::Edit, 101, "", 50, 6, 40, 12, "@LIMIT(3)@INCLUDE(0123456789)@3D5"},
-             {K::Label, -1, "Digit:", 8, 24, 40, 10},
-             {K::Edit, 102, "", 50, 22, 40, 12,
-              "@RNG(0,9)@BEEP@MBOX(Enter a digit from 0 to 9:Digit)"},
-             {K::CheckBox, 103, "&Whole file", 8, 40, 80, 10},
-             {K::GroupBox, -1, "Direction", 100, 36, 90, 44},
-             {K::RadioButton, 104, "&Up", 106, 48, 60, 10},
-             {K::RadioButton, 105, "&Down", 106, 62, 60, 10},
-             {K::DefaultButton, IDOK, "OK", 40, 96, 50, 14},
-             {K::Button, IDCANCEL, "Cancel", 110, 96, 50, 14}}};
+    return {
+        9000,
+        "Test",
+        "Test Dialog",
+        200,
+        120,
+        {{K::Label, -1, "&Count:", 8, 8, 40, 10},
+         {K::Edit, 101, "", 50, 6, 40, 12, "@LIMIT(3)@INCLUDE(0123456789)@3D5"},
+         {K::Label, -1, "Digit:", 8, 24, 40, 10},
+         {K::Edit, 102, "", 50, 22, 40, 12, "@RNG(0,9)@BEEP@MBOX(Enter a digit from 0 to 9:Digit)"},
+         {K::CheckBox, 103, "&Whole file", 8, 40, 80, 10},
+         {K::GroupBox, -1, "Direction", 100, 36, 90, 44},
+         {K::RadioButton, 104, "&Up", 106, 48, 60, 10},
+         {K::RadioButton, 105, "&Down", 106, 62, 60, 10},
+         {K::DefaultButton, IDOK, "OK", 40, 96, 50, 14},
+         {K::Button, IDCANCEL, "Cancel", 110, 96, 50, 14}}};
 }
 
 struct Outcome {
@@ -265,8 +264,8 @@ struct Outcome {
     bool endOnInit = false;
 };
 
-LRESULT TestProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
-    auto* out = static_cast<Outcome*>(view.userData);
+LRESULT TestProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    auto *out = static_cast<Outcome *>(view.userData);
     if (message == WM_INITDIALOG) {
         view.SetCheck(104, true);
         if (out->focusOnInit)
@@ -291,13 +290,13 @@ LRESULT TestProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
 }
 
 // The focused control of the active dialog.
-QWidget* Focused() {
-    QWidget* window = QApplication::activeModalWidget();
+QWidget *Focused() {
+    QWidget *window = QApplication::activeModalWidget();
     return window ? window->focusWidget() : nullptr;
 }
 
 std::string FocusName() {
-    QWidget* w = Focused();
+    QWidget *w = Focused();
     return w ? w->objectName().toStdString() : "";
 }
 
@@ -306,12 +305,12 @@ TEST_F(DialogsTest, TemplateDialogWorksFromTheKeyboardAndFiltersItsFields) {
     Outcome out;
     std::vector<std::string> focusChain, startFocus, boxText;
     std::string refusedDigit, afterBox;
-    auto ran = WhenModal<QDialog>([&](QDialog* dialog) {
+    auto ran = WhenModal<QDialog>([&](QDialog *dialog) {
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Test Dialog");
         startFocus.push_back(FocusName());
-        QWidget* w = Focused();
+        QWidget *w = Focused();
         for (int i = 0; i < 7 && w; ++i) {
             focusChain.push_back(w->objectName().toStdString());
             w = w->nextInFocusChain();
@@ -322,20 +321,19 @@ TEST_F(DialogsTest, TemplateDialogWorksFromTheKeyboardAndFiltersItsFields) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
         startFocus.push_back(FocusName());
         QTest::keyClicks(Focused(), "5");
-        auto boxShown = WhenModal<QMessageBox>([&](QMessageBox* box) {
-            boxText.push_back(box->windowTitle().toStdString() + ": " +
-                              box->text().toStdString());
+        auto boxShown = WhenModal<QMessageBox>([&](QMessageBox *box) {
+            boxText.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
             QTest::keyClick(box, Qt::Key_Return);
         });
         QTest::keyClicks(Focused(), "7");
         EXPECT_TRUE(QTest::qWaitFor([boxShown] { return *boxShown; }));
-        refusedDigit = qobject_cast<QLineEdit*>(dialog->findChild<QWidget*>("control102"))
+        refusedDigit = qobject_cast<QLineEdit *>(dialog->findChild<QWidget *>("control102"))
                            ->text()
                            .toStdString();
         QTest::qWait(20);
         afterBox = FocusName();
         // The other radio button of the group box takes the mark from the first.
-        dialog->findChild<QRadioButton*>("control105")->click();
+        dialog->findChild<QRadioButton *>("control105")->click();
         // The label's mnemonic goes to its field; Enter presses the default button.
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -346,8 +344,7 @@ TEST_F(DialogsTest, TemplateDialogWorksFromTheKeyboardAndFiltersItsFields) {
     int code = platform->RunDialog(t, TestProc, &out);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(code, IDOK);
-    EXPECT_EQ(startFocus,
-              (std::vector<std::string>{"control101", "control102", "control101"}));
+    EXPECT_EQ(startFocus, (std::vector<std::string>{"control101", "control102", "control101"}));
     ASSERT_GE(focusChain.size(), 4u);
     EXPECT_EQ(focusChain[0], "control101");
     EXPECT_EQ(focusChain[1], "control102");
@@ -370,12 +367,12 @@ TEST_F(DialogsTest, EscapeIsCancelAndTheProcedureChoosesTheFirstFocus) {
     out.focusOnInit = 103;
     std::string focus;
     bool checkedBySpace = false;
-    auto ran = WhenModal<QDialog>([&](QDialog* dialog) {
+    auto ran = WhenModal<QDialog>([&](QDialog *dialog) {
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         focus = FocusName();
         QTest::keyClick(Focused(), Qt::Key_Space);
-        checkedBySpace = dialog->findChild<QCheckBox*>("control103")->isChecked();
+        checkedBySpace = dialog->findChild<QCheckBox *>("control103")->isChecked();
         QTest::keyClick(Focused(), Qt::Key_Escape);
     });
     int code = platform->RunDialog(t, TestProc, &out);
@@ -395,26 +392,26 @@ TEST_F(DialogsTest, DialogEndedWhileStartingIsNeverShown) {
     EXPECT_EQ(platform->RunDialog(t, TestProc, &out), 77);
 }
 
-LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT AboutProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && LowWord(wParam) == IDOK)
         view.End(IDOK);
     return message == WM_INITDIALOG ? 1 : 0;
 }
 
 TEST_F(DialogsTest, AboutBoxShowsVersionIconAndTextsInsideTheDialog) {
-    const DialogTemplate* about = FindDialogTemplate(IDD_ABOUT);
+    const DialogTemplate *about = FindDialogTemplate(IDD_ABOUT);
     ASSERT_NE(about, nullptr);
     std::vector<std::string> texts;
     bool icon = false, defaultOk = false, inside = true;
-    auto ran = WhenModal<QDialog>([&](QDialog* dialog) {
-        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    auto ran = WhenModal<QDialog>([&](QDialog *dialog) {
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
             if (!label->pixmap().isNull())
                 icon = true;
             else
                 texts.push_back(label->text().toStdString());
             inside = inside && dialog->rect().contains(label->geometry());
         }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
             defaultOk = defaultOk || (b->text() == "OK" && b->isDefault());
         QTest::keyClick(dialog, Qt::Key_Return);
     });
@@ -435,7 +432,7 @@ TEST_F(DialogsTest, HelpOpensTheShippedDocumentAtContentsSectionAndHelpOnHelp) {
     platform->OpenHelp(missing, HelpTopic::Section, 54);
     ASSERT_NE(platform->HelpWindow(), nullptr);
     EXPECT_TRUE(platform->HelpWindow()->isVisible());
-    auto* browser = platform->HelpWindow()->findChild<QTextBrowser*>("helpBrowser");
+    auto *browser = platform->HelpWindow()->findChild<QTextBrowser *>("helpBrowser");
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->source().fragment().toStdString(), "context-54");
     EXPECT_TRUE(browser->toPlainText().contains("Technical Support"));
@@ -450,9 +447,9 @@ TEST_F(DialogsTest, HelpOpensTheShippedDocumentAtContentsSectionAndHelpOnHelp) {
     EXPECT_TRUE(browser->toPlainText().contains("How to use help"));
 
     // The viewer's own buttons: Contents goes to the document's contents, Back returns.
-    QPushButton* contents = nullptr;
-    QPushButton* back = nullptr;
-    for (QPushButton* b : platform->HelpWindow()->findChildren<QPushButton*>()) {
+    QPushButton *contents = nullptr;
+    QPushButton *back = nullptr;
+    for (QPushButton *b : platform->HelpWindow()->findChildren<QPushButton *>()) {
         if (b->text() == "&Contents")
             contents = b;
         if (b->text() == "&Back")

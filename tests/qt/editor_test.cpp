@@ -27,14 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteAll(const std::string& path, const std::string& content) {
+void WriteAll(const std::string &path, const std::string &content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
@@ -62,7 +62,7 @@ class EditorOnQt : public ::testing::Test {
         fs::current_path(previousDir_);
     }
 
-    std::string Open(const std::string& name, const std::string& content) {
+    std::string Open(const std::string &name, const std::string &content) {
         std::string path = home + "/" + name;
         WriteAll(path, content);
         EXPECT_EQ(StartEditor({path}), 1);
@@ -71,7 +71,7 @@ class EditorOnQt : public ::testing::Test {
         return path;
     }
 
-    QWidget* View() const { return platform->TextWidget(); }
+    QWidget *View() const { return platform->TextWidget(); }
 
     QTemporaryDir home_;
     std::string home;
@@ -105,9 +105,9 @@ TEST_F(EditorOnQt, CtrlOOpensTheFileChosenInTheDialog) {
     Open("part.nc", "G01 X1.0\n");
     WriteAll(home + "/other.nc", "M30\n");
     std::string caption;
-    auto ran = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
         caption = dialog->windowTitle().toStdString();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         edit->setText("other.nc");
         QTest::keyClick(edit, Qt::Key_Return);
     });
@@ -122,8 +122,8 @@ TEST_F(EditorOnQt, CtrlOOpensTheFileChosenInTheDialog) {
 TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
     Open("part.nc", "G01 X1.0\n");
     std::vector<std::string> texts;
-    auto ran = WhenModal<QDialog>([&](QDialog* dialog) {
-        for (QLabel* label : dialog->findChildren<QLabel*>())
+    auto ran = WhenModal<QDialog>([&](QDialog *dialog) {
+        for (QLabel *label : dialog->findChildren<QLabel *>())
             texts.push_back(label->text().toStdString());
         QTest::keyClick(dialog, Qt::Key_Return);
     });
@@ -136,9 +136,9 @@ TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
 // ---- two editor processes ----------------------------------------------------------------
 
 // The file the process with this id has open (a path under dir), or empty.
-std::string OpenFileUnder(qint64 pid, const std::string& dir) {
+std::string OpenFileUnder(qint64 pid, const std::string &dir) {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::string target = fs::read_symlink(entry.path(), ec).string();
         if (target.rfind(dir + "/", 0) == 0 && target.find("/VTEDTMP/") == std::string::npos)
             return target;
@@ -167,9 +167,11 @@ class TwoEditors : public ::testing::Test {
         }
     }
 
-    std::string Path(const std::string& name) const { return home.path().toStdString() + "/" + name; }
+    std::string Path(const std::string &name) const {
+        return home.path().toStdString() + "/" + name;
+    }
 
-    void StartIn(QProcess& p, const QStringList& args) {
+    void StartIn(QProcess &p, const QStringList &args) {
         p.setWorkingDirectory(home.path());
         p.setProcessEnvironment(env);
         p.start(VANTOR_PROGRAM, args);
@@ -177,7 +179,7 @@ class TwoEditors : public ::testing::Test {
     }
 
     // Runs a later editor to its end; returns its exit code.
-    int RunLater(const QStringList& args) {
+    int RunLater(const QStringList &args) {
         QProcess later;
         StartIn(later, args);
         EXPECT_TRUE(later.waitForFinished(20000));

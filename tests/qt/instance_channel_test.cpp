@@ -19,9 +19,10 @@
 namespace vantor {
 namespace {
 
-bool RequestFromAnotherThread(const QString& name, const char* request) {
-    auto answer = std::async(std::launch::async,
-                             [name, request] { return InstanceChannel::Request(name, request, 5000); });
+bool RequestFromAnotherThread(const QString &name, const char *request) {
+    auto answer = std::async(std::launch::async, [name, request] {
+        return InstanceChannel::Request(name, request, 5000);
+    });
     while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QTest::qWait(10);
     return answer.get();
@@ -59,7 +60,7 @@ TEST(InstanceChannel, TakesOverASocketLeftByAnEditorThatDied) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.toLocal8Bit().constData());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(QFileInfo(name).exists());
 

@@ -19,25 +19,25 @@ namespace {
 using MainWindowTest = QtPlatformTest;
 
 TEST_F(MainWindowTest, WindowHasTitleIconAndTheMenuOfTheResources) {
-    QMainWindow* w = platform->Window();
+    QMainWindow *w = platform->Window();
     EXPECT_EQ(w->windowTitle().toStdString(), "Vantor NC Editor");
     EXPECT_FALSE(w->windowIcon().isNull());
 
-    const QList<QAction*> popups = w->menuBar()->actions();
+    const QList<QAction *> popups = w->menuBar()->actions();
     ASSERT_EQ(popups.size(), static_cast<qsizetype>(MainMenu().size()));
     for (size_t p = 0; p < MainMenu().size(); ++p) {
-        const MenuPopup& popup = MainMenu()[p];
-        QMenu* menu = popups[static_cast<qsizetype>(p)]->menu();
+        const MenuPopup &popup = MainMenu()[p];
+        QMenu *menu = popups[static_cast<qsizetype>(p)]->menu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title().toStdString(), popup.text);
         std::vector<std::string> texts, expected;
-        for (QAction* a : menu->actions())
+        for (QAction *a : menu->actions())
             texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-        for (const MenuItem& item : popup.items)
+        for (const MenuItem &item : popup.items)
             expected.push_back(item.id ? item.text : "-");
         EXPECT_EQ(texts, expected) << popup.text;
     }
-    QAction* colors = platform->MenuAction(IDM_ENABLE_COLORS);
+    QAction *colors = platform->MenuAction(IDM_ENABLE_COLORS);
     ASSERT_NE(colors, nullptr);
     EXPECT_EQ(colors->text().toStdString(), "&Enable Colors\tF3");
     EXPECT_TRUE(colors->isChecked());
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, AltLetterOpensItsMenuAndTheMenuHelpShowsInTheStatusLine) 
     platform->SetStatusField(STATUS_MESSAGE, "Edit Mode...");
     QTest::keyClick(platform->Window(), Qt::Key_V, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title().toStdString(), "&View");
     // Opened from the keyboard the first item is highlighted, and its help shows.
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, AltLetterOpensItsMenuAndTheMenuHelpShowsInTheStatusLine) 
 TEST_F(MainWindowTest, EscapeClosesTheMenuAndRestoresTheMessage) {
     platform->SetStatusField(STATUS_MESSAGE, "Loading file...");
     // Opened with the mouse nothing is highlighted yet: the popup's own help shows.
-    QMenuBar* bar = platform->Window()->menuBar();
+    QMenuBar *bar = platform->Window()->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                       bar->actionGeometry(bar->actions()[0]).center());
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
@@ -106,13 +106,13 @@ TEST_F(MainWindowTest, EscapeClosesTheMenuAndRestoresTheMessage) {
 }
 
 struct KeyCase {
-    const char* name;
+    const char *name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int command;   // expected WM_COMMAND, 0 for none
-    int keyDown;   // expected WM_KEYDOWN virtual key, 0 for none
-    int character; // expected WM_CHAR, 0 for none
-    const char* text = nullptr; // the text the keyboard layout gives, when QTest guesses wrong
+    int command;                // expected WM_COMMAND, 0 for none
+    int keyDown;                // expected WM_KEYDOWN virtual key, 0 for none
+    int character;              // expected WM_CHAR, 0 for none
+    const char *text = nullptr; // the text the keyboard layout gives, when QTest guesses wrong
 };
 
 TEST_F(MainWindowTest, KeysBecomeCommandsOrKeyDownCharacterAndKeyUp) {
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, KeysBecomeCommandsOrKeyDownCharacterAndKeyUp) {
         {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 0, VK_NEXT, 0},
         {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, VK_HOME, 0},
     };
-    for (const KeyCase& c : cases) {
+    for (const KeyCase &c : cases) {
         SentMessages().clear();
         if (c.text)
             QTest::sendKeyEvent(QTest::Click, View(), c.key, QString(c.text), c.modifiers);
@@ -149,12 +149,12 @@ TEST_F(MainWindowTest, KeysBecomeCommandsOrKeyDownCharacterAndKeyUp) {
         // The Shift and Ctrl keys go down and up around the key, as on a keyboard; they are
         // looked at on their own below.
         std::vector<SentMessage> sent;
-        for (const SentMessage& m : SentMessages())
+        for (const SentMessage &m : SentMessages())
             if (!((m.message == WM_KEYDOWN || m.message == WM_KEYUP) &&
                   (m.wParam == VK_SHIFT || m.wParam == VK_CONTROL)))
                 sent.push_back(m);
         std::vector<unsigned> order;
-        for (const SentMessage& m : sent)
+        for (const SentMessage &m : sent)
             order.push_back(m.message);
         std::vector<unsigned> expected;
         if (c.command)
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, KeysBecomeCommandsOrKeyDownCharacterAndKeyUp) {
             expected.push_back(WM_CHAR);
         expected.push_back(WM_KEYUP);
         EXPECT_EQ(order, expected) << c.name;
-        for (const SentMessage& m : sent) {
+        for (const SentMessage &m : sent) {
             if (m.message == WM_COMMAND) {
                 EXPECT_EQ(m.wParam, static_cast<WPARAM>(c.command)) << c.name;
             }
@@ -186,12 +186,12 @@ TEST_F(MainWindowTest, KeysBecomeCommandsOrKeyDownCharacterAndKeyUp) {
     SentMessages().clear();
     QTest::keyClick(View(), Qt::Key_Up, Qt::ShiftModifier);
     std::vector<std::pair<unsigned, WPARAM>> keys;
-    for (const SentMessage& m : SentMessages())
+    for (const SentMessage &m : SentMessages())
         keys.emplace_back(m.message, m.wParam);
-    EXPECT_EQ(keys, (std::vector<std::pair<unsigned, WPARAM>>{{WM_KEYDOWN, VK_SHIFT},
-                                                              {WM_KEYDOWN, VK_UP},
-                                                              {WM_KEYUP, VK_UP},
-                                                              {WM_KEYUP, VK_SHIFT}}));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::pair<unsigned, WPARAM>>{
+            {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP}, {WM_KEYUP, VK_SHIFT}}));
 }
 
 TEST_F(MainWindowTest, ShiftKeyHeldIsSeenUntilReleased) {
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, MouseButtonAndMovesCarryKeysAndClientPosition) {
 TEST_F(MainWindowTest, ScrollBarActionsBecomeScrollMessagesAndTheEditorPlacesTheThumb) {
     platform->SetScrollRange(0, 40, false);
     platform->SetScrollPos(10, true);
-    QScrollBar* bar = platform->ScrollBar();
+    QScrollBar *bar = platform->ScrollBar();
     ASSERT_EQ(bar->value(), 10);
     const std::pair<QAbstractSlider::SliderAction, int> cases[] = {
         {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ScrollBarActionsBecomeScrollMessagesAndTheEditorPlacesThe
     auto scrolls = MessagesOf(WM_VSCROLL);
     ASSERT_FALSE(scrolls.empty());
     bool thumbPosition = false;
-    for (const SentMessage& m : scrolls)
+    for (const SentMessage &m : scrolls)
         if (LowWord(m.wParam) == SB_THUMBPOSITION) {
             thumbPosition = true;
             EXPECT_EQ(HighWord(m.wParam), 25);
@@ -266,15 +266,14 @@ TEST_F(MainWindowTest, ScrollBarActionsBecomeScrollMessagesAndTheEditorPlacesThe
     SentMessages().clear();
     for (int delta : {-120, 40, 40, 30, 10}) {
         QWheelEvent wheel(QPointF(10, 10), View()->mapToGlobal(QPointF(10, 10)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(View(), &wheel);
     }
     std::vector<int> lines;
-    for (const SentMessage& m : MessagesOf(WM_VSCROLL))
+    for (const SentMessage &m : MessagesOf(WM_VSCROLL))
         lines.push_back(LowWord(m.wParam));
-    EXPECT_EQ(lines, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP,
-                                       SB_LINEUP, SB_LINEUP}));
+    EXPECT_EQ(lines, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP, SB_LINEUP,
+                                       SB_LINEUP}));
 }
 
 TEST_F(MainWindowTest, ResizeSendsTheClientSize) {
@@ -322,7 +321,7 @@ TEST_F(MainWindowTest, DrawTextPaintsCellsInTheColoursGivenAndTheCaretInvertsThe
     platform->BeginDraw();
     platform->DrawText(cw * 2, ch * 3, "WWW", red, blue);
     platform->EndDraw();
-    const QImage& image = static_cast<TextView*>(View())->Image();
+    const QImage &image = static_cast<TextView *>(View())->Image();
     EXPECT_EQ(image.pixelColor(cw * 2, ch * 3), QColor(0, 0, 255)) << "background of the cell";
     EXPECT_EQ(image.pixelColor(cw * 5 + 1, ch * 3 + 1), QColor(255, 255, 255))
         << "nothing past the text";
@@ -333,7 +332,7 @@ TEST_F(MainWindowTest, DrawTextPaintsCellsInTheColoursGivenAndTheCaretInvertsThe
                 ++redPixels;
     EXPECT_GT(redPixels, 10) << "the letters in the text colour";
 
-    auto* view = static_cast<TextView*>(View());
+    auto *view = static_cast<TextView *>(View());
     platform->CreateCaret(2, ch);
     platform->SetCaretPos(cw * 2, ch * 3);
     EXPECT_FALSE(view->CaretVisible());
@@ -352,11 +351,11 @@ TEST_F(MainWindowTest, DrawTextPaintsCellsInTheColoursGivenAndTheCaretInvertsThe
 }
 
 TEST_F(MainWindowTest, StatusLineHasTheSixFieldsOfItsTemplateLeftToRight) {
-    const DialogTemplate* t = FindDialogTemplate(IDD_STATUS_LINE);
+    const DialogTemplate *t = FindDialogTemplate(IDD_STATUS_LINE);
     ASSERT_NE(t, nullptr);
     int lastRight = -1;
-    for (const ControlTemplate& c : t->controls) {
-        QLabel* label = platform->StatusLabel(c.id);
+    for (const ControlTemplate &c : t->controls) {
+        QLabel *label = platform->StatusLabel(c.id);
         ASSERT_NE(label, nullptr) << c.id;
         EXPECT_TRUE(label->isVisible()) << c.id;
         EXPECT_GT(label->x(), lastRight) << c.id << " overlaps the field before it";
@@ -368,7 +367,7 @@ TEST_F(MainWindowTest, StatusLineHasTheSixFieldsOfItsTemplateLeftToRight) {
         }
     }
     // The bar lies over the bottom of the client area, as wide as the text.
-    QWidget* bar = platform->StatusLabel(STATUS_MESSAGE)->parentWidget();
+    QWidget *bar = platform->StatusLabel(STATUS_MESSAGE)->parentWidget();
     EXPECT_EQ(bar->geometry().bottom(), View()->geometry().bottom());
     EXPECT_EQ(bar->width(), View()->width());
 

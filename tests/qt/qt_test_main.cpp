@@ -12,7 +12,7 @@
 
 namespace vantor {
 
-std::vector<SentMessage>& SentMessages() {
+std::vector<SentMessage> &SentMessages() {
     static std::vector<SentMessage> messages;
     return messages;
 }
@@ -25,7 +25,7 @@ LRESULT RecordingProc(WindowId, unsigned message, WPARAM wParam, LPARAM lParam) 
 
 std::vector<SentMessage> MessagesOf(unsigned message) {
     std::vector<SentMessage> found;
-    for (const SentMessage& m : SentMessages())
+    for (const SentMessage &m : SentMessages())
         if (m.message == message)
             found.push_back(m);
     return found;
@@ -52,7 +52,7 @@ void QtPlatformTest::TearDown() {
 
 } // namespace vantor
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string runtime = (std::filesystem::temp_directory_path() / "vantor-qt-XXXXXX").string();

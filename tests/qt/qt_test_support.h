@@ -24,19 +24,18 @@ struct SentMessage {
 };
 
 // Every message the main window got, in order.
-std::vector<SentMessage>& SentMessages();
+std::vector<SentMessage> &SentMessages();
 LRESULT RecordingProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
 std::vector<SentMessage> MessagesOf(unsigned message);
 
 // Runs `act` on the first modal widget of type W that comes up (polled from a timer, so it
 // also answers a box opened inside another modal loop). The returned flag tells whether it ran.
-template <typename W>
-std::shared_ptr<bool> WhenModal(std::function<void(W*)> act) {
+template <typename W> std::shared_ptr<bool> WhenModal(std::function<void(W *)> act) {
     auto ran = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
+    auto *timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
         if (!w || !w->isVisible())
             return;
         timer->stop();
@@ -53,7 +52,7 @@ class QtPlatformTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    QWidget* View() const { return platform->TextWidget(); }
+    QWidget *View() const { return platform->TextWidget(); }
 
     std::unique_ptr<QtPlatform> platform;
 };
