@@ -124,18 +124,24 @@ void BM_DeleteRowsMiddle(benchmark::State& state) {
     loadedLines = -1;
 }
 
-void BM_WriteRowMillionSpread(benchmark::State& state) {
+// 1 million WriteRow calls over the whole file: in row order with an even stride (as an NC
+// utility walks the file), or at random rows (range(1) = 1).
+void BM_WriteRowMillion(benchmark::State& state) {
     if (!SizeWanted(state))
         return;
     const int calls = 1000000;
+    const bool random = state.range(1) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         LoadProgram(state.range(0));
         ResetPeakRss();
         state.ResumeTiming();
         std::uint64_t seed = 5;
+        double stride = static_cast<double>(Store.LastRow) / calls;
         for (int i = 0; i < calls; ++i) {
-            RowIndex row = static_cast<RowIndex>(NextRandom(seed) % static_cast<std::uint64_t>(Store.LastRow));
+            RowIndex row = random ? static_cast<RowIndex>(NextRandom(seed) %
+                                                          static_cast<std::uint64_t>(Store.LastRow))
+                                  : static_cast<RowIndex>(i * stride);
             SetLineBuffer("N1234 G01 X1.000 Y2.000 Z-0.500 F300");
             WriteRow(row);
         }
@@ -188,7 +194,11 @@ BENCHMARK(BM_Load)->SIZES->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 BENCHMARK(BM_ReadRowRandom)->SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertBlankRowsMiddle)->SIZES->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteRowsMiddle)->SIZES->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteRowMillionSpread)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRowMillion)
+    ->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})
+    ->ArgNames({"lines", "random"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneChangedRow)->SIZES->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -323,16 +323,22 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
         used = 0;
         return true;
     };
+    auto nextSegment = [&]() {
+        if (!writeSegment())
+            return false;
+        ShowProgressRow(static_cast<std::int32_t>(rows - 1));
+        Segment next;
+        next.FirstRow = static_cast<RowIndex>(rows);
+        Store.Segments.push_back(next);
+        Store.SegmentCount = static_cast<int>(Store.Segments.size());
+        Store.CurrentSegment = Store.SegmentCount - 1;
+        return true;
+    };
+    std::function<bool()> beginSegment = nextSegment; // out of the way of the scan loop
     auto addEntry = [&](std::uint64_t offset) {
-        if (used == entries.size()) {
-            if (!writeSegment())
+        if (used == entries.size()) [[unlikely]] {
+            if (!beginSegment())
                 return false;
-            ShowProgressRow(static_cast<std::int32_t>(rows - 1));
-            Segment next;
-            next.FirstRow = static_cast<RowIndex>(rows);
-            Store.Segments.push_back(next);
-            Store.SegmentCount = static_cast<int>(Store.Segments.size());
-            Store.CurrentSegment = Store.SegmentCount - 1;
         }
         EncodeEntry(offset, 'O', &entries[used]);
         used += kEntrySize;
