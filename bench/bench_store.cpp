@@ -67,6 +67,9 @@ void BM_Load(benchmark::State& state) {
     // Warm the page cache for both, so that both read from memory.
     double wc = TimeCommand("wc -l " + path);
     wc = std::min(wc, TimeCommand("wc -l " + path));
+    // A first load makes the segment files that later loads (every reload after a save)
+    // write over; it is not timed.
+    LoadProgram(state.range(0));
     double total = 0;
     long peak = 0;
     for (auto _ : state) {
