@@ -299,16 +299,35 @@ void QtPlatform::Beep(unsigned) { QApplication::beep(); }
 
 // ---- modal interaction -------------------------------------------------------------------
 
+void QtPlatform::ReturnFocusTo(QWidget *parent) {
+    // Without a window manager nobody gives the keyboard back to the window under a closed
+    // modal; do it here, so typing goes on where it was.
+    if (!parent)
+        return;
+    parent->activateWindow();
+    if (window_ && parent == window_.data())
+        window_->View()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 int QtPlatform::MessageBox(const std::string &text, const std::string &caption, unsigned flags) {
-    return RunMessageBox(DialogParent(), text, caption, flags);
+    QWidget *parent = DialogParent();
+    int answer = RunMessageBox(parent, text, caption, flags);
+    ReturnFocusTo(parent);
+    return answer;
 }
 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
-    return RunQtFileDialog(DialogParent(), request);
+    QWidget *parent = DialogParent();
+    FileDialogResult result = RunQtFileDialog(parent, request);
+    ReturnFocusTo(parent);
+    return result;
 }
 
 int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
-    return RunTemplateDialog(DialogParent(), dialog, proc, userData);
+    QWidget *parent = DialogParent();
+    int code = RunTemplateDialog(parent, dialog, proc, userData);
+    ReturnFocusTo(parent);
+    return code;
 }
 
 void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {

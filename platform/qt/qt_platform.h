@@ -95,6 +95,7 @@ class QtPlatform : public Platform {
     QWidget *HelpWindow() const;
     // The widget modal boxes and dialogs belong to: the main window when it exists.
     QWidget *DialogParent() const;
+    void ReturnFocusTo(QWidget *parent);
     // The name of the per-user socket later instances reach this editor on.
     static QString InstanceSocketName();
 
