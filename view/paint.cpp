@@ -38,7 +38,7 @@ std::string_view Blanks(int count) {
     return std::string_view(blanks.data(), static_cast<size_t>(std::max(0, count)));
 }
 
-// Draws text whose first character belongs to text column `column`; the part left of the
+// Draws text whose first character belongs to text column `column`; whatever lies left of the
 // first shown column is not drawn.
 void DrawAtColumn(int column, int y, const char *text, int length, Color fg, Color bg) {
     int skip = std::max(0, View.HScrollColumn - column);
