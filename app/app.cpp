@@ -165,9 +165,9 @@ std::string CommandLineHelp() {
            "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
            "       vantor --help | --version\n"
            "\n"
-           "A file that is already open in a running editor of this user is handed to that\n"
-           "editor. Work files go to VTEDTMP in the current directory (or $TMPDIR), macros to\n"
-           "MACROS, settings to VTED.INI.\n";
+           "When an editor of this user is already running, FILE is handed to it and this\n"
+           "start ends. Work files go to VTEDTMP in the current directory (or $TMPDIR),\n"
+           "macros to MACROS, settings to VTED.INI.\n";
 }
 
 std::string MakeInstanceTag() {
