@@ -80,12 +80,7 @@ void OnSetFocus() {
     SetCaretVisible(true);
 }
 
-void CommitPendingRow() {
-    if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
-        Store.PendingRow = -1;
-    }
-}
+void CommitPendingRow() { WritePendingRow(false); }
 
 void OnPaint(WindowId window) {
     if (Store.FileOpen) {
@@ -195,12 +190,7 @@ void RunNcUtility(void (*command)()) {
 void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // The row being typed into reaches the store before any command runs; a row typed on
     // the final row gets a new empty final row after it.
-    if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
-        if (Store.PendingRow == Store.LastRow && LineLength() > 0)
-            SplitRow(Store.PendingRow, LineLength());
-        Store.PendingRow = -1;
-    }
+    WritePendingRow(true);
     int id = LowWord(wParam);
     if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || id < IDM_OPEN || id > IDM_ABOUT)
         return;

@@ -170,15 +170,7 @@ int TextLength(const char *text) { return static_cast<int>(strnlen(text, kLineBu
 
 int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextColumn); }
 
-void CommitPendingRow() {
-    if (Store.PendingRow == -1)
-        return;
-    RowIndex row = Store.PendingRow;
-    WriteRow(row);
-    if (row == Store.LastRow && TextLength(Store.LineBuffer) > 0)
-        SplitRow(row, TextLength(Store.LineBuffer));
-    Store.PendingRow = -1;
-}
+void CommitPendingRow() { WritePendingRow(true); }
 
 void EndMarking(WindowId window) {
     View.BlockMarking = 0;
