@@ -116,6 +116,12 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         Io().Close(fd);
         return;
     }
+    // The texts are copied through the change file itself, so its buffered records go first.
+    if (!FlushChangeFile()) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        Io().Close(fd);
+        return;
+    }
     ByteWindow loaded(Store.LoadedFd, LoadedSize(), 64 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 256 * 1024);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -25,6 +27,157 @@ std::string SegmentPath(const Segment& s) { return JoinPath(App.WorkDir, s.Name)
 
 void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
 
+// The entries of a stretch of the open segment, so that rows read and written in order cost
+// no file access each. Entries changed here and not yet in the file lie in [DirtyBegin,
+// DirtyEnd); they are written back before the segment file is closed, and bulk reads and
+// writes of the segment see them. Positions are entries from the start of the segment.
+struct EntryWindow {
+    int SegmentIndex = -1; // the open segment it belongs to; -1 when it holds nothing
+    RowIndex Begin = 0, Count = 0;
+    RowIndex DirtyBegin = 0, DirtyEnd = 0;
+    RowIndex PreviousRow = -2; // the row of the last single-entry access
+    std::vector<unsigned char> Bytes =
+        std::vector<unsigned char>(static_cast<size_t>(kMaxSegmentRows) * kEntrySize);
+    bool Dirty() const { return DirtyEnd > DirtyBegin; }
+};
+EntryWindow entryWindow;
+
+// A window picked for a row met out of order: a little before it, more after.
+constexpr RowIndex kEntriesBefore = 64;
+constexpr RowIndex kEntriesAround = 512;
+
+// Writes the changed entries back to the segment file; they stay changed when it fails.
+bool FlushEntryWindow() {
+    EntryWindow& w = entryWindow;
+    if (!w.Dirty())
+        return true;
+    Segment& s = Store.Segments[w.SegmentIndex];
+    if (!s.IsOpen) {
+        errno = EBADF;
+        return false;
+    }
+    if (!PWriteAll(s.Handle, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
+                   static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
+                   static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize))
+        return false;
+    w.DirtyBegin = w.DirtyEnd = 0;
+    return true;
+}
+
+// Empties the window, writing its changes back first when `keep` (a failure is reported once).
+void DropEntryWindow(bool keep) {
+    EntryWindow& w = entryWindow;
+    if (keep && w.Dirty() && !FlushEntryWindow())
+        ReportWorkFileError(SegmentPath(Store.Segments[w.SegmentIndex]), errno);
+    w.SegmentIndex = -1;
+    w.Begin = w.Count = 0;
+    w.DirtyBegin = w.DirtyEnd = 0;
+}
+
+// Copies what the window holds of segment k's entries [first, first + count) to or from
+// `bytes` (toWindow: the bytes were just written to the file and replace the window's).
+void OverlapWithWindow(int k, RowIndex first, RowIndex count, unsigned char* bytes, bool toWindow) {
+    const EntryWindow& w = entryWindow;
+    if (w.SegmentIndex != k)
+        return;
+    RowIndex from = std::max(first, w.Begin), to = std::min(first + count, w.Begin + w.Count);
+    if (from >= to)
+        return;
+    unsigned char* inWindow = &entryWindow.Bytes[static_cast<size_t>(from - w.Begin) * kEntrySize];
+    unsigned char* inBytes = bytes + static_cast<size_t>(from - first) * kEntrySize;
+    size_t n = static_cast<size_t>(to - from) * kEntrySize;
+    if (toWindow)
+        std::memcpy(inWindow, inBytes, n);
+    else
+        std::memcpy(inBytes, inWindow, n);
+}
+
+// Reads ahead in one file for rows whose text is read in file order. The bytes it holds
+// never change while the file stays open: the loaded file is only read, and the change file
+// only grows (its window never reaches past what is on disk).
+class ReadAhead {
+  public:
+    explicit ReadAhead(size_t capacity) : bytes_(capacity) {}
+    void Reset() { fd_ = -1, start_ = 0, length_ = 0, toEnd_ = false; }
+    // Up to `want` bytes of fd from offset, none at or past `limit`; *got says how many.
+    const char* Get(int fd, std::uint64_t offset, size_t want, std::uint64_t limit, size_t* got) {
+        if (fd != fd_)
+            Reset(), fd_ = fd;
+        if (offset >= limit) {
+            *got = 0;
+            return bytes_.data();
+        }
+        if (want > limit - offset)
+            want = static_cast<size_t>(limit - offset);
+        std::uint64_t end = start_ + length_;
+        bool inside = offset >= start_ && (offset + want <= end || (toEnd_ && limit == limit_ && offset <= end));
+        if (!inside) {
+            // Just past what it holds: rows in order, so read a large piece.
+            bool inOrder = length_ > 0 && offset >= start_ && offset <= end + kSmallRead;
+            size_t size = std::max(inOrder ? bytes_.size() : kSmallRead, want);
+            if (size > limit - offset)
+                size = static_cast<size_t>(limit - offset);
+            ssize_t n = PReadFull(fd, bytes_.data(), size, offset);
+            start_ = offset;
+            length_ = n < 0 ? 0 : static_cast<size_t>(n);
+            limit_ = limit;
+            toEnd_ = n >= 0 && (static_cast<size_t>(n) < size || offset + length_ == limit);
+            if (n < 0)
+                Reset();
+            end = start_ + length_;
+        }
+        if (offset < start_ || offset >= end) {
+            *got = 0;
+            return bytes_.data();
+        }
+        *got = std::min<size_t>(want, static_cast<size_t>(end - offset));
+        return bytes_.data() + (offset - start_);
+    }
+
+  private:
+    static constexpr size_t kSmallRead = 512;
+    std::vector<char> bytes_;
+    int fd_ = -1;
+    std::uint64_t start_ = 0, limit_ = 0;
+    size_t length_ = 0;
+    bool toEnd_ = false; // the file (or its limit) ends at start_ + length_
+};
+
+constexpr size_t kReadAheadBytes = 64 * 1024;
+ReadAhead loadedAhead(kReadAheadBytes), changeAhead(kReadAheadBytes);
+
+// Records appended to the change file and not yet written: the bytes
+// [ChangeEnd - used, ChangeEnd). Records are whole here, so the change file on disk always
+// ends at the end of a record.
+struct ChangeAppends {
+    std::vector<char> Bytes = std::vector<char>(64 * 1024);
+    size_t Used = 0;
+};
+ChangeAppends changeAppends;
+
+std::uint64_t ChangeOnDisk() { return Store.ChangeEnd - changeAppends.Used; }
+
+void DiscardChangeBuffers() {
+    changeAppends.Used = 0;
+    changeAhead.Reset();
+}
+
+// Appends one record; false (errno set) when the buffer is full and cannot be written.
+bool AppendChangeRecord(const char* record, size_t n) {
+    ChangeAppends& a = changeAppends;
+    if (a.Used + n > a.Bytes.size() && !FlushChangeFile())
+        return false;
+    if (n > a.Bytes.size()) {
+        if (!PWriteAll(Store.ChangeFd, record, n, Store.ChangeEnd))
+            return false;
+    } else {
+        std::memcpy(a.Bytes.data() + a.Used, record, n);
+        a.Used += n;
+    }
+    Store.ChangeEnd += n;
+    return true;
+}
+
 void CloseSegmentFile(Segment& s) {
     if (s.IsOpen)
         Io().Close(s.Handle);
@@ -33,6 +186,7 @@ void CloseSegmentFile(Segment& s) {
 }
 
 void CloseAllSegmentFiles() {
+    DropEntryWindow(true);
     for (Segment& s : Store.Segments)
         CloseSegmentFile(s);
 }
@@ -109,8 +263,8 @@ void ShiftLaterSegments(int after, RowIndex delta) {
 
 void RemoveSegment(int k) {
     RowIndex count = SegmentRows(k);
+    CloseAllSegmentFiles(); // the window's segment may move down one
     Segment& s = Store.Segments[k];
-    CloseSegmentFile(s);
     if (!s.Name.empty())
         Io().Unlink(SegmentPath(s));
     Store.Segments.erase(Store.Segments.begin() + k);
@@ -174,6 +328,10 @@ void MarkRowChanged(RowIndex row) {
     IndexEntry e = ReadEntry(row);
     if (e.Type == 'C')
         return;
+    if (!FlushChangeFile()) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return;
+    }
     IndexEntry made;
     ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
     struct stat st;
@@ -188,6 +346,58 @@ void MarkRowChanged(RowIndex row) {
     }
 }
 
+// The slot of row's entry in the window, loading the window when it does not hold it;
+// nullptr when the segment file cannot be read.
+unsigned char* EntrySlot(RowIndex row) {
+    std::int64_t pos = LocateRow(row);
+    int k = Store.CurrentSegment;
+    Segment& s = Store.Segments[k];
+    EntryWindow& w = entryWindow;
+    RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
+    bool inOrder = row == w.PreviousRow + 1;
+    w.PreviousRow = row;
+    if (!s.IsOpen)
+        return nullptr;
+    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
+        return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+    RowIndex rows = SegmentRows(k);
+    if (at >= rows)
+        return nullptr;
+    if (w.SegmentIndex == k && w.Dirty() && !FlushEntryWindow())
+        ReportWorkFileError(SegmentPath(s), errno);
+    // In row order the rest of the segment is read at once; elsewhere only a stretch.
+    RowIndex begin = inOrder ? at : std::max<RowIndex>(0, at - kEntriesBefore);
+    RowIndex end = inOrder ? rows : std::min<RowIndex>(rows, begin + kEntriesAround);
+    end = std::min<RowIndex>(end, begin + kMaxSegmentRows);
+    size_t size = static_cast<size_t>(end - begin) * kEntrySize;
+    ssize_t got = PReadFull(s.Handle, w.Bytes.data(), size, static_cast<std::uint64_t>(begin) * kEntrySize);
+    w.DirtyBegin = w.DirtyEnd = 0;
+    if (got < 0) {
+        w.SegmentIndex = -1;
+        w.Begin = w.Count = 0;
+        return nullptr;
+    }
+    // Past the end of a short segment file the entries are blank.
+    std::memset(w.Bytes.data() + got, 0, size - static_cast<size_t>(got));
+    w.SegmentIndex = k;
+    w.Begin = begin;
+    w.Count = end - begin;
+    return &w.Bytes[static_cast<size_t>(at - begin) * kEntrySize];
+}
+
+// Up to `want` bytes of the text behind an 'O' or 'C' entry, from its file or from the
+// records not yet written; *got says how many.
+const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
+    if (e.Type == 'O')
+        return loadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
+    std::uint64_t onDisk = ChangeOnDisk();
+    if (e.Offset < onDisk)
+        return changeAhead.Get(Store.ChangeFd, e.Offset, want, onDisk, got);
+    std::uint64_t at = e.Offset - onDisk;
+    *got = at >= changeAppends.Used ? 0 : std::min<size_t>(want, changeAppends.Used - at);
+    return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
+}
+
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
     bool loaded = e.Type == 'O';
@@ -197,11 +407,8 @@ void ReadEntryText(const IndexEntry& e) {
         return;
     }
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
-    char bytes[kLineBufferSize + 2];
-    ssize_t got = PReadFull(fd, bytes, limit + 2, e.Offset);
-    if (got < 0)
-        got = 0;
-    size_t n = static_cast<size_t>(got);
+    size_t n;
+    const char* bytes = TextBytes(e, limit + 2, &n);
     const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', n));
     const char* nul = loaded ? static_cast<const char*>(std::memchr(bytes, 0, n)) : nullptr;
     const char* sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
@@ -236,20 +443,41 @@ RowIndex SegmentRows(int k) {
 IndexEntry ReadEntry(RowIndex row) {
     if (row < 0 || row > Store.LastRow)
         return IndexEntry{};
-    std::int64_t pos = LocateRow(row);
-    Segment& s = Store.Segments[Store.CurrentSegment];
-    unsigned char bytes[kEntrySize] = {};
-    if (!s.IsOpen || PReadFull(s.Handle, bytes, kEntrySize, static_cast<std::uint64_t>(pos)) !=
-                         kEntrySize)
-        return IndexEntry{};
-    return DecodeEntry(bytes);
+    const unsigned char* slot = EntrySlot(row);
+    return slot ? DecodeEntry(slot) : IndexEntry{};
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
-    return WriteEntries(row, 1, bytes);
+    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
+    if (!slot)
+        return WriteEntries(row, 1, bytes);
+    std::memcpy(slot, bytes, kEntrySize);
+    EntryWindow& w = entryWindow;
+    RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
+    if (!w.Dirty())
+        w.DirtyBegin = at, w.DirtyEnd = at + 1;
+    else
+        w.DirtyBegin = std::min(w.DirtyBegin, at), w.DirtyEnd = std::max(w.DirtyEnd, at + 1);
+    return true;
 }
+
+bool FlushChangeFile() {
+    ChangeAppends& a = changeAppends;
+    if (a.Used == 0)
+        return true;
+    if (Store.ChangeFd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!PWriteAll(Store.ChangeFd, a.Bytes.data(), a.Used, ChangeOnDisk()))
+        return false;
+    a.Used = 0;
+    return true;
+}
+
+bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow(); }
 
 void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
@@ -263,6 +491,7 @@ void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
         if (s.IsOpen)
             PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
                       static_cast<std::uint64_t>(pos));
+        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -282,6 +511,8 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
             ReportWorkFileError(SegmentPath(s), errno);
             return false;
         }
+        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment,
+                          const_cast<unsigned char*>(in), true);
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -323,6 +554,7 @@ bool OpenChangeFile(bool empty) {
         return true;
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
+    DiscardChangeBuffers();
     Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     Store.ChangeEnd = 0;
     if (Store.ChangeFd < 0) {
@@ -333,6 +565,10 @@ bool OpenChangeFile(bool empty) {
 }
 
 void CloseStoreFiles() {
+    // The files of a closed store are thrown away (or written over by the next load), so
+    // what is buffered for them goes too.
+    DiscardChangeBuffers();
+    loadedAhead.Reset();
     if (Store.LoadedFd >= 0)
         Io().Close(Store.LoadedFd);
     if (Store.ChangeFd >= 0)
@@ -369,7 +605,11 @@ void ResetStoreState() {
 }
 
 std::int64_t LocateRow(RowIndex row) {
-    int k = SegmentOf(row);
+    int k = Store.CurrentSegment;
+    bool inCurrent = k >= 0 && k < Store.SegmentCount && row >= Store.Segments[k].FirstRow &&
+                     (k + 1 == Store.SegmentCount || row < Store.Segments[k + 1].FirstRow);
+    if (!inCurrent)
+        k = SegmentOf(row);
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
     Store.CurrentSegment = k;
@@ -378,6 +618,8 @@ std::int64_t LocateRow(RowIndex row) {
 }
 
 void ResetStore() {
+    DropEntryWindow(false); // the segment files become spares: their entries are done with
+    entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
     for (Segment& s : Store.Segments)
@@ -443,11 +685,10 @@ void WriteRow(RowIndex row) {
     std::memcpy(record, Store.LineBuffer, length);
     record[length] = '\n';
     std::uint64_t offset = Store.ChangeEnd;
-    if (!PWriteAll(Store.ChangeFd, record, length + 1, offset)) {
+    if (!AppendChangeRecord(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return;
     }
-    Store.ChangeEnd += length + 1;
     WriteEntry(row, IndexEntry{offset, 'C'});
 }
 
@@ -456,9 +697,9 @@ bool RowIsEmpty(RowIndex row) {
     if (e.Type == 'B')
         return true;
     int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
-    char bytes[2] = {};
-    ssize_t n = fd < 0 ? 0 : PReadFull(fd, bytes, 2, e.Offset);
-    if (n <= 0 || bytes[0] == '\n')
+    size_t n = 0;
+    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
+    if (n == 0 || bytes[0] == '\n')
         return true;
     if (e.Type == 'O')
         return bytes[0] == '\0' || (n == 2 && bytes[0] == '\r' && bytes[1] == '\n');
@@ -520,6 +761,10 @@ void SplitRow(RowIndex row, int column) {
     if (Store.RowOverlong) {
         // The rest of an overlong row goes to the new row byte for byte.
         IndexEntry e = ReadEntry(row);
+        if (!FlushChangeFile()) {
+            ReportWorkFileError(ChangeFilePath(), errno);
+            return;
+        }
         IndexEntry made;
         ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
         struct stat st;

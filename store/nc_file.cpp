@@ -151,6 +151,12 @@ class EntryCursor {
 // and including its separator, however far that lies, and gets the file's line end when it
 // has none; the final row is written only when it holds text.
 bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
+    // The rows are read from the work files themselves; what is buffered for them goes
+    // there first. When that fails nothing is lost: it stays buffered.
+    if (!FlushStoreBuffers()) {
+        reason = Reason(errno);
+        return false;
+    }
     std::uint64_t sourceSize = LoadedFileSize();
     ByteWindow source(Store.LoadedFd, sourceSize, 256 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
@@ -647,6 +653,10 @@ int MergeFile() {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
+    // Finding the row may change the open segment file, which writes buffered entries; a
+    // failure then stops the merge before anything is lost.
+    if (!FlushStoreBuffers())
+        return fail(Store.CurrentFile + " was not merged: " + Reason(errno) + ". The file is unchanged.");
     RowIndex row = View.CurrentRow < 0 ? 0 : (View.CurrentRow > Store.LastRow ? Store.LastRow
                                                                                : View.CurrentRow);
     std::uint64_t size = LoadedFileSize();

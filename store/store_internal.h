@@ -48,6 +48,12 @@ bool WriteEntry(RowIndex row, const IndexEntry& entry);
 void ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
 RowIndex SegmentRows(int segment);
+// Rows read and written in order are served from memory: the entries of a stretch of the
+// open segment and the last records appended to the change file. Anything that reads a
+// segment file or the change file itself flushes them first (they stay buffered when that
+// fails, errno set).
+bool FlushChangeFile();
+bool FlushStoreBuffers();
 void AppendBlankRows(RowIndex n);
 // Closes the loaded file, the change file and the open segment; deletes the segment files.
 void CloseStoreFiles();
