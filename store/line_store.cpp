@@ -346,22 +346,24 @@ void MarkRowChanged(RowIndex row) {
     }
 }
 
-// The slot of row's entry in the window, loading the window when it does not hold it;
-// nullptr when the segment file cannot be read.
-unsigned char* EntrySlot(RowIndex row) {
+// The slot of row's entry in the window, loading the window when it does not hold it
+// (for a write met out of order only when `forWrite` is false: a lone write costs less
+// straight to the file); nullptr when it is not in the window.
+unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
     Segment& s = Store.Segments[k];
     EntryWindow& w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
-    bool inOrder = row == w.PreviousRow + 1;
+    // Rows met in ascending order, one after another or a few apart.
+    bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kEntriesAround;
     w.PreviousRow = row;
     if (!s.IsOpen)
         return nullptr;
     if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
     RowIndex rows = SegmentRows(k);
-    if (at >= rows)
+    if (at >= rows || (forWrite && !inOrder))
         return nullptr;
     if (w.SegmentIndex == k && w.Dirty() && !FlushEntryWindow())
         ReportWorkFileError(SegmentPath(s), errno);
@@ -450,7 +452,7 @@ IndexEntry ReadEntry(RowIndex row) {
 bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
-    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
+    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row, true) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
     std::memcpy(slot, bytes, kEntrySize);
