@@ -1,7 +1,7 @@
 // The line store on big generated NC programs (100 thousand, 1 million and 10 million lines of
 // about 40 bytes, some CR LF): load against `wc -l`, peak memory, random ReadRow, inserts and
-// deletes in the middle, 1 million WriteRow calls spread over the file, and a save after one
-// changed row against `cp`.
+// deletes in the middle, 1 million WriteRow calls spread over the file, a read and write of
+// every row in order (an NC utility's pass), and a save after one changed row against `cp`.
 //
 // VANTOR_BENCH_MAX_LINES limits the sizes (e.g. 1000000 to leave out the 10 million file).
 // The files are made in a temporary directory under TMPDIR (or /tmp) and deleted at the end.
@@ -154,6 +154,36 @@ void BM_WriteRowMillion(benchmark::State& state) {
     loadedLines = -1;
 }
 
+// One pass of an NC utility: every row read in order and written back changed, then the
+// same rows read again (from the change file).
+void BM_ReadWriteEveryRowInOrder(benchmark::State& state) {
+    if (!SizeWanted(state))
+        return;
+    double writePass = 0, readPass = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadProgram(state.range(0));
+        ResetPeakRss();
+        state.ResumeTiming();
+        double start = NowSeconds();
+        for (RowIndex r = 0; r < Store.LastRow; ++r) {
+            ReadRow(r);
+            Store.LineBuffer[0] = 'M';
+            WriteRow(r);
+        }
+        double middle = NowSeconds();
+        for (RowIndex r = 0; r < Store.LastRow; ++r)
+            benchmark::DoNotOptimize(ReadRow(r));
+        writePass += middle - start;
+        readPass += NowSeconds() - middle;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["read_write_pass_s"] = writePass / n;
+    state.counters["read_changed_pass_s"] = readPass / n;
+    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    loadedLines = -1;
+}
+
 void BM_SaveOneChangedRow(benchmark::State& state) {
     if (!SizeWanted(state))
         return;
@@ -202,6 +232,7 @@ BENCHMARK(BM_WriteRowMillion)
     ->ArgNames({"lines", "random"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteEveryRowInOrder)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneChangedRow)->SIZES->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

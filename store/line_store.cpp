@@ -27,6 +27,12 @@ std::string SegmentPath(const Segment& s) { return JoinPath(App.WorkDir, s.Name)
 
 void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
 
+// A row met out of order costs one entry read, as without the window; rows met in
+// ascending order after it bring in this many entries at a time.
+constexpr RowIndex kEntriesAhead = 2048;
+// Rows this far apart in ascending order still count as read in order.
+constexpr RowIndex kInOrderStep = 512;
+
 // The entries of a stretch of the open segment, so that rows read and written in order cost
 // no file access each. Entries changed here and not yet in the file lie in [DirtyBegin,
 // DirtyEnd); they are written back before the segment file is closed, and bulk reads and
@@ -36,15 +42,12 @@ struct EntryWindow {
     RowIndex Begin = 0, Count = 0;
     RowIndex DirtyBegin = 0, DirtyEnd = 0;
     RowIndex PreviousRow = -2; // the row of the last single-entry access
-    std::vector<unsigned char> Bytes =
-        std::vector<unsigned char>(static_cast<size_t>(kMaxSegmentRows) * kEntrySize);
+    std::vector<unsigned char> Bytes;
+    EntryWindow();
     bool Dirty() const { return DirtyEnd > DirtyBegin; }
 };
+EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kEntriesAhead) * kEntrySize) {}
 EntryWindow entryWindow;
-
-// A window picked for a row met out of order: a little before it, more after.
-constexpr RowIndex kEntriesBefore = 64;
-constexpr RowIndex kEntriesAround = 512;
 
 // Writes the changed entries back to the segment file; they stay changed when it fails.
 bool FlushEntryWindow() {
@@ -114,7 +117,7 @@ class ReadAhead {
         if (!inside) {
             // Just past what it holds: rows in order, so read a large piece.
             bool inOrder = length_ > 0 && offset >= start_ && offset <= end + kSmallRead;
-            size_t size = std::max(inOrder ? bytes_.size() : kSmallRead, want);
+            size_t size = inOrder ? std::max(bytes_.size(), want) : want;
             if (size > limit - offset)
                 size = static_cast<size_t>(limit - offset);
             ssize_t n = PReadFull(fd, bytes_.data(), size, offset);
@@ -135,7 +138,7 @@ class ReadAhead {
     }
 
   private:
-    static constexpr size_t kSmallRead = 512;
+    static constexpr size_t kSmallRead = 512; // a gap that still counts as reading in order
     std::vector<char> bytes_;
     int fd_ = -1;
     std::uint64_t start_ = 0, limit_ = 0;
@@ -356,7 +359,7 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     EntryWindow& w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     // Rows met in ascending order, one after another or a few apart.
-    bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kEntriesAround;
+    bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
     w.PreviousRow = row;
     if (!s.IsOpen)
         return nullptr;
@@ -367,10 +370,8 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
         return nullptr;
     if (w.SegmentIndex == k && w.Dirty() && !FlushEntryWindow())
         ReportWorkFileError(SegmentPath(s), errno);
-    // In row order the rest of the segment is read at once; elsewhere only a stretch.
-    RowIndex begin = inOrder ? at : std::max<RowIndex>(0, at - kEntriesBefore);
-    RowIndex end = inOrder ? rows : std::min<RowIndex>(rows, begin + kEntriesAround);
-    end = std::min<RowIndex>(end, begin + kMaxSegmentRows);
+    RowIndex begin = at;
+    RowIndex end = std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
     size_t size = static_cast<size_t>(end - begin) * kEntrySize;
     ssize_t got = PReadFull(s.Handle, w.Bytes.data(), size, static_cast<std::uint64_t>(begin) * kEntrySize);
     w.DirtyBegin = w.DirtyEnd = 0;
