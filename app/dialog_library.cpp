@@ -1,5 +1,7 @@
 #include "app/dialog_library.h"
 
+#include <climits>
+
 namespace vantor {
 
 int RunModalView(int resourceId, DialogProc proc, void* userData) {
@@ -20,6 +22,18 @@ std::string FieldText(DialogView& view, int controlId, int maxChars) {
     if (maxChars >= 0 && static_cast<int>(text.size()) > maxChars)
         text.resize(static_cast<size_t>(maxChars));
     return text;
+}
+
+std::int64_t FieldDigitsValue(const std::string& text) {
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return INT32_MAX + std::int64_t{1};
+    }
+    return value;
 }
 
 } // namespace vantor

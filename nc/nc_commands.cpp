@@ -17,17 +17,6 @@ namespace vantor {
 
 namespace {
 
-// An empty field reads as 0; reading stops at the first character that is not a digit.
-std::int64_t ReadDigits(const std::string& text) {
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // ---- Renumber ------------------------------------------------------------------------
 
 struct RenumberInput {
@@ -52,11 +41,11 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
     switch (LowWord(wParam)) {
     case IDOK:
         // The fields admit at most 9, 5 and 1 digits, so every value fits its width.
-        input->start = static_cast<std::int32_t>(ReadDigits(FieldText(view, IDC_RENUM_START, 9)));
+        input->start = static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_START, 9)));
         input->increment =
-            static_cast<std::int32_t>(ReadDigits(FieldText(view, IDC_RENUM_INCREMENT, 5)));
-        input->digits = static_cast<std::int16_t>(ReadDigits(FieldText(view, IDC_RENUM_DIGITS, 1)));
-        input->limit = static_cast<std::int32_t>(ReadDigits(FieldText(view, IDC_RENUM_LIMIT, 9)));
+            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_INCREMENT, 5)));
+        input->digits = static_cast<std::int16_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_DIGITS, 1)));
+        input->limit = static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_LIMIT, 9)));
         input->numberAll = view.GetCheck(IDC_RENUM_NUMBER_ALL);
         view.End(IDOK);
         return 1;
@@ -100,7 +89,7 @@ LRESULT ValueDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARA
     case IDOK: {
         if (HasFactorField(id))
             input->factor = static_cast<float>(ReadDecimal(FieldText(view, IDC_FACTOR, 19).c_str()));
-        input->precision = static_cast<int>(ReadDigits(FieldText(view, IDC_PRECISION, 4)));
+        input->precision = static_cast<int>(FieldDigitsValue(FieldText(view, IDC_PRECISION, 4)));
         std::memset(input->selection, 0, sizeof input->selection);
         int n = 0;
         for (const char* l = letters; *l; ++l)

@@ -17,19 +17,6 @@ constexpr int kLineField = 101;
 constexpr int kFieldReadLimit = 29;
 constexpr unsigned kWarning = MB_OK | MB_ICONEXCLAMATION;
 
-// The decimal value of the leading digits of a field; 0 when it does not start with one.
-std::int64_t FieldValue(const std::string &text) {
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX)
-            return INT32_MAX + std::int64_t{1};
-    }
-    return value;
-}
-
 void Warn(const std::string &text, const char *caption) {
     Plat().Beep(BEEP_EXCLAMATION);
     Plat().MessageBox(text, caption, kWarning);
@@ -44,7 +31,7 @@ LRESULT RowGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
         return 0;
     switch (LowWord(wParam)) {
     case IDOK: {
-        std::int64_t n = FieldValue(FieldText(view, kRowField, kFieldReadLimit));
+        std::int64_t n = FieldDigitsValue(FieldText(view, kRowField, kFieldReadLimit));
         if (n >= 1 && n <= Store.LastRow) {
             View.CurrentRow = static_cast<RowIndex>(n - 1);
             view.End(0);
@@ -73,7 +60,7 @@ LRESULT LineGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) 
     switch (LowWord(wParam)) {
     case IDOK: {
         std::string typed = FieldText(view, kLineField, kFieldReadLimit);
-        std::int64_t value = FieldValue(typed);
+        std::int64_t value = FieldDigitsValue(typed);
         view.End(0);
         RowIndex row = -1;
         if (value <= INT32_MAX) {

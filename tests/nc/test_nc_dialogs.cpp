@@ -87,8 +87,9 @@ TEST(NcDialogs, Templates) {
         EXPECT_EQ(TextOf(*d, IDOK), "OK");
         EXPECT_EQ(TextOf(*d, IDCANCEL), "Cancel");
         for (const ControlTemplate& box : d->controls)
-            if (box.kind == ControlKind::CheckBox && c.id != IDD_RENUMBER)
+            if (box.kind == ControlKind::CheckBox && c.id != IDD_RENUMBER) {
                 EXPECT_EQ(box.id, LetterBoxId(box.text.at(0))) << box.text;
+            }
     }
     EXPECT_EQ(TextOf(*FindDialogTemplate(IDD_RENUMBER), IDC_RENUM_NUMBER_ALL),
               "Number Blocks Not Currently Numbered");
@@ -104,9 +105,10 @@ TEST(NcDialogs, TabOrderIsVisualOrder) {
         for (const ControlTemplate& c : d.controls) {
             if (c.kind != ControlKind::Edit && c.kind != ControlKind::CheckBox)
                 continue;
-            if (previous && previous->kind == c.kind)
+            if (previous && previous->kind == c.kind) {
                 EXPECT_TRUE(c.y > previous->y || (c.y == previous->y && c.x > previous->x))
                     << c.id << " comes after " << previous->id;
+            }
             previous = &c;
         }
     }

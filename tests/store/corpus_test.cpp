@@ -124,8 +124,9 @@ TEST_P(NulQuestion, AnswerDecides) {
         if (ch != '\0')
             withoutNuls += ch;
     EXPECT_TRUE(ReadFile(path) == (c.stripped ? withoutNuls : original));
-    if (c.loaded)
+    if (c.loaded) {
         EXPECT_EQ(Store.LastRow, static_cast<RowIndex>(SplitRows(ReadFile(path)).size()));
+    }
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"binary.nc"});
 }
 

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "A\n" + kLong300 + "\nC\n"},
         LongRowCase{"ReadAndWrittenBackUnchanged", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest& t) {
+                    [](StoreTest&) {
                         ReadRow(1);
                         WriteRow(1);
                         SetLineBuffer("Q");
@@ -152,8 +152,9 @@ TEST(IndexEntry, OffsetsOf4GiBAndMoreUseTheReservedBytes) {
         unsigned char bytes[8];
         EncodeEntry(offset, 'O', bytes);
         EXPECT_EQ(bytes[4], 'O');
-        if (offset <= 0xFFFFFFFFull)
+        if (offset <= 0xFFFFFFFFull) {
             EXPECT_EQ(bytes[5] | bytes[6] | bytes[7], 0) << "small files keep the plain layout";
+        }
         IndexEntry e = DecodeEntry(bytes);
         EXPECT_EQ(e.Offset, offset);
         EXPECT_EQ(e.Type, 'O');
