@@ -65,8 +65,9 @@ TEST(Menu, HelpStringsAsTheyStand) {
     for (const MenuPopup& p : MainMenu()) {
         EXPECT_FALSE(HelpString(p.helpId).empty()) << p.text;
         for (const MenuItem& i : p.items)
-            if (i.id)
+            if (i.id) {
                 EXPECT_FALSE(HelpString(i.id).empty()) << i.text;
+            }
     }
 }
 

@@ -70,8 +70,9 @@ TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
         EXPECT_TRUE(fs::is_directory(ed.home + "/" + dir)) << dir;
     std::string home = fs::canonical(ed.home).string();
     EXPECT_EQ(fs::canonical(App.HomeDir).string(), home);
-    if (!std::getenv("TMPDIR"))
+    if (!std::getenv("TMPDIR")) {
         EXPECT_EQ(App.WorkDir, App.HomeDir + "/VTEDTMP");
+    }
     EXPECT_EQ(App.ChangeFilePath, App.WorkDir + "/" + App.InstanceTag + "chng.txt");
     EXPECT_EQ(App.MacroDir, App.HomeDir + "/MACROS/");
     EXPECT_EQ(App.TempDir, App.HomeDir + "/TEMP/");

@@ -83,8 +83,9 @@ TEST_F(MoveTo, LineNumberFindsTheFirstBlockWithThatNumber) {
         ed.Command(IDM_LINE_GOTO);
         EXPECT_TRUE(endedBeforeTheMessage);
         EXPECT_EQ(View.CurrentRow, c.row < 0 ? 0 : c.row);
-        if (c.row < 0)
+        if (c.row < 0) {
             EXPECT_EQ(ed.ui.MessageBoxes().back().caption, "Move To Line Number");
+        }
         EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
     }
 }
