@@ -309,7 +309,7 @@ int StartEditor(const std::vector<std::string>& args) {
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
     LoadSettings();
-    Store.LfOnly = false;
+    Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
     Store.MergeBackup = MergeBackupState();
     Macros.MacroCount = 0;

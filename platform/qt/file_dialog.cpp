@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace vantor {
 
@@ -82,6 +84,11 @@ FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &reque
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(ToQString(request.caption));
     dialog.resize(780, 500);
+    // The detail view's columns fit what they show, the name taking the room left over.
+    if (auto *details = dialog.findChild<QTreeView *>()) {
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // An open dialog takes a name that does not exist yet: the editor creates the file.
     dialog.setFileMode(QFileDialog::AnyFile);
