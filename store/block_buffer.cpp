@@ -171,7 +171,9 @@ bool PasteCutText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CutText)
 
 bool PasteCopiedText(RowIndex row) {
     const BlockMarks& m = BlockBuffer.CopyMarks;
-    int count = m.End.Column - m.Start.Column + (View.NcMode ? 1 : 0);
+    // The marks hold character positions with an exclusive end (Copy turned NC-layout
+    // columns into them), so the count is the same with NC Mode on or off.
+    int count = m.End.Column - m.Start.Column;
     ReadRow(m.Start.Row);
     int length = LineLength();
     int start = std::clamp<int>(m.Start.Column, 0, length);

@@ -177,6 +177,36 @@ TEST_F(BlockCommandsTest, CutInNcModeUsesTheStoredCharacters) {
     EXPECT_EQ(ed.StoreRow(0), "G01N10X1.5");
 }
 
+// Copy and paste of characters inside a row take exactly the marked characters, whether NC
+// Mode is on when copying, when pasting, or both.
+TEST_F(BlockCommandsTest, CopyInsideARowWithNcModePastesTheMarkedCharacters) {
+    struct Case {
+        bool ncCopy, ncPaste;
+        int from, to; // marked columns: layout columns in NC Mode, else characters
+    };
+    const Case cases[] = {
+        {true, true, 5, 10},   // "G01  " in the layout "N10  G01  X1.5"
+        {true, false, 5, 10},
+        {false, true, 3, 6},   // "G01" of "N10G01X1.5"
+        {true, true, 5, 8},    // the end mark in the gap after "G01"
+    };
+    for (const Case& c : cases) {
+        EditorSession s;
+        s.Open("N10G01X1.5\nN20\n");
+        if (c.ncCopy)
+            s.Key(VkFunction(7));
+        MarkInRow(0, c.from, c.to);
+        s.Command(IDM_COPY);
+        if (c.ncPaste != c.ncCopy)
+            s.Key(VkFunction(7));
+        CaretAt(1, 0);
+        s.Command(IDM_PASTE);
+        EXPECT_EQ(s.StoreRow(1), "G01N20") << c.ncCopy << c.ncPaste << " " << c.from << "-" << c.to;
+        EXPECT_EQ(s.StoreRow(0), "N10G01X1.5");
+        s.ExpectNoSurprises();
+    }
+}
+
 TEST_F(BlockCommandsTest, CutRowsInNcModeKeepsEveryRow) {
     ed.Open(Rows(4));
     std::vector<std::string> before = ed.StoreRows();
