@@ -289,6 +289,10 @@ void CommandSaveAs(WindowId window) {
     int saved = same ? SaveFile() : SaveFileAs(chosen.path);
     if (saved == 0) {
         CloseStore();
+        // The backup of a merge stands for the file left behind, not for the new one: a
+        // later merge into the new file must keep a backup of its own.
+        if (!same)
+            Store.MergeBackup = MergeBackupState();
         Store.CurrentFile = chosen.path;
         App.DisplayTitle = chosen.title;
         FindCurrentFileDir();

@@ -250,6 +250,33 @@ TEST_F(FileCommandsTest, MergeThenCloseWithNoKeepsTheMerge) {
     EXPECT_EQ(EditorSession::ReadFile(path), "X1\nA\nB\n");
 }
 
+// After Save As the merge backup of the file left behind no longer stands for the loaded
+// file: a merge into the new file keeps its own backup, which Exit with No puts back.
+TEST_F(FileCommandsTest, MergeAfterSaveAsIsUndoneByExitWithNo) {
+    std::string first = ed.Open("A\n");
+    std::string other = ed.WriteFile("other.nc", "X\n");
+    ed.ui.ExpectMessageBox(IDYES);
+    ed.ui.ExpectFileDialog(other);
+    ed.Command(IDM_MERGE);
+    std::string second = ed.home + "/second.nc";
+    ed.ui.ExpectFileDialog(second);
+    ed.Command(IDM_SAVEAS);
+    ASSERT_EQ(EditorSession::ReadFile(second), "X\nA\n");
+
+    ed.ui.ExpectMessageBox(IDYES);
+    ed.ui.ExpectFileDialog(other);
+    ed.Command(IDM_MERGE);
+    ASSERT_EQ(EditorSession::ReadFile(second), "X\nX\nA\n");
+    ed.ui.ExpectMessageBox(IDNO, "Save current changes?");
+    ed.Command(IDM_EXIT);
+    EXPECT_FALSE(ed.ui.WindowExists());
+    EXPECT_EQ(EditorSession::ReadFile(second), "X\nA\n");
+    // The first file keeps the merge it was saved with, and its backup stays beside it.
+    EXPECT_EQ(EditorSession::ReadFile(first), "X\nA\n");
+    EXPECT_EQ(EditorSession::ReadFile(ed.home + "/DX1"), "A\n");
+    EXPECT_FALSE(fs::exists(ed.home + "/DX2"));
+}
+
 TEST_F(FileCommandsTest, MergeDeclinedOrCancelledChangesNothing) {
     std::string path = ed.Open("A\n");
     ed.ui.ExpectMessageBox(IDNO);
