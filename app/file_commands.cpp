@@ -204,8 +204,11 @@ void OpenStartupFile(WindowId window) {
 }
 
 void CommandOpen(WindowId window) {
-    if (!SettleUnsavedChanges())
+    if (!SettleUnsavedChanges()) {
+        // The hand-over ends here too: a later Open must not take it up unasked.
+        App.PendingOpenPath.clear();
         return;
+    }
     std::string path, title;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;

@@ -216,6 +216,25 @@ TEST_F(StartupTest, HandOverAsksAboutUnsavedChangesFirst) {
     EXPECT_EQ(Store.CurrentFile, path);
 }
 
+// Cancel at the save question ends the hand-over: a later Open shows its dialog instead of
+// opening the handed-over file unasked.
+TEST_F(StartupTest, HandOverCancelledAtTheSaveQuestionIsForgotten) {
+    std::string first = ed.Open("X1\n");
+    ed.Type("A");
+    std::string path = ed.WriteFile("handed.nc", "G01 X5.\n");
+    ed.WriteFile("newnm.fil", path);
+    ed.ui.ExpectMessageBox(IDCANCEL, "Save current changes?");
+    ed.ui.Send(WM_HANDOFF_FILE);
+    EXPECT_EQ(Store.CurrentFile, first);
+    EXPECT_EQ(ed.StoreRow(0), "AX1");
+
+    ed.ui.ExpectMessageBox(IDNO, "Save current changes?");
+    ed.ui.ExpectFileDialog("");
+    ed.Key('O', false, true);
+    EXPECT_EQ(ed.ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(Store.CurrentFile, first);
+}
+
 TEST(Paths, JoinAndCompare) {
     EXPECT_EQ(JoinPath("/", "VTEDTMP"), "/VTEDTMP");
     EXPECT_EQ(JoinPath("/home/x", "VTEDTMP"), "/home/x/VTEDTMP");
