@@ -226,6 +226,8 @@ void KeyPageDown(WindowId window, bool shift, bool starting) {
     }
     RowIndex newTop = TopRow() + View.LastScreenRow + 1;
     newTop = std::min<RowIndex>(newTop, Store.LastRow - View.LastScreenRow + 1);
+    // The scroll bar may have left the top below the last full page: never page back up.
+    newTop = std::max(newTop, TopRow());
     View.LastPageUpTop = newTop;
     if (newTop == Store.LastRow) {
         View.CaretScreenRow = 0;

@@ -120,6 +120,38 @@ TEST_F(CaretAndSelection, PageDownInAFileShorterThanTheViewDoesNothing) {
     Caret(0, 3);
 }
 
+TEST_F(CaretAndSelection, PageDownPastTheLastFullPageNeverMovesBack) {
+    // The scroll bar can leave the top row below the last full page; Page Down then keeps
+    // the view where it is instead of paging back up.
+    struct Case {
+        const char *name;
+        int thumb;     // thumb position released first
+        int lineDowns; // then this many scroll bar line downs
+    };
+    const Case cases[] = {
+        {"thumb on the last page", 2, 0},
+        {"line downs to the last row", 2, 40},
+        {"line downs from the top", 0, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSession e;
+        e.Open(Rows(100));
+        Shown(e);
+        e.Scroll(SB_THUMBPOSITION, c.thumb);
+        for (int i = 0; i < c.lineDowns; ++i)
+            e.Scroll(SB_LINEDOWN);
+        RowIndex row = View.CurrentRow, top = View.CurrentRow - View.CaretScreenRow;
+        e.Key(VK_NEXT);
+        EXPECT_EQ(View.CurrentRow - View.CaretScreenRow, top);
+        EXPECT_EQ(View.CurrentRow, row);
+        e.Scroll(SB_PAGEDOWN);
+        EXPECT_EQ(View.CurrentRow, row);
+        EXPECT_LE(View.CurrentRow, Store.LastRow);
+        e.ExpectNoSurprises();
+    }
+}
+
 TEST_F(CaretAndSelection, ShiftWithLeftRightHomeAndEndMarksInsideTheRow) {
     struct Case {
         const char *name;
