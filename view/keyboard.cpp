@@ -235,6 +235,8 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
         View.CommentTyping = 0;
     if (View.BlockMarking)
         EndMarking(window);
+    else
+        DropHiddenMarks();
     LoadCurrentRow();
     PlaceCaret();
     for (int k = 0; k < repeat; ++k) {
@@ -274,6 +276,8 @@ void OnKeyDown(WindowId window, int virtualKey) {
     bool ctrl = Plat().IsKeyDown(VK_CONTROL);
     if (View.BlockMarking && !shift && !ctrl)
         EndMarking(window);
+    else if (!shift && !ctrl)
+        DropHiddenMarks();
     if (!View.BlockMarking)
         PlaceCaret();
     switch (virtualKey) {

@@ -105,10 +105,12 @@ void DragTo(WindowId window, const CellPoint &p) {
 void OnMouseDown(WindowId window, WPARAM, LPARAM lParam) {
     CellPoint p = CellOf(lParam);
     WriteBackForMouse(window);
-    if (View.BlockMarking)
+    if (View.BlockMarking) {
         EndMarking(window);
-    else
+    } else {
+        DropHiddenMarks();
         SetCaretVisible(false);
+    }
     if (p.screenColumn >= 0 && p.screenColumn <= View.ScreenColumns && p.screenRow >= 0 &&
         p.screenRow <= View.LastScreenRow) {
         MoveCaretToScreenRow(p.screenRow);

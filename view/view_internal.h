@@ -29,6 +29,9 @@ void PaintOneRow(WindowId window, RowIndex row);
 
 // Ends block marking: caret shown, the whole view repainted, the marks cleared.
 void EndMarking(WindowId window);
+// Drops the marks a scroll left behind (kept, but no longer shown): once the user clicks,
+// types or moves elsewhere, Delete and Backspace act at the caret, never on unseen rows.
+void DropHiddenMarks();
 
 // Sideways scrolling: shifts the first shown column so that the caret column is on screen;
 // repaints when it moved. True when it repainted.

@@ -179,6 +179,11 @@ void EndMarking(WindowId window) {
     ClearBlock();
 }
 
+void DropHiddenMarks() {
+    if (!View.BlockMarking && (View.BlockStart.IsSet() || View.BlockEnd.IsSet()))
+        ClearBlock();
+}
+
 void SyncMarkScreenRows() {
     RowIndex top = TopRow();
     for (BlockMark *mark : {&View.BlockStart, &View.BlockEnd})

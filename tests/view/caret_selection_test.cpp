@@ -358,6 +358,41 @@ TEST_F(CaretAndSelection, AClickMarksNothingAndAClickBelowTheTextLandsOnTheLastR
     EXPECT_EQ(ed.ui.StatusField(STATUS_ROW), "2");
 }
 
+TEST_F(CaretAndSelection, MarksLeftByAScrollEndWithAClickAKeyOrACharacter) {
+    // After a scroll the block's marks are kept but no longer shown. Once the user has
+    // clicked, moved or typed elsewhere, Delete acts at the caret and never removes rows
+    // the user cannot see.
+    struct Case {
+        const char *name;
+        void (*act)(EditorSession &);
+    };
+    const Case cases[] = {
+        {"click", [](EditorSession &e) { e.MouseDown(2, 9); e.MouseUp(2, 9); }},
+        {"plain movement key", [](EditorSession &e) { e.Key(VK_DOWN); }},
+        {"typed character", [](EditorSession &e) { e.Type("Q"); }},
+        {"escape", [](EditorSession &e) { e.ui.PressKey(VK_ESCAPE, false, false, 27); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSession e;
+        e.Open(Rows(50));
+        Shown(e);
+        e.MouseMove(0, 0, false);
+        e.Key(VK_DOWN, true);
+        e.Key(VK_DOWN, true); // rows 0 and 1 marked
+        e.Scroll(SB_LINEDOWN);
+        ASSERT_EQ(View.BlockStart.Row, 0);
+        c.act(e);
+        EXPECT_EQ(View.BlockStart.Row, -1);
+        EXPECT_EQ(View.BlockEnd.Row, -1);
+        e.Key(VK_DELETE);
+        EXPECT_EQ(Store.LastRow, 50);
+        EXPECT_EQ(e.StoreRow(0), RowText(0));
+        EXPECT_EQ(e.StoreRow(1), RowText(1));
+        e.ExpectNoSurprises();
+    }
+}
+
 TEST_F(CaretAndSelection, AClickWritesThePendingRowBack) {
     Open("A1\nB2\n");
     ed.Type("X");
