@@ -73,6 +73,15 @@ void CommandCut(WindowId window) {
     OrderRows(start, end);
     if (!BlockInsideRow(start, end) && !BlockOfRows(start, end))
         return;
+    if (BlockInsideRow(start, end)) {
+        // Text of a row too long to be shown whole cannot be cut; the block buffer keeps
+        // what it held.
+        ReadRow(View.CurrentRow);
+        if (Store.RowOverlong) {
+            Plat().Beep(BEEP_EXCLAMATION);
+            return;
+        }
+    }
     BlockBuffer.CutMarks = {start, end};
     ClearCopyMarks();
     ShowCaretPosition();

@@ -141,6 +141,26 @@ TEST_F(BlockCommandsTest, PasteInsideARowStopsAt256) {
     EXPECT_GT(ed.ui.Beeps(), beeps);
 }
 
+// Text inside a row longer than 254 characters cannot be cut (only its start is shown):
+// the refused Cut beeps and leaves the block buffer as it was, so Paste still inserts what
+// was copied before.
+TEST_F(BlockCommandsTest, RefusedCutInsideAnOverlongRowKeepsTheBlockBuffer) {
+    std::string longRow(300, 'L');
+    std::string path = ed.Open("ABCDEF\n" + longRow + "\nXY\n");
+    MarkInRow(0, 0, 2); // "AB"
+    ed.Command(IDM_COPY);
+    int beeps = ed.ui.Beeps();
+    MarkInRow(1, 0, 2);
+    ed.Key('X', false, true);
+    EXPECT_GT(ed.ui.Beeps(), beeps);
+    EXPECT_EQ(Store.Modified, 0);
+    CaretAt(2, 0);
+    ed.Command(IDM_PASTE);
+    EXPECT_EQ(ed.StoreRow(2), "ABXY");
+    ed.Key('S', false, true);
+    EXPECT_EQ(EditorSession::ReadFile(path), "ABCDEF\n" + longRow + "\nABXY\n");
+}
+
 TEST_F(BlockCommandsTest, TypingOverAMarkedBlockReplacesIt) {
     ed.Open("N10 G01 X1.5\n");
     MarkInRow(0, 8, 12);
