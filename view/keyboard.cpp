@@ -113,6 +113,9 @@ void EnterKey(WindowId window, bool withCtrl) {
         if (p < TextLength(Store.LineBuffer))
             Store.LineBuffer[p] = '\0';
         WriteRow(View.CurrentRow);
+        // Text left on the final row gets a new empty final row after it.
+        if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0)
+            SplitRow(View.CurrentRow, TextLength(Store.LineBuffer));
         Store.Modified = 1;
         textChanged = true;
     } else if (!View.OverwriteMode) {

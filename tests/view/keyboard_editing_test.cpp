@@ -172,6 +172,38 @@ TEST_F(KeyboardEditing, CtrlEnterCutsOffInOverwriteModeToo) {
     Caret(3, 0);
 }
 
+TEST_F(KeyboardEditing, CtrlEnterInTextTypedOnTheFinalRowKeepsAnEmptyFinalRow) {
+    struct Case {
+        const char *name;
+        bool overwrite;
+        int left; // Left presses after typing
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"at the end", false, 0, {"A", "BCD", ""}},
+        {"inside", false, 2, {"A", "B", ""}},
+        {"overwrite mode", true, 1, {"A", "BC", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSession session;
+        session.Open("A\n");
+        Shown(session);
+        session.Key(VK_DOWN);
+        if (c.overwrite)
+            session.Key(VK_INSERT);
+        session.Type("BCD");
+        for (int i = 0; i < c.left; ++i)
+            session.Key(VK_LEFT);
+        session.Key(VK_RETURN, false, true);
+        EXPECT_EQ(session.StoreRows(), c.rows);
+        EXPECT_EQ(Store.LastRow, 2);
+        session.Key(VK_DOWN); // the caret can move on below the text
+        EXPECT_EQ(View.CurrentRow, 2);
+        session.ExpectNoSurprises();
+    }
+}
+
 TEST_F(KeyboardEditing, BackspaceDeletesLeftOfTheCaretAndJoinsAtColumnZero) {
     Open("G01X\nY2\n");
     MoveRight(2);
