@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -752,8 +751,7 @@ void RestoreMergeBackup() {
         return;
     CloseStore();
     const MergeBackupState& b = Store.MergeBackup;
-    bool current = strcasecmp(Store.CurrentFile.c_str(), b.File.c_str()) == 0 ||
-                   SameFile(Store.CurrentFile, b.File);
+    bool current = SameFile(Store.CurrentFile, b.File);
     // The backup takes the merged file's place in one step; a file that is no longer the
     // loaded one is left as the user made it.
     if ((current || !FileExists(b.File)) && FileExists(b.BackupPath) &&
