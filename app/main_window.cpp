@@ -80,7 +80,8 @@ void OnSetFocus() {
     SetCaretVisible(true);
 }
 
-void CommitPendingRow() { WritePendingRow(false); }
+// A row typed on the final row gets a new empty final row after it, as before a command.
+void CommitPendingRow() { WritePendingRow(true); }
 
 void OnPaint(WindowId window) {
     if (Store.FileOpen) {

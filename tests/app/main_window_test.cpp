@@ -246,16 +246,25 @@ TEST_F(MainWindowTest, GeometryFollowsTheWindowAndStaysAtLeastOneCell) {
     EXPECT_EQ(View.LastScreenRow, 17);
 }
 
-TEST_F(MainWindowTest, TypingOnTheFinalRowGetsANewFinalRowBeforeACommand) {
-    ed.Open("A\n");
-    ed.Key(VK_DOWN);
-    ed.Type("M30");
-    EXPECT_EQ(Store.PendingRow, 1);
-    ed.Command(IDM_NC_MODE);
-    EXPECT_EQ(Store.PendingRow, -1);
-    EXPECT_EQ(Store.LastRow, 2);
-    EXPECT_EQ(ed.StoreRow(1), "M30");
-    EXPECT_EQ(ed.StoreRow(2), "");
+TEST(MainWindow, TypingOnTheFinalRowGetsANewFinalRowWhenWrittenBack) {
+    // A command, a repaint and the loss of focus all write the row back.
+    const std::pair<unsigned, WPARAM> triggers[] = {
+        {WM_COMMAND, IDM_NC_MODE}, {WM_PAINT, 0}, {WM_KILLFOCUS, 0}};
+    for (const auto& [message, wParam] : triggers) {
+        EditorSession session;
+        session.Open("A\n");
+        session.Key(VK_DOWN);
+        session.Type("M30");
+        EXPECT_EQ(Store.PendingRow, 1);
+        session.ui.Send(message, wParam, 0);
+        EXPECT_EQ(Store.PendingRow, -1) << message;
+        EXPECT_EQ(Store.LastRow, 2) << message;
+        EXPECT_EQ(session.StoreRow(1), "M30");
+        EXPECT_EQ(session.StoreRow(2), "");
+        session.Key(VK_DOWN); // the caret can go on to the new final row
+        EXPECT_EQ(View.CurrentRow, 2) << message;
+        session.ExpectNoSurprises();
+    }
 }
 
 TEST_F(MainWindowTest, MenuHelpShowsInTheMessageField) {
