@@ -10,6 +10,7 @@ command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 cp "$program" "$home/part.ngc"
+cp "$program" "$home/original.ngc"
 cd "$home"
 
 cat > drive.sh <<'INNER'
@@ -30,7 +31,12 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 sleep 0.3
 xdotool type --delay 60 "(E2E)"
 xdotool key --delay 100 ctrl+s
-sleep 1
+# The save is done when the file on disk has changed.
+for _ in $(seq 1 100); do
+  cmp -s part.ngc original.ngc || break
+  sleep 0.1
+done
+sleep 0.3
 cp part.ngc saved.ngc
 xdotool type --delay 60 "Z"
 xdotool key --delay 150 alt+f
@@ -38,7 +44,7 @@ sleep 0.5
 xdotool key --delay 150 x
 sleep 1
 xdotool key --delay 150 alt+n
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
