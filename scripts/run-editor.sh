@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 file="${1:-examples/bracket.nc}"
+# A first start gets the sample colour table; the editor keeps its settings in VTED.INI here.
+[ -f VTED.INI ] || cp examples/VTED.INI VTED.INI
 exec ./build/vantor "$file"
