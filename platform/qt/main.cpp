@@ -14,11 +14,10 @@ int main(int argc, char **argv) {
     if (line.showHelp || line.showVersion || !line.error.empty())
         return vantor::VantorMain(args);
 
+    // The application takes its own options out of argv; what is left are ours, as the
+    // bytes the file system knows (a name need not be valid in the locale's encoding).
     QApplication application(argc, argv);
-    args.clear();
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments[i].toLocal8Bit().toStdString());
+    args.assign(argv + 1, argv + argc);
     vantor::QtPlatform platform;
     vantor::SetPlatform(&platform);
     int code = vantor::VantorMain(args);

@@ -216,5 +216,45 @@ TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
+    // Names written on other machines: Latin-1 bytes, as the file system holds them.
+    const std::string first_name = "caf\xe9 1.nc", second_name = "pi\xe8" "ce 2.nc";
+    WriteAll(Path(first_name), "G01 X1\n");
+    WriteAll(Path(second_name), "G01 X2\n");
+    // The temporary directory cannot remove names it cannot spell.
+    struct Remove {
+        std::vector<std::string> paths;
+        ~Remove() {
+            for (const std::string &p : paths)
+                fs::remove(p);
+        }
+    } remove{{Path(first_name), Path(second_name)}};
+    // Through the shell, which passes the bytes on untouched.
+    auto throughShell = [](const std::string &name) {
+        return QStringList{"-c", "exec \"$0\" \"$(printf '" +
+                                     QString::fromLatin1(name).replace(QChar(0xe9), "\\351")
+                                         .replace(QChar(0xe8), "\\350") + "')\"",
+                           VANTOR_PROGRAM};
+    };
+    first.setWorkingDirectory(home.path());
+    first.setProcessEnvironment(env);
+    first.start("/bin/sh", throughShell(first_name));
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }))
+        << "the first editor opened nothing";
+    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path(first_name));
+
+    QProcess later;
+    later.setWorkingDirectory(home.path());
+    later.setProcessEnvironment(env);
+    later.start("/bin/sh", throughShell(second_name));
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path(second_name);
+    }));
+}
+
 } // namespace
 } // namespace vantor
