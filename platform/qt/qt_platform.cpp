@@ -344,7 +344,31 @@ QString QtPlatform::InstanceSocketName() {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = QStringLiteral("/tmp");
-    return dir + QStringLiteral("/Vantor-") + QString::number(getuid());
+    const QString platformName = QGuiApplication::platformName();
+    const QString display = qEnvironmentVariable(
+        platformName.startsWith(QStringLiteral("wayland")) ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return dir + QStringLiteral("/Vantor-") + QString::number(getuid()) +
+           DesktopSuffix(platformName, display);
+}
+
+QString QtPlatform::DesktopSuffix(const QString &platformName, const QString &display) {
+    QString name;
+    if (platformName == QStringLiteral("xcb")) {
+        name = display;
+        // ":1.0" and ":1" are screens of one display.
+        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (colon >= 0 && dot > colon)
+            name.truncate(dot);
+    } else if (platformName.startsWith(QStringLiteral("wayland"))) {
+        name = display.isEmpty() ? QStringLiteral("wayland-0") : display;
+    }
+    if (name.isEmpty())
+        return {};
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return QLatin1Char('-') + name;
 }
 
 bool QtPlatform::SendHandoffToRunningEditor() {

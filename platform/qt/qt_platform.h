@@ -98,6 +98,9 @@ class QtPlatform : public Platform {
     void ReturnFocusTo(QWidget *parent);
     // The name of the per-user socket later instances reach this editor on.
     static QString InstanceSocketName();
+    // What tells this user's desktops apart in that name: an editor on one X display or
+    // Wayland session is not the running editor of another. Empty off any real desktop.
+    static QString DesktopSuffix(const QString &platformName, const QString &display);
 
   private:
     friend class MainWindow;

@@ -90,5 +90,24 @@ TEST(InstanceChannel, SocketNameIsPerUserInTheRuntimeDirectory) {
     EXPECT_TRUE(name.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
 }
 
+TEST(InstanceChannel, EachDesktopOfTheUserHasItsOwnSocket) {
+    struct Case {
+        const char *platform, *display, *suffix;
+    } cases[] = {
+        {"xcb", ":95", "-_95"},
+        {"xcb", ":95.0", "-_95"}, // a screen of the same display
+        {"xcb", ":96", "-_96"},
+        {"xcb", "localhost:10.0", "-localhost_10"},
+        {"xcb", "", ""},
+        {"wayland", "wayland-1", "-wayland-1"},
+        {"wayland", "/run/user/1000/wayland-0", "-_run_user_1000_wayland-0"},
+        {"wayland", "", "-wayland-0"},
+        {"offscreen", ":95", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QtPlatform::DesktopSuffix(c.platform, c.display).toStdString(), c.suffix)
+            << c.platform << " " << c.display;
+}
+
 } // namespace
 } // namespace vantor
