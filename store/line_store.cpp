@@ -327,26 +327,33 @@ void RebuildSegment(int k, RowIndex from, RowIndex removeCount, RowIndex insertC
     Store.LastRow += delta;
 }
 
-void MarkRowChanged(RowIndex row) {
-    IndexEntry e = ReadEntry(row);
-    if (e.Type == 'C')
-        return;
+// Appends the text of the row of entry `e` from byte `from` on, whole and byte for byte, to
+// the change file; `made` receives the entry of the copy. False (reported) when it failed.
+bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made) {
     if (!FlushChangeFile()) {
         ReportWorkFileError(ChangeFilePath(), errno);
-        return;
+        return false;
     }
-    IndexEntry made;
     ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
     struct stat st;
     if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
         loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
     OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
-    if (CopyRowTextToChangeFile(e, 0, &made, loaded, change, out) && out.Flush()) {
-        Store.ChangeEnd = out.Position();
-        WriteEntry(row, made);
-    } else {
+    if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out) || !out.Flush()) {
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+        return false;
     }
+    Store.ChangeEnd = out.Position();
+    return true;
+}
+
+void MarkRowChanged(RowIndex row) {
+    IndexEntry e = ReadEntry(row);
+    if (e.Type == 'C')
+        return;
+    IndexEntry made;
+    if (CopyRowTail(e, 0, &made))
+        WriteEntry(row, made);
 }
 
 // The slot of row's entry in the window, loading the window when it does not hold it
@@ -763,24 +770,9 @@ void SplitRow(RowIndex row, int column) {
     ReadRow(row);
     if (Store.RowOverlong) {
         // The rest of an overlong row goes to the new row byte for byte.
-        IndexEntry e = ReadEntry(row);
-        if (!FlushChangeFile()) {
-            ReportWorkFileError(ChangeFilePath(), errno);
-            return;
-        }
         IndexEntry made;
-        ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
-        struct stat st;
-        if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
-            loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-        OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
-        if (!CopyRowTextToChangeFile(e, static_cast<std::uint64_t>(column), &made, loaded, change,
-                                     out) ||
-            !out.Flush()) {
-            ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+        if (!CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made))
             return;
-        }
-        Store.ChangeEnd = out.Position();
         WriteEntry(row + 1, made);
         Store.LineBuffer[column] = '\0';
         Store.RowOverlong = false;
