@@ -37,7 +37,6 @@ struct AppState {
     std::int16_t ViewOnly = 0;
     WindowId MainWindow = 0;
     bool MouseTimerSlow = false, MouseTimerFast = false;
-    bool Closing = false;
     unsigned char SettingsImage[2224] = {};
 };
 
