@@ -28,22 +28,8 @@ bool Recording() { return Macros.MacroRecording != 0; }
 
 // Keys that act on a marked block without deleting it first.
 bool KeepsBlock(int key) {
-    switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        return true;
-    default:
-        return key >= VK_F1 && key <= VK_F24;
-    }
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_ESCAPE || IsMovementKey(key) ||
+           (key >= VK_F1 && key <= VK_F24);
 }
 
 void OnSize(WindowId window, LPARAM lParam) {

@@ -41,11 +41,14 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
     switch (LowWord(wParam)) {
     case IDOK:
         // The fields admit at most 9, 5 and 1 digits, so every value fits its width.
-        input->start = static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_START, 9)));
+        input->start =
+            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_START, 9)));
         input->increment =
             static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_INCREMENT, 5)));
-        input->digits = static_cast<std::int16_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_DIGITS, 1)));
-        input->limit = static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_LIMIT, 9)));
+        input->digits =
+            static_cast<std::int16_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_DIGITS, 1)));
+        input->limit =
+            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_LIMIT, 9)));
         input->numberAll = view.GetCheck(IDC_RENUM_NUMBER_ALL);
         view.End(IDOK);
         return 1;

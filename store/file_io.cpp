@@ -88,10 +88,15 @@ FileIo* currentIo = &plainIo;
 FileIo& Io() { return *currentIo; }
 void SetFileIo(FileIo* io) { currentIo = io ? io : &plainIo; }
 
-bool WriteAll(int fd, const void* buffer, size_t count) {
+namespace {
+
+// Writes all of count bytes with `write(p, n, done)`, retrying interrupted and short writes;
+// a write that takes nothing is a full disk.
+template <class Write> bool WriteFully(const void* buffer, size_t count, Write write) {
     const char* p = static_cast<const char*>(buffer);
+    std::uint64_t done = 0;
     while (count > 0) {
-        ssize_t n = Io().Write(fd, p, count);
+        ssize_t n = write(p, count, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -103,28 +108,23 @@ bool WriteAll(int fd, const void* buffer, size_t count) {
         }
         p += n;
         count -= static_cast<size_t>(n);
+        done += static_cast<std::uint64_t>(n);
     }
     return true;
 }
 
+} // namespace
+
+bool WriteAll(int fd, const void* buffer, size_t count) {
+    return WriteFully(buffer, count, [fd](const char* p, size_t n, std::uint64_t) {
+        return Io().Write(fd, p, n);
+    });
+}
+
 bool PWriteAll(int fd, const void* buffer, size_t count, std::uint64_t offset) {
-    const char* p = static_cast<const char*>(buffer);
-    while (count > 0) {
-        ssize_t n = Io().PWrite(fd, p, count, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        count -= static_cast<size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return WriteFully(buffer, count, [fd, offset](const char* p, size_t n, std::uint64_t done) {
+        return Io().PWrite(fd, p, n, offset + done);
+    });
 }
 
 ssize_t PReadFull(int fd, void* buffer, size_t count, std::uint64_t offset) {

@@ -293,17 +293,9 @@ void OnKeyDown(WindowId window, int virtualKey) {
         if (!shift && !ctrl)
             View.OverwriteMode = View.OverwriteMode ? 0 : 1;
         break;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        MovementKey(window, virtualKey, shift, ctrl);
-        break;
     default:
+        if (IsMovementKey(virtualKey))
+            MovementKey(window, virtualKey, shift, ctrl);
         break;
     }
     if (Store.PendingRow != -1 && Store.PendingRow != View.CurrentRow)

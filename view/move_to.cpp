@@ -22,26 +22,19 @@ void Warn(const std::string &text, const char *caption) {
     Plat().MessageBox(text, caption, kWarning);
 }
 
-LRESULT RowGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+// Both move-to dialogs: one number field, OK and Cancel; `onOk` gets the field's text.
+LRESULT OneFieldDialog(DialogView &view, unsigned message, WPARAM wParam, int field,
+                       void (*onOk)(DialogView &, const std::string &)) {
     if (message == WM_INITDIALOG) {
-        view.SetFocus(kRowField);
+        view.SetFocus(field);
         return 1;
     }
     if (message != WM_COMMAND)
         return 0;
     switch (LowWord(wParam)) {
-    case IDOK: {
-        std::int64_t n = FieldDigitsValue(FieldText(view, kRowField, kFieldReadLimit));
-        if (n >= 1 && n <= Store.LastRow) {
-            View.CurrentRow = static_cast<RowIndex>(n - 1);
-            view.End(0);
-        } else {
-            Warn("'Row Number' must be between 1 and " + std::to_string(Store.LastRow),
-                 "Move To Row Number");
-            view.SetFocus(kRowField);
-        }
+    case IDOK:
+        onOk(view, FieldText(view, field, kFieldReadLimit));
         return 1;
-    }
     case IDCANCEL:
         view.End(0);
         return 1;
@@ -50,36 +43,40 @@ LRESULT RowGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     }
 }
 
+void GotoRow(DialogView &view, const std::string &typed) {
+    std::int64_t n = FieldDigitsValue(typed);
+    if (n >= 1 && n <= Store.LastRow) {
+        View.CurrentRow = static_cast<RowIndex>(n - 1);
+        view.End(0);
+        return;
+    }
+    Warn("'Row Number' must be between 1 and " + std::to_string(Store.LastRow),
+         "Move To Row Number");
+    view.SetFocus(kRowField);
+}
+
+// The dialog closes before the search, and before a line number not found is reported.
+void GotoLineNumber(DialogView &view, const std::string &typed) {
+    std::int64_t value = FieldDigitsValue(typed);
+    view.End(0);
+    RowIndex row = -1;
+    if (value <= INT32_MAX) {
+        CursorKind previous = BeginWaitCursor();
+        row = FindLineNumber(static_cast<std::int32_t>(value));
+        EndWaitCursor(previous);
+    }
+    if (row >= 0)
+        View.CurrentRow = row;
+    else
+        Warn("Line Number '" + typed + "' not found.", "Move To Line Number");
+}
+
+LRESULT RowGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    return OneFieldDialog(view, message, wParam, kRowField, GotoRow);
+}
+
 LRESULT LineGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        view.SetFocus(kLineField);
-        return 1;
-    }
-    if (message != WM_COMMAND)
-        return 0;
-    switch (LowWord(wParam)) {
-    case IDOK: {
-        std::string typed = FieldText(view, kLineField, kFieldReadLimit);
-        std::int64_t value = FieldDigitsValue(typed);
-        view.End(0);
-        RowIndex row = -1;
-        if (value <= INT32_MAX) {
-            CursorKind previous = BeginWaitCursor();
-            row = FindLineNumber(static_cast<std::int32_t>(value));
-            EndWaitCursor(previous);
-        }
-        if (row >= 0)
-            View.CurrentRow = row;
-        else
-            Warn("Line Number '" + typed + "' not found.", "Move To Line Number");
-        return 1;
-    }
-    case IDCANCEL:
-        view.End(0);
-        return 1;
-    default:
-        return 0;
-    }
+    return OneFieldDialog(view, message, wParam, kLineField, GotoLineNumber);
 }
 
 } // namespace

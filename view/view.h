@@ -97,6 +97,8 @@ RowIndex TopRowForScrollPos(std::int32_t pos);
 // ---- input ----------------------------------------------------------------------------
 void OnChar(WindowId window, int character, LPARAM lParam);
 void OnKeyDown(WindowId window, int virtualKey);
+// Page Up, Page Down, End, Home and the four arrows.
+inline bool IsMovementKey(int key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 void OnMouseDown(WindowId window, WPARAM keys, LPARAM lParam);
 void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam);
 void OnMouseUp(WindowId window, WPARAM keys, LPARAM lParam);
