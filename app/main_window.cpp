@@ -2,13 +2,13 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
-#include "app/dialog_library.h"
+#include "platform/dialog_library.h"
 #include "app/file_commands.h"
 #include "app/macro_state.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
-#include "nc/nc_utilities.h"
+#include "app/nc_commands.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -220,9 +220,9 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-LRESULT SendToMain(unsigned message, WPARAM wParam, LPARAM lParam) {
-    return MainWndProc(App.MainWindow ? App.MainWindow : kMainWindow, message, wParam, lParam);
-}
+// The window procedure receives the core's own messages from the start, also in tests that
+// drive the view without a window.
+const bool kMainProcRegistered = (SetMainWindowProc(MainWndProc), true);
 
 void SendCommand(int commandId) { SendToMain(WM_COMMAND, static_cast<WPARAM>(commandId), 0); }
 
@@ -242,7 +242,7 @@ void UpdateMenuState(WindowId) {
     auto f = [&](int id) { p.EnableMenuItem(id, open); };
     auto gr = [&](int id) { p.EnableMenuItem(id, false); };
     auto en = [&](int id) { p.EnableMenuItem(id, true); };
-    if (App.ViewOnly) {
+    if (Store.ViewOnly) {
         for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023,
                        1024, 1025, 1018})
             gr(id);
@@ -258,7 +258,7 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
-    if (!open || App.ViewOnly)
+    if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {
         en(IDM_END_RECORD);
@@ -307,7 +307,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
-        if (!App.ViewOnly && View.BlockMarking && !KeepsBlock(key))
+        if (!Store.ViewOnly && View.BlockMarking && !KeepsBlock(key))
             SendCommand(IDM_DELETE);
         OnKeyDown(window, key);
         if (!Recording())
@@ -321,7 +321,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     case WM_CHAR:
         if (!Store.FileOpen)
             return 0;
-        if (App.ViewOnly && wParam != 27)
+        if (Store.ViewOnly && wParam != 27)
             return 0;
         OnChar(window, static_cast<int>(wParam), lParam);
         ShowStatusMessage(17);

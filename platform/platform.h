@@ -1,5 +1,6 @@
 // The one interface through which the core reaches the desktop. Two implementations:
 // platform/qt (the real desktop) and platform/headless (in memory, for tests).
+// Layer: the bottom of the core beside resources/, which it uses; it uses nothing else.
 //
 // The core receives everything as messages through MainWndProc (app/main_window.h); the
 // platform turns its own events into those messages, in the order of a classic message loop:
@@ -156,5 +157,10 @@ class Platform {
 // The platform the core talks to; set once by main() or a test fixture.
 Platform& Plat();
 void SetPlatform(Platform* platform);
+
+// Messages the core sends its own main window (a key a handler passes on, a replayed macro)
+// are a direct, synchronous call of the window procedure the shell registers here.
+void SetMainWindowProc(WindowProc proc);
+LRESULT SendToMain(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 } // namespace vantor

@@ -1,6 +1,6 @@
 // The program's resources: menu, accelerator table, dialog templates with their control
 // strings, status-line template and the menu help strings. Data only; both platforms build
-// their windows from it.
+// their windows from it. The bottom layer: uses nothing but platform/messages.h.
 #pragma once
 
 #include <cstdint>
