@@ -99,6 +99,10 @@ constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_SETFOREGROUND = 0x10000;
 
+// Notifications in the high word of a dialog's WM_COMMAND.
+constexpr int BN_CLICKED = 0;
+constexpr int LBN_SELCHANGE = 1;
+
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;

@@ -67,11 +67,27 @@ class DialogView {
     virtual void SetCheck(int controlId, bool checked) = 0;
     virtual void SetFocus(int controlId) = 0;
     virtual void Enable(int controlId, bool enabled) = 0;
+
+    // List boxes. Selecting by program sends nothing; a selection by the user sends
+    // WM_COMMAND with LBN_SELCHANGE.
+    virtual void ListAddString(int controlId, const std::string& text) = 0;
+    virtual int ListSelection(int controlId) const = 0; // -1: none
+    virtual void ListSelect(int controlId, int index) = 0;
+
+    // Owner-drawn areas. Invalidate clears the area and has it painted: the procedure gets
+    // WM_PAINT with the control id in wParam, also whenever the dialog is repainted. While it
+    // handles that message it draws with DrawText in the fixed-pitch font (FontCellWidth,
+    // FontCellHeight), at pixels from the area's top left corner.
+    virtual void Invalidate(int controlId) = 0;
+    virtual void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                          Color background) = 0;
+
     void* userData = nullptr; // the dialog procedure's own state
 };
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
-// HighWord = notification), WM_TIMER, WM_KEYDOWN. Returns nonzero when it handled the message.
+// HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN.
+// Returns nonzero when it handled the message.
 using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
 
 // Receives every message of the main window (MainWndProc).

@@ -51,6 +51,12 @@ class HeadlessDialog : public DialogView {
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
+    void ListAddString(int controlId, const std::string& text) override;
+    int ListSelection(int controlId) const override;
+    void ListSelect(int controlId, int index) override;
+    void Invalidate(int controlId) override;
+    void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                  Color background) override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
@@ -59,12 +65,18 @@ class HeadlessDialog : public DialogView {
     void Click(int controlId);
     void PressEnter(); // the default button
     void PressEscape();
+    void SelectListItem(int controlId, int index); // as a click on the entry
+    void Repaint();                                // the dialog uncovered: areas painted again
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
     int Focus() const { return focus_; }
     const DialogTemplate& Template() const { return template_; }
+    const std::vector<std::string>& ListItems(int controlId) { return lists_[controlId]; }
+    // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
+    const Cell& AreaCell(int controlId, int column, int row) const;
+    std::string AreaRowText(int controlId, int row) const; // without trailing blanks
 
   private:
     const DialogTemplate& template_;
@@ -73,6 +85,10 @@ class HeadlessDialog : public DialogView {
     std::map<int, std::string> texts_;
     std::map<int, bool> checks_;
     std::map<int, bool> enabled_;
+    std::map<int, std::vector<std::string>> lists_;
+    std::map<int, int> selections_;
+    std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
+    int painting_ = -1;
     int focus_ = -1;
     bool ended_ = false;
     int endCode_ = 0;

@@ -240,10 +240,12 @@ TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     first.setProcessEnvironment(env);
     first.start("/bin/sh", throughShell(first_name));
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }))
-        << "the first editor opened nothing";
-    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path(first_name));
+    // Not the settings file it may be writing at start-up: the program, and the channel open.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path(first_name);
+    })) << "the first editor did not open its file";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
+        << "the first editor never listened";
 
     QProcess later;
     later.setWorkingDirectory(home.path());
