@@ -26,9 +26,9 @@ std::string EntryText(int entry) {
     return entry == kCommentClass ? "Comments.." : "Changes..";
 }
 
-void DrawSample(DialogView& view) {
+void DrawSample(DialogView &view) {
     const int entry = ColorDialog.SelectedEntry;
-    const ColorRecord& record = ColorTable[entry];
+    const ColorRecord &record = ColorTable[entry];
     const std::string text = SampleText(entry);
     const int width = Plat().FontCellWidth(), y = Plat().FontCellHeight() / 8;
     view.DrawText(IDC_SAMPLE, 2 * width, y, text.substr(0, 1), record.Color, kSampleBackground);
@@ -37,7 +37,7 @@ void DrawSample(DialogView& view) {
     view.DrawText(IDC_SAMPLE, 3 * width, y, text.substr(1), rest, kSampleBackground);
 }
 
-void SelectEntry(DialogView& view, int entry) {
+void SelectEntry(DialogView &view, int entry) {
     if (entry < 0 || entry >= kColorRecords)
         return;
     ColorDialog.SelectedEntry = entry;
@@ -45,7 +45,7 @@ void SelectEntry(DialogView& view, int entry) {
     view.Invalidate(IDC_SAMPLE);
 }
 
-void OnInit(DialogView& view) {
+void OnInit(DialogView &view) {
     for (int i = 0; i < kColorRecords; ++i)
         view.ListAddString(IDC_COLOR_LIST, EntryText(i));
     view.ListSelect(IDC_COLOR_LIST, 0);
@@ -53,8 +53,8 @@ void OnInit(DialogView& view) {
     SelectEntry(view, 0);
 }
 
-void OnOk(DialogView& view) {
-    auto* save = static_cast<const SaveSettingsFunction*>(view.userData);
+void OnOk(DialogView &view) {
+    auto *save = static_cast<const SaveSettingsFunction *>(view.userData);
     if (save && *save && (*save)() != 0) {
         std::string reason = std::strerror(errno);
         Plat().MessageBox("The colours were not saved in the settings file VTED.INI: " + reason +
@@ -79,7 +79,7 @@ std::string SampleText(int entry) {
     return text;
 }
 
-LRESULT ColorDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         OnInit(view);
         return 1;
@@ -91,7 +91,7 @@ LRESULT ColorDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARA
     if (message != WM_COMMAND)
         return 0;
     const int id = LowWord(wParam);
-    ColorRecord& record = ColorTable[ColorDialog.SelectedEntry];
+    ColorRecord &record = ColorTable[ColorDialog.SelectedEntry];
     if (id == IDC_COLOR_LIST && HighWord(wParam) == LBN_SELCHANGE) {
         SelectEntry(view, view.ListSelection(IDC_COLOR_LIST));
     } else if (id >= IDC_SWATCH_FIRST && id < IDC_SWATCH_FIRST + kSwatchCount) {

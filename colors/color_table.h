@@ -36,7 +36,7 @@ void ClearLetterColors();
 void SetDefaultColors();
 
 // The 28 records from and into the first 224 bytes of a settings image.
-void ReadColorRecords(const unsigned char* image);
-void WriteColorRecords(unsigned char* image);
+void ReadColorRecords(const unsigned char *image);
+void WriteColorRecords(unsigned char *image);
 
 } // namespace vantor

@@ -22,12 +22,11 @@ inline constexpr std::uint32_t kSwatchColors[kSwatchCount] = {
     0x00FF00, 0x008000, 0xFFFF00, 0x808000, 0xFF0000, 0x800000, 0xFF00FF, 0x800080};
 
 // What a swatch is called where it cannot be seen (screen readers, tooltips).
-inline constexpr const char* kSwatchColorNames[kSwatchCount] = {
-    "Black", "White",      "Grey",      "Light Grey", "Red",       "Dark Red",
-    "Yellow", "Dark Yellow", "Green",   "Dark Green", "Cyan",      "Dark Cyan",
-    "Blue",  "Dark Blue",  "Magenta",   "Dark Magenta"};
+inline constexpr const char *kSwatchColorNames[kSwatchCount] = {
+    "Black", "White",      "Grey", "Light Grey", "Red",  "Dark Red",  "Yellow",  "Dark Yellow",
+    "Green", "Dark Green", "Cyan", "Dark Cyan",  "Blue", "Dark Blue", "Magenta", "Dark Magenta"};
 
 // The swatch number (1 to 16) of an icon name "COL1".."COL16" in any case; 0 for any other.
-int SwatchIconNumber(const std::string& iconName);
+int SwatchIconNumber(const std::string &iconName);
 
 } // namespace vantor

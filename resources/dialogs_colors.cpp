@@ -6,12 +6,11 @@
 
 namespace vantor {
 
-int SwatchIconNumber(const std::string& iconName) {
+int SwatchIconNumber(const std::string &iconName) {
     if (iconName.size() < 4 || iconName.size() > 5)
         return 0;
     for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(iconName[static_cast<size_t>(i)])) !=
-            "COL"[i])
+        if (std::toupper(static_cast<unsigned char>(iconName[static_cast<size_t>(i)])) != "COL"[i])
             return 0;
     int n = 0;
     for (size_t i = 3; i < iconName.size(); ++i) {
@@ -32,10 +31,15 @@ std::string RgbText(std::uint32_t c) {
 }
 
 // The sixteen swatches four to a row in palette order, so that Tab meets them in that order.
-void AddSwatches(std::vector<ControlTemplate>& controls, int left, int top) {
+void AddSwatches(std::vector<ControlTemplate> &controls, int left, int top) {
     for (int i = 0; i < kSwatchCount; ++i) {
-        ControlTemplate c{K::IconButton, IDC_SWATCH_FIRST + i, "COL" + std::to_string(i + 1),
-                          left + (i % 4) * 24, top + (i / 4) * 18, 20, 14};
+        ControlTemplate c{K::IconButton,
+                          IDC_SWATCH_FIRST + i,
+                          "COL" + std::to_string(i + 1),
+                          left + (i % 4) * 24,
+                          top + (i / 4) * 18,
+                          20,
+                          14};
         c.accessibleName = kSwatchColorNames[i];
         c.toolTip = std::string(kSwatchColorNames[i]) + " (" + RgbText(kSwatchColors[i]) + ")";
         controls.push_back(c);
@@ -58,7 +62,7 @@ DialogTemplate ColorDialog() {
 
 } // namespace
 
-const std::vector<DialogTemplate>& ColorDialogs() {
+const std::vector<DialogTemplate> &ColorDialogs() {
     static const std::vector<DialogTemplate> dialogs = {ColorDialog()};
     return dialogs;
 }

@@ -20,7 +20,7 @@ constexpr Color kRed = 0x0000FF, kBlue = 0xFF0000, kSampleGrey = 0xC0C0C0;
 constexpr int kRedSwatch = 5, kBlueSwatch = 13, kBlackSwatch = 1;
 
 // One letter a colour: r red, b blue, k black, ? anything else.
-std::string Letters(const std::vector<Color>& colors) {
+std::string Letters(const std::vector<Color> &colors) {
     std::string out;
     for (Color c : colors)
         out += c == kRed ? 'r' : c == kBlue ? 'b' : c == kBlack ? 'k' : '?';
@@ -30,19 +30,19 @@ std::string Letters(const std::vector<Color>& colors) {
 class ColorsTest : public EditorTest {
   protected:
     // The editor on `text`, with a settings file of `settings` when it is not null.
-    void Start(const std::string& text, const std::string* settings = nullptr) {
+    void Start(const std::string &text, const std::string *settings = nullptr) {
         if (settings)
             ed.WriteFile("VTED.INI", *settings);
         ed.Open(text);
         ed.ui.Resize(800, 600);
         ed.ui.Send(WM_SETFOCUS);
     }
-    void SetColors(std::function<void(HeadlessDialog&)> actions) {
+    void SetColors(std::function<void(HeadlessDialog &)> actions) {
         ed.ui.ExpectDialog(IDD_COLORS, std::move(actions));
         ed.Command(IDM_COLORS);
     }
     // What a user does in the dialog: picks an entry, a swatch and, when asked, the box.
-    static void Choose(HeadlessDialog& d, int entry, int swatch, int includeNumbers = -1) {
+    static void Choose(HeadlessDialog &d, int entry, int swatch, int includeNumbers = -1) {
         d.SelectListItem(IDC_COLOR_LIST, entry);
         if (swatch)
             d.Click(IDC_SWATCH_FIRST + swatch - 1);
@@ -58,8 +58,8 @@ class ColorsTest : public EditorTest {
         return Letters(colors);
     }
     // The sample as drawn: its text from the area's first column, and a colour per cell.
-    static std::string SampleText(const HeadlessDialog& d) { return d.AreaRowText(IDC_SAMPLE, 0); }
-    static std::string SampleColors(const HeadlessDialog& d) {
+    static std::string SampleText(const HeadlessDialog &d) { return d.AreaRowText(IDC_SAMPLE, 0); }
+    static std::string SampleColors(const HeadlessDialog &d) {
         std::vector<Color> colors;
         std::string text = SampleText(d);
         for (int c = 2; c < static_cast<int>(text.size()) + 1; ++c) {
@@ -72,12 +72,12 @@ class ColorsTest : public EditorTest {
 };
 
 const std::string kZeros(2224, '\0');
-constexpr const char* kProgram = "N10 G01 X123.456 Y2.5 (ROUGH CUT)\nX-1.5\n";
+constexpr const char *kProgram = "N10 G01 X123.456 Y2.5 (ROUGH CUT)\nX-1.5\n";
 
 TEST_F(ColorsTest, OpensOnTheFirstEntryOfTheTwentyEightWithItsSample) {
     Start(kProgram, &kZeros);
     ColorTable[0].IncludeNumbers = 1; // shown by the box at opening, not saved
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         std::vector<std::string> expected;
         for (char c = 'A'; c <= 'Z'; ++c)
             expected.push_back(std::string(1, c) + "..");
@@ -100,8 +100,8 @@ TEST_F(ColorsTest, OpensOnTheFirstEntryOfTheTwentyEightWithItsSample) {
 TEST_F(ColorsTest, SampleFollowsTheEntryItsColourAndIncludeNumbers) {
     struct Case {
         int entry, swatch, includeNumbers;
-        const char* text;
-        const char* colors;
+        const char *text;
+        const char *colors;
     } cases[] = {
         {kX, kRedSwatch, 0, "  X123.456", "rkkkkkkkk"},
         {kX, kRedSwatch, 1, "  X123.456", "rrrrrrrrr"},
@@ -112,9 +112,9 @@ TEST_F(ColorsTest, SampleFollowsTheEntryItsColourAndIncludeNumbers) {
         {kEditChangeClass, kRedSwatch, 0, "  Changes", "rrrrrrrr"},
     };
     Start(kProgram, &kZeros);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.text + std::string(" ") + c.colors);
-        SetColors([&](HeadlessDialog& d) {
+        SetColors([&](HeadlessDialog &d) {
             Choose(d, c.entry, c.swatch, c.includeNumbers);
             EXPECT_EQ(ColorDialog.SelectedEntry, c.entry);
             EXPECT_EQ(SampleText(d), c.text);
@@ -133,7 +133,7 @@ TEST_F(ColorsTest, SelectingAnEntrySetsTheBoxFromItsRecord) {
     settings[kX * 8] = '\xFF';
     settings[kX * 8 + 4] = 1; // X red with its numbers
     Start(kProgram, &settings);
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         d.SelectListItem(IDC_COLOR_LIST, kX);
         EXPECT_TRUE(d.GetCheck(IDC_INCLUDE_NUMBERS));
         EXPECT_EQ(SampleColors(d), "rrrrrrrrr");
@@ -147,7 +147,7 @@ TEST_F(ColorsTest, SelectingAnEntrySetsTheBoxFromItsRecord) {
 
 TEST_F(ColorsTest, ASettingsFileOfZerosShowsPlainText) {
     Start(kProgram, &kZeros);
-    for (const ColorRecord& r : ColorTable) {
+    for (const ColorRecord &r : ColorTable) {
         EXPECT_EQ(r.Color, 0u);
         EXPECT_EQ(r.IncludeNumbers, 0);
     }
@@ -158,14 +158,14 @@ TEST_F(ColorsTest, ASettingsFileOfZerosShowsPlainText) {
 
 TEST_F(ColorsTest, RedXWithAndWithoutIncludeNumbersOnTheScreen) {
     Start(kProgram, &kZeros);
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, kRedSwatch);
         d.PressEnter();
     });
-    EXPECT_EQ(ScreenColors(0, 8, 8), "rkkkkkkk");  // X123.456
-    EXPECT_EQ(ScreenColors(1, 0, 5), "rkkkk");
+    EXPECT_EQ(ScreenColors(0, 8, 8), "rkkkkkkk"); // X123.456
+    EXPECT_EQ(ScreenColors(1, 0, 5), "rkkkk");
     EXPECT_EQ(ScreenColors(0, 0, 8), "kkkkkkkk"); // N10 G01 stay black
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, 0, 1);
         d.PressEnter();
     });
@@ -178,7 +178,7 @@ TEST_F(ColorsTest, RedXWithAndWithoutIncludeNumbersOnTheScreen) {
 TEST_F(ColorsTest, CommentsAreColouredWholeWhateverTheirFlag) {
     Start(kProgram, &kZeros);
     for (int flag : {0, 1}) {
-        SetColors([&](HeadlessDialog& d) {
+        SetColors([&](HeadlessDialog &d) {
             Choose(d, kCommentClass, kBlueSwatch, flag);
             d.PressEnter();
         });
@@ -191,7 +191,7 @@ TEST_F(ColorsTest, ColoursSavedWhileColourCodingIsOffAppearWhenItIsSwitchedOn) {
     Start(kProgram, &kZeros);
     ed.Key(VkFunction(3)); // colour coding off
     ASSERT_EQ(View.ColorsEnabled, 0);
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, kRedSwatch, 1);
         d.PressEnter();
     });
@@ -206,7 +206,7 @@ TEST_F(ColorsTest, ColoursSavedWhileColourCodingIsOffAppearWhenItIsSwitchedOn) {
 TEST_F(ColorsTest, EditChangesSavedWhileInTheirModeColourTheChangedRows) {
     Start(kProgram, &kZeros);
     ed.Key(VkFunction(4)); // edit changes only
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kEditChangeClass, kBlueSwatch);
         Choose(d, kX, kRedSwatch); // not shown while the letters are plain
         d.PressEnter();
@@ -219,13 +219,13 @@ TEST_F(ColorsTest, EditChangesSavedWhileInTheirModeColourTheChangedRows) {
 
 TEST_F(ColorsTest, CancelKeepsTheChangesOnScreenUntilSetColorsLoadsTheFileAgain) {
     Start(kProgram, &kZeros);
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, kRedSwatch);
         d.PressEscape();
     });
     EXPECT_EQ(ScreenColors(0, 8, 1), "r") << "the change stays in effect after Cancel";
     EXPECT_EQ(SettingsFile(), kZeros) << "and is not saved";
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         d.SelectListItem(IDC_COLOR_LIST, kX);
         EXPECT_EQ(SampleColors(d), "kkkkkkkkk") << "the saved colour";
         d.PressEscape();
@@ -236,7 +236,7 @@ TEST_F(ColorsTest, CancelKeepsTheChangesOnScreenUntilSetColorsLoadsTheFileAgain)
 TEST_F(ColorsTest, SetColorsWithoutAFileOpen) {
     ed.WriteFile("VTED.INI", kZeros);
     ed.Start();
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, kRedSwatch);
         d.PressEnter();
     });
@@ -252,14 +252,14 @@ TEST_F(ColorsTest, TheFirst224BytesOfTheSettingsFileReadBackAsBytes) {
     for (size_t i = 224; i < 2224; ++i)
         settings[i] = static_cast<char>(i * 13);
     Start(kProgram, &settings);
-    SetColors([](HeadlessDialog& d) {
-        Choose(d, 'A' - 'A', kBlueSwatch, 1);    // 0x00FF0000
-        Choose(d, kX, kRedSwatch, 1);            // 0x000000FF
-        Choose(d, 'G' - 'A', 8, 0);              // dark yellow 0x00008080
-        Choose(d, kCommentClass, 12, 1);         // dark cyan 0x00808000
-        Choose(d, kEditChangeClass, 16, 0);      // dark magenta 0x00800080
-        Choose(d, 'Z' - 'A', 2);                 // white 0x00FFFFFF
-        Choose(d, 'Z' - 'A', kBlackSwatch);      // and back to black
+    SetColors([](HeadlessDialog &d) {
+        Choose(d, 'A' - 'A', kBlueSwatch, 1); // 0x00FF0000
+        Choose(d, kX, kRedSwatch, 1);         // 0x000000FF
+        Choose(d, 'G' - 'A', 8, 0);           // dark yellow 0x00008080
+        Choose(d, kCommentClass, 12, 1);      // dark cyan 0x00808000
+        Choose(d, kEditChangeClass, 16, 0);   // dark magenta 0x00800080
+        Choose(d, 'Z' - 'A', 2);              // white 0x00FFFFFF
+        Choose(d, 'Z' - 'A', kBlackSwatch);   // and back to black
         d.PressEnter();
     });
     std::string expected;
@@ -267,11 +267,21 @@ TEST_F(ColorsTest, TheFirst224BytesOfTheSettingsFileReadBackAsBytes) {
         std::uint32_t color = 0;
         std::uint16_t flag = 0;
         switch (i) {
-        case 0: color = 0xFF0000, flag = 1; break;
-        case kX: color = 0x0000FF, flag = 1; break;
-        case 'G' - 'A': color = 0x008080; break;
-        case kCommentClass: color = 0x808000, flag = 1; break;
-        case kEditChangeClass: color = 0x800080; break;
+        case 0:
+            color = 0xFF0000, flag = 1;
+            break;
+        case kX:
+            color = 0x0000FF, flag = 1;
+            break;
+        case 'G' - 'A':
+            color = 0x008080;
+            break;
+        case kCommentClass:
+            color = 0x808000, flag = 1;
+            break;
+        case kEditChangeClass:
+            color = 0x800080;
+            break;
         }
         for (int b = 0; b < 4; ++b)
             expected += static_cast<char>((color >> (8 * b)) & 0xFF);
@@ -290,7 +300,7 @@ TEST_F(ColorsTest, TheFirst224BytesOfTheSettingsFileReadBackAsBytes) {
 TEST_F(ColorsTest, SetColorsDropsChangesThatWereNeverSaved) {
     Start(kProgram, &kZeros);
     ColorTable[kX].Color = kBlue; // as a Cancel leaves it
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         EXPECT_EQ(ColorTable[kX].Color, 0u);
         d.PressEnter();
     });
@@ -309,7 +319,7 @@ TEST_F(ColorsTest, AFailedSaveSaysSoKeepsTheFileAndTheColoursOnScreen) {
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ed.ui.ExpectMessageBox(IDOK, "not saved");
-    SetColors([](HeadlessDialog& d) {
+    SetColors([](HeadlessDialog &d) {
         Choose(d, kX, kRedSwatch);
         d.PressEnter();
     });
@@ -320,7 +330,7 @@ TEST_F(ColorsTest, AFailedSaveSaysSoKeepsTheFileAndTheColoursOnScreen) {
     EXPECT_NE(ed.ui.MessageBoxes().back().text.find("VTED.INI"), std::string::npos);
     EXPECT_EQ(SettingsFile(), settings) << "the old settings file is kept";
     EXPECT_EQ(ScreenColors(0, 8, 1), "r") << "the colours stay on the screen";
-    for (const auto& entry : std::filesystem::directory_iterator(App.HomeDir))
+    for (const auto &entry : std::filesystem::directory_iterator(App.HomeDir))
         EXPECT_EQ(entry.path().filename().string().rfind("VTED.INI.", 0), std::string::npos)
             << "no half-written file left beside it: " << entry.path();
 }
