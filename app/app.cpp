@@ -6,6 +6,7 @@
 #include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "platform/install_paths.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/block_buffer.h"
@@ -356,6 +357,7 @@ int VantorMain(const std::vector<std::string>& args) {
     }
     if (cl.showHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        std::fputs(ProgramFilesHelp().c_str(), stdout);
         return 0;
     }
     if (cl.showVersion) {

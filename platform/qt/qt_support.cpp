@@ -2,7 +2,6 @@
 
 #include "resources/color_resources.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -162,10 +161,13 @@ char KeyText(const QKeyEvent &event) {
     return static_cast<char>(c);
 }
 
+// The sizes the program icon is drawn in (resources/icons/vantor-N.png).
+constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(IconPixmap("VANTOR", QSize(size, size)));
+    for (int size : kProgramIconSizes)
+        icon.addFile(QString(":/icons/vantor-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
@@ -181,11 +183,8 @@ QPixmap IconPixmap(const std::string &name, QSize size) {
         p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
         return pixmap;
     }
-    QString file = ":/icons/" + ToQString(name).toLower() + ".xpm";
-    if (QFile::exists(file)) {
-        QPixmap pixmap(file);
-        return pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    if (QString::fromStdString(name).compare("VANTOR", Qt::CaseInsensitive) == 0)
+        return ProgramIcon().pixmap(size);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     return pixmap;
