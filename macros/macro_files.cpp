@@ -107,10 +107,14 @@ bool NameTaken(const std::string& fileName) {
 // Writes the image beside `path` and renames it over it, so a failed write leaves the file
 // that was there.
 bool WriteImageOver(const std::string& path, const unsigned char* image, size_t size) {
-    std::string temp;
-    int fd = Io().MakeTempFile(DirectoryOf(path), "." + TitleOf(path) + ".", &temp);
-    if (fd < 0)
+    std::string temp = Io().MakeTemp(DirectoryOf(path), "." + TitleOf(path) + ".");
+    if (temp.empty())
         return false;
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        Io().Unlink(temp);
+        return false;
+    }
     bool ok = WriteAll(fd, image, size) && Io().Fsync(fd) == 0 && Io().Fchmod(fd, 0644) == 0;
     ok = Io().Close(fd) == 0 && ok;
     if (ok && Io().Rename(temp, path) == 0)
