@@ -213,9 +213,7 @@ class TemplateDialog : public QDialog, public DialogView {
 
     int ListSelection(int id) const override {
         QListWidget *list = List(id);
-        return list && list->currentItem() && list->currentItem()->isSelected()
-                   ? list->currentRow()
-                   : -1;
+        return list ? list->currentRow() : -1;
     }
 
     void SetListSelection(int id, int index) override {
