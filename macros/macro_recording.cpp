@@ -50,7 +50,12 @@ void ReplayMacro() {
         // Only the messages a recording holds: a file may claim anything.
         if (!IsMacroInput(event.Message))
             continue;
-        SendToMain(event.Message, event.WParam, static_cast<LPARAM>(event.LParam));
+        LPARAM lParam = static_cast<LPARAM>(event.LParam);
+        // A recording holds one keystroke per character; a larger repeat count comes only from
+        // a file made elsewhere, and 999 of them could keep one pass busy for hours.
+        if (event.Message == WM_CHAR)
+            lParam = (lParam & ~LPARAM{0xFFFF}) | 1;
+        SendToMain(event.Message, event.WParam, lParam);
         // Backspace acted through the Delete key it sent itself; what follows it is skipped.
         if (event.Message == WM_CHAR && event.WParam == VK_BACK)
             ++i;

@@ -221,6 +221,9 @@ std::vector<CraftedFile> CraftedFiles() {
                                       {WM_LBUTTONDOWN, 0xFFFF, 0, 0x7FFF8000}}));
          },
          "odd", 6, "QN10"},
+        {"a character repeated 65535 times",
+         [](auto& p) { Write(p, MacroFileImage("many", 1, {{258, 'Q', 0, 0xFFFF}})); }, "many", 1,
+         "QN10"},
         {"a directory", [](auto& p) { fs::create_directory(p); }, "", 0, "N10"},
         {"a pipe", [](auto& p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10"},
     };
