@@ -216,7 +216,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace and colours come with their own commands.
+        // Print, Compare, Find, Replace, colours and macros come with their own commands.
         break;
     }
 }

@@ -24,11 +24,11 @@ struct ListDialogState {
     int selection = 0;
 };
 
-const std::string& EntryName(int index) {
+const std::string &EntryName(int index) {
     return Macros.MacroList[static_cast<size_t>(index)].Name;
 }
 
-std::string WithName(const std::string& format, const std::string& name) {
+std::string WithName(const std::string &format, const std::string &name) {
     std::string text = format;
     size_t at = text.find("%s");
     if (at != std::string::npos)
@@ -37,21 +37,21 @@ std::string WithName(const std::string& format, const std::string& name) {
 }
 
 // The list control shows MacroList; the remembered selection stays on an entry and is shown.
-void FillList(DialogView& view, int listId, ListDialogState& state) {
+void FillList(DialogView &view, int listId, ListDialogState &state) {
     view.ClearList(listId);
     for (int i = 0; i < Macros.MacroCount; ++i)
         view.AddListItem(listId, EntryName(i));
     state.selection = std::clamp(state.selection, 0, std::max(0, Macros.MacroCount - 1));
 }
 
-void TakeListSelection(DialogView& view, int listId, ListDialogState& state) {
+void TakeListSelection(DialogView &view, int listId, ListDialogState &state) {
     int selected = view.ListSelection(listId);
     if (selected >= 0 && selected < Macros.MacroCount)
         state.selection = selected;
 }
 
 // "Delete Macro": asks, deletes the file and shows the list as it now is. True when deleted.
-bool DeleteSelectedMacro(DialogView& view, int listId, ListDialogState& state) {
+bool DeleteSelectedMacro(DialogView &view, int listId, ListDialogState &state) {
     if (Macros.MacroCount < 1)
         return false;
     int index = std::clamp(state.selection, 0, Macros.MacroCount - 1);
@@ -76,7 +76,7 @@ void StartRecording(int index) {
 }
 
 // "Record": true when recording has started and the dialog ends.
-bool RecordPressed(DialogView& view) {
+bool RecordPressed(DialogView &view) {
     std::string name = FieldText(view, IDC_MACRO_NAME, kMacroNameLength);
     if (!HasText(name)) {
         Plat().MessageBox("You must enter a Macro Name.", "Record Macro",
@@ -109,8 +109,8 @@ bool RecordPressed(DialogView& view) {
     return true;
 }
 
-LRESULT RecordMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
-    auto& state = *static_cast<ListDialogState*>(view.userData);
+LRESULT RecordMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    auto &state = *static_cast<ListDialogState *>(view.userData);
     if (message == WM_INITDIALOG) {
         FillList(view, IDC_RECORD_LIST, state);
         view.SetFocus(IDC_MACRO_NAME);
@@ -139,8 +139,8 @@ LRESULT RecordMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARA
     return 0;
 }
 
-LRESULT PlayMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
-    auto& state = *static_cast<ListDialogState*>(view.userData);
+LRESULT PlayMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    auto &state = *static_cast<ListDialogState *>(view.userData);
     if (message == WM_INITDIALOG) {
         FillList(view, IDC_PLAY_LIST, state);
         // The first entry is selected from the start.
@@ -179,7 +179,7 @@ LRESULT PlayMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM)
 }
 
 // The continuous run: one replay per tick until the caret has passed the last row, or Stop.
-LRESULT RunMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT RunMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         view.SetTimer(kRunTimer, kRunTickMs);
         view.SetFocus(IDCANCEL);
@@ -202,7 +202,7 @@ LRESULT RunMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) 
     return 0;
 }
 
-LRESULT StepMacroProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT StepMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         view.SetFocus(IDC_STEP);
         return 1;

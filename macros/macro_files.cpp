@@ -23,21 +23,21 @@ void ResetMacroState() { Macros = MacroState(); }
 
 namespace {
 
-void PutU16(unsigned char* p, std::uint16_t v) {
+void PutU16(unsigned char *p, std::uint16_t v) {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-void PutU32(unsigned char* p, std::uint32_t v) {
+void PutU32(unsigned char *p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-std::uint16_t GetU16(const unsigned char* p) {
+std::uint16_t GetU16(const unsigned char *p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
-std::uint32_t GetU32(const unsigned char* p) {
+std::uint32_t GetU32(const unsigned char *p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -46,12 +46,12 @@ bool ValidIndex(int index) { return index >= 0 && index < Macros.MacroCount; }
 
 // What a directory search for "macro.*" finds on the desktop the files come from: the letters
 // in any case, a name after the dot.
-bool IsMacroFileName(const char* name) {
+bool IsMacroFileName(const char *name) {
     return std::strlen(name) > 6 && ::strncasecmp(name, "macro.", 6) == 0;
 }
 
 // Opens a macro file for reading; -1 unless it is a regular file. Never waits on a pipe.
-int OpenMacroFile(const std::string& path) {
+int OpenMacroFile(const std::string &path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -64,7 +64,7 @@ int OpenMacroFile(const std::string& path) {
 }
 
 // Reads up to `size` bytes from the start of the file; -1 on a read error.
-ssize_t ReadUpTo(int fd, unsigned char* buffer, size_t size) {
+ssize_t ReadUpTo(int fd, unsigned char *buffer, size_t size) {
     size_t got = 0;
     while (got < size) {
         ssize_t n = ::read(fd, buffer + got, size - got);
@@ -80,7 +80,7 @@ ssize_t ReadUpTo(int fd, unsigned char* buffer, size_t size) {
 }
 
 // The name a file holds in its first 33 bytes; empty when it does not open.
-std::string ReadMacroName(const std::string& path) {
+std::string ReadMacroName(const std::string &path) {
     int fd = OpenMacroFile(path);
     if (fd < 0)
         return std::string();
@@ -89,7 +89,7 @@ std::string ReadMacroName(const std::string& path) {
     ::close(fd);
     if (n <= 0)
         return std::string();
-    const char* text = reinterpret_cast<const char*>(name);
+    const char *text = reinterpret_cast<const char *>(name);
     return std::string(text, ::strnlen(text, static_cast<size_t>(n)));
 }
 
@@ -99,14 +99,14 @@ std::string NumberedFileName(int n) {
     return name;
 }
 
-bool NameTaken(const std::string& fileName) {
+bool NameTaken(const std::string &fileName) {
     struct stat st;
     return ::lstat(JoinPath(Macros.MacroDir, fileName).c_str(), &st) == 0;
 }
 
 // Writes the image beside `path` and renames it over it, so a failed write leaves the file
 // that was there.
-bool WriteImageOver(const std::string& path, const unsigned char* image, size_t size) {
+bool WriteImageOver(const std::string &path, const unsigned char *image, size_t size) {
     std::string temp = Io().MakeTemp(DirectoryOf(path), "." + TitleOf(path) + ".");
     if (temp.empty())
         return false;
@@ -125,13 +125,13 @@ bool WriteImageOver(const std::string& path, const unsigned char* image, size_t 
 
 } // namespace
 
-void EncodeMacroBuffer(const MacroBufferImage& buffer, unsigned char (&image)[kMacroFileBytes]) {
+void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kMacroFileBytes]) {
     std::memset(image, 0, sizeof image);
     std::memcpy(image, buffer.Name, kMacroNameField);
     PutU16(image + kMacroNameField, buffer.EventCount);
     for (int i = 0; i < kMacroSlots; ++i) {
-        unsigned char* p = image + kMacroHeaderBytes + i * kMacroEventBytes;
-        const MacroEvent& e = buffer.Events[static_cast<size_t>(i)];
+        unsigned char *p = image + kMacroHeaderBytes + i * kMacroEventBytes;
+        const MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
         PutU32(p, e.Message);
         PutU16(p + 4, e.WParam);
         PutU16(p + 6, 0);
@@ -139,7 +139,7 @@ void EncodeMacroBuffer(const MacroBufferImage& buffer, unsigned char (&image)[kM
     }
 }
 
-int DecodeMacroBuffer(const unsigned char* bytes, std::size_t size, MacroBufferImage& buffer) {
+int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferImage &buffer) {
     buffer = MacroBufferImage();
     size = std::min<std::size_t>(size, kMacroFileBytes);
     std::memcpy(buffer.Name, bytes, std::min<std::size_t>(size, kMacroNameField));
@@ -149,8 +149,8 @@ int DecodeMacroBuffer(const unsigned char* bytes, std::size_t size, MacroBufferI
     buffer.EventCount = GetU16(bytes + kMacroNameField);
     int present = static_cast<int>((size - kMacroHeaderBytes) / kMacroEventBytes);
     for (int i = 0; i < present; ++i) {
-        const unsigned char* p = bytes + kMacroHeaderBytes + i * kMacroEventBytes;
-        MacroEvent& e = buffer.Events[static_cast<size_t>(i)];
+        const unsigned char *p = bytes + kMacroHeaderBytes + i * kMacroEventBytes;
+        MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
         e.Message = GetU32(p);
         e.WParam = GetU16(p + 4);
         e.LParam = GetU32(p + 8);
@@ -160,16 +160,16 @@ int DecodeMacroBuffer(const unsigned char* bytes, std::size_t size, MacroBufferI
 
 void ScanMacros() {
     Macros.MacroCount = 0;
-    DIR* dir = ::opendir(Macros.MacroDir.c_str());
+    DIR *dir = ::opendir(Macros.MacroDir.c_str());
     if (!dir)
         return;
     while (Macros.MacroCount < kMaxMacros) {
-        const dirent* found = ::readdir(dir);
+        const dirent *found = ::readdir(dir);
         if (!found)
             break;
         if (!IsMacroFileName(found->d_name))
             continue;
-        MacroListEntry& entry = Macros.MacroList[static_cast<size_t>(Macros.MacroCount++)];
+        MacroListEntry &entry = Macros.MacroList[static_cast<size_t>(Macros.MacroCount++)];
         entry.FileName = found->d_name;
         entry.Name = ReadMacroName(JoinPath(Macros.MacroDir, entry.FileName));
     }
@@ -194,9 +194,9 @@ std::string MacroFilePath(int index) {
 int WriteMacroFile(int index) {
     if (!ValidIndex(index))
         return -1;
-    MacroBufferImage& buffer = Macros.MacroBuffer;
+    MacroBufferImage &buffer = Macros.MacroBuffer;
     std::memset(buffer.Name, 0, sizeof buffer.Name);
-    const std::string& name = Macros.MacroList[static_cast<size_t>(index)].Name;
+    const std::string &name = Macros.MacroList[static_cast<size_t>(index)].Name;
     std::memcpy(buffer.Name, name.data(), std::min<size_t>(name.size(), kMacroNameField - 1));
     buffer.EventCount =
         static_cast<std::uint16_t>(std::clamp(Macros.MacroEventCount, 0, kMaxMacroEvents));
@@ -226,7 +226,7 @@ int DeleteMacro(int index) {
     return result;
 }
 
-int FindMacro(const std::string& name) {
+int FindMacro(const std::string &name) {
     for (int i = 0; i < Macros.MacroCount; ++i)
         if (Macros.MacroList[static_cast<size_t>(i)].Name == name)
             return i;

@@ -13,7 +13,7 @@ namespace {
 
 void RecordMacroEvent(unsigned message, WPARAM wParam, LPARAM lParam) {
     int slot = std::clamp(Macros.MacroEventCount, 0, kMacroSlots - 1);
-    MacroEvent& event = Macros.MacroBuffer.Events[static_cast<size_t>(slot)];
+    MacroEvent &event = Macros.MacroBuffer.Events[static_cast<size_t>(slot)];
     event.Message = message;
     event.WParam = static_cast<std::uint16_t>(wParam & 0xFFFF);
     event.Unused = 0;
@@ -46,7 +46,7 @@ MacroInputScope::~MacroInputScope() {
 void ReplayMacro() {
     int count = std::clamp(Macros.MacroEventCount, 0, kMaxMacroEvents);
     for (int i = 0; i < count; ++i) {
-        const MacroEvent& event = Macros.MacroBuffer.Events[static_cast<size_t>(i)];
+        const MacroEvent &event = Macros.MacroBuffer.Events[static_cast<size_t>(i)];
         // Only the messages a recording holds: a file may claim anything.
         if (!IsMacroInput(event.Message))
             continue;

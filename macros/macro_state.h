@@ -8,12 +8,12 @@
 
 namespace vantor {
 
-constexpr int kMaxMacros = 50;          // entries of the macro list
-constexpr int kMacroSlots = 1000;       // event slots of a macro buffer
-constexpr int kMaxMacroEvents = 999;    // the most events a macro file may claim
-constexpr int kMacroNameField = 34;     // bytes of the name field, terminator included
+constexpr int kMaxMacros = 50;       // entries of the macro list
+constexpr int kMacroSlots = 1000;    // event slots of a macro buffer
+constexpr int kMaxMacroEvents = 999; // the most events a macro file may claim
+constexpr int kMacroNameField = 34;  // bytes of the name field, terminator included
 constexpr int kMacroEventBytes = 12;
-constexpr int kMacroHeaderBytes = 36;   // name field and event count
+constexpr int kMacroHeaderBytes = 36; // name field and event count
 constexpr int kMacroFileBytes = kMacroHeaderBytes + kMacroSlots * kMacroEventBytes; // 12036
 
 // One message that reached the main window: key down, key up, character, left button down

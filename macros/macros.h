@@ -28,14 +28,14 @@ int ReadMacroFile(int index);
 // Deletes the entry's file, then ScanMacros. 0, or -1 when the file could not be deleted.
 int DeleteMacro(int index);
 // Index of the first entry whose name equals `name` exactly (case counts), or -1.
-int FindMacro(const std::string& name);
+int FindMacro(const std::string &name);
 std::string MacroFilePath(int index);
 
 // The file image of a buffer, byte by byte, little-endian (macros/FORMATS.md).
-void EncodeMacroBuffer(const MacroBufferImage& buffer, unsigned char (&image)[kMacroFileBytes]);
+void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kMacroFileBytes]);
 // A buffer from the first `size` bytes of a file; returns the usable event count: the stored
 // count, at most 999 and at most the whole events present.
-int DecodeMacroBuffer(const unsigned char* bytes, std::size_t size, MacroBufferImage& buffer);
+int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferImage &buffer);
 
 // ---- recording and replay -----------------------------------------------------------------
 
@@ -50,8 +50,8 @@ class MacroInputScope {
   public:
     MacroInputScope(unsigned message, WPARAM wParam, LPARAM lParam);
     ~MacroInputScope();
-    MacroInputScope(const MacroInputScope&) = delete;
-    MacroInputScope& operator=(const MacroInputScope&) = delete;
+    MacroInputScope(const MacroInputScope &) = delete;
+    MacroInputScope &operator=(const MacroInputScope &) = delete;
 
   private:
     bool input_;

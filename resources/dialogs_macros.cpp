@@ -6,7 +6,7 @@ namespace vantor {
 
 // Record Macro (1500), Play Macro (1600), the step dialog Run Macro (1700) and the continuous
 // Macro Run (1800).
-const std::vector<DialogTemplate>& MacroDialogs() {
+const std::vector<DialogTemplate> &MacroDialogs() {
     using K = ControlKind;
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_RECORD_MACRO,

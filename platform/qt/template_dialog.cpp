@@ -379,11 +379,10 @@ class TemplateDialog : public QDialog, public DialogView {
             case ControlKind::ListBox: {
                 auto *list = new QListWidget(this);
                 list->setSelectionMode(QAbstractItemView::SingleSelection);
-                connect(list, &QListWidget::currentRowChanged, this,
-                        [this, id = c.id](int row) {
-                            if (row >= 0)
-                                Notify(id, LBN_SELCHANGE);
-                        });
+                connect(list, &QListWidget::currentRowChanged, this, [this, id = c.id](int row) {
+                    if (row >= 0)
+                        Notify(id, LBN_SELCHANGE);
+                });
                 w = list;
                 break;
             }

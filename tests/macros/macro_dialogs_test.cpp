@@ -13,11 +13,11 @@ namespace fs = std::filesystem;
 
 using MacroDialogsTest = EditorTest;
 
-bool Enabled(EditorSession& ed, int id) { return ed.ui.IsMenuItemEnabled(id); }
+bool Enabled(EditorSession &ed, int id) { return ed.ui.IsMenuItemEnabled(id); }
 
 // Macros recorded as "type `text` at the caret", one per name.
-void RecordTyping(EditorSession& ed, const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
+void RecordTyping(EditorSession &ed, const std::vector<std::string> &names) {
+    for (const std::string &name : names) {
         StartRecording(ed, name);
         ed.Type(name.substr(0, 1));
         ed.Key(VK_LEFT);
@@ -59,7 +59,7 @@ TEST_F(MacroDialogsTest, RecordAsksForANameAndBeforeOverwriting) {
     ed.ui.ExpectMessageBox(IDOK, "You must enter a Macro Name.");
     ed.ui.ExpectMessageBox(IDOK, "You must enter a Macro Name.");
     ed.ui.ExpectMessageBox(IDNO, "Overwrite drill with new macro?");
-    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [](HeadlessDialog &d) {
         EXPECT_EQ(d.ListItems(IDC_RECORD_LIST), std::vector<std::string>{"drill"});
         d.Click(IDC_RECORD);
         EXPECT_EQ(d.Focus(), IDC_MACRO_NAME);
@@ -74,7 +74,7 @@ TEST_F(MacroDialogsTest, RecordAsksForANameAndBeforeOverwriting) {
     });
     ed.Command(IDM_RECORD_MACRO);
     EXPECT_EQ(Macros.MacroRecording, 0);
-    const auto& boxes = ed.ui.MessageBoxes();
+    const auto &boxes = ed.ui.MessageBoxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].caption, "Record Macro");
     EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
@@ -111,7 +111,7 @@ TEST_F(MacroDialogsTest, PlayStartsOnTheFirstEntryAndDeletingTheLastClosesItAndG
     ed.ui.ExpectMessageBox(IDNO, "Delete ");
     ed.ui.ExpectMessageBox(IDYES, "Delete ");
     std::string first = Macros.MacroList[0].Name;
-    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [&](HeadlessDialog &d) {
         EXPECT_EQ(d.ListCount(IDC_PLAY_LIST), 2);
         EXPECT_EQ(d.ListSelection(IDC_PLAY_LIST), 0) << "the first entry is selected";
         d.Click(IDC_DELETE_MACRO);
@@ -137,7 +137,7 @@ TEST_F(MacroDialogsTest, RecordDialogDeletesTheSelectedMacroAndKeepsTheListInSte
     RecordTyping(ed, {"one", "two", "three"});
     std::string doomed = Macros.MacroList[1].Name;
     ed.ui.ExpectMessageBox(IDYES, "Delete " + doomed + "?");
-    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [&](HeadlessDialog &d) {
         d.SelectListItem(IDC_RECORD_LIST, 1);
         EXPECT_EQ(d.GetText(IDC_MACRO_NAME), doomed);
         d.Click(IDC_DELETE_MACRO);

@@ -8,8 +8,8 @@
 
 #include <cctype>
 #include <dirent.h>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +34,15 @@ TEST_F(MacroFileTest, ASmallRecordingLiesOnDiskByteForByte) {
     EXPECT_EQ(LeU16(bytes, 34), 5);
     const std::uint32_t at = 20 | 24 << 16; // the middle of cell (2, 1) of 8 x 16 cells
     std::vector<FileEvent> expected = {
-        {256, 'A', 0, 1},          {258, 'a', 0, 1}, {257, 'A', 0, 1},
+        {256, 'A', 0, 1},         {258, 'a', 0, 1}, {257, 'A', 0, 1},
         {513, MK_LBUTTON, 0, at}, {514, 0, 0, at},
     };
     EXPECT_EQ(FileEvents(bytes), expected);
     EXPECT_EQ(bytes.substr(36 + 5 * 12), std::string(12036 - 36 - 5 * 12, '\0'))
         << "the slots after the events are empty";
     // The bytes as they stand: message 256 and key 'A' of the first event, little-endian.
-    EXPECT_EQ(bytes.substr(36, 12), std::string("\x00\x01\x00\x00\x41\x00\x00\x00\x01\x00\x00\x00", 12));
+    EXPECT_EQ(bytes.substr(36, 12),
+              std::string("\x00\x01\x00\x00\x41\x00\x00\x00\x01\x00\x00\x00", 12));
 }
 
 TEST_F(MacroFileTest, ANewMacroTakesTheFirstFreeNumber) {
@@ -62,7 +63,7 @@ TEST_F(MacroFileTest, ANewMacroTakesTheFirstFreeNumber) {
 
 TEST_F(MacroFileTest, TwoNamesDifferingInCaseAreTwoMacros) {
     ed.Open("N10\n");
-    for (const char* name : {"Drill", "drill"}) {
+    for (const char *name : {"Drill", "drill"}) {
         StartRecording(ed, name);
         ed.Type("x");
         ed.Command(IDM_END_RECORD);
@@ -90,13 +91,13 @@ TEST_F(MacroFileTest, StartUpListsTheMacroFilesInDirectoryOrderAtMostFifty) {
     ASSERT_EQ(Macros.MacroCount, 50);
 
     std::vector<std::string> order;
-    DIR* dir = ::opendir((ed.home + "/MACROS").c_str());
-    while (const dirent* e = ::readdir(dir))
+    DIR *dir = ::opendir((ed.home + "/MACROS").c_str());
+    while (const dirent *e = ::readdir(dir))
         if (std::string(e->d_name).rfind("MACRO.", 0) == 0 && order.size() < 50)
             order.push_back(e->d_name);
     ::closedir(dir);
     for (int i = 0; i < 50; ++i) {
-        const MacroListEntry& entry = Macros.MacroList[static_cast<size_t>(i)];
+        const MacroListEntry &entry = Macros.MacroList[static_cast<size_t>(i)];
         EXPECT_EQ(entry.FileName, order[static_cast<size_t>(i)]);
         EXPECT_EQ("m" + std::to_string(std::stoi(entry.FileName.substr(6))), entry.Name);
     }
@@ -113,7 +114,7 @@ TEST_F(MacroFileTest, AFiftyFirstNameIsRefusedAndMacroFiftyKeepsItsFile) {
     std::string fifty = EditorSession::ReadFile(MacroPath(ed, "MACRO.050"));
     ed.Open("N10\n");
     ed.ui.ExpectMessageBox(IDOK, "No more than 50 macros");
-    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_RECORD_MACRO, [](HeadlessDialog &d) {
         d.Type(IDC_MACRO_NAME, "new one");
         d.Click(IDC_RECORD);
         EXPECT_FALSE(d.Ended());
@@ -141,14 +142,12 @@ TEST_F(MacroFileTest, AFailedWriteSaysSoKeepsTheOldFileAndRecordingGoesOn) {
     ed.Command(IDM_END_RECORD);
     std::string good = EditorSession::ReadFile(MacroPath(ed, "MACRO.001"));
 
-    const std::function<void(FaultyIo&)> faults[] = {
-        [](FaultyIo& f) { f.failWriteNumber = 1; },
-        [](FaultyIo& f) { f.byteBudget = 5000; },
-        [](FaultyIo& f) { f.failFsync = true; },
-        [](FaultyIo& f) { f.failRename = true; },
-        [](FaultyIo& f) { f.failTemp = true; },
+    const std::function<void(FaultyIo &)> faults[] = {
+        [](FaultyIo &f) { f.failWriteNumber = 1; }, [](FaultyIo &f) { f.byteBudget = 5000; },
+        [](FaultyIo &f) { f.failFsync = true; },    [](FaultyIo &f) { f.failRename = true; },
+        [](FaultyIo &f) { f.failTemp = true; },
     };
-    for (const auto& arm : faults) {
+    for (const auto &arm : faults) {
         ed.ui.ExpectMessageBox(IDYES, "Overwrite keep with new macro?");
         StartRecording(ed, "keep");
         ed.Type("bc");
@@ -161,7 +160,7 @@ TEST_F(MacroFileTest, AFailedWriteSaysSoKeepsTheOldFileAndRecordingGoesOn) {
         EXPECT_EQ(ed.ui.MessageBoxes().back().caption, "Record Macro");
         EXPECT_EQ(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")), good);
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(ed.home + "/MACROS"))
+        for (const auto &e : fs::directory_iterator(ed.home + "/MACROS"))
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"MACRO.001"}) << "a temporary file was left";
         EXPECT_EQ(Macros.MacroRecording, 1);
@@ -177,15 +176,15 @@ TEST_F(MacroFileTest, AFailedWriteSaysSoKeepsTheOldFileAndRecordingGoesOn) {
 // ---- files that a recording never writes ---------------------------------------------------
 
 struct CraftedFile {
-    const char* label;
-    std::function<void(const std::string& path)> make;
+    const char *label;
+    std::function<void(const std::string &path)> make;
     std::string listedName;
-    int events;          // MacroEventCount after reading it
-    std::string row0;    // row 0 after one replay on "N10"
-    friend void PrintTo(const CraftedFile& c, std::ostream* out) { *out << c.label; }
+    int events;       // MacroEventCount after reading it
+    std::string row0; // row 0 after one replay on "N10"
+    friend void PrintTo(const CraftedFile &c, std::ostream *out) { *out << c.label; }
 };
 
-void Write(const std::string& path, const std::string& bytes) {
+void Write(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -193,25 +192,27 @@ const FileEvent kQ = {258, 'Q', 0, 1};
 
 std::vector<CraftedFile> CraftedFiles() {
     return {
-        {"empty", [](auto& p) { Write(p, ""); }, "", 0, "N10"},
-        {"shorter than its header", [](auto& p) { Write(p, "HALF A NAME"); }, "HALF A NAME", 0,
+        {"empty", [](auto &p) { Write(p, ""); }, "", 0, "N10"},
+        {"shorter than its header", [](auto &p) { Write(p, "HALF A NAME"); }, "HALF A NAME", 0,
          "N10"},
         {"count beyond the events present",
-         [](auto& p) { Write(p, MacroFileImage("cut", 999, {kQ, kQ}, 36 + 2 * 12 + 5)); }, "cut",
-         2, "QQN10"},
+         [](auto &p) {
+             Write(p, MacroFileImage("cut", 999, {kQ, kQ}, 36 + 2 * 12 + 5));
+         },
+         "cut", 2, "QQN10"},
         {"count above 999",
-         [](auto& p) {
+         [](auto &p) {
              Write(p, MacroFileImage("big", 65535, std::vector<FileEvent>(1000, {257, 'A', 0, 1})));
          },
          "big", 999, "N10"},
         {"longer than a macro file",
-         [](auto& p) { Write(p, MacroFileImage("long", 1, {kQ}, 20000) + "tail"); }, "long", 1,
+         [](auto &p) { Write(p, MacroFileImage("long", 1, {kQ}, 20000) + "tail"); }, "long", 1,
          "QN10"},
         {"name without terminator",
-         [](auto& p) { Write(p, MacroFileImage(std::string(34, 'N'), 1, {kQ})); },
+         [](auto &p) { Write(p, MacroFileImage(std::string(34, 'N'), 1, {kQ})); },
          std::string(33, 'N'), 1, "QN10"},
         {"events of other kinds",
-         [](auto& p) {
+         [](auto &p) {
              Write(p, MacroFileImage("odd", 6,
                                      {{WM_CLOSE, 0, 0, 0},
                                       {WM_COMMAND, IDM_EXIT, 0, 0},
@@ -222,10 +223,12 @@ std::vector<CraftedFile> CraftedFiles() {
          },
          "odd", 6, "QN10"},
         {"a character repeated 65535 times",
-         [](auto& p) { Write(p, MacroFileImage("many", 1, {{258, 'Q', 0, 0xFFFF}})); }, "many", 1,
-         "QN10"},
-        {"a directory", [](auto& p) { fs::create_directory(p); }, "", 0, "N10"},
-        {"a pipe", [](auto& p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10"},
+         [](auto &p) {
+             Write(p, MacroFileImage("many", 1, {{258, 'Q', 0, 0xFFFF}}));
+         },
+         "many", 1, "QN10"},
+        {"a directory", [](auto &p) { fs::create_directory(p); }, "", 0, "N10"},
+        {"a pipe", [](auto &p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10"},
     };
 }
 
@@ -236,15 +239,15 @@ class CraftedMacroFile : public ::testing::TestWithParam<CraftedFile> {
 };
 
 TEST_P(CraftedMacroFile, IsListedReadWithinTheBufferAndReplaysOnlyInput) {
-    const CraftedFile& c = GetParam();
+    const CraftedFile &c = GetParam();
     fs::create_directory(ed.home + "/MACROS");
     c.make(MacroPath(ed, "MACRO.001"));
     ed.Open("N10\n");
     ASSERT_EQ(Macros.MacroCount, 1);
     EXPECT_EQ(Macros.MacroList[0].Name, c.listedName);
-    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [](HeadlessDialog& d) { d.Click(IDC_STEP_THROUGH); });
+    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [](HeadlessDialog &d) { d.Click(IDC_STEP_THROUGH); });
     int eventsRead = -1;
-    ed.ui.ExpectDialog(IDD_STEP_MACRO, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_STEP_MACRO, [&](HeadlessDialog &d) {
         eventsRead = Macros.MacroEventCount;
         d.Click(IDC_STEP);
         d.Click(IDCANCEL);
@@ -257,9 +260,9 @@ TEST_P(CraftedMacroFile, IsListedReadWithinTheBufferAndReplaysOnlyInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CraftedMacroFile, ::testing::ValuesIn(CraftedFiles()),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
+                             for (const char *p = info.param.label; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

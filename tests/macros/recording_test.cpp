@@ -10,16 +10,16 @@ namespace {
 
 using RecordingTest = EditorTest;
 
-constexpr const char* kFourSameRows = "N10 G01 X1.5\nN10 G01 X1.5\nN10 G01 X1.5\nN10 G01 X1.5\n";
+constexpr const char *kFourSameRows = "N10 G01 X1.5\nN10 G01 X1.5\nN10 G01 X1.5\nN10 G01 X1.5\n";
 
 struct Keystrokes {
-    const char* label;
-    std::function<void(EditorSession&)> press;
-    friend void PrintTo(const Keystrokes& k, std::ostream* out) { *out << k.label; }
+    const char *label;
+    std::function<void(EditorSession &)> press;
+    friend void PrintTo(const Keystrokes &k, std::ostream *out) { *out << k.label; }
 };
 
 // The caret goes to row `row`, column 0.
-void GoToRow(EditorSession& ed, int row) {
+void GoToRow(EditorSession &ed, int row) {
     ed.Key(VK_HOME, false, true);
     for (int i = 0; i < row; ++i)
         ed.Key(VK_DOWN);
@@ -48,43 +48,42 @@ TEST_P(ReplayEqualsRecording, OnAnotherRow) {
     EXPECT_EQ(Store.PendingRow, -1) << "the replay writes its row";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ReplayEqualsRecording,
-    ::testing::Values(
-        Keystrokes{"TwoLettersBackspaceAndAThird",
-                   [](EditorSession& ed) {
-                       ed.Type("ab");
-                       ed.Key(VK_BACK);
-                       ed.Type("c");
-                   }},
-        Keystrokes{"TabTypesItsBlanksOnce",
-                   [](EditorSession& ed) {
-                       ed.Key(VK_TAB);
-                       ed.Type("x");
-                   }},
-        Keystrokes{"DeleteKeyThroughItsCommand",
-                   [](EditorSession& ed) {
-                       ed.Key(VK_DELETE);
-                       ed.Key(VK_DELETE);
-                       ed.Type("z");
-                   }},
-        Keystrokes{"BackspaceAtTheEndOfTheRow",
-                   [](EditorSession& ed) {
-                       ed.Key(VK_END);
-                       ed.Key(VK_BACK);
-                       ed.Key(VK_BACK);
-                       ed.Type("9");
-                   }},
-        Keystrokes{"ArrowsAndOverwrite", [](EditorSession& ed) {
-                       ed.Key(VK_RIGHT);
-                       ed.Key(VK_RIGHT);
-                       ed.Key(VK_INSERT);
-                       ed.Type("77");
-                       ed.Key(VK_INSERT);
-                       ed.Key(VK_LEFT);
-                       ed.Type(" ");
-                   }}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Keys, ReplayEqualsRecording,
+                         ::testing::Values(Keystrokes{"TwoLettersBackspaceAndAThird",
+                                                      [](EditorSession &ed) {
+                                                          ed.Type("ab");
+                                                          ed.Key(VK_BACK);
+                                                          ed.Type("c");
+                                                      }},
+                                           Keystrokes{"TabTypesItsBlanksOnce",
+                                                      [](EditorSession &ed) {
+                                                          ed.Key(VK_TAB);
+                                                          ed.Type("x");
+                                                      }},
+                                           Keystrokes{"DeleteKeyThroughItsCommand",
+                                                      [](EditorSession &ed) {
+                                                          ed.Key(VK_DELETE);
+                                                          ed.Key(VK_DELETE);
+                                                          ed.Type("z");
+                                                      }},
+                                           Keystrokes{"BackspaceAtTheEndOfTheRow",
+                                                      [](EditorSession &ed) {
+                                                          ed.Key(VK_END);
+                                                          ed.Key(VK_BACK);
+                                                          ed.Key(VK_BACK);
+                                                          ed.Type("9");
+                                                      }},
+                                           Keystrokes{"ArrowsAndOverwrite",
+                                                      [](EditorSession &ed) {
+                                                          ed.Key(VK_RIGHT);
+                                                          ed.Key(VK_RIGHT);
+                                                          ed.Key(VK_INSERT);
+                                                          ed.Type("77");
+                                                          ed.Key(VK_INSERT);
+                                                          ed.Key(VK_LEFT);
+                                                          ed.Type(" ");
+                                                      }}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(RecordingTest, BackspaceIsRecordedAsItsCharacterAndWhatItSendsItselfIsNot) {
     ed.Open(kFourSameRows);
@@ -93,14 +92,14 @@ TEST_F(RecordingTest, BackspaceIsRecordedAsItsCharacterAndWhatItSendsItselfIsNot
     ed.Key(VK_BACK);
     ed.Key(VK_TAB);
     ed.Command(IDM_END_RECORD);
-    std::vector<FileEvent> events =
-        FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
-    std::vector<FileEvent> expected = {
-        {256, 'A', 0, 1}, {258, 'a', 0, 1}, {257, 'A', 0, 1},
-        {256, 'B', 0, 1}, {258, 'b', 0, 1}, {257, 'B', 0, 1},
-        {258, 8, 0, 1},   {257, 8, 0, 1}, // the Delete key Backspace sends is not among them
-        {256, 9, 0, 1},   {258, 9, 0, 1}, {257, 9, 0, 1}, // nor the blanks of Tab
-    };
+    std::vector<FileEvent> events = FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
+    std::vector<FileEvent> expected =
+        {
+            {256, 'A', 0, 1}, {258, 'a', 0, 1}, {257, 'A', 0, 1},
+            {256, 'B', 0, 1}, {258, 'b', 0, 1}, {257, 'B', 0, 1},
+            {258, 8, 0, 1},   {257, 8, 0, 1}, // the Delete key Backspace sends is not among them
+            {256, 9, 0, 1},   {258, 9, 0, 1},   {257, 9, 0, 1}, // nor the blanks of Tab
+        };
     EXPECT_EQ(events, expected);
 }
 
@@ -113,8 +112,7 @@ TEST_F(RecordingTest, MoreThanAThousandEventsKeepOnlyThoseAfterTheLastWrap) {
     ed.Type("xy");
     EXPECT_EQ(Macros.MacroEventCount, 5);
     ed.Command(IDM_END_RECORD);
-    std::vector<FileEvent> events =
-        FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
+    std::vector<FileEvent> events = FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
     std::vector<FileEvent> expected = {
         {258, 'x', 0, 1}, {257, 'X', 0, 1}, {256, 'Y', 0, 1}, {258, 'y', 0, 1}, {257, 'Y', 0, 1},
     };
@@ -145,8 +143,7 @@ TEST_F(RecordingTest, EventsAreStoredOnlyWhileAFileIsOpenAndRecordingSurvivesClo
     EXPECT_TRUE(ed.ui.IsMenuItemEnabled(IDM_END_RECORD));
     ed.Type("b");
     ed.Command(IDM_END_RECORD);
-    std::vector<FileEvent> events =
-        FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
+    std::vector<FileEvent> events = FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[1], (FileEvent{258, 'a', 0, 1}));
     EXPECT_EQ(events[4], (FileEvent{258, 'b', 0, 1}));

@@ -118,7 +118,8 @@ TEST_F(MacrosOnQt, RecordWithRealKeysThenRunContinuouslyUntilEsc) {
     };
     ASSERT_EQ(static_cast<unsigned char>(bytes[34]), 6);
     for (int i = 0; i < 6; ++i) {
-        const unsigned char *e = reinterpret_cast<const unsigned char *>(bytes.data()) + 36 + 12 * i;
+        const unsigned char *e =
+            reinterpret_cast<const unsigned char *>(bytes.data()) + 36 + 12 * i;
         EXPECT_EQ(e[0], expected[i][0]) << i;
         EXPECT_EQ(e[1], expected[i][1]) << i;
         EXPECT_EQ(e[4], expected[i][2]) << i;

@@ -15,7 +15,7 @@
 
 namespace vantor::fuzz {
 
-int FuzzMacroFile(const std::uint8_t* data, std::size_t size) {
+int FuzzMacroFile(const std::uint8_t *data, std::size_t size) {
     const std::string dir = ScratchDir();
     SetMainWindowProc(MainWndProc);
     ResetStoreState();
@@ -32,7 +32,7 @@ int FuzzMacroFile(const std::uint8_t* data, std::size_t size) {
 
     std::string program = "N10 G01 X1.5 Y2\nN20 G02 X3 (CUT)\n\nN30 M30\n";
     std::string path = JoinPath(dir, "macro.nc");
-    WriteBytes(path, reinterpret_cast<const std::uint8_t*>(program.data()), program.size());
+    WriteBytes(path, reinterpret_cast<const std::uint8_t *>(program.data()), program.size());
     Store.CurrentFile = path;
     LoadFile();
     int present = size < 36 ? 0 : static_cast<int>(std::min<std::size_t>(999, (size - 36) / 12));
