@@ -213,7 +213,9 @@ class TemplateDialog : public QDialog, public DialogView {
 
     int ListSelection(int id) const override {
         QListWidget *list = List(id);
-        return list ? list->currentRow() : -1;
+        if (!list || list->selectedItems().isEmpty())
+            return -1;
+        return list->row(list->selectedItems().first());
     }
 
     void SetListSelection(int id, int index) override {
@@ -379,8 +381,10 @@ class TemplateDialog : public QDialog, public DialogView {
             case ControlKind::ListBox: {
                 auto *list = new QListWidget(this);
                 list->setSelectionMode(QAbstractItemView::SingleSelection);
-                connect(list, &QListWidget::currentRowChanged, this, [this, id = c.id](int row) {
-                    if (row >= 0)
+                // A selection, not the current row alone: the row a list takes when it
+                // gets the focus is no choice of the user's.
+                connect(list, &QListWidget::itemSelectionChanged, this, [this, id = c.id] {
+                    if (ListSelection(id) >= 0)
                         Notify(id, LBN_SELCHANGE);
                 });
                 w = list;

@@ -166,10 +166,14 @@ TEST_F(MacrosOnQt, ChoosingANameInTheListFillsTheFieldAndAsksBeforeOverwriting) 
         platform->MenuAction(IDM_END_RECORD)->trigger();
     }
     const std::string second = Macros.MacroList[1].Name;
-    std::string field, question;
+    std::string field, question, typedKept;
     auto chosen = WhenDialog(IDD_RECORD_MACRO, [&](QDialog *d) {
         auto *list = d->findChild<QListWidget *>("control102");
         ASSERT_EQ(list->count(), 2);
+        // Passing through the list on the way to a button leaves a typed name alone.
+        QTest::keyClicks(d->findChild<QLineEdit *>("control100"), "fresh");
+        QTest::keyClick(d->findChild<QLineEdit *>("control100"), Qt::Key_Tab);
+        typedKept = d->findChild<QLineEdit *>("control100")->text().toStdString();
         QRect at = list->visualItemRect(list->item(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
         field = d->findChild<QLineEdit *>("control100")->text().toStdString();
@@ -182,6 +186,7 @@ TEST_F(MacrosOnQt, ChoosingANameInTheListFillsTheFieldAndAsksBeforeOverwriting) 
     });
     platform->MenuAction(IDM_RECORD_MACRO)->trigger();
     ASSERT_TRUE(*chosen);
+    EXPECT_EQ(typedKept, "fresh");
     EXPECT_EQ(field, second);
     EXPECT_EQ(question, "Overwrite " + second + " with new macro?");
     EXPECT_EQ(Macros.MacroRecording, 1);
