@@ -47,8 +47,8 @@ void SelectEntry(DialogView &view, int entry) {
 
 void OnInit(DialogView &view) {
     for (int i = 0; i < kColorRecords; ++i)
-        view.ListAddString(IDC_COLOR_LIST, EntryText(i));
-    view.ListSelect(IDC_COLOR_LIST, 0);
+        view.AddListItem(IDC_COLOR_LIST, EntryText(i));
+    view.SetListSelection(IDC_COLOR_LIST, 0);
     view.SetFocus(IDC_COLOR_LIST);
     SelectEntry(view, 0);
 }

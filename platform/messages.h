@@ -38,6 +38,9 @@ constexpr unsigned WM_MOUSEMOVE = 0x0200;
 constexpr unsigned WM_LBUTTONDOWN = 513;
 constexpr unsigned WM_LBUTTONUP = 514;
 
+// List box notifications (high word of a dialog's WM_COMMAND).
+constexpr int LBN_SELCHANGE = 1;
+
 // Mouse key-state flags of wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
@@ -98,10 +101,6 @@ constexpr unsigned MB_ICONMASK = 0xF0;
 constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_SETFOREGROUND = 0x10000;
-
-// Notifications in the high word of a dialog's WM_COMMAND.
-constexpr int BN_CLICKED = 0;
-constexpr int LBN_SELCHANGE = 1;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -67,12 +67,17 @@ class DialogView {
     virtual void SetCheck(int controlId, bool checked) = 0;
     virtual void SetFocus(int controlId) = 0;
     virtual void Enable(int controlId, bool enabled) = 0;
-
-    // List boxes. Selecting by program sends nothing; a selection by the user sends
-    // WM_COMMAND with LBN_SELCHANGE.
-    virtual void ListAddString(int controlId, const std::string& text) = 0;
+    // List boxes. A selection made here sends nothing; one the user makes sends WM_COMMAND
+    // with LBN_SELCHANGE in the high word.
+    virtual void AddListItem(int controlId, const std::string& text) = 0;
+    virtual void ClearList(int controlId) = 0;
+    virtual int ListCount(int controlId) const = 0;
     virtual int ListSelection(int controlId) const = 0; // -1: none
-    virtual void ListSelect(int controlId, int index) = 0;
+    virtual void SetListSelection(int controlId, int index) = 0;
+    // Timers of the dialog: WM_TIMER (wParam = timerId) about every `milliseconds`, the next
+    // tick counted from the end of the last one's handling, so input and painting go on.
+    virtual void SetTimer(int timerId, int milliseconds) = 0;
+    virtual void KillTimer(int timerId) = 0;
 
     // Owner-drawn areas. Invalidate clears the area and has it painted: the procedure gets
     // WM_PAINT with the control id in wParam, also whenever the dialog is repainted. While it

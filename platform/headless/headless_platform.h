@@ -51,9 +51,13 @@ class HeadlessDialog : public DialogView {
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
-    void ListAddString(int controlId, const std::string& text) override;
+    void AddListItem(int controlId, const std::string& text) override;
+    void ClearList(int controlId) override;
+    int ListCount(int controlId) const override;
     int ListSelection(int controlId) const override;
-    void ListSelect(int controlId, int index) override;
+    void SetListSelection(int controlId, int index) override;
+    void SetTimer(int timerId, int milliseconds) override { timers_[timerId] = milliseconds; }
+    void KillTimer(int timerId) override { timers_.erase(timerId); }
     void Invalidate(int controlId) override;
     void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
                   Color background) override;
@@ -65,15 +69,22 @@ class HeadlessDialog : public DialogView {
     void Click(int controlId);
     void PressEnter(); // the default button
     void PressEscape();
-    void SelectListItem(int controlId, int index); // as a click on the entry
-    void Repaint();                                // the dialog uncovered: areas painted again
+    void Repaint(); // the dialog uncovered: its owner-drawn areas are painted again
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
+    // The user picks entry `index` of a list (LBN_SELCHANGE goes to the procedure).
+    void SelectListItem(int controlId, int index);
+    // One tick of a running dialog timer; false when that timer does not run.
+    bool FireTimer(int timerId);
+    // Ticks the timer until it stops or the dialog ends, at most maxTicks times; returns the
+    // number of ticks.
+    int RunTimer(int timerId, int maxTicks);
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
     int Focus() const { return focus_; }
     const DialogTemplate& Template() const { return template_; }
-    const std::vector<std::string>& ListItems(int controlId) { return lists_[controlId]; }
+    std::vector<std::string> ListItems(int controlId) const;
+    bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
     // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
     const Cell& AreaCell(int controlId, int column, int row) const;
     std::string AreaRowText(int controlId, int row) const; // without trailing blanks
@@ -89,6 +100,7 @@ class HeadlessDialog : public DialogView {
     std::map<int, int> selections_;
     std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
     int painting_ = -1;
+    std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;
     int endCode_ = 0;

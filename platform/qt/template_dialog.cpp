@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -241,22 +242,55 @@ class TemplateDialog : public QDialog, public DialogView {
             w->setEnabled(enabled);
     }
 
-    void ListAddString(int id, const std::string &text) override {
-        if (auto *list = qobject_cast<QListWidget *>(Control(id)))
+    void AddListItem(int id, const std::string &text) override {
+        if (QListWidget *list = List(id))
             list->addItem(ToQString(text));
     }
 
-    int ListSelection(int id) const override {
-        auto *list = qobject_cast<QListWidget *>(Control(id));
-        return list ? list->currentRow() : -1;
+    void ClearList(int id) override {
+        QuietSelection quiet(this);
+        if (QListWidget *list = List(id))
+            list->clear();
     }
 
-    void ListSelect(int id, int index) override {
-        auto *list = qobject_cast<QListWidget *>(Control(id));
+    int ListCount(int id) const override {
+        QListWidget *list = List(id);
+        return list ? list->count() : 0;
+    }
+
+    int ListSelection(int id) const override {
+        QListWidget *list = List(id);
+        if (!list || list->selectedItems().isEmpty())
+            return -1;
+        return list->row(list->selectedItems().first());
+    }
+
+    void SetListSelection(int id, int index) override {
+        QListWidget *list = List(id);
         if (!list)
             return;
-        QSignalBlocker quiet(list);
-        list->setCurrentRow(index);
+        QuietSelection quiet(this);
+        list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+    }
+
+    void SetTimer(int timerId, int milliseconds) override {
+        QTimer *&timer = timers_[timerId];
+        if (!timer) {
+            timer = new QTimer(this);
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            connect(timer, &QTimer::timeout, this, [this, timerId] { Tick(timerId); });
+        }
+        timer->setInterval(std::max(1, milliseconds));
+        timerRuns_[timerId] = true;
+        timer->start();
+    }
+
+    void KillTimer(int timerId) override {
+        timerRuns_[timerId] = false;
+        auto it = timers_.find(timerId);
+        if (it != timers_.end())
+            it->second->stop();
     }
 
     void Invalidate(int id) override {
@@ -306,14 +340,38 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
   private:
+    // Selections made by the program send no notification.
+    struct QuietSelection {
+        explicit QuietSelection(TemplateDialog *d) : dialog(d) { ++dialog->quietSelection_; }
+        ~QuietSelection() { --dialog->quietSelection_; }
+        TemplateDialog *dialog;
+    };
+
+    QListWidget *List(int id) const { return qobject_cast<QListWidget *>(Control(id)); }
+
+    // The next tick is counted from the end of this one, so a handler that takes longer than
+    // the interval still leaves room for input and painting between ticks.
+    void Tick(int timerId) {
+        if (ended_ || !timerRuns_[timerId])
+            return;
+        proc_(*this, WM_TIMER, static_cast<WPARAM>(timerId), 0);
+        if (!ended_ && timerRuns_[timerId])
+            timers_[timerId]->start();
+    }
+
+    void Notify(int id, int notification) {
+        if (!ended_ && !quietSelection_)
+            proc_(*this, WM_COMMAND, MakeWParam(id, notification), 0);
+    }
+
     QWidget *Control(int id) const {
         auto it = controls_.find(id);
         return it == controls_.end() ? nullptr : it->second;
     }
 
-    void Command(int id, int notification = BN_CLICKED) {
+    void Command(int id) {
         if (!ended_)
-            proc_(*this, WM_COMMAND, MakeWParam(id, notification), 0);
+            proc_(*this, WM_COMMAND, static_cast<WPARAM>(id), 0);
     }
 
     void PaintArea(int id, QPainter &painter) {
@@ -399,8 +457,13 @@ class TemplateDialog : public QDialog, public DialogView {
             }
             case ControlKind::ListBox: {
                 auto *list = new QListWidget(this);
-                connect(list, &QListWidget::currentRowChanged, this,
-                        [this, id = c.id] { Command(id, LBN_SELCHANGE); });
+                list->setSelectionMode(QAbstractItemView::SingleSelection);
+                // A selection, not the current row alone: the row a list takes when it
+                // gets the focus is no choice of the user's.
+                connect(list, &QListWidget::itemSelectionChanged, this, [this, id = c.id] {
+                    if (ListSelection(id) >= 0)
+                        Notify(id, LBN_SELCHANGE);
+                });
                 w = list;
                 break;
             }
@@ -484,6 +547,9 @@ class TemplateDialog : public QDialog, public DialogView {
     QFont fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QPainter *painter_ = nullptr;
     int paintingArea_ = -1;
+    std::map<int, QTimer *> timers_;
+    std::map<int, bool> timerRuns_;
+    int quietSelection_ = 0;
     bool ended_ = false;
     int code_ = 0;
 };
