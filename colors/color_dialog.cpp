@@ -26,6 +26,20 @@ std::string EntryText(int entry) {
     return entry == kCommentClass ? "Comments.." : "Changes..";
 }
 
+// The text of the sample for an entry: "X123.456 ", "(123.45) ", "Changes ".
+std::string SampleText(int entry) {
+    if (entry == kEditChangeClass)
+        return "Changes ";
+    std::string text = "A123.456 ";
+    if (IsLetterEntry(entry)) {
+        text[0] = static_cast<char>('A' + entry);
+    } else {
+        text[0] = '(';
+        text[7] = ')';
+    }
+    return text;
+}
+
 void DrawSample(DialogView &view) {
     const int entry = ColorDialog.SelectedEntry;
     const ColorRecord &record = ColorTable[entry];
@@ -64,21 +78,6 @@ void OnOk(DialogView &view) {
     view.End(IDOK);
 }
 
-} // namespace
-
-std::string SampleText(int entry) {
-    if (entry == kEditChangeClass)
-        return "Changes ";
-    std::string text = "A123.456 ";
-    if (IsLetterEntry(entry)) {
-        text[0] = static_cast<char>('A' + entry);
-    } else {
-        text[0] = '(';
-        text[7] = ')';
-    }
-    return text;
-}
-
 LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         OnInit(view);
@@ -109,6 +108,8 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     }
     return 1;
 }
+
+} // namespace
 
 int RunColorDialog(SaveSettingsFunction saveSettings) {
     ColorDialog.SelectedEntry = 0;

@@ -22,10 +22,4 @@ using SaveSettingsFunction = int (*)();
 // dialog's end code (IDOK, IDCANCEL), 0 when it could not be shown.
 int RunColorDialog(SaveSettingsFunction saveSettings);
 
-// The dialog procedure, for tests that drive it on a platform of their own.
-LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM lParam);
-
-// The text of the sample for an entry: "X123.456 ", "(123.45) ", "Changes ".
-std::string SampleText(int entry);
-
 } // namespace vantor
