@@ -31,12 +31,22 @@ window() {
   done
   echo "$w"
 }
+# Keys go to the window that has the input focus: wait until that is the one meant.
+focus_on() {
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowfocus "$1" 2>/dev/null || true
+    sleep 0.1
+  done
+  echo "window $1 never got the focus"
+  return 1
+}
 "$editor" part.ngc &
 pid=$!
 win=$(window "Vantor NC Editor")
 [ -n "$win" ] || { echo "no editor window"; kill $pid; exit 1; }
 sleep 1
-xdotool windowfocus "$win" 2>/dev/null || true
+focus_on "$win" || { kill $pid; exit 1; }
 sleep 0.3
 import -window root before.png
 cp VTED.INI first-start.ini
@@ -45,6 +55,7 @@ sleep 0.5
 xdotool key --delay 150 s
 dialog=$(window "Choose Variable Color")
 [ -n "$dialog" ] || { echo "no Set Colors dialog"; kill $pid; exit 1; }
+focus_on "$dialog" || { kill $pid; exit 1; }
 sleep 0.5
 xdotool key --delay 120 x
 xdotool key --delay 120 Tab Tab Tab Tab Tab space
@@ -58,6 +69,7 @@ for _ in $(seq 1 100); do
 done
 sleep 0.5
 import -window root after.png
+focus_on "$win" || { kill $pid; exit 1; }
 xdotool key --delay 150 alt+f
 sleep 0.5
 xdotool key --delay 150 x
