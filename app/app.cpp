@@ -7,6 +7,7 @@
 #include "colors/color_table.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
 #include "view/view.h"
@@ -112,6 +113,7 @@ void ResetAllState() {
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
+    ResetSearchState();
     Macros = MacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();

@@ -9,6 +9,7 @@
 #include "app/status_line.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
+#include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -193,6 +194,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_PASTE: CommandPaste(window); break;
     case IDM_DELETE: CommandDelete(window); break;
     case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_FIND: CommandFind(window); break;
+    case IDM_REPLACE: CommandReplace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
     case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
@@ -213,7 +216,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Print, Compare, colours and macros come with their own commands.
         break;
     }
 }

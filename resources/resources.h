@@ -132,8 +132,12 @@ enum : int {
     IDD_SHIFT = 500,
     IDD_ABS2INCR = 600,
     IDD_INCR2ABS = 700,
+    IDD_FIND_REPLACE = 800,
     IDD_ROW_GOTO = 900,
     IDD_LINE_GOTO = 1000,
+    IDD_REPLACE_STEP = 1200,
+    IDD_FIND = 1300,
+    IDD_FIND_STEP = 1400,
 };
 
 // Status line fields.

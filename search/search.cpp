@@ -1,0 +1,279 @@
+// The search passes: every row once from the caret's row, candidates where the first character
+// of the search text stands, each match shown and handled through the step dialogs.
+#include "search/search.h"
+
+#include "nc/nc_grammar.h"
+#include "platform/dialog_library.h"
+#include "platform/status_line.h"
+#include "resources/resources.h"
+#include "search/search_internal.h"
+#include "view/view.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace vantor {
+
+SearchState Search;
+
+void ResetSearchState() { Search = SearchState(); }
+
+namespace {
+
+constexpr int kMaxRowLength = kLineBufferSize - 1;
+
+inline char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The row being searched, kept apart from LineBuffer, which showing a match reads over.
+struct SearchRow {
+    char text[kLineBufferSize];
+    int length = 0;
+    bool overlong = false; // the store shows only its start; it is never rewritten
+    int candidates[255];   // columns; -1 once a replacement has covered it
+    int count = 0;
+};
+
+// Takes the row ReadRow left in LineBuffer, with the columns of the first character.
+void TakeRow(const char* text, SearchRow& r) {
+    r.length = LineLength();
+    std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
+    r.overlong = Store.RowOverlong;
+    r.count = 0;
+    if (text[0] == '\0')
+        return; // an empty search text never matches
+    // Most rows hold the first character nowhere: no list to build for them.
+    const char upper = Fold(text[0]);
+    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
+    if (!std::memchr(r.text, upper, static_cast<size_t>(r.length)) &&
+        !std::memchr(r.text, lower, static_cast<size_t>(r.length)))
+        return;
+    r.count = FindCharPositions(text[0], Search.Candidates);
+    for (int i = 0; i < r.count; ++i)
+        r.candidates[i] = Search.Candidates[i];
+}
+
+bool Matches(const SearchRow& r, int column, const char* text, int textLength) {
+    return MatchesAt(r.text, r.length, column, text, textLength);
+}
+
+RowIndex NextRow(RowIndex row, int direction) {
+    if (direction)
+        return row >= Store.LastRow ? 0 : row + 1;
+    return row <= 0 ? Store.LastRow : row - 1;
+}
+
+// The status line's row field follows the search, redrawn every few tens of milliseconds
+// rather than for every row, so that it never costs more than the search.
+class RowProgress {
+  public:
+    void Show(RowIndex row) {
+        last_ = row;
+        if ((calls_++ & 255) != 0)
+            return;
+        auto now = Clock::now();
+        if (now - shown_ < kInterval)
+            return;
+        shown_ = now;
+        ShowProgressRow(row);
+    }
+    // The field shows the row searched last.
+    void Flush() const { ShowProgressRow(last_); }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kInterval = std::chrono::milliseconds(30);
+    RowIndex last_ = 0;
+    unsigned calls_ = 0;
+    Clock::time_point shown_{};
+};
+
+// The width a match takes on screen: its characters, or in NC Mode the layout columns from
+// its first character to its last.
+int ShownLength(const SearchRow& r, int column, int textLength) {
+    if (!View.NcMode || textLength == 0)
+        return textLength;
+    char prefix[kLineBufferSize];
+    auto layoutEnd = [&](int characters) {
+        std::memcpy(prefix, r.text, static_cast<size_t>(characters));
+        prefix[characters] = '\0';
+        return NcLayoutLength(prefix);
+    };
+    return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
+}
+
+void ShowMatch(WindowId window, RowIndex row, const SearchRow& r, int column, int textLength) {
+    ShowFoundText(window, row, column, ShownLength(r, column, textLength));
+}
+
+// Replaces the match at candidate i of the row and stores the row; the later candidates
+// follow the text they stood on. False when the row cannot take the replacement.
+bool ReplaceMatch(RowIndex row, SearchRow& r, int i, const char* replacement, int searchLength,
+                  int replacementLength) {
+    const int p = r.candidates[i];
+    const int newLength = r.length - searchLength + replacementLength;
+    if (r.overlong || newLength > kMaxRowLength)
+        return false;
+    char rebuilt[kLineBufferSize];
+    std::memcpy(rebuilt, r.text, static_cast<size_t>(p));
+    std::memcpy(rebuilt + p, replacement, static_cast<size_t>(replacementLength));
+    std::memcpy(rebuilt + p + replacementLength, r.text + p + searchLength,
+                static_cast<size_t>(r.length - p - searchLength));
+    rebuilt[newLength] = '\0';
+    std::memcpy(r.text, rebuilt, static_cast<size_t>(newLength) + 1);
+    r.length = newLength;
+    SetLineBuffer(r.text);
+    WriteRow(row);
+    Store.Modified = 1;
+    // Text brought in by the replacement is not searched again.
+    const int delta = replacementLength - searchLength;
+    for (int j = i + 1; j < r.count; ++j)
+        r.candidates[j] = r.candidates[j] < p + searchLength ? -1 : r.candidates[j] + delta;
+    return true;
+}
+
+std::string NotFoundText(const char* text) { return std::string(text) + " not found."; }
+
+void Tell(const std::string& text, const char* caption) {
+    Plat().MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::string SkippedText(int count) {
+    if (count == 1)
+        return "1 replacement was not made because the row would be too long (a row holds at "
+               "most 255 characters).";
+    return std::to_string(count) +
+           " replacements were not made because the rows would be too long (a row holds at "
+           "most 255 characters).";
+}
+
+} // namespace
+
+bool MatchesAt(const char* row, int rowLength, int column, const char* text, int textLength) {
+    if (textLength <= 0 || column < 0 || column + textLength > rowLength)
+        return false;
+    for (int k = 0; k < textLength; ++k)
+        if (Fold(row[column + k]) != Fold(text[k]))
+            return false;
+    return true;
+}
+
+void FindText(WindowId window, const char* text, int direction) {
+    const int length = static_cast<int>(std::strlen(text));
+    const RowIndex start = View.CurrentRow;
+    search_detail::WaitCursor wait;
+    wait.On();
+    RowProgress progress;
+    SearchRow current;
+    bool found = false, done = false;
+    RowIndex row = start;
+    do {
+        ReadRow(row);
+        progress.Show(row);
+        TakeRow(text, current);
+        for (int i = 0; i < current.count && !done; ++i) {
+            const int p = current.candidates[i];
+            if (!Matches(current, p, text, length))
+                continue;
+            found = true;
+            wait.Off();
+            progress.Flush();
+            ShowMatch(window, row, current, p, length);
+            search_detail::AskStep(IDD_FIND_STEP);
+            SetCaretVisible(false);
+            RepaintRow(window, row, false);
+            done = Search.SearchAction == kActionDone;
+            if (!done)
+                wait.On();
+        }
+        row = NextRow(row, direction);
+    } while (!done && row != start);
+    wait.Off();
+    progress.Flush();
+    if (done)
+        return;
+    if (found)
+        Tell("Search Complete", "Search");
+    else
+        Tell(NotFoundText(text), "Search");
+}
+
+void FindReplace(WindowId window, const char* text, const char* replacement, int ask) {
+    const int searchLength = static_cast<int>(std::strlen(text));
+    const int replacementLength = static_cast<int>(std::strlen(replacement));
+    const RowIndex start = View.CurrentRow;
+    search_detail::WaitCursor wait;
+    wait.On();
+    RowProgress progress;
+    SearchRow current;
+    bool anyFound = false, last = false;
+    int skipped = 0;
+    RowIndex row = start;
+    do {
+        progress.Show(row);
+        ReadRow(row);
+        TakeRow(text, current);
+        const RowIndex thisRow = row;
+        row = NextRow(row, 1);
+        last = row == start;
+        bool changed = false;
+        for (int i = 0; i < current.count; ++i) {
+            const int p = current.candidates[i];
+            if (!Matches(current, p, text, searchLength))
+                continue;
+            anyFound = true;
+            if (Search.SearchAction == kActionReplaceAll) {
+                ask = 0;
+            } else {
+                progress.Flush();
+                ShowMatch(window, thisRow, current, p, searchLength);
+            }
+            if (ask) {
+                wait.Off();
+                search_detail::AskStep(IDD_REPLACE_STEP);
+                SetCaretVisible(false);
+                if (Search.SearchAction == kActionDone)
+                    break;
+                wait.On();
+                if (Search.SearchAction == kActionFindNext) {
+                    RepaintRow(window, thisRow, false);
+                    continue;
+                }
+                if (Search.SearchAction == kActionReplaceAll)
+                    ask = 0;
+            }
+            const bool replaced =
+                ReplaceMatch(thisRow, current, i, replacement, searchLength, replacementLength);
+            if (replaced)
+                changed = true;
+            else
+                ++skipped;
+            if (Search.SearchAction != kActionReplaceAll)
+                RepaintRow(window, thisRow, replaced);
+        }
+        if (Search.SearchAction == kActionDone) {
+            RepaintRow(window, thisRow, false);
+            break;
+        }
+        if (changed && Search.SearchAction != kActionReplaceAll)
+            RepaintRow(window, thisRow, Search.SearchAction == kActionReplace);
+    } while (!last);
+    wait.Off();
+    progress.Flush();
+    if (Search.SearchAction == kActionReplaceAll) {
+        // Row 0 at the top, the caret where it was on the screen.
+        if (View.CaretScreenRow > Store.LastRow)
+            View.CaretScreenRow = static_cast<std::int16_t>(Store.LastRow);
+        View.CurrentRow = View.CaretScreenRow;
+        PaintRows(window, 0, View.LastScreenRow, View.ScreenColumns, 0);
+        PlaceCaret();
+    }
+    if (!anyFound)
+        Tell(NotFoundText(text), "Search");
+    else if (Search.SearchAction != kActionDone)
+        Tell("Find and Replace Complete", "Find and Replace");
+    if (skipped > 0)
+        Tell(SkippedText(skipped), "Find and Replace");
+}
+
+} // namespace vantor
