@@ -140,11 +140,11 @@ void Tell(const std::string& text, const char* caption) {
 
 std::string SkippedText(int count) {
     if (count == 1)
-        return "1 replacement was not made because the row would be too long (a row holds at "
-               "most 255 characters).";
+        return "1 replacement was not made because its row would be longer than 255 "
+               "characters.";
     return std::to_string(count) +
-           " replacements were not made because the rows would be too long (a row holds at "
-           "most 255 characters).";
+           " replacements were not made because their rows would be longer than 255 "
+           "characters.";
 }
 
 } // namespace
