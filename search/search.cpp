@@ -34,23 +34,43 @@ struct SearchRow {
     int count = 0;
 };
 
-// Takes the row ReadRow left in LineBuffer, with the columns of the first character.
-void TakeRow(const char* text, SearchRow& r) {
+// Whether the text occurs anywhere in the row ReadRow left in LineBuffer. The first
+// character's spellings are found with memchr over the whole buffer, which ReadRow fills with
+// NULs after the text (and no search text holds a NUL), so the many rows that hold no match
+// cost no more than that.
+bool RowHoldsText(const char* text, int textLength) {
+    const char* row = Store.LineBuffer;
+    const int scanned = kLineBufferSize - 1;
+    const char upper = Fold(text[0]);
+    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
+    const char* end = row + scanned - textLength + 1; // the last column a match can start at
+    for (char first : {upper, lower}) {
+        for (const char* p = row; p < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+            if (!p)
+                break;
+            if (MatchesAt(row, scanned, static_cast<int>(p - row), text, textLength))
+                return true;
+        }
+        if (lower == upper)
+            break;
+    }
+    return false;
+}
+
+// Takes the row ReadRow left in LineBuffer when it holds a match, with the columns of the
+// search text's first character; false for any other row. The row is copied because showing
+// a match reads over LineBuffer.
+bool TakeRow(const char* text, int textLength, SearchRow& r) {
+    if (textLength == 0 || !RowHoldsText(text, textLength))
+        return false; // an empty search text never matches
     r.length = LineLength();
     std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
     r.overlong = Store.RowOverlong;
-    r.count = 0;
-    if (text[0] == '\0')
-        return; // an empty search text never matches
-    // Most rows hold the first character nowhere: no list to build for them.
-    const char upper = Fold(text[0]);
-    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
-    if (!std::memchr(r.text, upper, static_cast<size_t>(r.length)) &&
-        !std::memchr(r.text, lower, static_cast<size_t>(r.length)))
-        return;
     r.count = FindCharPositions(text[0], Search.Candidates);
     for (int i = 0; i < r.count; ++i)
         r.candidates[i] = Search.Candidates[i];
+    return true;
 }
 
 bool Matches(const SearchRow& r, int column, const char* text, int textLength) {
@@ -170,8 +190,8 @@ void FindText(WindowId window, const char* text, int direction) {
     do {
         ReadRow(row);
         progress.Show(row);
-        TakeRow(text, current);
-        for (int i = 0; i < current.count && !done; ++i) {
+        const bool matched = TakeRow(text, length, current);
+        for (int i = 0; matched && i < current.count && !done; ++i) {
             const int p = current.candidates[i];
             if (!Matches(current, p, text, length))
                 continue;
@@ -212,10 +232,12 @@ void FindReplace(WindowId window, const char* text, const char* replacement, int
     do {
         progress.Show(row);
         ReadRow(row);
-        TakeRow(text, current);
+        const bool matched = TakeRow(text, searchLength, current);
         const RowIndex thisRow = row;
         row = NextRow(row, 1);
         last = row == start;
+        if (!matched)
+            continue;
         bool changed = false;
         for (int i = 0; i < current.count; ++i) {
             const int p = current.candidates[i];
