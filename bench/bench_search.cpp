@@ -28,12 +28,12 @@
 namespace vantor::bench {
 namespace {
 
-std::int64_t RowsFromEnvironment(const char* name, std::int64_t fallback) {
-    const char* value = std::getenv(name);
+std::int64_t RowsFromEnvironment(const char *name, std::int64_t fallback) {
+    const char *value = std::getenv(name);
     return value ? std::atoll(value) : fallback;
 }
 
-BenchEnvironment& Environment() {
+BenchEnvironment &Environment() {
     static BenchEnvironment env;
     return env;
 }
@@ -49,7 +49,7 @@ std::string ProgramPath(std::int64_t lines) {
 }
 
 // The program loaded afresh, the caret on row 0.
-void Load(const std::string& path) {
+void Load(const std::string &path) {
     CloseStore();
     Store.CurrentFile = path;
     FindCurrentFileDir();
@@ -61,14 +61,14 @@ void Load(const std::string& path) {
 }
 
 // The machine is shared: the best of a few runs is the figure least disturbed by others.
-double Best(const std::string& command) {
+double Best(const std::string &command) {
     double best = TimeCommand(command);
     for (int i = 0; i < 4; ++i)
         best = std::min(best, TimeCommand(command));
     return best;
 }
 
-void BM_FindAbsentText(benchmark::State& state) {
+void BM_FindAbsentText(benchmark::State &state) {
     const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_FIND_ROWS", 10000000));
     const std::string text = "X999.9999"; // values stay within +-200
     Load(path);
@@ -95,9 +95,8 @@ void BM_FindAbsentText(benchmark::State& state) {
     state.counters["rss_growth_kb"] = static_cast<double>(growth);
 }
 
-void BM_ReplaceAllEveryRow(benchmark::State& state) {
-    const std::string path =
-        ProgramPath(RowsFromEnvironment("VANTOR_BENCH_REPLACE_ROWS", 1000000));
+void BM_ReplaceAllEveryRow(benchmark::State &state) {
+    const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_REPLACE_ROWS", 1000000));
     const std::string copy = Environment().Path("replaced.nc");
     const std::string sedOut = Environment().Path("sed.out");
     const double sed = Best("{ sed 's/[Xx]/U/g' " + path + " > " + sedOut + "; }");
@@ -137,7 +136,7 @@ void BM_ReplaceAllEveryRow(benchmark::State& state) {
 }
 
 // What the line store alone costs for one ReadRow of every row: the floor under Find.
-void BM_StoreReadEveryRow(benchmark::State& state) {
+void BM_StoreReadEveryRow(benchmark::State &state) {
     const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_FIND_ROWS", 10000000));
     Load(path);
     double best = 1e9;

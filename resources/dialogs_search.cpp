@@ -6,9 +6,9 @@ namespace vantor {
 
 // Find (1300) with its step dialog (1400), Find and Replace (800) with its step dialog (1200).
 // Controls are listed in Tab order; the search fields hold up to 255 characters.
-const std::vector<DialogTemplate>& SearchDialogs() {
+const std::vector<DialogTemplate> &SearchDialogs() {
     using K = ControlKind;
-    static const char* const kText = "@LIMIT(255)";
+    static const char *const kText = "@LIMIT(255)";
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_FIND,
          "IDD_FIND",

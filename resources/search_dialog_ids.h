@@ -9,10 +9,10 @@ enum : int {
     IDC_REPLACE_TEXT = 102, // "Replace With:" in 800
     IDC_FIND_DOWN = 103,
     IDC_FIND_UP = 104,
-    IDC_FIND_NEXT = 105,    // "Find Next" in 1400 and 800, "&Find Next" in 1200
-    IDC_FIND_DONE = 106,    // "Done" in 1400, "&Done" in 1200
-    IDC_REPLACE_ALL = 107,  // "Replace All" in 800, "Replace &All" in 1200
-    IDC_REPLACE_ONE = 108,  // "&Replace" in 1200
+    IDC_FIND_NEXT = 105,   // "Find Next" in 1400 and 800, "&Find Next" in 1200
+    IDC_FIND_DONE = 106,   // "Done" in 1400, "&Done" in 1200
+    IDC_REPLACE_ALL = 107, // "Replace All" in 800, "Replace &All" in 1200
+    IDC_REPLACE_ONE = 108, // "&Replace" in 1200
 };
 
 } // namespace vantor

@@ -38,15 +38,15 @@ struct SearchRow {
 // character's spellings are found with memchr over the whole buffer, which ReadRow fills with
 // NULs after the text (and no search text holds a NUL), so the many rows that hold no match
 // cost no more than that.
-bool RowHoldsText(const char* text, int textLength) {
-    const char* row = Store.LineBuffer;
+bool RowHoldsText(const char *text, int textLength) {
+    const char *row = Store.LineBuffer;
     const int scanned = kLineBufferSize - 1;
     const char upper = Fold(text[0]);
     const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
-    const char* end = row + scanned - textLength + 1; // the last column a match can start at
+    const char *end = row + scanned - textLength + 1; // the last column a match can start at
     for (char first : {upper, lower}) {
-        for (const char* p = row; p < end; ++p) {
-            p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+        for (const char *p = row; p < end; ++p) {
+            p = static_cast<const char *>(std::memchr(p, first, static_cast<size_t>(end - p)));
             if (!p)
                 break;
             if (MatchesAt(row, scanned, static_cast<int>(p - row), text, textLength))
@@ -61,7 +61,7 @@ bool RowHoldsText(const char* text, int textLength) {
 // Takes the row ReadRow left in LineBuffer when it holds a match, with the columns of the
 // search text's first character; false for any other row. The row is copied because showing
 // a match reads over LineBuffer.
-bool TakeRow(const char* text, int textLength, SearchRow& r) {
+bool TakeRow(const char *text, int textLength, SearchRow &r) {
     if (textLength == 0 || !RowHoldsText(text, textLength))
         return false; // an empty search text never matches
     r.length = LineLength();
@@ -73,7 +73,7 @@ bool TakeRow(const char* text, int textLength, SearchRow& r) {
     return true;
 }
 
-bool Matches(const SearchRow& r, int column, const char* text, int textLength) {
+bool Matches(const SearchRow &r, int column, const char *text, int textLength) {
     return MatchesAt(r.text, r.length, column, text, textLength);
 }
 
@@ -110,7 +110,7 @@ class RowProgress {
 
 // The width a match takes on screen: its characters, or in NC Mode the layout columns from
 // its first character to its last.
-int ShownLength(const SearchRow& r, int column, int textLength) {
+int ShownLength(const SearchRow &r, int column, int textLength) {
     if (!View.NcMode || textLength == 0)
         return textLength;
     char prefix[kLineBufferSize];
@@ -122,13 +122,13 @@ int ShownLength(const SearchRow& r, int column, int textLength) {
     return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
 }
 
-void ShowMatch(WindowId window, RowIndex row, const SearchRow& r, int column, int textLength) {
+void ShowMatch(WindowId window, RowIndex row, const SearchRow &r, int column, int textLength) {
     ShowFoundText(window, row, column, ShownLength(r, column, textLength));
 }
 
 // Replaces the match at candidate i of the row and stores the row; the later candidates
 // follow the text they stood on. False when the row cannot take the replacement.
-bool ReplaceMatch(RowIndex row, SearchRow& r, int i, const char* replacement, int searchLength,
+bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, int searchLength,
                   int replacementLength) {
     const int p = r.candidates[i];
     const int newLength = r.length - searchLength + replacementLength;
@@ -152,9 +152,9 @@ bool ReplaceMatch(RowIndex row, SearchRow& r, int i, const char* replacement, in
     return true;
 }
 
-std::string NotFoundText(const char* text) { return std::string(text) + " not found."; }
+std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
 
-void Tell(const std::string& text, const char* caption) {
+void Tell(const std::string &text, const char *caption) {
     Plat().MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -169,7 +169,7 @@ std::string SkippedText(int count) {
 
 } // namespace
 
-bool MatchesAt(const char* row, int rowLength, int column, const char* text, int textLength) {
+bool MatchesAt(const char *row, int rowLength, int column, const char *text, int textLength) {
     if (textLength <= 0 || column < 0 || column + textLength > rowLength)
         return false;
     for (int k = 0; k < textLength; ++k)
@@ -178,7 +178,7 @@ bool MatchesAt(const char* row, int rowLength, int column, const char* text, int
     return true;
 }
 
-void FindText(WindowId window, const char* text, int direction) {
+void FindText(WindowId window, const char *text, int direction) {
     const int length = static_cast<int>(std::strlen(text));
     const RowIndex start = View.CurrentRow;
     search_detail::WaitCursor wait;
@@ -210,6 +210,7 @@ void FindText(WindowId window, const char* text, int direction) {
     } while (!done && row != start);
     wait.Off();
     progress.Flush();
+    ReadRow(View.CurrentRow); // LineBuffer holds the caret's row again
     if (done)
         return;
     if (found)
@@ -218,70 +219,71 @@ void FindText(WindowId window, const char* text, int direction) {
         Tell(NotFoundText(text), "Search");
 }
 
-void FindReplace(WindowId window, const char* text, const char* replacement, int ask) {
-    const int searchLength = static_cast<int>(std::strlen(text));
-    const int replacementLength = static_cast<int>(std::strlen(replacement));
-    const RowIndex start = View.CurrentRow;
+namespace {
+
+// One Find and Replace from its start to its end.
+struct ReplaceRun {
+    const char *text;
+    const char *replacement;
+    int searchLength, replacementLength;
+    int ask;
+    bool anyFound = false;
+    int skipped = 0; // replacements that would have made a row too long
     search_detail::WaitCursor wait;
-    wait.On();
     RowProgress progress;
-    SearchRow current;
-    bool anyFound = false, last = false;
-    int skipped = 0;
-    RowIndex row = start;
-    do {
-        progress.Show(row);
-        ReadRow(row);
-        const bool matched = TakeRow(text, searchLength, current);
-        const RowIndex thisRow = row;
-        row = NextRow(row, 1);
-        last = row == start;
-        if (!matched)
-            continue;
-        bool changed = false;
-        for (int i = 0; i < current.count; ++i) {
-            const int p = current.candidates[i];
-            if (!Matches(current, p, text, searchLength))
-                continue;
-            anyFound = true;
-            if (Search.SearchAction == kActionReplaceAll) {
-                ask = 0;
-            } else {
-                progress.Flush();
-                ShowMatch(window, thisRow, current, p, searchLength);
-            }
-            if (ask) {
-                wait.Off();
-                search_detail::AskStep(IDD_REPLACE_STEP);
-                SetCaretVisible(false);
-                if (Search.SearchAction == kActionDone)
-                    break;
-                wait.On();
-                if (Search.SearchAction == kActionFindNext) {
-                    RepaintRow(window, thisRow, false);
-                    continue;
-                }
-                if (Search.SearchAction == kActionReplaceAll)
-                    ask = 0;
-            }
-            const bool replaced =
-                ReplaceMatch(thisRow, current, i, replacement, searchLength, replacementLength);
-            if (replaced)
-                changed = true;
-            else
-                ++skipped;
-            if (Search.SearchAction != kActionReplaceAll)
-                RepaintRow(window, thisRow, replaced);
+};
+
+// Handles the match at candidate i of the row: shows it and asks unless everything is being
+// replaced, then replaces it when so chosen. True when the row was rewritten.
+bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, ReplaceRun &run) {
+    run.anyFound = true;
+    if (Search.SearchAction == kActionReplaceAll) {
+        run.ask = 0;
+    } else {
+        run.progress.Flush();
+        ShowMatch(window, row, r, r.candidates[i], run.searchLength);
+    }
+    if (run.ask) {
+        run.wait.Off();
+        search_detail::AskStep(IDD_REPLACE_STEP);
+        SetCaretVisible(false);
+        if (Search.SearchAction == kActionDone)
+            return false;
+        run.wait.On();
+        if (Search.SearchAction == kActionFindNext) {
+            RepaintRow(window, row, false);
+            return false;
         }
-        if (Search.SearchAction == kActionDone) {
-            RepaintRow(window, thisRow, false);
-            break;
-        }
-        if (changed && Search.SearchAction != kActionReplaceAll)
-            RepaintRow(window, thisRow, Search.SearchAction == kActionReplace);
-    } while (!last);
-    wait.Off();
-    progress.Flush();
+        if (Search.SearchAction == kActionReplaceAll)
+            run.ask = 0;
+    }
+    const bool replaced =
+        ReplaceMatch(row, r, i, run.replacement, run.searchLength, run.replacementLength);
+    if (!replaced)
+        ++run.skipped;
+    if (Search.SearchAction != kActionReplaceAll)
+        RepaintRow(window, row, replaced);
+    return replaced;
+}
+
+// Searches and replaces in one row; false when the user chose "Done".
+bool ReplaceInRow(WindowId window, RowIndex row, SearchRow &r, ReplaceRun &run) {
+    bool changed = false;
+    for (int i = 0; i < r.count && Search.SearchAction != kActionDone; ++i)
+        if (Matches(r, r.candidates[i], run.text, run.searchLength))
+            changed = HandleReplaceMatch(window, row, r, i, run) || changed;
+    if (Search.SearchAction == kActionDone) {
+        RepaintRow(window, row, false);
+        return false;
+    }
+    if (changed && Search.SearchAction != kActionReplaceAll)
+        RepaintRow(window, row, Search.SearchAction == kActionReplace);
+    return true;
+}
+
+void FinishReplace(WindowId window, ReplaceRun &run) {
+    run.wait.Off();
+    run.progress.Flush();
     if (Search.SearchAction == kActionReplaceAll) {
         // Row 0 at the top, the caret where it was on the screen.
         if (View.CaretScreenRow > Store.LastRow)
@@ -290,12 +292,36 @@ void FindReplace(WindowId window, const char* text, const char* replacement, int
         PaintRows(window, 0, View.LastScreenRow, View.ScreenColumns, 0);
         PlaceCaret();
     }
-    if (!anyFound)
-        Tell(NotFoundText(text), "Search");
+    ReadRow(View.CurrentRow); // LineBuffer holds the caret's row again
+    if (!run.anyFound)
+        Tell(NotFoundText(run.text), "Search");
     else if (Search.SearchAction != kActionDone)
         Tell("Find and Replace Complete", "Find and Replace");
-    if (skipped > 0)
-        Tell(SkippedText(skipped), "Find and Replace");
+    if (run.skipped > 0)
+        Tell(SkippedText(run.skipped), "Find and Replace");
+}
+
+} // namespace
+
+void FindReplace(WindowId window, const char *text, const char *replacement, int ask) {
+    ReplaceRun run{text, replacement, static_cast<int>(std::strlen(text)),
+                   static_cast<int>(std::strlen(replacement)), ask};
+    const RowIndex start = View.CurrentRow;
+    run.wait.On();
+    SearchRow current;
+    RowIndex row = start;
+    bool last = false;
+    do {
+        run.progress.Show(row);
+        ReadRow(row);
+        const RowIndex thisRow = row;
+        row = NextRow(row, 1);
+        last = row == start; // every row once, the start row first
+        if (TakeRow(text, run.searchLength, current) &&
+            !ReplaceInRow(window, thisRow, current, run))
+            break;
+    } while (!last);
+    FinishReplace(window, run);
 }
 
 } // namespace vantor

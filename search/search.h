@@ -46,12 +46,12 @@ void CommandReplace(WindowId window);
 
 // Searches every row once from CurrentRow in the direction (1 down, 0 up), showing each
 // match with the Find step dialog.
-void FindText(WindowId window, const char* text, int direction);
+void FindText(WindowId window, const char *text, int direction);
 // Searches every row once from CurrentRow downward, replacing matches: at each one the
 // Replace step dialog asks when `ask`, otherwise every match is replaced.
-void FindReplace(WindowId window, const char* text, const char* replacement, int ask);
+void FindReplace(WindowId window, const char *text, const char *replacement, int ask);
 
 // Whether `text` matches the row at `column`, letters A to Z folded.
-bool MatchesAt(const char* row, int rowLength, int column, const char* text, int textLength);
+bool MatchesAt(const char *row, int rowLength, int column, const char *text, int textLength);
 
 } // namespace vantor

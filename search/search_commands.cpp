@@ -13,19 +13,19 @@ namespace vantor {
 
 namespace {
 
-void KeepText(char (&kept)[kSearchTextSize], DialogView& view, int field) {
+void KeepText(char (&kept)[kSearchTextSize], DialogView &view, int field) {
     std::string text = FieldText(view, field, kSearchTextSize - 1);
     std::memset(kept, 0, sizeof kept);
     std::memcpy(kept, text.data(), text.size());
 }
 
-void ShowDirection(DialogView& view, bool down) {
+void ShowDirection(DialogView &view, bool down) {
     view.SetCheck(IDC_FIND_DOWN, down);
     view.SetCheck(IDC_FIND_UP, !down);
 }
 
 // Find (1300): the search text and the direction, always starting "Down".
-LRESULT FindDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     Search.SearchAction = kActionNone;
     if (message == WM_INITDIALOG) {
         if (!Search.FindOpened)
@@ -57,7 +57,7 @@ LRESULT FindDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM
 }
 
 // Find and Replace (800): both texts; "Find Next" asks at each match, "Replace All" does not.
-LRESULT FindReplaceDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         if (!Search.ReplaceOpened) {
             std::memset(Search.SearchText, 0, sizeof Search.SearchText);
@@ -91,17 +91,22 @@ LRESULT FindReplaceDialogProc(DialogView& view, unsigned message, WPARAM wParam,
 
 std::int16_t ActionOf(int controlId) {
     switch (controlId) {
-    case IDC_FIND_NEXT: return kActionFindNext;
-    case IDC_REPLACE_ONE: return kActionReplace;
-    case IDC_REPLACE_ALL: return kActionReplaceAll;
+    case IDC_FIND_NEXT:
+        return kActionFindNext;
+    case IDC_REPLACE_ONE:
+        return kActionReplace;
+    case IDC_REPLACE_ALL:
+        return kActionReplaceAll;
     case IDC_FIND_DONE:
-    case IDCANCEL: return kActionDone;
-    default: return kActionNone;
+    case IDCANCEL:
+        return kActionDone;
+    default:
+        return kActionNone;
     }
 }
 
 // The step dialogs, Find (1400) and Replace (1200): each button is one SearchAction.
-LRESULT StepDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT StepDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return 1;
     if (message != WM_COMMAND)

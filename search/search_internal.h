@@ -10,8 +10,8 @@ namespace vantor::search_detail {
 class WaitCursor {
   public:
     WaitCursor() = default;
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
     ~WaitCursor() { Off(); }
     void On() {
         if (!on_)

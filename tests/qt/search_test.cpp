@@ -173,7 +173,7 @@ TEST_F(SearchOnQt, CtrlFWithTheArrowOnUpSearchesUpward) {
     };
     auto first = WhenDialog(IDD_FIND, [&](QWidget *dialog) {
         QTest::keyClicks(Focused(), "x1");
-        QTest::keyClick(Focused(), Qt::Key_Tab); // to the direction, "Down" ticked
+        QTest::keyClick(Focused(), Qt::Key_Tab);  // to the direction, "Down" ticked
         QTest::keyClick(Focused(), Qt::Key_Down); // the arrow ticks "Up"
         answer(0);
         Press(dialog, Qt::Key_Return); // "Find"

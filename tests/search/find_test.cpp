@@ -15,9 +15,9 @@ using FindTest = EditorTest;
 
 TEST(Matching, LettersAToZAreFoldedAndNothingElse) {
     struct Case {
-        const char* row;
+        const char *row;
         int column;
-        const char* text;
+        const char *text;
         bool matches;
     };
     const Case cases[] = {
@@ -26,14 +26,14 @@ TEST(Matching, LettersAToZAreFoldedAndNothingElse) {
         {"G01 X1 Y2", 4, "X1 Y2", true},
         {"G01 X1 Y2", 4, "X1 Y2 ", false}, // runs past the row's end
         {"G01 X1 Y2", 5, "x1", false},
-        {"@", 0, "`", false},              // 0x40 and 0x60 differ only in the case bit
+        {"@", 0, "`", false}, // 0x40 and 0x60 differ only in the case bit
         {"[", 0, "{", false},
-        {"\xC9", 0, "\xE9", false},        // letters beyond A to Z are not folded
-        {"N10 (.*)", 4, "(.*)", true},     // no character has a special meaning
+        {"\xC9", 0, "\xE9", false},    // letters beyond A to Z are not folded
+        {"N10 (.*)", 4, "(.*)", true}, // no character has a special meaning
         {"N10 X1", 4, ".1", false},
-        {"N10", 0, "", false},             // an empty text never matches
+        {"N10", 0, "", false}, // an empty text never matches
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(MatchesAt(c.row, static_cast<int>(std::strlen(c.row)), c.column, c.text,
                             static_cast<int>(std::strlen(c.text))),
                   c.matches)
@@ -76,7 +76,7 @@ TEST_F(FindTest, DownwardWrapsAfterTheFinalRowAndSearchesEveryRowOnce) {
     CaretTo(ed, 2, 0);
     std::vector<Shown> seen = FindAll(ed, "x1", 3);
     std::vector<RowIndex> rows;
-    for (const Shown& s : seen)
+    for (const Shown &s : seen)
         rows.push_back(s.row);
     EXPECT_EQ(rows, (std::vector<RowIndex>{2, 3, 0}));
 }
@@ -85,8 +85,8 @@ TEST_F(FindTest, UpwardFromRowZeroGoesOnWithTheFinalRowThenTheLastLine) {
     OpenShown(ed, "X1 A\nX1 B X1\nC\nX1 D\nX1 E\n");
     std::vector<Shown> seen = FindAll(ed, "X1", 5, true);
     // Rows upward with the wrap; within a row, left to right all the same.
-    EXPECT_EQ(seen, (std::vector<Shown>{{0, 0, "X1"}, {4, 0, "X1"}, {3, 0, "X1"}, {1, 0, "X1"},
-                                        {1, 5, "X1"}}));
+    EXPECT_EQ(seen, (std::vector<Shown>{
+                        {0, 0, "X1"}, {4, 0, "X1"}, {3, 0, "X1"}, {1, 0, "X1"}, {1, 5, "X1"}}));
 }
 
 TEST_F(FindTest, ThreeMatchesInARowShowLeftToRightAndDoneAtTheSecondEndsQuietly) {
@@ -122,14 +122,14 @@ TEST(FindProgress, StatusLineEndsOnTheLastRowSearched) {
     struct Case {
         int startRow;
         bool up;
-        const char* lastShown; // 1-based
+        const char *lastShown; // 1-based
     };
     // 3000 rows and the empty final row 3000.
     const Case cases[] = {{2, false, "2"}, {0, true, "2"}, {0, false, "3001"}, {5, true, "7"}};
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += "N" + std::to_string(i) + " G01 X1.5\n";
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         EditorSession ed;
         OpenShown(ed, text);
         CaretTo(ed, c.startRow, 0);
@@ -154,7 +154,7 @@ TEST_F(FindTest, WaitCursorIsOffWhileTheStepDialogAsks) {
 TEST_F(FindTest, EscapeInTheStepDialogEndsTheSearchLikeDone) {
     OpenShown(ed, "X1\nX1\n");
     ExpectFindDialog(ed, "X1");
-    ed.ui.ExpectDialog(IDD_FIND_STEP, [](HeadlessDialog& d) { d.PressEscape(); });
+    ed.ui.ExpectDialog(IDD_FIND_STEP, [](HeadlessDialog &d) { d.PressEscape(); });
     ed.Command(IDM_FIND);
     EXPECT_TRUE(ed.ui.MessageBoxes().empty());
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
@@ -162,13 +162,13 @@ TEST_F(FindTest, EscapeInTheStepDialogEndsTheSearchLikeDone) {
 
 TEST_F(FindTest, EnterPressesTheDefaultButtons) {
     OpenShown(ed, "X1\nX1\n");
-    ed.ui.ExpectDialog(IDD_FIND, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_FIND, [](HeadlessDialog &d) {
         d.Type(IDC_FIND_TEXT, "x1");
         d.PressEnter();
     });
     std::vector<Shown> seen;
     for (int i = 0; i < 2; ++i)
-        ed.ui.ExpectDialog(IDD_FIND_STEP, [&](HeadlessDialog& d) {
+        ed.ui.ExpectDialog(IDD_FIND_STEP, [&](HeadlessDialog &d) {
             seen.push_back(Now(ed));
             d.PressEnter();
         });
@@ -183,7 +183,7 @@ TEST_F(FindTest, CancelSearchesNothingAndKeepsTheLastText) {
     ExpectFindDialog(ed, "Y2", false, IDCANCEL);
     ed.Command(IDM_FIND);
     std::string shown;
-    ed.ui.ExpectDialog(IDD_FIND, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_FIND, [&](HeadlessDialog &d) {
         shown = d.GetText(IDC_FIND_TEXT);
         d.PressEscape();
     });
@@ -227,7 +227,7 @@ TEST_F(FindTest, MatchInARowBelowTheViewIsScrolledIntoView) {
 
 TEST_F(FindTest, CtrlFOpensFindAndTheMenuShowsIt) {
     OpenShown(ed, "X1\n");
-    ed.ui.ExpectDialog(IDD_FIND, [](HeadlessDialog& d) { d.PressEscape(); });
+    ed.ui.ExpectDialog(IDD_FIND, [](HeadlessDialog &d) { d.PressEscape(); });
     ed.Key('F', false, true);
     EXPECT_EQ(ed.ui.DialogsRun(), (std::vector<int>{IDD_FIND}));
     EXPECT_EQ(ed.StoreRow(0), "X1") << "the key typed nothing";

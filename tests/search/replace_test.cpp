@@ -11,10 +11,10 @@ namespace {
 using ReplaceTest = EditorTest;
 
 struct RowCase {
-    const char* row;
-    const char* text;
-    const char* replacement;
-    const char* result;
+    const char *row;
+    const char *text;
+    const char *replacement;
+    const char *result;
 };
 
 // Replace All from the first dialog, one row each.
@@ -24,13 +24,13 @@ TEST(ReplaceAllRows, EachCandidateOnceAndNeverTheTextBroughtIn) {
         {"ABABA", "ABA", "X", "XBA"},                  // column 2 lies inside the text replaced
         {"AAA", "AA", "A", "AA"},
         {"AAA", "AA", "AAA", "AAAA"},
-        {"A", "A", "AA", "AA"},                        // no endless loop
+        {"A", "A", "AA", "AA"}, // no endless loop
         {"X1 x1 X10", "x1", "Y2", "Y2 Y2 Y20"},
         {"G1X1G1", "G1", "", "X1"},
-        {"N10 (.*) X1", "(.*)", "[]", "N10 [] X1"},    // plain text, no pattern
+        {"N10 (.*) X1", "(.*)", "[]", "N10 [] X1"}, // plain text, no pattern
         {"N10 G01", "n10 g01", "N20 G02", "N20 G02"},
     };
-    for (const RowCase& c : cases) {
+    for (const RowCase &c : cases) {
         SCOPED_TRACE(std::string(c.row) + " / " + c.text + " / " + c.replacement);
         EditorSession ed;
         OpenShown(ed, std::string("N0\n") + c.row + "\nN2\n");
@@ -84,8 +84,8 @@ TEST_F(ReplaceTest, StepByStepReplacesOnlyWhatTheUserChose) {
     OpenShown(ed, "G1 G1 G1\nG1\n");
     std::vector<Shown> seen;
     ExpectReplaceDialog(ed, "G1", "G01", IDC_FIND_NEXT);
-    ExpectSteps(ed, IDD_REPLACE_STEP, {IDC_REPLACE_ONE, IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_FIND_NEXT},
-                &seen);
+    ExpectSteps(ed, IDD_REPLACE_STEP,
+                {IDC_REPLACE_ONE, IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_FIND_NEXT}, &seen);
     ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
     ed.Command(IDM_REPLACE);
     // Each later match is shown where it stands after the replacements before it.
@@ -94,7 +94,7 @@ TEST_F(ReplaceTest, StepByStepReplacesOnlyWhatTheUserChose) {
     EXPECT_EQ(ed.StoreRowType(1), 'O');
     EXPECT_EQ(ed.ScreenRow(0), "G01 G1 G01") << "the row is repainted with its new text";
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam) << "no wait cursor left after the steps";
-    for (const Shown& s : seen)
+    for (const Shown &s : seen)
         EXPECT_FALSE(s.waitCursor) << "no wait cursor while the user is asked";
 }
 
@@ -127,7 +127,7 @@ TEST_F(ReplaceTest, EscapeInTheStepDialogReplacesNothingMore) {
     OpenShown(ed, "G1 G1\n");
     ExpectReplaceDialog(ed, "G1", "G01", IDC_FIND_NEXT);
     ExpectStep(ed, IDD_REPLACE_STEP, IDC_REPLACE_ONE, nullptr);
-    ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog& d) { d.PressEscape(); });
+    ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog &d) { d.PressEscape(); });
     ed.Command(IDM_REPLACE);
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"G01 G1"}));
     EXPECT_TRUE(ed.ui.MessageBoxes().empty());
@@ -147,7 +147,7 @@ TEST_F(ReplaceTest, NotFoundAndCancel) {
     EXPECT_EQ(ed.ui.MessageBoxes()[1].text, "Q7 not found.");
     ExpectReplaceDialog(ed, "X1", "Y", IDCANCEL);
     ed.Command(IDM_REPLACE);
-    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog& d) { d.PressEscape(); });
+    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog &d) { d.PressEscape(); });
     ed.Command(IDM_REPLACE);
     EXPECT_EQ(ed.ui.MessageBoxes().size(), 2u) << "cancelled: nothing searched";
     EXPECT_EQ(ed.StoreRow(0), "N10 X1");
@@ -157,13 +157,13 @@ TEST_F(ReplaceTest, NotFoundAndCancel) {
 
 TEST_F(ReplaceTest, EnterPressesTheDefaultButtons) {
     OpenShown(ed, "G1 G1\n");
-    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog &d) {
         d.Type(IDC_FIND_TEXT, "G1");
         d.Type(IDC_REPLACE_TEXT, "G01");
         d.PressEnter(); // "Find Next"
     });
     for (int i = 0; i < 2; ++i)
-        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog& d) { d.PressEnter(); });
+        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog &d) { d.PressEnter(); });
     ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
     ed.Command(IDM_REPLACE);
     EXPECT_EQ(ed.StoreRow(0), "G01 G01") << "Enter in the step dialog is \"&Replace\"";
@@ -176,16 +176,16 @@ TEST(ReplaceLength, ARowNeverGrowsPast255CharactersAndTheSkippedAreCounted) {
         int base;           // blanks before the matches
         int matches;        // "A" blank-separated
         int made;           // replacements by "AAA" that fit
-        const char* report; // the closing message about the others, or ""
+        const char *report; // the closing message about the others, or ""
     };
     const Case cases[] = {
-        {240, 3, 3, ""},    // 240 + 6 + 6 = 252
-        {243, 3, 3, ""},    // exactly 255
+        {240, 3, 3, ""}, // 240 + 6 + 6 = 252
+        {243, 3, 3, ""}, // exactly 255
         {244, 3, 2, "1 replacement was not made because its row would be longer than 255"},
         {246, 3, 1, "2 replacements were not made because their rows would be longer"},
         {248, 3, 0, "3 replacements were not made"}, // 254 read, none fits
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.base);
         std::string row = Repeat(' ', c.base);
         for (int i = 0; i < c.matches; ++i)
@@ -254,7 +254,7 @@ TEST_F(ReplaceTest, ReplacedRowsShowInTheChangeColour) {
 
 TEST_F(ReplaceTest, CtrlHOpensFindAndReplace) {
     OpenShown(ed, "X1\n");
-    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog& d) { d.PressEscape(); });
+    ed.ui.ExpectDialog(IDD_FIND_REPLACE, [](HeadlessDialog &d) { d.PressEscape(); });
     ed.Key('H', false, true);
     EXPECT_EQ(ed.ui.DialogsRun(), (std::vector<int>{IDD_FIND_REPLACE}));
     EXPECT_EQ(ed.StoreRow(0), "X1") << "Ctrl+H is no Backspace";

@@ -27,9 +27,9 @@ bool TakesFocus(ControlKind k) {
            k == ControlKind::DefaultButton || k == ControlKind::CheckBox;
 }
 
-std::string LabelBefore(const DialogTemplate& d, int id) {
+std::string LabelBefore(const DialogTemplate &d, int id) {
     std::string label;
-    for (const ControlTemplate& c : d.controls) {
+    for (const ControlTemplate &c : d.controls) {
         if (c.id == id)
             return label;
         if (c.kind == ControlKind::Label)
@@ -69,14 +69,14 @@ TEST(SearchDialogs, TemplatesInTabOrderWithTheirDefaultButtons) {
           {K::Button, IDC_FIND_NEXT, "&Find Next"}},
          IDC_REPLACE_ONE},
     };
-    for (const TemplateCase& c : cases) {
+    for (const TemplateCase &c : cases) {
         SCOPED_TRACE(c.resourceId);
-        const DialogTemplate* d = FindDialogTemplate(c.resourceId);
+        const DialogTemplate *d = FindDialogTemplate(c.resourceId);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->caption, c.caption);
         std::vector<std::string> order, expected;
         int defaults = 0;
-        for (const ControlTemplate& t : d->controls) {
+        for (const ControlTemplate &t : d->controls) {
             if (TakesFocus(t.kind))
                 order.push_back(std::to_string(t.id) + " " + t.text);
             if (t.kind == ControlKind::DefaultButton) {
@@ -87,7 +87,7 @@ TEST(SearchDialogs, TemplatesInTabOrderWithTheirDefaultButtons) {
                 EXPECT_EQ(t.controlString, "@LIMIT(255)");
             }
         }
-        for (const ControlCase& e : c.controls) {
+        for (const ControlCase &e : c.controls) {
             expected.push_back(std::to_string(e.id) + " " + e.text);
             ASSERT_NE(d->Find(e.id), nullptr);
             EXPECT_EQ(d->Find(e.id)->kind, e.kind) << e.id;
@@ -95,18 +95,19 @@ TEST(SearchDialogs, TemplatesInTabOrderWithTheirDefaultButtons) {
         EXPECT_EQ(order, expected);
         EXPECT_EQ(defaults, 1);
     }
-    const DialogTemplate* find = FindDialogTemplate(IDD_FIND);
+    const DialogTemplate *find = FindDialogTemplate(IDD_FIND);
     EXPECT_EQ(LabelBefore(*find, IDC_FIND_TEXT), "Find What:");
-    EXPECT_EQ(LabelBefore(*FindDialogTemplate(IDD_FIND_REPLACE), IDC_REPLACE_TEXT), "Replace With:");
+    EXPECT_EQ(LabelBefore(*FindDialogTemplate(IDD_FIND_REPLACE), IDC_REPLACE_TEXT),
+              "Replace With:");
     EXPECT_EQ(LabelBefore(*FindDialogTemplate(IDD_FIND_REPLACE), IDC_FIND_TEXT), "Find What:");
     bool frame = false;
-    for (const ControlTemplate& t : find->controls)
+    for (const ControlTemplate &t : find->controls)
         if (t.kind == ControlKind::GroupBox && t.text == "Search Direction") {
             frame = true;
             for (int radio : {IDC_FIND_DOWN, IDC_FIND_UP}) {
-                const ControlTemplate* r = find->Find(radio);
-                EXPECT_TRUE(r->x > t.x && r->x + r->width < t.x + t.width &&
-                            r->y > t.y && r->y + r->height < t.y + t.height)
+                const ControlTemplate *r = find->Find(radio);
+                EXPECT_TRUE(r->x > t.x && r->x + r->width < t.x + t.width && r->y > t.y &&
+                            r->y + r->height < t.y + t.height)
                     << "radio " << radio << " inside the frame";
             }
         }
@@ -115,7 +116,7 @@ TEST(SearchDialogs, TemplatesInTabOrderWithTheirDefaultButtons) {
 
 TEST(SearchDialogs, TheReplaceStepMnemonicsAreDistinct) {
     std::set<char> letters;
-    for (const ControlTemplate& t : FindDialogTemplate(IDD_REPLACE_STEP)->controls) {
+    for (const ControlTemplate &t : FindDialogTemplate(IDD_REPLACE_STEP)->controls) {
         size_t amp = t.text.find('&');
         ASSERT_NE(amp, std::string::npos) << t.text;
         letters.insert(static_cast<char>(std::toupper(t.text[amp + 1])));
@@ -125,8 +126,8 @@ TEST(SearchDialogs, TheReplaceStepMnemonicsAreDistinct) {
 
 TEST(SearchMenu, FindAndReplaceShowTheirKeys) {
     auto text = [](int id) {
-        for (const MenuPopup& p : MainMenu())
-            for (const MenuItem& i : p.items)
+        for (const MenuPopup &p : MainMenu())
+            for (const MenuItem &i : p.items)
                 if (i.id == id)
                     return i.text;
         return std::string();
@@ -151,33 +152,33 @@ struct Opened {
 TEST_F(KeptTexts, FirstOpeningsStartEmptyAndLaterOnesShowTheSharedTexts) {
     OpenShown(ed, "X1\nG1\n");
     std::vector<Opened> opened;
-    auto findWith = [&](const std::string& text, bool up) {
-        ed.ui.ExpectDialog(IDD_FIND, [&opened, text, up](HeadlessDialog& d) {
-            opened.push_back({d.GetText(IDC_FIND_TEXT), "", d.GetCheck(IDC_FIND_DOWN),
-                              d.GetCheck(IDC_FIND_UP)});
+    auto findWith = [&](const std::string &text, bool up) {
+        ed.ui.ExpectDialog(IDD_FIND, [&opened, text, up](HeadlessDialog &d) {
+            opened.push_back(
+                {d.GetText(IDC_FIND_TEXT), "", d.GetCheck(IDC_FIND_DOWN), d.GetCheck(IDC_FIND_UP)});
             Fill(d, IDC_FIND_TEXT, text);
             if (up)
                 d.Click(IDC_FIND_UP);
             d.Click(IDOK);
         });
-        ed.ui.ExpectDialog(IDD_FIND_STEP, [](HeadlessDialog& d) { d.Click(IDC_FIND_DONE); });
+        ed.ui.ExpectDialog(IDD_FIND_STEP, [](HeadlessDialog &d) { d.Click(IDC_FIND_DONE); });
         ed.Command(IDM_FIND);
     };
-    auto replaceWith = [&](const std::string& text, const std::string& replacement) {
-        ed.ui.ExpectDialog(IDD_FIND_REPLACE, [&opened, text, replacement](HeadlessDialog& d) {
+    auto replaceWith = [&](const std::string &text, const std::string &replacement) {
+        ed.ui.ExpectDialog(IDD_FIND_REPLACE, [&opened, text, replacement](HeadlessDialog &d) {
             opened.push_back({d.GetText(IDC_FIND_TEXT), d.GetText(IDC_REPLACE_TEXT)});
             Fill(d, IDC_FIND_TEXT, text);
             Fill(d, IDC_REPLACE_TEXT, replacement);
             d.Click(IDC_FIND_NEXT);
         });
-        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog& d) { d.Click(IDC_FIND_DONE); });
+        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [](HeadlessDialog &d) { d.Click(IDC_FIND_DONE); });
         ed.Command(IDM_REPLACE);
     };
     findWith("X1", true);
     findWith("X1", false);
-    replaceWith("G1", "G01");  // its first opening clears the search text too
-    findWith("x1", true);      // shows the text of the last Find and Replace
-    replaceWith("X1", "X2");   // shows the text of the last Find
+    replaceWith("G1", "G01"); // its first opening clears the search text too
+    findWith("x1", true);     // shows the text of the last Find and Replace
+    replaceWith("X1", "X2");  // shows the text of the last Find
     const std::vector<Opened> expected = {
         {"", "", true, false},   {"X1", "", true, false}, {"", ""},
         {"G1", "", true, false}, {"x1", "G01"},
@@ -196,7 +197,7 @@ TEST_F(KeptTexts, FieldsHoldAt255CharactersAndSuchATextIsFound) {
     const std::string row(254, 'Q');
     OpenShown(ed, row + "\n");
     std::string kept;
-    ed.ui.ExpectDialog(IDD_FIND, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_FIND, [&](HeadlessDialog &d) {
         d.Type(IDC_FIND_TEXT, std::string(300, 'q'));
         kept = d.GetText(IDC_FIND_TEXT);
         d.Click(IDOK);
