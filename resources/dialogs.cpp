@@ -11,7 +11,8 @@ const ControlTemplate* DialogTemplate::Find(int id) const {
 }
 
 const DialogTemplate* FindDialogTemplate(int resourceId) {
-    for (const auto* set : {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs()})
+    for (const auto* set :
+         {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(), &MacroDialogs()})
         for (const DialogTemplate& d : *set)
             if (d.resourceId == resourceId)
                 return &d;

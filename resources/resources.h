@@ -138,6 +138,10 @@ enum : int {
     IDD_REPLACE_STEP = 1200,
     IDD_FIND = 1300,
     IDD_FIND_STEP = 1400,
+    IDD_RECORD_MACRO = 1500,
+    IDD_PLAY_MACRO = 1600,
+    IDD_STEP_MACRO = 1700,
+    IDD_RUN_MACRO = 1800,
 };
 
 // Status line fields.
