@@ -32,30 +32,47 @@ constexpr FilePosition kWindowAlign = 1024;
 std::vector<unsigned char> blockBytes(static_cast<size_t>(kResultBlockRecords) *
                                       kResultRecordBytes);
 
+void PutLittleEndian64(unsigned char* out, std::uint64_t v) {
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v >> 16);
+    out[3] = static_cast<unsigned char>(v >> 24);
+    out[4] = static_cast<unsigned char>(v >> 32);
+    out[5] = static_cast<unsigned char>(v >> 40);
+    out[6] = static_cast<unsigned char>(v >> 48);
+    out[7] = static_cast<unsigned char>(v >> 56);
+}
+
+std::uint64_t GetLittleEndian64(const unsigned char* in) {
+    return std::uint64_t(in[0]) | std::uint64_t(in[1]) << 8 | std::uint64_t(in[2]) << 16 |
+           std::uint64_t(in[3]) << 24 | std::uint64_t(in[4]) << 32 | std::uint64_t(in[5]) << 40 |
+           std::uint64_t(in[6]) << 48 | std::uint64_t(in[7]) << 56;
+}
+
 void EncodeRecord(const CompareRecord& r, unsigned char* out) {
     out[0] = static_cast<unsigned char>(r.Kind);
-    for (int b = 0; b < 8; ++b) {
-        out[1 + b] = static_cast<unsigned char>(r.StartA >> (8 * b));
-        out[9 + b] = static_cast<unsigned char>(r.StartB >> (8 * b));
-    }
+    PutLittleEndian64(out + 1, r.StartA);
+    PutLittleEndian64(out + 9, r.StartB);
 }
 
 CompareRecord DecodeRecord(const unsigned char* in) {
-    CompareRecord r;
-    r.Kind = static_cast<char>(in[0]);
-    for (int b = 7; b >= 0; --b) {
-        r.StartA = (r.StartA << 8) | in[1 + b];
-        r.StartB = (r.StartB << 8) | in[9 + b];
-    }
-    return r;
+    return CompareRecord{static_cast<char>(in[0]), GetLittleEndian64(in + 1),
+                         GetLittleEndian64(in + 9)};
 }
 
 FilePosition ResultOffset(RecordIndex k) {
     return static_cast<FilePosition>(k - kTableRecords) * kResultRecordBytes;
 }
 
+bool IsDirty(const ResultBlock& block) { return block.DirtyLow <= block.DirtyHigh; }
+
+void MarkClean(ResultBlock& block) {
+    block.DirtyLow = kResultBlockRecords;
+    block.DirtyHigh = -1;
+}
+
 void FlushBlock(ResultBlock& block) {
-    if (block.DirtyLow < 0)
+    if (!IsDirty(block))
         return;
     RecordIndex count = block.DirtyHigh - block.DirtyLow + 1;
     for (RecordIndex n = 0; n < count; ++n)
@@ -63,11 +80,12 @@ void FlushBlock(ResultBlock& block) {
     if (!compare_io::WriteAt(C.ResultHandle, blockBytes.data(), count * kResultRecordBytes,
                              ResultOffset(block.First + block.DirtyLow)))
         NoteFailure(C.Files.ResultFile, errno);
-    block.DirtyLow = block.DirtyHigh = -1;
+    MarkClean(block);
 }
 
 void LoadBlock(ResultBlock& block, RecordIndex first) {
     block.First = first;
+    MarkClean(block);
     block.Records.assign(kResultBlockRecords, CompareRecord());
     long long got = compare_io::ReadAt(C.ResultHandle, blockBytes.data(), blockBytes.size(),
                                        ResultOffset(first));
@@ -87,28 +105,38 @@ void FlushBlocks() {
 void DropBlocks() {
     for (ResultBlock& block : C.Blocks)
         block = ResultBlock();
+    C.HotBlock = 0;
+}
+
+inline CompareRecord& BlockSlot(ResultBlock& block, RecordIndex n, bool write) {
+    if (write) {
+        block.DirtyLow = std::min(block.DirtyLow, n);
+        block.DirtyHigh = std::max(block.DirtyHigh, n);
+    }
+    return block.Records[n];
+}
+
+// The other cached block, or the one used less recently loaded with the block of k.
+CompareRecord& ColdRecordSlot(RecordIndex k, bool write) {
+    RecordIndex first = k - (k - kTableRecords) % kResultBlockRecords;
+    C.HotBlock ^= 1;
+    ResultBlock& block = C.Blocks[C.HotBlock];
+    if (block.First != first) {
+        FlushBlock(block);
+        LoadBlock(block, first);
+    }
+    return BlockSlot(block, k - first, write);
 }
 
 // The record in the table, or in the cached block of the result file that holds it.
-CompareRecord& RecordSlot(RecordIndex k, bool write) {
+inline CompareRecord& RecordSlot(RecordIndex k, bool write) {
     if (k < kTableRecords)
         return C.Table[k];
-    RecordIndex first = k - (k - kTableRecords) % kResultBlockRecords;
-    ResultBlock* block = &C.Blocks[0];
-    if (C.Blocks[1].First == first || (C.Blocks[0].First != first &&
-                                       C.Blocks[1].LastUse < C.Blocks[0].LastUse))
-        block = &C.Blocks[1];
-    if (block->First != first) {
-        FlushBlock(*block);
-        LoadBlock(*block, first);
-    }
-    block->LastUse = ++C.BlockClock;
-    RecordIndex n = k - first;
-    if (write) {
-        block->DirtyLow = block->DirtyLow < 0 ? n : std::min(block->DirtyLow, n);
-        block->DirtyHigh = std::max(block->DirtyHigh, n);
-    }
-    return block->Records[n];
+    ResultBlock& hot = C.Blocks[C.HotBlock];
+    RecordIndex n = k - hot.First;
+    if (hot.First >= 0 && n >= 0 && n < kResultBlockRecords)
+        return BlockSlot(hot, n, write);
+    return ColdRecordSlot(k, write);
 }
 
 void CountKind(char kind, int delta) {
@@ -305,8 +333,19 @@ LineScan MatchLines(FilePosition pA, FilePosition pB) {
                HasLine(b, pB) ? SkipLine(b, pB) : pB);
         return scan;
     }
-    if (C.IgnoreSpaces || !ScanExact(a, b, scan))
-        ScanBytes(a, b, scan);
+    if (!C.IgnoreSpaces) {
+        if (!ScanExact(a, b, scan))
+            ScanBytes(a, b, scan);
+        return scan;
+    }
+    // Lines equal byte for byte are equal without their spaces too, unless an empty CR LF line
+    // with blanks could count differently (after a difference).
+    if (C.LastEqual) {
+        LineScan exact = scan;
+        if (ScanExact(a, b, exact) && exact.equal)
+            return exact;
+    }
+    ScanBytes(a, b, scan);
     return scan;
 }
 

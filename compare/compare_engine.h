@@ -72,10 +72,10 @@ struct ByteWindow {
 
 // Records from kTableRecords on, kResultBlockRecords at a time, written back when displaced.
 struct ResultBlock {
-    RecordIndex First = -1;           // first record held; -1 when empty
-    RecordIndex DirtyLow = -1;        // records First + DirtyLow .. First + DirtyHigh not yet
-    RecordIndex DirtyHigh = -1;       // written to the result file
-    std::uint64_t LastUse = 0;
+    RecordIndex First = -1; // first record held; -1 when empty
+    // Records First + DirtyLow .. First + DirtyHigh are not yet in the result file.
+    RecordIndex DirtyLow = kResultBlockRecords;
+    RecordIndex DirtyHigh = -1;
     std::vector<CompareRecord> Records;
 };
 
@@ -106,7 +106,7 @@ struct CompareState {
     int ResultHandle = -1;
     CompareRecord Table[kTableRecords];
     ResultBlock Blocks[2];
-    std::uint64_t BlockClock = 0;
+    int HotBlock = 0; // the block used last
     CompareYield Yield;
 
     // Trouble: the first file that could not be opened, read or written, and why.

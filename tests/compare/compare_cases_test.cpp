@@ -100,6 +100,12 @@ const EngineCase kIgnoreSpacesCases[] = {
     {"OtherCharactersStillDiffer", "G01 X1\n", "G01X2\n", "M 1 1", kDefaultLookAhead, true},
     {"SpacedLineBringsFilesBackIntoStep", "P\nA\nG01 X1\n", "P\nB\nG01X1\n",
      "S 1 1 | M 2 2 | S 3 3", kDefaultLookAhead, true},
+    {"BlankCrLfLinesAfterADifference", "P\r\nA\r\n  \r\nQ\r\n", "P\r\nB\r\n \t\r\nQ\r\n",
+     "S 1 1 | M 2 2 | M 3 3 | S 4 4", kDefaultLookAhead, true},
+    {"BlankCrLfLinesCountedAfterADifference", "P\r\nA\r\n  \r\nQ\r\n", "P\r\nB\r\n  \r\nQ\r\n",
+     "S 1 1 | M 2 2 | S 3 3 | S 4 4", kDefaultLookAhead, false},
+    {"BlankCrLfLinesInStep", "P\r\n  \r\nQ\r\n", "P\r\n  \r\nQ\r\n", "S 1 1 | S 2 2 | S 3 3",
+     kDefaultLookAhead, true},
     {"LongSpacedLines", Long(' ', 5000, "G01 X1\n"), "G01" + Long('\t', 3000, "X1\n"), "S 1 1",
      kDefaultLookAhead, true},
 };
