@@ -94,7 +94,11 @@ class CompareTest : public ::testing::Test {
 
     // Every line of each file in the results exactly once, in order; the counters and the
     // last records agree with the records.
-    void ExpectConsistentResults() const {
+    void ExpectConsistentResults() const { ExpectLinesInOrder(true); }
+    // After a stop: the lines so far, each once and in order.
+    void ExpectConsistentResultsSoFar() const { ExpectLinesInOrder(false); }
+
+    void ExpectLinesInOrder(bool complete) const {
         std::vector<FilePosition> starts1 = LineStarts(text1), starts2 = LineStarts(text2);
         size_t next1 = 0, next2 = 0;
         std::int64_t counts[4] = {};
@@ -114,8 +118,10 @@ class CompareTest : public ::testing::Test {
                 lastB = k;
             }
         }
-        EXPECT_EQ(next1, starts1.size()) << "lines of file 1 missing from the results";
-        EXPECT_EQ(next2, starts2.size()) << "lines of file 2 missing from the results";
+        if (complete) {
+            EXPECT_EQ(next1, starts1.size()) << "lines of file 1 missing from the results";
+            EXPECT_EQ(next2, starts2.size()) << "lines of file 2 missing from the results";
+        }
         EXPECT_EQ(Compare.Matches, counts[0]);
         EXPECT_EQ(Compare.Mods, counts[1]);
         EXPECT_EQ(Compare.Deletes, counts[2]);
