@@ -58,9 +58,14 @@ std::string EditedCopy(const std::string& path, std::int64_t lines, int differen
         int run = 1 + static_cast<int>(edit % 3);
         if (edit >= 1 && edit <= differences && offset < run) {
             switch (edit % 3) {
-            case 0: out << "N99999 G01 X9.999 (CHANGED)\n"; break;
-            case 1: out << "(INSERTED)\n" << line << '\n'; break;
-            case 2: break; // deleted
+            case 0:
+                out << "N99999 G01 X9.999 (CHANGED)\n";
+                break;
+            case 1:
+                out << "(INSERTED)\n" << line << '\n';
+                break;
+            case 2:
+                break; // deleted
             }
             continue;
         }
@@ -160,7 +165,10 @@ BENCHMARK(BM_CompareIdentical)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteReportDifferencesOnly)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReportDifferencesOnly)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vantor::bench

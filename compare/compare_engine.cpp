@@ -141,11 +141,20 @@ inline CompareRecord& RecordSlot(RecordIndex k, bool write) {
 
 void CountKind(char kind, int delta) {
     switch (kind) {
-    case kSame: C.Matches += delta; break;
-    case kModified: C.Mods += delta; break;
-    case kInserted: C.Inserts += delta; break;
-    case kDeleted: C.Deletes += delta; break;
-    default: break;
+    case kSame:
+        C.Matches += delta;
+        break;
+    case kModified:
+        C.Mods += delta;
+        break;
+    case kInserted:
+        C.Inserts += delta;
+        break;
+    case kDeleted:
+        C.Deletes += delta;
+        break;
+    default:
+        break;
     }
 }
 
@@ -305,13 +314,11 @@ void ScanBytes(const Side& a, const Side& b, LineScan& scan) {
             continue;
         }
         if (ca == '\n' && cb == '\n')
-            return Decide(scan, EndsEqual(scan.count, scan.beforeA), scan.pA + 1,
-                          scan.pB + 1);
+            return Decide(scan, EndsEqual(scan.count, scan.beforeA), scan.pA + 1, scan.pB + 1);
         if (cb < 0) {
             if (FilePosition after = LineEndAfter(a, scan.pA, ca)) {
                 bool cr = ca == '\r';
-                return Decide(scan,
-                              EndsEqual(scan.count + (cr ? 1 : 0), cr ? '\r' : scan.beforeA),
+                return Decide(scan, EndsEqual(scan.count + (cr ? 1 : 0), cr ? '\r' : scan.beforeA),
                               after, scan.pB);
             }
         } else if (ca < 0) {
@@ -555,8 +562,7 @@ int OpenResultFile() {
     return 0;
 }
 
-void StartCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces,
-                  CompareYield yield) {
+void StartCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
     CloseCompareFiles();
     C.Matches = C.Mods = C.Inserts = C.Deletes = 0;
     C.LookAhead = std::clamp(lookAhead, kMinLookAhead, kMaxLookAhead);
@@ -625,9 +631,15 @@ bool CompareLines(RecordIndex a, RecordIndex b) {
 
 void PutRecord(RecordIndex k, RecordField field, const CompareRecord& value) {
     switch (field) {
-    case RecordField::Kind: SetKind(k, value.Kind); break;
-    case RecordField::StartA: SetStartA(k, value.StartA); break;
-    case RecordField::StartB: SetStartB(k, value.StartB); break;
+    case RecordField::Kind:
+        SetKind(k, value.Kind);
+        break;
+    case RecordField::StartA:
+        SetStartA(k, value.StartA);
+        break;
+    case RecordField::StartB:
+        SetStartB(k, value.StartB);
+        break;
     }
 }
 

@@ -24,8 +24,8 @@ constexpr int kWindowBytes = 4096;
 constexpr int kDefaultLookAhead = 20;
 constexpr int kMinLookAhead = 1;
 constexpr int kMaxLookAhead = 99;
-constexpr int kResultRecordBytes = 17;   // one record in the result file
-constexpr int kResultZeroRecords = 25;   // zero records written at the start of the result file
+constexpr int kResultRecordBytes = 17;    // one record in the result file
+constexpr int kResultZeroRecords = 25;    // zero records written at the start of the result file
 constexpr int kResultBlockRecords = 4096; // records of the result file cached at once (two blocks)
 constexpr int kReportTextBytes = 255;     // most of a line the report shows
 constexpr int kReportHeadingColumns = 80;
@@ -94,12 +94,12 @@ struct CompareState {
     bool LastEqual = true; // result of the last line comparison
     bool EndA = false, EndB = false;
     std::int64_t LastA = -1, LastB = -1; // position of each file's last byte (-1: empty)
-    RecordIndex i = 0; // record being decided
-    RecordIndex j = 0; // first record not yet final
-    RecordIndex d = 0; // records in the open gap (i - j)
+    RecordIndex i = 0;                   // record being decided
+    RecordIndex j = 0;                   // first record not yet final
+    RecordIndex d = 0;                   // records in the open gap (i - j)
     RecordIndex LastRecord = -1;
     RecordIndex LastRecordA = -1, LastRecordB = -1; // last records carrying a line of file 1, 2
-    bool Stopped = false;                            // the yield hook asked to stop
+    bool Stopped = false;                           // the yield hook asked to stop
 
     CompareFiles Files;
     ByteWindow WindowA, WindowB;

@@ -39,11 +39,16 @@ void PlaceText(std::string& line, std::size_t column, std::size_t width, const s
 
 const char* Marker(char kind) {
     switch (kind) {
-    case kSame: return "<===> ";
-    case kModified: return "<MOD> ";
-    case kDeleted: return "<-INS ";
-    case kInserted: return "DEL-> ";
-    default: return "      ";
+    case kSame:
+        return "<===> ";
+    case kModified:
+        return "<MOD> ";
+    case kDeleted:
+        return "<-INS ";
+    case kInserted:
+        return "DEL-> ";
+    default:
+        return "      ";
     }
 }
 

@@ -81,8 +81,8 @@ GeneratedPair Generate(std::mt19937& random, int maxRun) {
     GeneratedPair p;
     int next = 0;
     auto fresh = [&](const char* tag) {
-        std::string line = std::string(tag) + std::to_string(next++) + " G01 X" +
-                           std::to_string(random() % 1000);
+        std::string line =
+            std::string(tag) + std::to_string(next++) + " G01 X" + std::to_string(random() % 1000);
         if (random() % 25 == 0)
             line += " (" + std::string(2000 + random() % 6000, 'C') + ")";
         return line + "\n";

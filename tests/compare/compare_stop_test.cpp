@@ -51,9 +51,9 @@ TEST_F(CompareTest, StopKeepsTheLinesComparedSoFar) {
 // comparisons; the stop still comes before the next one.
 TEST_F(CompareTest, StopIsHeardInsideTheLookAhead) {
     StopAfter stop{3};
-    ASSERT_EQ(Run(NumberedLines(300, "A"), NumberedLines(300, "B"), kMaxLookAhead, false,
-                  stop.Hook()),
-              0);
+    ASSERT_EQ(
+        Run(NumberedLines(300, "A"), NumberedLines(300, "B"), kMaxLookAhead, false, stop.Hook()),
+        0);
     EXPECT_EQ(stop.calls, 3);
     ASSERT_EQ(Compare.LastRecord, 0) << "the first lines, known to differ";
     EXPECT_EQ(GetRecord(0).Kind, kModified);

@@ -50,9 +50,11 @@ TEST_F(DiffCommand, IdenticalFilesEndWithZeroAndTheReport) {
     std::string heading(80, ' ');
     heading.replace(2, std::min<size_t>(42, left.size()), left, 0, 42);
     heading.replace(45, std::min<size_t>(35, right.size()), right, 0, 35);
-    EXPECT_EQ(out, heading.substr(0, 80) + "\n\n\n" +
-                       "G00 X0                              <===> G00 X0                              \n"
-                       "M30                                 <===> M30                                 \n");
+    EXPECT_EQ(
+        out,
+        heading.substr(0, 80) + "\n\n\n" +
+            "G00 X0                              <===> G00 X0                              \n"
+            "M30                                 <===> M30                                 \n");
     EXPECT_EQ(err, "");
     EXPECT_FALSE(WorkFilesLeft());
 }
@@ -117,8 +119,8 @@ TEST_P(DiffUsage, EndsWithTwoAndTheUsage) {
     for (const std::string& a : GetParam().args)
         args.push_back(a == "L" ? left : a == "R" ? right : a);
     EXPECT_EQ(Diff(args), 2);
-    EXPECT_EQ(err, std::string("vantor: --diff: ") + GetParam().message + "\nUsage: " +
-                       DiffCommandUsage() + "\n");
+    EXPECT_EQ(err, std::string("vantor: --diff: ") + GetParam().message +
+                       "\nUsage: " + DiffCommandUsage() + "\n");
     EXPECT_EQ(out, "");
     EXPECT_FALSE(WorkFilesLeft());
 }
@@ -127,10 +129,18 @@ const UsageCase kUsageCases[] = {
     {"NoFiles", {}, "two files are needed"},
     {"OneFile", {"R"}, "two files are needed"},
     {"ThreeFiles", {"R", "L", "L"}, "two files are needed"},
-    {"LookAheadZero", {"R", "L", "--look-ahead", "0"}, "the look-ahead must be a number from 1 to 99"},
-    {"LookAhead100", {"R", "L", "--look-ahead=100"}, "the look-ahead must be a number from 1 to 99"},
-    {"LookAheadLetters", {"R", "L", "--look-ahead", "ab"}, "the look-ahead must be a number from 1 to 99"},
-    {"LookAheadMissing", {"R", "L", "--look-ahead"}, "the look-ahead must be a number from 1 to 99"},
+    {"LookAheadZero",
+     {"R", "L", "--look-ahead", "0"},
+     "the look-ahead must be a number from 1 to 99"},
+    {"LookAhead100",
+     {"R", "L", "--look-ahead=100"},
+     "the look-ahead must be a number from 1 to 99"},
+    {"LookAheadLetters",
+     {"R", "L", "--look-ahead", "ab"},
+     "the look-ahead must be a number from 1 to 99"},
+    {"LookAheadMissing",
+     {"R", "L", "--look-ahead"},
+     "the look-ahead must be a number from 1 to 99"},
     {"UnknownOption", {"R", "L", "--brief"}, "unknown option --brief"},
 };
 INSTANTIATE_TEST_SUITE_P(Usage, DiffUsage, ::testing::ValuesIn(kUsageCases),
