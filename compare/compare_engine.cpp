@@ -5,6 +5,7 @@
 #include "compare/compare_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,10 +23,10 @@ using compare_io::NoteFailure;
 
 CompareState& C = Compare;
 
-// A window serves the byte at p while p lies from its start to its start + kWindowServed;
-// otherwise it is loaded again from p taken down to a multiple of kWindowAlign.
-constexpr FilePosition kWindowServed = 2048;
-constexpr FilePosition kWindowAlign = 1024;
+// A window serves the byte at p while p lies from its start to its start + half the window;
+// otherwise it is loaded again from p taken down to a multiple of a quarter of the window.
+constexpr FilePosition kWindowServed = kWindowBytes / 2;
+constexpr FilePosition kWindowAlign = kWindowBytes / 4;
 
 // ---- records ------------------------------------------------------------------------
 
@@ -139,7 +140,7 @@ inline CompareRecord& RecordSlot(RecordIndex k, bool write) {
     return ColdRecordSlot(k, write);
 }
 
-void CountKind(char kind, int delta) {
+inline void CountKind(char kind, int delta) {
     switch (kind) {
     case kSame:
         C.Matches += delta;
@@ -191,12 +192,13 @@ void LoadWindow(const Side& s, FilePosition p) {
     ByteWindow& w = s.Window;
     w.Start = p - p % kWindowAlign;
     w.Loaded = true;
-    long long got = compare_io::ReadAt(w.Handle, w.Bytes, kWindowBytes, w.Start);
+    w.Bytes.resize(kWindowBytes);
+    long long got = compare_io::ReadAt(w.Handle, w.Bytes.data(), kWindowBytes, w.Start);
     if (got < 0) {
         NoteFailure(s.Path, errno);
         got = 0;
     }
-    std::memset(w.Bytes + got, 0, kWindowBytes - got);
+    std::memset(w.Bytes.data() + got, 0, kWindowBytes - got);
 }
 
 // Makes the window serve p (p within the file).
@@ -219,7 +221,7 @@ inline size_t Span(const Side& s, FilePosition p, const unsigned char** bytes) {
     Serve(s, p);
     const ByteWindow& w = s.Window;
     FilePosition end = std::min<FilePosition>(w.Start + kWindowServed + 1, s.Last + 1);
-    *bytes = w.Bytes + (p - w.Start);
+    *bytes = w.Bytes.data() + (p - w.Start);
     return static_cast<size_t>(end - p);
 }
 
@@ -257,27 +259,54 @@ void Decide(LineScan& scan, bool equal, FilePosition nextA, FilePosition nextB) 
     scan.nextB = nextB;
 }
 
+// The first k < n at which a[k] differs from b[k] or a[k] is LF; n when there is none.
+// Eight bytes at a time, little-endian or big-endian alike.
+size_t FirstStop(const unsigned char* a, const unsigned char* b, size_t n) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, lfs = 0x0A0A0A0A0A0A0A0Aull;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a + k, 8);
+        std::memcpy(&wb, b + k, 8);
+        std::uint64_t x = wa ^ wb, l = wa ^ lfs;
+        std::uint64_t differ = (((x & lows) + lows) | x) & highs; // exact: high bit per byte
+        std::uint64_t lf = (l - ones) & ~l & highs;               // exact for the first LF
+        if (std::uint64_t stop = differ | lf) {
+            if constexpr (std::endian::native == std::endian::little)
+                return k + static_cast<size_t>(std::countr_zero(stop)) / 8;
+            else
+                break; // the bytes below find it
+        }
+    }
+    while (k < n && a[k] == b[k] && a[k] != '\n')
+        ++k;
+    return k;
+}
+
 // Compares whole runs of bytes while neither line reaches the end of its file; false when an
 // end is reached before the lines are decided.
 bool ScanExact(const Side& a, const Side& b, LineScan& scan) {
     while (HasLine(a, scan.pA) && HasLine(b, scan.pB)) {
         const unsigned char *bytesA, *bytesB;
         size_t n = std::min(Span(a, scan.pA, &bytesA), Span(b, scan.pB, &bytesB));
-        const void* lf = std::memchr(bytesA, '\n', n);
-        size_t m = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytesA) + 1 : n;
-        if (std::memcmp(bytesA, bytesB, m) != 0) {
-            Decide(scan, false, lf ? scan.pA + m : SkipLine(a, scan.pA + n), SkipLine(b, scan.pB));
-            return true;
+        size_t k = FirstStop(bytesA, bytesB, n);
+        if (k == n) {
+            scan.count += n;
+            scan.beforeA = bytesA[n - 1];
+            scan.pA += n;
+            scan.pB += n;
+            continue;
         }
-        if (lf) {
-            int beforeLf = m >= 2 ? bytesA[m - 2] : scan.beforeA;
-            Decide(scan, EndsEqual(scan.count + m, beforeLf), scan.pA + m, scan.pB + m);
-            return true;
+        int ca = bytesA[k], cb = bytesB[k];
+        if (ca == cb) {
+            int beforeLf = k >= 1 ? bytesA[k - 1] : scan.beforeA;
+            Decide(scan, EndsEqual(scan.count + k + 1, beforeLf), scan.pA + k + 1, scan.pB + k + 1);
+        } else {
+            Decide(scan, false, ca == '\n' ? scan.pA + k + 1 : SkipLine(a, scan.pA + k),
+                   cb == '\n' ? scan.pB + k + 1 : SkipLine(b, scan.pB + k));
         }
-        scan.count += n;
-        scan.beforeA = bytesA[n - 1];
-        scan.pA += n;
-        scan.pB += n;
+        return true;
     }
     return false;
 }
@@ -331,29 +360,27 @@ void ScanBytes(const Side& a, const Side& b, LineScan& scan) {
     }
 }
 
-LineScan MatchLines(FilePosition pA, FilePosition pB) {
+// Decides the lines starting at scan.pA and scan.pB.
+void MatchLines(LineScan& scan) {
     Side a = SideA(), b = SideB();
-    LineScan scan{pA, pB};
+    FilePosition pA = scan.pA, pB = scan.pB;
     if (!HasLine(a, pA) || !HasLine(b, pB)) {
         // A line that is not there (past the end of its file) matches nothing.
         Decide(scan, false, HasLine(a, pA) ? SkipLine(a, pA) : pA,
                HasLine(b, pB) ? SkipLine(b, pB) : pB);
-        return scan;
+        return;
     }
     if (!C.IgnoreSpaces) {
         if (!ScanExact(a, b, scan))
             ScanBytes(a, b, scan);
-        return scan;
+        return;
     }
     // Lines equal byte for byte are equal without their spaces too, unless an empty CR LF line
     // with blanks could count differently (after a difference).
-    if (C.LastEqual) {
-        LineScan exact = scan;
-        if (ScanExact(a, b, exact) && exact.equal)
-            return exact;
-    }
+    if (C.LastEqual && ScanExact(a, b, scan) && scan.equal)
+        return;
+    scan = LineScan{pA, pB};
     ScanBytes(a, b, scan);
-    return scan;
 }
 
 // ---- the passes ---------------------------------------------------------------------
@@ -475,19 +502,42 @@ void Finish() {
     C.LastRecord = next - 1;
 }
 
+// The first steps of the passes while the files are in step (no gap): true at the first
+// pair of lines that differ (record i), false when an end is reached or the compare stops.
+bool RunInStep() {
+    Side a = SideA(), b = SideB();
+    for (;; NextPass()) {
+        const CompareRecord& r = RecordSlot(C.i, false);
+        if (!HasLine(a, r.StartA) || !HasLine(b, r.StartB) || Poll())
+            return false;
+        LineScan scan{r.StartA, r.StartB};
+        MatchLines(scan);
+        C.LastEqual = scan.equal;
+        CompareRecord& next = RecordSlot(C.i + 1, true);
+        next.StartA = scan.nextA;
+        next.StartB = scan.nextB;
+        if (!scan.equal)
+            return true;
+        SetKind(C.i, kSame);
+    }
+}
+
 void RunPasses() {
     C.i = C.j = C.d = 0;
     for (;;) {
-        if (C.d == 0 && (!LineA(C.i) || !LineB(C.i)))
-            break;
-        if (Poll())
-            break;
-        if (CompareLines(C.i, C.i)) {
-            SetKind(C.i, kSame);
-            for (RecordIndex k = C.i - C.d; k < C.i; ++k)
-                SetKind(k, kModified);
-            NextPass();
-            continue;
+        if (C.d == 0) {
+            if (!RunInStep())
+                break;
+        } else {
+            if (Poll())
+                break;
+            if (CompareLines(C.i, C.i)) {
+                SetKind(C.i, kSame);
+                for (RecordIndex k = C.i - C.d; k < C.i; ++k)
+                    SetKind(k, kModified);
+                NextPass();
+                continue;
+            }
         }
         ++C.i;
         ++C.d;
@@ -577,7 +627,7 @@ void StartCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces, C
     C.FailedFile.clear();
     C.FailedReason.clear();
     C.Files = files;
-    std::fill(std::begin(C.Table), std::end(C.Table), CompareRecord());
+    C.Table.assign(kTableRecords, CompareRecord());
     DropBlocks();
     C.TextA = C.TextB = TextCache();
     C.Yield = std::move(yield);
@@ -622,7 +672,8 @@ void ResetCompareState() {
 }
 
 bool CompareLines(RecordIndex a, RecordIndex b) {
-    LineScan scan = MatchLines(StartA(a), StartB(b));
+    LineScan scan{StartA(a), StartB(b)};
+    MatchLines(scan);
     C.LastEqual = scan.equal;
     SetStartA(a + 1, scan.nextA);
     SetStartB(b + 1, scan.nextB);

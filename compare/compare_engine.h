@@ -20,7 +20,9 @@ using FilePosition = std::uint64_t; // byte position in one of the compared file
 using RecordIndex = std::int64_t;   // number of a result record, from 0; -1 for none
 
 constexpr RecordIndex kTableRecords = 4000; // records held in memory; the rest in the result file
-constexpr int kWindowBytes = 4096;
+// Each file is read through a window of this many bytes. Any size keeps memory constant; with
+// 4 KiB windows the reads took over half the time of comparing two large identical files.
+constexpr int kWindowBytes = 64 * 1024;
 constexpr int kDefaultLookAhead = 20;
 constexpr int kMinLookAhead = 1;
 constexpr int kMaxLookAhead = 99;
@@ -67,7 +69,7 @@ struct ByteWindow {
     int Handle = -1;
     FilePosition Start = 0;
     bool Loaded = false;
-    unsigned char Bytes[kWindowBytes] = {};
+    std::vector<unsigned char> Bytes; // kWindowBytes once loaded
 };
 
 // Records from kTableRecords on, kResultBlockRecords at a time, written back when displaced.
@@ -104,7 +106,7 @@ struct CompareState {
     CompareFiles Files;
     ByteWindow WindowA, WindowB;
     int ResultHandle = -1;
-    CompareRecord Table[kTableRecords];
+    std::vector<CompareRecord> Table = std::vector<CompareRecord>(kTableRecords);
     ResultBlock Blocks[2];
     int HotBlock = 0; // the block used last
     CompareYield Yield;

@@ -59,6 +59,12 @@ const EngineCase kEverydayCases[] = {
     {"LongLineAgainstItsStart", Long('X', 5000, "\nA\n"), Long('X', 3000, "\nA\n"),
      "M 1 1 | S 2 2"},
     {"LongLineInserted", "A\nB\n", "A\n" + Long('Y', 7000, "\nB\n"), "S 1 1 | I - 2 | S 2 3"},
+    {"LinesLongerThanTheWindowsEqual", Long('X', 200000, "\nA\n"), Long('X', 200000, "\nA\n"),
+     "S 1 1 | S 2 2"},
+    {"LinesLongerThanTheWindowsDifferAtTheirEnds", Long('X', 150000, "1\nA\n"),
+     Long('X', 150000, "2\nA\n"), "M 1 1 | S 2 2"},
+    {"LineLongerThanTheWindowsInserted", "A\nB\n", "A\n" + Long('Y', 100000, "\nB\n"),
+     "S 1 1 | I - 2 | S 2 3"},
     {"LoneCrInsideALine", "A\rB\nC\n", "A\rB\nC\n", "S 1 1 | S 2 2"},
 };
 INSTANTIATE_TEST_SUITE_P(Everyday, EngineCases, ::testing::ValuesIn(kEverydayCases),
@@ -108,6 +114,8 @@ const EngineCase kIgnoreSpacesCases[] = {
      kDefaultLookAhead, true},
     {"LongSpacedLines", Long(' ', 5000, "G01 X1\n"), "G01" + Long('\t', 3000, "X1\n"), "S 1 1",
      kDefaultLookAhead, true},
+    {"SpacesLongerThanTheWindows", Long(' ', 100000, "G01 X1\n"), "G01" + Long('\t', 70000, "X1\n"),
+     "S 1 1", kDefaultLookAhead, true},
 };
 INSTANTIATE_TEST_SUITE_P(IgnoreSpaces, EngineCases, ::testing::ValuesIn(kIgnoreSpacesCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -75,8 +75,8 @@ struct GeneratedPair {
 };
 
 // Unique lines, so that the pairing is unambiguous; runs of 1 to maxRun inserted, deleted
-// or changed lines with 1 to 4 common lines between them, now and then a line longer than
-// the windows, and with or without final line ends.
+// or changed lines with 1 to 4 common lines between them, now and then a long line or one
+// longer than the windows, and with or without final line ends.
 GeneratedPair Generate(std::mt19937& random, int maxRun) {
     GeneratedPair p;
     int next = 0;
@@ -85,6 +85,8 @@ GeneratedPair Generate(std::mt19937& random, int maxRun) {
             std::string(tag) + std::to_string(next++) + " G01 X" + std::to_string(random() % 1000);
         if (random() % 25 == 0)
             line += " (" + std::string(2000 + random() % 6000, 'C') + ")";
+        else if (random() % 200 == 0)
+            line += " (" + std::string(40000 + random() % 100000, 'W') + ")";
         return line + "\n";
     };
     auto add = [&](std::string& file, int& count, const std::string& line) {
