@@ -103,6 +103,7 @@ void TimeCompare(benchmark::State& state, const CompareFiles& files, bool ignore
     state.counters[std::string(referenceName) + "_s"] = reference;
     state.counters[std::string("vs_") + referenceName] = mean / reference;
     state.counters["engine_peak_kb"] = static_cast<double>(grown);
+    state.counters["process_peak_kb"] = static_cast<double>(PeakRssKb());
 }
 
 // range(0): lines; range(1): Ignore Spaces.
