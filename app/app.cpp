@@ -1,10 +1,10 @@
 #include "app/app.h"
 
 #include "app/file_commands.h"
-#include "app/macro_state.h"
 #include "app/main_window.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "colors/color_table.h"
+#include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/block_buffer.h"
@@ -24,7 +24,6 @@
 namespace vantor {
 
 AppState App;
-MacroState Macros;
 
 namespace {
 
@@ -112,7 +111,7 @@ void ResetAllState() {
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
-    Macros = MacroState();
+    ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
 }
@@ -187,8 +186,8 @@ void InitWorkDirectories() {
     App.HomeDir = CurrentDirectory();
     MakeDirectory(JoinPath(App.HomeDir, "VTEDTMP"), 0700);
     MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
-    App.WorkDir = JoinPath(App.HomeDir, "VTEDTMP");
-    App.InstanceTag = MakeInstanceTag();
+    Store.WorkDir = JoinPath(App.HomeDir, "VTEDTMP");
+    Store.InstanceTag = MakeInstanceTag();
     // The temporary-name rule of this platform: $TMPDIR when it names a directory.
     if (const char* tmp = std::getenv("TMPDIR")) {
         struct stat st;
@@ -196,10 +195,10 @@ void InitWorkDirectories() {
             std::string dir = tmp;
             while (dir.size() > 1 && dir.back() == '/')
                 dir.pop_back();
-            App.WorkDir = dir;
+            Store.WorkDir = dir;
         }
     }
-    App.ChangeFilePath = JoinPath(App.WorkDir, App.InstanceTag + "chng.txt");
+    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
     App.MacroDir = JoinPath(JoinPath(App.HomeDir, "MACROS"), "");
     if (App.MacroDir.back() != '/')
         App.MacroDir += '/';
@@ -263,18 +262,18 @@ void DefaultSettings() {
 }
 
 void RemoveWorkFiles() {
-    if (App.WorkDir.empty() || App.InstanceTag.size() != 4)
+    if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
-    DIR* dir = ::opendir(App.WorkDir.c_str());
+    DIR* dir = ::opendir(Store.WorkDir.c_str());
     if (!dir)
         return;
     uid_t me = ::getuid();
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.compare(0, App.InstanceTag.size(), App.InstanceTag) != 0)
+        if (name.compare(0, Store.InstanceTag.size(), Store.InstanceTag) != 0)
             continue;
         // Only our own regular files: the work directory may be a shared $TMPDIR.
-        std::string path = JoinPath(App.WorkDir, name);
+        std::string path = JoinPath(Store.WorkDir, name);
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
             ::unlink(path.c_str());
@@ -291,7 +290,7 @@ int StartEditor(const std::vector<std::string>& args) {
     App.HomeDir = CurrentDirectory();
     App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
-        App.ViewOnly = 1;
+        Store.ViewOnly = 1;
     if (Plat().RunningEditorExists()) {
         HandOver();
         EndWaitCursor(previousCursor);
@@ -312,7 +311,8 @@ int StartEditor(const std::vector<std::string>& args) {
     Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
     Store.MergeBackup = MergeBackupState();
-    Macros.MacroCount = 0;
+    Macros.MacroDir = App.MacroDir;
+    ScanMacros();
     View.ColorsEnabled = 1;
     View.ColorChanges = 0;
     ClearCutMarks();

@@ -1,4 +1,5 @@
 // Process-wide state made at start-up, the start-up itself, work directories and settings.
+// The top layer (the shell): may use every folder below it.
 #pragma once
 
 #include "platform/messages.h"
@@ -27,14 +28,10 @@ std::string CommandLineHelp();
 struct AppState {
     std::string HomeDir;
     std::string HelpFile;
-    std::string WorkDir;
-    std::string InstanceTag;
-    std::string ChangeFilePath;
     std::string MacroDir;
     std::string TempDir;
     std::string PendingOpenPath;
     std::string DisplayTitle; // title of the open file shown in the status line
-    std::int16_t ViewOnly = 0;
     WindowId MainWindow = 0;
     bool MouseTimerSlow = false, MouseTimerFast = false;
     unsigned char SettingsImage[2224] = {};

@@ -65,7 +65,7 @@ void ForgetCutRows() {
 }
 
 void CommandCut(WindowId window) {
-    if (App.ViewOnly || View.BlockStart.Row == -1)
+    if (Store.ViewOnly || View.BlockStart.Row == -1)
         return;
     if (View.NcMode)
         NcBlockToText();
@@ -128,7 +128,7 @@ void CommandCopy(WindowId window) {
 }
 
 void CommandPaste(WindowId window) {
-    if (App.ViewOnly)
+    if (Store.ViewOnly)
         return;
     if (View.BlockMarking)
         SendCommand(IDM_DELETE);
@@ -156,7 +156,7 @@ void CommandPaste(WindowId window) {
 }
 
 void CommandDelete(WindowId window) {
-    if (App.ViewOnly)
+    if (Store.ViewOnly)
         return;
     if (View.BlockStart.Row == -1) {
         SendToMain(WM_KEYDOWN, VK_DELETE, 1);

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/block_commands.h"
 #include "app/main_window.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "app/status_line.h"
 #include "platform/platform.h"
 #include "store/block_buffer.h"
@@ -19,6 +19,12 @@ namespace vantor {
 FileDialogState FileDialogs;
 
 namespace {
+
+// Loads Store.CurrentFile and sizes the scroll bar's range to its rows.
+void LoadFileShown() {
+    LoadFile();
+    UpdateScrollRange();
+}
 
 constexpr int kMouseTimer = 1;
 
@@ -122,12 +128,12 @@ void AfterLoadShown() {
 // Open that did not happen loses nothing.
 void LoadReplacing(const std::string& previousFile, const std::string& previousTitle) {
     CursorKind cursor = BeginWaitCursor();
-    LoadFile();
+    LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
         Store.CurrentFile = previousFile;
         App.DisplayTitle = previousTitle;
         FindCurrentFileDir();
-        LoadFile();
+        LoadFileShown();
     }
     if (!Store.FileOpen)
         App.DisplayTitle.clear();
@@ -197,7 +203,7 @@ void OpenStartupFile(WindowId window) {
     App.DisplayTitle = TitleOf(Store.CurrentFile);
     FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
     FindCurrentFileDir();
-    LoadFile();
+    LoadFileShown();
     Store.Modified = 0;
     ResetCaretAfterLoad(window);
     AfterLoadShown();
@@ -268,7 +274,7 @@ void CommandSave(WindowId window) {
         int saved = SaveFile();
         if (saved == 0) {
             CloseStore();
-            LoadFile();
+            LoadFileShown();
             ForgetCutRows();
             ClampCaretToStore();
         }
@@ -299,7 +305,7 @@ void CommandSaveAs(WindowId window) {
         Store.CurrentFile = chosen.path;
         App.DisplayTitle = chosen.title;
         FindCurrentFileDir();
-        LoadFile();
+        LoadFileShown();
         Store.Modified = 0;
         ForgetCutRows();
         ClampCaretToStore();
@@ -336,7 +342,7 @@ void CommandMerge(WindowId window) {
             return;
         }
         CloseStore();
-        LoadFile();
+        LoadFileShown();
         ForgetCutRows();
     }
     Store.MergeSourcePath = chosen.path;
@@ -346,9 +352,9 @@ void CommandMerge(WindowId window) {
         SetCaretVisible(true);
         return;
     }
-    MergeFile();
+    MergeFile(View.CurrentRow);
     CloseStore();
-    LoadFile();
+    LoadFileShown();
     ForgetCutRows();
     ClampCaretToStore();
     ResetScrollBar(window);

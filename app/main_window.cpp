@@ -2,13 +2,13 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
-#include "app/dialog_library.h"
+#include "platform/dialog_library.h"
 #include "app/file_commands.h"
-#include "app/macro_state.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
-#include "nc/nc_utilities.h"
+#include "app/nc_commands.h"
+#include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -204,6 +204,9 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SCALE: RunNcUtility(CommandScale); break;
     case IDM_INCR2ABS: RunNcUtility(CommandIncrToAbs); break;
     case IDM_ABS2INCR: RunNcUtility(CommandAbsToIncr); break;
+    case IDM_PLAY_MACRO: CommandPlayMacro(); UpdateMenuState(window); break;
+    case IDM_RECORD_MACRO: CommandRecordMacro(); UpdateMenuState(window); break;
+    case IDM_END_RECORD: CommandEndRecord(); UpdateMenuState(window); break;
     case IDM_HELP_CONTENTS: CommandHelp(HelpTopic::Contents, 0); break;
     case IDM_HELP_ON_HELP: CommandHelp(HelpTopic::HelpOnHelp, 0); break;
     case IDM_TECH_SUPPORT: CommandHelp(HelpTopic::Section, 54); break;
@@ -220,9 +223,9 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-LRESULT SendToMain(unsigned message, WPARAM wParam, LPARAM lParam) {
-    return MainWndProc(App.MainWindow ? App.MainWindow : kMainWindow, message, wParam, lParam);
-}
+// The window procedure receives the core's own messages from the start, also in tests that
+// drive the view without a window.
+const bool kMainProcRegistered = (SetMainWindowProc(MainWndProc), true);
 
 void SendCommand(int commandId) { SendToMain(WM_COMMAND, static_cast<WPARAM>(commandId), 0); }
 
@@ -242,7 +245,7 @@ void UpdateMenuState(WindowId) {
     auto f = [&](int id) { p.EnableMenuItem(id, open); };
     auto gr = [&](int id) { p.EnableMenuItem(id, false); };
     auto en = [&](int id) { p.EnableMenuItem(id, true); };
-    if (App.ViewOnly) {
+    if (Store.ViewOnly) {
         for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023,
                        1024, 1025, 1018})
             gr(id);
@@ -258,7 +261,7 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
-    if (!open || App.ViewOnly)
+    if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {
         en(IDM_END_RECORD);
@@ -279,6 +282,7 @@ void UpdateMenuState(WindowId) {
 }
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());
@@ -307,7 +311,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
-        if (!App.ViewOnly && View.BlockMarking && !KeepsBlock(key))
+        if (!Store.ViewOnly && View.BlockMarking && !KeepsBlock(key))
             SendCommand(IDM_DELETE);
         OnKeyDown(window, key);
         if (!Recording())
@@ -321,7 +325,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     case WM_CHAR:
         if (!Store.FileOpen)
             return 0;
-        if (App.ViewOnly && wParam != 27)
+        if (Store.ViewOnly && wParam != 27)
             return 0;
         OnChar(window, static_cast<int>(wParam), lParam);
         ShowStatusMessage(17);

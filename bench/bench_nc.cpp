@@ -132,9 +132,8 @@ void CompareWithAwk(benchmark::State& state, Pass pass, const char* awkProgram) 
 void BM_RenumberEveryRow(benchmark::State& state) {
     CompareWithAwk(
         state,
-        [](Editor& ed) {
-            ed.ui.ExpectMessageBox(IDOK, "Renumber Complete.");
-            RenumberRows(10, 10, false, 0, 4);
+        [](Editor&) {
+            RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
         },
         R"({ if (match($0, /^[Nn][0-9]+/)) { n += 10; $0 = sprintf("N%04d", n) substr($0, RLENGTH + 1) } print })");
 }
@@ -145,6 +144,7 @@ void BM_ShiftXEveryRow(benchmark::State& state) {
         [](Editor&) {
             const float factor = 1.5f;
             RewriteWordValues(
+                UtilityRowRange(),
                 "X", [factor](char, double v) { return static_cast<float>(v + factor); }, 3);
         },
         R"({ out = ""; s = $0; while (match(s, /X[-+.0-9]*/)) { out = out substr(s, 1, RSTART) sprintf("%.3f", substr(s, RSTART + 1, RLENGTH - 1) + 1.5); s = substr(s, RSTART + RLENGTH) } print out s })");

@@ -1,5 +1,6 @@
 // The colour table: one record per address letter A to Z, then comments, then edit changes.
-// Stored in the first 224 bytes of the settings file (app/settings.h), 8 bytes a record:
+// Layer: uses platform/ and resources/ only.
+// Stored in the first 224 bytes of the settings file (see app/app.h), 8 bytes a record:
 // 32-bit colour 0x00BBGGRR, 16-bit include-numbers flag, 16 reserved bits, little-endian.
 #pragma once
 

@@ -1,7 +1,6 @@
 #include "nc/nc_grammar.h"
 
 #include "store/line_store.h"
-#include "view/view.h"
 
 #include <charconv>
 #include <cstring>
@@ -118,29 +117,10 @@ void FormatValue(float value, char* text, int precision) {
 
 double ReadDecimal(const char* text) { return ReadDecimal(text, text + std::strlen(text)); }
 
-RowRange UtilityRowRange() {
-    RowRange range;
-    if (!View.BlockStart.IsSet()) {
-        range.first = 0;
-        range.end = Store.LastRow;
-        return range;
-    }
-    range.first = View.BlockStart.Row;
-    range.end = View.BlockEnd.Row + 1; // a block inside one row has no end row: empty
-    if (View.BlockEnd.Row >= 0 && View.BlockEnd.Row < View.BlockStart.Row) {
-        range.first = View.BlockEnd.Row;
-        range.end = View.BlockStart.Row + 1;
-    }
-    if (range.first < 0)
-        range.first = 0;
-    if (range.end > Store.LastRow + 1)
-        range.end = Store.LastRow + 1;
-    return range;
-}
 
-int RewriteWordValues(const char* letterSelection, const ValueTransform& transform, int precision) {
+int RewriteWordValues(const RowRange& range, const char* letterSelection,
+                      const ValueTransform& transform, int precision) {
     const LetterSet selected(letterSelection);
-    const RowRange range = UtilityRowRange();
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
         ReadRow(row);

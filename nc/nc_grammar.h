@@ -1,6 +1,9 @@
 // The NC word grammar shared by painting, the NC utilities and search, and the one value
 // rewrite pass behind Shift, Scale and the absolute/incremental conversions.
+// Layer: uses store/, platform/ and resources/; the caller gives the rows to work on.
 #pragma once
+
+#include "resources/nc_dialog_ids.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +16,6 @@ inline bool IsNumberChar(char c) {
 }
 inline bool IsAddressLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The letters of the Shift and Scale check boxes, in the order a selection is built; the
-// conversions use the same order without R.
-constexpr const char* kFactorLetters = "ABCDEFIJKRSUVWXYZ";
-constexpr const char* kConversionLetters = "ABCDEFIJKSUVWXYZ";
 constexpr int kLetterSelectionSize = 30;
 // The longest number text after a selected letter that is read as its value.
 constexpr int kMaxNumberChars = 20;
@@ -36,17 +35,18 @@ void FormatValue(float value, char* text, int precision);
 // The reading never depends on the process locale.
 double ReadDecimal(const char* text);
 
-// The row range of an NC utility: the marked rows, or every row but the final one.
+// The rows an NC utility works on (the view gives the marked rows, or every row but the
+// final one).
 struct RowRange {
     std::int32_t first = 0;
     std::int32_t end = 0; // one past the last row
 };
-RowRange UtilityRowRange();
 
 // Computes a word's new value from its letter and the value read.
 using ValueTransform = std::function<float(char letter, double value)>;
 
 // Returns the number of rows left unchanged because the result would not fit a row.
-int RewriteWordValues(const char* letterSelection, const ValueTransform& transform, int precision);
+int RewriteWordValues(const RowRange& range, const char* letterSelection,
+                      const ValueTransform& transform, int precision);
 
 } // namespace vantor

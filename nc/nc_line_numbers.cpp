@@ -2,11 +2,9 @@
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
 
-#include "app/app.h"
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "platform/platform.h"
 #include "store/line_store.h"
-#include "view/view.h"
 
 #include <charconv>
 #include <cstring>
@@ -101,10 +99,9 @@ void ReportRowsTooLong(int count) {
         Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
 }
 
-void RenumberRows(std::int32_t increment, std::int32_t start, bool numberAll, std::int32_t limit,
-                  std::int16_t digits) {
+int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t start,
+                 bool numberAll, std::int32_t limit, std::int16_t digits) {
     ShowStatusMessage(9);
-    const RowRange range = UtilityRowRange();
     // Without a limit the highest number a line number can hold is the limit.
     const std::int64_t highest = limit > 0 ? limit : std::numeric_limits<std::int32_t>::max();
     const std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
@@ -130,14 +127,11 @@ void RenumberRows(std::int32_t increment, std::int32_t start, bool numberAll, st
         current += increment;
     }
     ShowProgressRow(range.end - 1);
-    RepaintView(App.MainWindow);
-    ReportRowsTooLong(leftUnchanged);
-    Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);
+    return leftUnchanged;
 }
 
-void StripLineNumbers() {
+int StripLineNumbers(const RowRange& range) {
     ShowStatusMessage(11);
-    const RowRange range = UtilityRowRange();
     RowIndex mark = 0;
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
@@ -162,7 +156,7 @@ void StripLineNumbers() {
         WriteRow(row);
     }
     Store.Modified = 1;
-    ReportRowsTooLong(leftUnchanged);
+    return leftUnchanged;
 }
 
 } // namespace vantor

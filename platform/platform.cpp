@@ -7,7 +7,8 @@ namespace vantor {
 
 namespace {
 Platform* current = nullptr;
-}
+WindowProc mainProc = nullptr;
+} // namespace
 
 Platform& Plat() {
     if (!current) {
@@ -18,5 +19,11 @@ Platform& Plat() {
 }
 
 void SetPlatform(Platform* platform) { current = platform; }
+
+void SetMainWindowProc(WindowProc proc) { mainProc = proc; }
+
+LRESULT SendToMain(unsigned message, WPARAM wParam, LPARAM lParam) {
+    return mainProc ? mainProc(kMainWindow, message, wParam, lParam) : 0;
+}
 
 } // namespace vantor

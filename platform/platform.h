@@ -1,5 +1,6 @@
 // The one interface through which the core reaches the desktop. Two implementations:
 // platform/qt (the real desktop) and platform/headless (in memory, for tests).
+// Layer: the bottom of the core beside resources/, which it uses; it uses nothing else.
 //
 // The core receives everything as messages through MainWndProc (app/main_window.h); the
 // platform turns its own events into those messages, in the order of a classic message loop:
@@ -66,6 +67,17 @@ class DialogView {
     virtual void SetCheck(int controlId, bool checked) = 0;
     virtual void SetFocus(int controlId) = 0;
     virtual void Enable(int controlId, bool enabled) = 0;
+    // List boxes. A selection made here sends nothing; one the user makes sends WM_COMMAND
+    // with LBN_SELCHANGE in the high word.
+    virtual void AddListItem(int controlId, const std::string& text) = 0;
+    virtual void ClearList(int controlId) = 0;
+    virtual int ListCount(int controlId) const = 0;
+    virtual int ListSelection(int controlId) const = 0; // -1: none
+    virtual void SetListSelection(int controlId, int index) = 0;
+    // Timers of the dialog: WM_TIMER (wParam = timerId) about every `milliseconds`, the next
+    // tick counted from the end of the last one's handling, so input and painting go on.
+    virtual void SetTimer(int timerId, int milliseconds) = 0;
+    virtual void KillTimer(int timerId) = 0;
     void* userData = nullptr; // the dialog procedure's own state
 };
 
@@ -156,5 +168,10 @@ class Platform {
 // The platform the core talks to; set once by main() or a test fixture.
 Platform& Plat();
 void SetPlatform(Platform* platform);
+
+// Messages the core sends its own main window (a key a handler passes on, a replayed macro)
+// are a direct, synchronous call of the window procedure the shell registers here.
+void SetMainWindowProc(WindowProc proc);
+LRESULT SendToMain(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 } // namespace vantor

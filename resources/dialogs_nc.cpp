@@ -1,5 +1,4 @@
-#include "nc/nc_dialog_ids.h"
-#include "nc/nc_grammar.h"
+#include "resources/nc_dialog_ids.h"
 #include "resources/dialog_sets.h"
 
 namespace vantor {

@@ -2,8 +2,7 @@
 // within one row.
 #include "store/block_buffer.h"
 
-#include "app/app.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
@@ -22,10 +21,6 @@ BlockBufferState BlockBuffer;
 
 using namespace store_detail;
 
-namespace {
-
-// The text of the row as it stands, for the edits below; false (after a beep) when the row
-// is too long to be edited as text.
 bool ReadEditableRow(RowIndex row) {
     ReadRow(row);
     if (!Store.RowOverlong)
@@ -34,7 +29,7 @@ bool ReadEditableRow(RowIndex row) {
     return false;
 }
 
-bool InsertAtCaret(RowIndex row, const std::string& taken) {
+bool InsertTextInRow(RowIndex row, int index, const std::string& taken) {
     if (!ReadEditableRow(row))
         return false;
     int length = LineLength();
@@ -42,21 +37,15 @@ bool InsertAtCaret(RowIndex row, const std::string& taken) {
         Plat().Beep(BEEP_EXCLAMATION);
         return false;
     }
-    int caret = View.CaretColumn;
-    if (View.NcMode) {
-        BuildNcColumnMap();
-        caret = NcIndexAtCaret();
-    }
-    caret = std::clamp(caret, 0, length);
+    index = std::clamp(index, 0, length);
     std::string text(Store.LineBuffer);
-    text.insert(static_cast<size_t>(caret), taken);
+    text.insert(static_cast<size_t>(index), taken);
     SetLineBuffer(text.c_str());
     WriteRow(row);
     Store.Modified = 1;
     return true;
 }
 
-// Removes [start, start + n) of LineBuffer; returns what was removed.
 std::string RemoveFromLine(int start, int n) {
     std::string text(Store.LineBuffer);
     int length = static_cast<int>(text.size());
@@ -67,6 +56,8 @@ std::string RemoveFromLine(int start, int n) {
     SetLineBuffer(text.c_str());
     return removed;
 }
+
+namespace {
 
 std::uint64_t LoadedSize() {
     struct stat st;
@@ -79,7 +70,7 @@ std::uint64_t LoadedSize() {
 
 void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
 
-std::string CutFilePath() { return JoinPath(App.WorkDir, App.InstanceTag + "CUT.INX"); }
+std::string CutFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "CUT.INX"); }
 
 void CopyRowsToCutFile(RowIndex first, RowIndex n) {
     if (first < 0)
@@ -167,35 +158,10 @@ void CutTextInRow(RowIndex row) {
     Store.Modified = 1;
 }
 
-bool PasteCutText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CutText); }
 
-bool PasteCopiedText(RowIndex row) {
-    const BlockMarks& m = BlockBuffer.CopyMarks;
-    // The marks hold character positions with an exclusive end (Copy turned NC-layout
-    // columns into them), so the count is the same with NC Mode on or off.
-    int count = m.End.Column - m.Start.Column;
-    ReadRow(m.Start.Row);
-    int length = LineLength();
-    int start = std::clamp<int>(m.Start.Column, 0, length);
-    count = std::clamp(count, 0, length - start);
-    std::string taken(Store.LineBuffer + start, static_cast<size_t>(count));
-    return InsertAtCaret(row, taken);
-}
 
-void DeleteTextInRow(RowIndex row) {
-    if (!ReadEditableRow(row))
-        return;
-    RemoveFromLine(View.BlockStart.Column, View.BlockEnd.Column - View.BlockStart.Column);
-    WriteRow(row);
-    Store.Modified = 1;
-}
 
 void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
 
-void ClearCopyMarks() {
-    BlockBuffer.CopyMarks.Clear();
-    View.BlockMarking = 0;
-    SetCaretVisible(true);
-}
 
 } // namespace vantor

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "store/line_store.h"
-#include "view/view.h"
+#include "store/block_mark.h"
 
 namespace vantor {
 
@@ -26,12 +26,15 @@ std::string CutFilePath();
 void CopyRowsToCutFile(RowIndex first, RowIndex n);
 void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last);
 void CutTextInRow(RowIndex row);
-// Return false (after a beep) when the row would grow too long.
-bool PasteCutText(RowIndex row);
-bool PasteCopiedText(RowIndex row);
-void DeleteTextInRow(RowIndex row);
 void ClearCutMarks();
-// Also ends the marking of a block and shows the caret.
-void ClearCopyMarks();
+
+// ---- text within a row (the view places it at the caret and takes it from the marks) ----
+// Reads the row; false (after a beep) when it is too long to be edited as text.
+bool ReadEditableRow(RowIndex row);
+// Inserts text at character index of the row and writes it; false (after a beep) when the
+// row is too long to be edited or would grow too long.
+bool InsertTextInRow(RowIndex row, int index, const std::string& text);
+// Removes [start, start + n) of LineBuffer; returns what was removed.
+std::string RemoveFromLine(int start, int n);
 
 } // namespace vantor

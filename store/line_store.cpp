@@ -1,8 +1,7 @@
 // Rows of the store: index entries in segment files, changed text in the change file.
 #include "store/line_store.h"
 
-#include "app/app.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
@@ -23,7 +22,7 @@ using namespace store_detail;
 
 namespace {
 
-std::string SegmentPath(const Segment& s) { return JoinPath(App.WorkDir, s.Name); }
+std::string SegmentPath(const Segment& s) { return JoinPath(Store.WorkDir, s.Name); }
 
 void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
 
@@ -198,9 +197,9 @@ void CloseAllSegmentFiles() {
 bool NameSegment(Segment& s) {
     if (!s.Name.empty())
         return true;
-    std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag);
+    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag);
     if (path.empty()) {
-        ReportWorkFileError(JoinPath(App.WorkDir, App.InstanceTag + "XXXXXX"), errno);
+        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
         return false;
     }
     s.Name = TitleOf(path);
@@ -240,9 +239,9 @@ bool ReplaceSegmentFile(int k, const unsigned char* data, size_t size) {
     CloseAllSegmentFiles();
     if (!NameSegment(s))
         return false;
-    std::string temp = Io().MakeTemp(App.WorkDir, App.InstanceTag + "DX");
+    std::string temp = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
     if (temp.empty()) {
-        ReportWorkFileError(JoinPath(App.WorkDir, App.InstanceTag + "DX"), errno);
+        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "DX"), errno);
         return false;
     }
     int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
@@ -554,9 +553,9 @@ void AppendBlankRows(RowIndex n) {
 }
 
 std::string ChangeFilePath() {
-    if (!App.ChangeFilePath.empty())
-        return App.ChangeFilePath;
-    return JoinPath(App.WorkDir, App.InstanceTag + "chng.txt");
+    if (!Store.ChangeFilePath.empty())
+        return Store.ChangeFilePath;
+    return JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
 }
 
 bool OpenChangeFile(bool empty) {
@@ -589,9 +588,9 @@ void CloseStoreFiles() {
 }
 
 void DeleteSpareSegments() {
-    if (!App.WorkDir.empty())
+    if (!Store.WorkDir.empty())
         for (const std::string& name : Store.SpareSegmentNames)
-            Io().Unlink(JoinPath(App.WorkDir, name));
+            Io().Unlink(JoinPath(Store.WorkDir, name));
     Store.SpareSegmentNames.clear();
 }
 

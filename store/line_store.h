@@ -1,7 +1,7 @@
 // The line store: the edited file stays on disk; every row is one 8-byte index entry in a
 // list of segment files; changed text is appended to the change file. One shared LineBuffer
 // carries the text of one row between the store and the rest of the editor.
-// File formats: store/FORMATS.md.
+// File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ struct MergeBackupState {
 };
 
 struct StoreState {
+    // Where this instance keeps its work files (set at start-up), and whether the file is
+    // opened view-only.
+    std::string WorkDir;
+    std::string InstanceTag;
+    std::string ChangeFilePath;
+    std::int16_t ViewOnly = 0;
+
     char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
     char RowType = 'B';
@@ -106,7 +113,8 @@ int SaveFile();
 int SaveFileAs(const std::string& path);
 // Returns the working copy's path, or empty when it could not be written.
 std::string SaveWorkingCopy();
-int MergeFile();
+// Merges the chosen file in before row atRow (the caret's row).
+int MergeFile(RowIndex atRow);
 void RestoreMergeBackup();
 int AskSaveChanges();
 void FindCurrentFileDir();

@@ -1,13 +1,11 @@
 // Loading an NC file into the store, writing the store back (save, save as, working copy),
 // merging another file into it, and the NUL question.
-#include "app/app.h"
-#include "app/paths.h"
-#include "app/status_line.h"
+#include "store/paths.h"
+#include "platform/status_line.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <bit>
@@ -79,7 +77,7 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
         return false;
     }
     std::string dir = DirectoryOf(real);
-    std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, App.InstanceTag + "DX");
+    std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, Store.InstanceTag + "DX");
     if (temp.empty()) {
         reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
                  Reason(errno);
@@ -305,16 +303,16 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
         int out = -1;
         bool spare = false;
         while (out < 0 && !Store.SpareSegmentNames.empty()) {
-            path = JoinPath(App.WorkDir, Store.SpareSegmentNames.back());
+            path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
             Store.SpareSegmentNames.pop_back();
             out = Io().Open(path, O_WRONLY);
             spare = out >= 0;
         }
         if (out < 0)
-            out = Io().MakeTempFile(App.WorkDir, App.InstanceTag, &path);
+            out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
         if (out < 0 || !PWriteAll(out, entries.data(), used, 0) ||
             (spare && ::ftruncate(out, static_cast<off_t>(used)) != 0)) {
-            problem = "the work file " + (path.empty() ? App.WorkDir : path) +
+            problem = "the work file " + (path.empty() ? Store.WorkDir : path) +
                       " could not be written: " + Reason(errno);
             if (out >= 0)
                 Io().Close(out);
@@ -466,7 +464,7 @@ void LoadFile() {
     int fd = -1;
     if (HasText(path)) {
         fd = Io().Open(path, FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL), 0666);
-        if (fd < 0 && (errno == EACCES || errno == EROFS) && App.ViewOnly && FileExists(path))
+        if (fd < 0 && (errno == EACCES || errno == EROFS) && Store.ViewOnly && FileExists(path))
             fd = Io().Open(path, O_RDONLY);
     }
     struct stat st;
@@ -503,7 +501,6 @@ void LoadFile() {
     }
     Store.LoadedFd = fd;
     Store.CurrentSegment = 0;
-    UpdateScrollRange();
     if (!RowIsEmpty(Store.LastRow))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     ShowStatusMessage(7);
@@ -619,7 +616,7 @@ std::string SaveWorkingCopy() {
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return std::string();
     std::string reason;
-    std::string path = Io().MakeTemp(App.WorkDir, App.InstanceTag + "DX");
+    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
     bool ok = !path.empty();
     if (!ok)
         reason = Reason(errno);
@@ -644,7 +641,7 @@ std::string SaveWorkingCopy() {
 
 // ---- merging -------------------------------------------------------------------------------
 
-int MergeFile() {
+int MergeFile(RowIndex atRow) {
     FindCurrentFileDir();
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
@@ -656,8 +653,7 @@ int MergeFile() {
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
         return fail(Store.CurrentFile + " was not merged: " + Reason(errno) + ". The file is unchanged.");
-    RowIndex row = View.CurrentRow < 0 ? 0 : (View.CurrentRow > Store.LastRow ? Store.LastRow
-                                                                               : View.CurrentRow);
+    RowIndex row = atRow < 0 ? 0 : (atRow > Store.LastRow ? Store.LastRow : atRow);
     std::uint64_t size = LoadedFileSize();
     IndexEntry at = ReadEntry(row);
     std::uint64_t offset;

@@ -1,8 +1,6 @@
 // Keyboard editing of the row under the caret: typing, Enter, Backspace, Tab, Escape, Delete
 // and Insert. The row is edited in LineBuffer and stays pending until the caret leaves it.
-#include "app/app.h"
-#include "app/main_window.h"
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "resources/resources.h"
 #include "view/view.h"
 #include "view/view_internal.h"
@@ -285,7 +283,7 @@ void OnKeyDown(WindowId window, int virtualKey) {
         PlaceCaret();
     switch (virtualKey) {
     case VK_DELETE:
-        if (!App.ViewOnly)
+        if (!Store.ViewOnly)
             DeleteKey(window);
         break;
     case VK_INSERT:

@@ -1,6 +1,6 @@
 // The mouse: a click places the caret, a drag with the left button marks a block, and the
 // drag timer scrolls the view while the pointer is above or below the text.
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "view/view.h"
 #include "view/view_internal.h"
 

@@ -1,6 +1,6 @@
 // Move To Row (dialog 900) and Move To Line Number (dialog 1000). Both only set CurrentRow;
 // the command that ran them shows the current row at the top of the view.
-#include "app/dialog_library.h"
+#include "platform/dialog_library.h"
 #include "resources/resources.h"
 #include "view/view.h"
 

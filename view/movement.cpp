@@ -1,6 +1,5 @@
 // Caret movement keys with their Shift marking, and the scroll bar messages.
-#include "app/main_window.h"
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "view/view.h"
 #include "view/view_internal.h"
 

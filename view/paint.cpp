@@ -1,6 +1,6 @@
 // Painting of the character-cell grid: rows from the line store, colour classes, the marked
 // block, and the NC layout that spreads the words of a block into columns.
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "colors/color_table.h"
 #include "nc/nc_grammar.h"
 #include "view/view.h"

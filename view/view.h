@@ -1,21 +1,17 @@
 // The text view: the character-cell grid, painting, caret, block marks, scrolling, mouse,
-// keyboard editing and the move-to dialogs.
+// keyboard editing and the move-to dialogs. Layer: uses nc/, colors/, store/, platform/ and
+// resources/; messages for the main window go through SendToMain (platform/platform.h).
 #pragma once
 
+#include "nc/nc_grammar.h"
 #include "platform/platform.h"
+#include "store/block_mark.h"
 #include "store/line_store.h"
 
 #include <cstdint>
 
 namespace vantor {
 
-struct BlockMark {
-    std::int16_t Column = -1;
-    std::int16_t ScreenRow = -1;
-    RowIndex Row = -1;
-    bool IsSet() const { return Row != -1; }
-    void Clear() { Column = -1, ScreenRow = -1, Row = -1; }
-};
 
 struct ViewState {
     int CellWidth = 8;
@@ -78,6 +74,8 @@ int NcIndexAtCaret();
 int NcIndexOfColumn(int column);
 
 // ---- caret, block, cursor, scroll bar -------------------------------------------------
+// The caret's row and column and the overwrite indicator on the status line.
+void ShowCaretPosition();
 void SetCaretVisible(bool on);
 void PlaceCaret();
 void StartBlockAtCaret();
@@ -108,6 +106,15 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM lParam);
 // Puts caret, scroll and mouse state back as after opening a file.
 void ResetCaretForNewFile();
 
+// The rows an NC utility works on: the marked rows, or every row but the final one.
+RowRange UtilityRowRange();
+// ---- text within a row and the block buffer --------------------------------------------
+// Return false (after a beep) when the row would grow too long.
+bool PasteCutText(RowIndex row);
+bool PasteCopiedText(RowIndex row);
+void DeleteTextInRow(RowIndex row);
+// Also ends the marking of a block and shows the caret.
+void ClearCopyMarks();
 // ---- move to row or line number -------------------------------------------------------
 void RunRowGotoDialog();
 void RunLineGotoDialog();

@@ -1,5 +1,5 @@
 // View state, the caret, the block marks, the wait cursor and the vertical scroll bar.
-#include "app/status_line.h"
+#include "platform/status_line.h"
 #include "view/view.h"
 #include "view/view_internal.h"
 
@@ -223,5 +223,33 @@ int EditPosition() {
 }
 
 } // namespace view_detail
+
+void ShowCaretPosition() {
+    if (View.CurrentRow < 0)
+        View.CurrentRow = 0;
+    Plat().SetStatusField(STATUS_OVR, View.OverwriteMode ? " OVR" : "    ");
+    Plat().SetStatusField(STATUS_ROW, std::to_string(View.CurrentRow + 1));
+    Plat().SetStatusField(STATUS_COLUMN, std::to_string(View.CaretColumn + 1));
+}
+
+RowRange UtilityRowRange() {
+    RowRange range;
+    if (!View.BlockStart.IsSet()) {
+        range.first = 0;
+        range.end = Store.LastRow;
+        return range;
+    }
+    range.first = View.BlockStart.Row;
+    range.end = View.BlockEnd.Row + 1; // a block inside one row has no end row: empty
+    if (View.BlockEnd.Row >= 0 && View.BlockEnd.Row < View.BlockStart.Row) {
+        range.first = View.BlockEnd.Row;
+        range.end = View.BlockStart.Row + 1;
+    }
+    if (range.first < 0)
+        range.first = 0;
+    if (range.end > Store.LastRow + 1)
+        range.end = Store.LastRow + 1;
+    return range;
+}
 
 } // namespace vantor

@@ -1,7 +1,7 @@
 #include "support/bench_support.h"
 
 #include "app/app.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "store/line_store.h"
 
 #include <chrono>
@@ -27,9 +27,9 @@ BenchEnvironment::BenchEnvironment() {
     dir = name.data();
     SetPlatform(&ui);
     App.HomeDir = dir;
-    App.WorkDir = dir;
-    App.InstanceTag = "Bnch";
-    App.ChangeFilePath = JoinPath(dir, App.InstanceTag + "chng.txt");
+    Store.WorkDir = dir;
+    Store.InstanceTag = "Bnch";
+    Store.ChangeFilePath = JoinPath(dir, Store.InstanceTag + "chng.txt");
 }
 
 BenchEnvironment::~BenchEnvironment() {

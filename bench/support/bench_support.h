@@ -10,7 +10,7 @@
 namespace vantor::bench {
 
 // A temporary directory under TMPDIR (or /tmp) used as home and work directory, with
-// App.WorkDir, App.InstanceTag and App.ChangeFilePath set and a headless platform in use.
+// Store.WorkDir, Store.InstanceTag and Store.ChangeFilePath set and a headless platform in use.
 // Everything in it is deleted with it.
 class BenchEnvironment {
   public:

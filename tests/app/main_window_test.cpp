@@ -1,7 +1,7 @@
 // The main window: menu, accelerators, menu state, display switches, geometry, status line,
 // help and About.
 #include "app/app.h"
-#include "app/macro_state.h"
+#include "macros/macro_state.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, MenuStateWithAFile) {
 TEST_F(MainWindowTest, MenuStateViewOnly) {
     std::string path = ed.WriteFile("part.nc", "N10 X1.\n");
     ed.Start({"V", path});
-    EXPECT_EQ(App.ViewOnly, 1);
+    EXPECT_EQ(Store.ViewOnly, 1);
     for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023, 1024,
                    1025, 1018, 1026, 1027, 1028})
         EXPECT_FALSE(Enabled(id)) << id;

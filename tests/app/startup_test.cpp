@@ -1,6 +1,6 @@
 // Start-up: command line, work directories, instance tag, settings file, clean-up at exit.
 #include "app/app.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "colors/color_table.h"
 #include "tests/support/editor_fixture.h"
 
@@ -71,9 +71,9 @@ TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
     std::string home = fs::canonical(ed.home).string();
     EXPECT_EQ(fs::canonical(App.HomeDir).string(), home);
     if (!std::getenv("TMPDIR")) {
-        EXPECT_EQ(App.WorkDir, App.HomeDir + "/VTEDTMP");
+        EXPECT_EQ(Store.WorkDir, App.HomeDir + "/VTEDTMP");
     }
-    EXPECT_EQ(App.ChangeFilePath, App.WorkDir + "/" + App.InstanceTag + "chng.txt");
+    EXPECT_EQ(Store.ChangeFilePath, Store.WorkDir + "/" + Store.InstanceTag + "chng.txt");
     EXPECT_EQ(App.MacroDir, App.HomeDir + "/MACROS/");
     EXPECT_EQ(App.TempDir, App.HomeDir + "/TEMP/");
     EXPECT_EQ(App.HelpFile, App.HomeDir + "/vantor.hlp");
@@ -89,10 +89,10 @@ TEST_F(StartupTest, WorkDirFollowsTmpdir) {
     std::string saved = old ? old : "";
     setenv("TMPDIR", tmp.c_str(), 1);
     ed.Start();
-    EXPECT_EQ(App.WorkDir, tmp);
+    EXPECT_EQ(Store.WorkDir, tmp);
     setenv("TMPDIR", (ed.home + "/missing").c_str(), 1);
     InitWorkDirectories();
-    EXPECT_EQ(App.WorkDir, App.HomeDir + "/VTEDTMP");
+    EXPECT_EQ(Store.WorkDir, App.HomeDir + "/VTEDTMP");
     if (old)
         setenv("TMPDIR", saved.c_str(), 1);
     else
@@ -132,19 +132,19 @@ TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
 TEST_F(StartupTest, ExitRemovesOnlyThisInstancesFiles) {
     std::string path = ed.Open("N10 G00 X1.\n");
     ASSERT_EQ(Store.FileOpen, 1);
-    std::string other = App.WorkDir + "/zzzzchng.txt";
-    if (App.InstanceTag == "zzzz")
-        other = App.WorkDir + "/yyyychng.txt";
+    std::string other = Store.WorkDir + "/zzzzchng.txt";
+    if (Store.InstanceTag == "zzzz")
+        other = Store.WorkDir + "/yyyychng.txt";
     std::ofstream(other) << "another editor's work";
-    std::string mine = App.WorkDir + "/" + App.InstanceTag + "extra";
+    std::string mine = Store.WorkDir + "/" + Store.InstanceTag + "extra";
     std::ofstream(mine) << "x";
     ed.Command(IDM_EXIT);
     EXPECT_FALSE(ed.ui.WindowExists());
     EXPECT_TRUE(ed.ui.Quit());
     EXPECT_TRUE(fs::exists(other));
     EXPECT_FALSE(fs::exists(mine));
-    for (const auto& entry : fs::directory_iterator(App.WorkDir))
-        EXPECT_NE(entry.path().filename().string().rfind(App.InstanceTag, 0), 0u)
+    for (const auto& entry : fs::directory_iterator(Store.WorkDir))
+        EXPECT_NE(entry.path().filename().string().rfind(Store.InstanceTag, 0), 0u)
             << entry.path();
     EXPECT_TRUE(fs::is_directory(ed.home + "/VTEDTMP"));
     EXPECT_EQ(EditorSession::ReadFile(path), "N10 G00 X1.\n");

@@ -2,7 +2,7 @@
 // closing message answered.
 #pragma once
 
-#include "nc/nc_dialog_ids.h"
+#include "resources/nc_dialog_ids.h"
 #include "resources/resources.h"
 #include "tests/support/editor_fixture.h"
 

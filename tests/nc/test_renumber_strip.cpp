@@ -138,8 +138,7 @@ TEST(Renumber, MarkedRowsOnly) {
 TEST(Renumber, NumberPastTheLargestGoesBackToStart) {
     EditorSession ed;
     ed.Open("N1\nN2\nN3\n");
-    ed.ui.ExpectMessageBox(IDOK, "Renumber Complete.");
-    RenumberRows(1, 2147483646, false, 0, 1);
+    EXPECT_EQ(RenumberRows(UtilityRowRange(), 1, 2147483646, false, 0, 1), 0);
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N2147483646", "N2147483647", "N2147483646"}));
     ed.ExpectNoSurprises();
 }

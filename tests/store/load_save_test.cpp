@@ -72,7 +72,7 @@ TEST_F(StoreTest, ExactlyFiveThousandLinesBeginSecondSegmentWithFinalRow) {
     EXPECT_EQ(Store.Segments[1].FirstRow, 5000);
     EXPECT_EQ(Row(4999), "L4999");
     EXPECT_EQ(Row(5000), "");
-    EXPECT_EQ(std::filesystem::file_size(JoinPath(App.WorkDir, Store.Segments[0].Name)), 40000u);
+    EXPECT_EQ(std::filesystem::file_size(JoinPath(Store.WorkDir, Store.Segments[0].Name)), 40000u);
 }
 
 // What the user did, and the bytes a save must give.
@@ -205,7 +205,7 @@ TEST_F(StoreTest, WorkingCopyLeavesFileAndModifiedAlone) {
     std::string copy = SaveWorkingCopy();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(copy, Store.WorkingCopyPath);
-    EXPECT_EQ(copy.rfind(JoinPath(App.WorkDir, "Tst1DX"), 0), 0u);
+    EXPECT_EQ(copy.rfind(JoinPath(Store.WorkDir, "Tst1DX"), 0), 0u);
     EXPECT_EQ(ReadFile(copy), "A\nY\n");
     EXPECT_EQ(ReadFile(path), "A\nB\n");
     EXPECT_EQ(Store.Modified, 1);
@@ -239,12 +239,12 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     std::string path = LoadText("A\nB\n");
     SetRow(0, "Q");
     ASSERT_EQ(SaveFile(), 0);
-    size_t workFiles = std::distance(std::filesystem::directory_iterator(App.WorkDir), {});
+    size_t workFiles = std::distance(std::filesystem::directory_iterator(Store.WorkDir), {});
     CloseStore();
     LoadPath(path);
     EXPECT_EQ(Types(), "OOO");
-    EXPECT_EQ(std::filesystem::file_size(App.ChangeFilePath), 0u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(App.WorkDir), {}),
+    EXPECT_EQ(std::filesystem::file_size(Store.ChangeFilePath), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {}),
               static_cast<long>(workFiles));
 }
 

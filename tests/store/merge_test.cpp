@@ -19,8 +19,7 @@ TEST_P(Merge, InsertsBeforeCurrentRowAndBackupRestores) {
     const MergeCase& c = GetParam();
     std::string path = LoadText(c.content);
     Store.MergeSourcePath = Write("sub.nc", c.merged);
-    View.CurrentRow = c.row < 0 ? Store.LastRow : c.row;
-    ASSERT_EQ(MergeFile(), 0);
+    ASSERT_EQ(MergeFile(c.row < 0 ? Store.LastRow : c.row), 0);
     EXPECT_EQ(Store.FileOpen, 0);
     EXPECT_EQ(Store.Modified, 1);
     EXPECT_EQ(ReadFile(path), c.result);
@@ -49,10 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {
     std::string path = LoadText("A\n");
     Store.MergeSourcePath = Write("sub.nc", "X\n");
-    View.CurrentRow = 0;
-    ASSERT_EQ(MergeFile(), 0);
+    ASSERT_EQ(MergeFile(0), 0);
     LoadPath(path);
-    ASSERT_EQ(MergeFile(), 0);
+    ASSERT_EQ(MergeFile(0), 0);
     LoadPath(path);
     EXPECT_EQ(ReadFile(path), "X\nX\nA\n");
     EXPECT_EQ(ReadFile(Path("DX1")), "A\n");
@@ -66,8 +64,7 @@ TEST_F(StoreTest, BackupNameSkipsExistingDxFiles) {
     Write("DX1", "someone's\n");
     std::string path = LoadText("A\n");
     Store.MergeSourcePath = Write("sub.nc", "X\n");
-    View.CurrentRow = 0;
-    ASSERT_EQ(MergeFile(), 0);
+    ASSERT_EQ(MergeFile(0), 0);
     EXPECT_EQ(Store.MergeBackup.BackupPath, Path("DX2"));
     EXPECT_EQ(ReadFile(Path("DX1")), "someone's\n");
 }
@@ -76,7 +73,7 @@ TEST_F(StoreTest, MergeOfMissingFileIsRefused) {
     std::string path = LoadText("A\n");
     Store.MergeSourcePath = Path("missing.nc");
     ui.ExpectMessageBox(IDOK, "not opened");
-    EXPECT_EQ(MergeFile(), -1);
+    EXPECT_EQ(MergeFile(0), -1);
     EXPECT_EQ(ReadFile(path), "A\n");
     EXPECT_EQ(Store.FileOpen, 1);
     EXPECT_FALSE(Store.MergeBackup.Set);

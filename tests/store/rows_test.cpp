@@ -188,7 +188,7 @@ TEST_F(StoreTest, RowWrittenTwiceIsTwiceInChangeFile) {
     SetRow(0, "first");
     SetRow(0, "second");
     ASSERT_TRUE(store_detail::FlushStoreBuffers()); // records are buffered until then
-    EXPECT_EQ(ReadFile(App.ChangeFilePath), "first\nsecond\n");
+    EXPECT_EQ(ReadFile(Store.ChangeFilePath), "first\nsecond\n");
     EXPECT_EQ(Row(0), "second");
     EXPECT_EQ(Store.RowType, 'C');
 }

@@ -50,8 +50,7 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
         result = SaveFileAs(saveAsTarget);
     } else {
         Store.MergeSourcePath = mergeSource;
-        View.CurrentRow = 100;
-        result = MergeFile();
+        result = MergeFile(100);
     }
     SetFileIo(nullptr);
 
@@ -122,10 +121,10 @@ TEST_F(StoreTest, WorkingCopyFailureIsReportedAndLeavesNothing) {
     faulty.failWriteNumber = 2;
     SetFileIo(&faulty);
     ui.ExpectMessageBox(IDOK, "was not written");
-    size_t workFiles = std::distance(std::filesystem::directory_iterator(App.WorkDir), {});
+    size_t workFiles = std::distance(std::filesystem::directory_iterator(Store.WorkDir), {});
     EXPECT_EQ(SaveWorkingCopy(), "");
     SetFileIo(nullptr);
-    EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(App.WorkDir), {})),
+    EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {})),
               workFiles);
     EXPECT_EQ(Store.WorkingCopyPath, "");
 }

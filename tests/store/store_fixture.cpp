@@ -1,6 +1,6 @@
 #include "tests/store/store_fixture.h"
 
-#include "app/paths.h"
+#include "store/paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,10 +19,10 @@ void StoreTest::SetUp() {
     ResetAllState();
     SetPlatform(&ui);
     App.HomeDir = dir;
-    App.WorkDir = JoinPath(dir, "work");
-    fs::create_directory(App.WorkDir);
-    App.InstanceTag = "Tst1";
-    App.ChangeFilePath = JoinPath(App.WorkDir, "Tst1chng.txt");
+    Store.WorkDir = JoinPath(dir, "work");
+    fs::create_directory(Store.WorkDir);
+    Store.InstanceTag = "Tst1";
+    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Tst1chng.txt");
 }
 
 void StoreTest::TearDown() {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/paths.h"
+#include "store/paths.h"
 #include "platform/headless/headless_platform.h"
 #include "store/block_buffer.h"
 #include "store/file_io.h"

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "store/paths.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/dialog_library.h"
+#include "platform/dialog_library.h"
 
 #include <climits>
 

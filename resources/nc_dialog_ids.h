@@ -15,6 +15,11 @@ enum : int {
     IDC_PRECISION = 102, // Shift, Scale and both conversions
 };
 
+// The letters of the Shift and Scale check boxes, in the order a selection is built; the
+// conversions use the same order without R.
+constexpr const char* kFactorLetters = "ABCDEFIJKRSUVWXYZ";
+constexpr const char* kConversionLetters = "ABCDEFIJKSUVWXYZ";
+
 // The check box of an address letter, the same id in every dialog that has one.
 constexpr int LetterBoxId(char letter) { return 200 + (letter - 'A'); }
 

@@ -1,11 +1,12 @@
 // The NC Utils command handlers and the dialogs that collect their input.
-#include "nc/nc_dialog_ids.h"
+#include "app/nc_commands.h"
+
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
-
-#include "app/dialog_library.h"
-#include "app/status_line.h"
+#include "platform/dialog_library.h"
 #include "platform/platform.h"
+#include "platform/status_line.h"
+#include "resources/nc_dialog_ids.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
 #include "view/view.h"
@@ -155,7 +156,7 @@ void RunValueCommand(int resourceId) {
         ShowStatusMessage(StatusCodeOf(resourceId));
         float perLetter[26] = {}; // every letter starts from 0 for each pass
         int leftUnchanged = RewriteWordValues(
-            input.selection, MakeTransform(resourceId, input.factor, perLetter), input.precision);
+            UtilityRowRange(), input.selection, MakeTransform(resourceId, input.factor, perLetter), input.precision);
         EndWaitCursor(previous);
         ShowStatusMessage(7);
         Store.Modified = 1;
@@ -172,7 +173,11 @@ void CommandRenumber() {
     if (RunModalView(IDD_RENUMBER, RenumberDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        RenumberRows(input.increment, input.start, input.numberAll, input.limit, input.digits);
+        int leftUnchanged = RenumberRows(UtilityRowRange(), input.increment, input.start,
+                                         input.numberAll, input.limit, input.digits);
+        RepaintView(kMainWindow);
+        ReportRowsTooLong(leftUnchanged);
+        Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);
@@ -184,7 +189,8 @@ void CommandStrip() {
         Plat().MessageBox("  Are you sure?", "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         CursorKind previous = BeginWaitCursor();
-        StripLineNumbers();
+        int leftUnchanged = StripLineNumbers(UtilityRowRange());
+        ReportRowsTooLong(leftUnchanged);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);

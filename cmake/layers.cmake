@@ -1,0 +1,42 @@
+# Each folder of the core is one library that sees only its own headers and those of the
+# libraries it links. A folder's headers are offered through a directory of links made here,
+# so an include of a folder that a library does not link is not found and the build fails.
+
+set(VANTOR_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
+
+# vantor_layer_headers(TARGET FOLDER [HEADERS h...]): offers FOLDER/*.h (or just HEADERS)
+# as "FOLDER/name.h" to TARGET and to whatever links it.
+function(vantor_layer_headers target folder)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  set(dir ${VANTOR_LAYER_ROOT}/${target}/${folder})
+  file(MAKE_DIRECTORY ${dir})
+  if(ARG_HEADERS)
+    set(headers)
+    foreach(h ${ARG_HEADERS})
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/${folder}/${h})
+    endforeach()
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  endif()
+  foreach(h ${headers})
+    get_filename_component(name ${h} NAME)
+    if(NOT EXISTS ${dir}/${name})
+      file(CREATE_LINK ${h} ${dir}/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${VANTOR_LAYER_ROOT}/${target})
+  else()
+    target_include_directories(${target} PUBLIC ${VANTOR_LAYER_ROOT}/${target})
+  endif()
+endfunction()
+
+# vantor_layer(TARGET FOLDER DEPS lib...): a static library of FOLDER/*.cpp that links DEPS.
+function(vantor_layer target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  vantor_layer_headers(${target} ${folder})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
