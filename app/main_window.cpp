@@ -9,6 +9,8 @@
 #include "app/status_line.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
+#include "app/print_commands.h"
+#include "print/print.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -187,6 +189,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVEAS: CommandSaveAs(window); break;
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
+    case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
@@ -213,7 +216,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Compare, Find, Replace, colours and macros come with their own commands.
         break;
     }
 }
@@ -302,6 +305,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         OnPaint(window);
         return 0;
     case WM_CLOSE:
+        // A close while a document prints stops the job; the editor stays.
+        if (PrintJobRunning()) {
+            StopPrintJob();
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)

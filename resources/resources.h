@@ -134,6 +134,7 @@ enum : int {
     IDD_INCR2ABS = 700,
     IDD_ROW_GOTO = 900,
     IDD_LINE_GOTO = 1000,
+    IDD_COMPAREPRINT = 2100,
 };
 
 // Status line fields.
