@@ -58,7 +58,7 @@ struct FileDialogResult {
 // ---- printing ---------------------------------------------------------------------------
 
 struct PrintDialogRequest {
-    std::string documentTitle;     // the file's title: the PDF file the dialog proposes
+    std::string pdfFile;           // the PDF file the dialog proposes for printing to a file
     bool selectionOffered = false; // "Selection" may be chosen (a block is marked)
     bool selectionChosen = false;  // and is preselected
 };

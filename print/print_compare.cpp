@@ -6,6 +6,7 @@
 #include "print/print_internal.h"
 #include "resources/print_dialog_ids.h"
 #include "resources/resources.h"
+#include "store/paths.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -108,7 +109,8 @@ int RunComparePrintDialog() {
 
 int PrintCompareResults(WindowId owner, const std::string& reportPath) {
     PrintDialogRequest request;
-    request.documentTitle = kCompareDocument;
+    request.pdfFile =
+        print_detail::ProposedPdfFile(JoinPath(DirectoryOf(Store.CurrentFile), kCompareDocument));
     PrintDialogResult choice = Plat().RunPrintDialog(request);
     if (!choice.chosen)
         return 1;

@@ -22,7 +22,7 @@ RowRange PrintRowRange(bool selection) {
 
 int PrintFile(WindowId owner) {
     PrintDialogRequest request;
-    request.documentTitle = TitleOf(Store.CurrentFile);
+    request.pdfFile = print_detail::ProposedPdfFile(Store.CurrentFile);
     request.selectionOffered = View.BlockMarking && View.BlockStart.IsSet();
     request.selectionChosen = request.selectionOffered;
     PrintDialogResult choice = Plat().RunPrintDialog(request);

@@ -1,7 +1,12 @@
 // What the print jobs share inside print/.
 #pragma once
 
+#include <string>
+
 namespace vantor::print_detail {
+
+// The PDF file the print dialog proposes for a document: beside it, its extension ".pdf".
+std::string ProposedPdfFile(const std::string& document);
 
 // Chooses the font of the next line and makes room for it: the page ends first when it holds
 // its lines already or the line would pass the printable bottom. False when no font was made.

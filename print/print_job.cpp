@@ -1,9 +1,11 @@
 // The line-printing layer both print jobs stand on.
 #include "print/print.h"
 #include "print/print_internal.h"
+#include "store/paths.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace vantor {
 
@@ -117,6 +119,19 @@ void StopPrintJob() {
 }
 
 namespace print_detail {
+
+std::string ProposedPdfFile(const std::string& document) {
+    std::string title = TitleOf(document);
+    size_t dot = title.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        title.resize(dot);
+    std::string dir = DirectoryOf(document);
+    if (dir.empty()) {
+        char cwd[4096];
+        dir = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+    }
+    return JoinPath(dir, title + ".pdf");
+}
 
 bool BeginJobLine(int points) {
     if (!SelectPrintFont(points))

@@ -2,12 +2,14 @@
 
 #include "platform/qt/qt_support.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -66,16 +68,22 @@ std::string QtPrinter::DefaultPrinterName() {
 
 PrintDialogResult QtPrinter::RunDialog(QWidget *parent, const PrintDialogRequest &request) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The dialog proposes a PDF file named after the document.
-    printer->setDocName(ToQString(request.documentTitle));
     QPrintDialog dialog(printer.get(), parent);
     dialog.setObjectName("printDialog");
+    // Printing to a file proposes a PDF file named after the document rather than a folder.
+    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+        if (!request.pdfFile.empty())
+            file->setText(QFile::decodeName(request.pdfFile.c_str()));
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintShowPageSize |
                                                        QAbstractPrintDialog::PrintCollateCopies;
     if (request.selectionOffered)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
+    // Page numbers are off: the job prints all the rows or the selection.
+    for (const char *range : {"printRange", "pagesRadioButton"})
+        if (auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(range)))
+            button->setEnabled(false);
     if (request.selectionOffered && request.selectionChosen)
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
     PrintDialogResult result;
