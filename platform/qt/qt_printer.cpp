@@ -56,6 +56,21 @@ bool SyncFile(const QString &path) {
     return ::close(fd) == 0 && ok;
 }
 
+// Qt's print dialog with page numbers off: the job prints all the rows or the selection. Qt
+// enables the page range again whenever it shows the dialog.
+class EditorPrintDialog : public QPrintDialog {
+  public:
+    using QPrintDialog::QPrintDialog;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        QPrintDialog::showEvent(event);
+        for (const char *range : {"printRange", "pagesRadioButton"})
+            if (auto *button = findChild<QAbstractButton *>(QLatin1String(range)))
+                button->setEnabled(false);
+    }
+};
+
 } // namespace
 
 QtPrinter::QtPrinter() = default;
@@ -68,7 +83,7 @@ std::string QtPrinter::DefaultPrinterName() {
 
 PrintDialogResult QtPrinter::RunDialog(QWidget *parent, const PrintDialogRequest &request) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), parent);
+    EditorPrintDialog dialog(printer.get(), parent);
     dialog.setObjectName("printDialog");
     // Printing to a file proposes a PDF file named after the document rather than a folder.
     if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
@@ -80,10 +95,6 @@ PrintDialogResult QtPrinter::RunDialog(QWidget *parent, const PrintDialogRequest
     if (request.selectionOffered)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
-    // Page numbers are off: the job prints all the rows or the selection.
-    for (const char *range : {"printRange", "pagesRadioButton"})
-        if (auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(range)))
-            button->setEnabled(false);
     if (request.selectionOffered && request.selectionChosen)
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
     PrintDialogResult result;
