@@ -211,22 +211,20 @@ void QtPrinter::Text(int x, int y, std::string_view text) {
     // One glyph a byte, each at its own column; blanks draw nothing and are left out.
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     const QList<quint32> all = font_.glyphIndexesForString(s);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    glyphs.reserve(all.size());
-    positions.reserve(all.size());
+    glyphs_.clear();
+    positions_.clear();
     for (qsizetype i = 0; i < all.size() && i < s.size(); ++i) {
         if (s.at(i).unicode() <= 0x20)
             continue;
-        glyphs.append(all.at(i));
-        positions.append(QPointF(static_cast<qreal>(i) * advance_, 0));
+        glyphs_.append(all.at(i));
+        positions_.append(QPointF(static_cast<qreal>(i) * advance_, 0));
     }
-    if (glyphs.isEmpty())
+    if (glyphs_.isEmpty())
         return;
     QGlyphRun run;
     run.setRawFont(font_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
     painter_.drawGlyphRun(QPointF(x, y + ascent_), run);
 }
 

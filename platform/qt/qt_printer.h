@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointF>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -50,6 +52,8 @@ class QtPrinter {
     QRawFont font_;
     int points_ = 0, lineHeight_ = 0;
     qreal ascent_ = 0, advance_ = 0;
+    QList<quint32> glyphs_; // of the line being drawn, kept to spare allocations
+    QList<QPointF> positions_;
     QString pdfFile_, pdfTemp_;
     QElapsedTimer sincePass_;
 };
