@@ -18,21 +18,21 @@ namespace vantor {
 namespace {
 
 // "FIRST-LAST", both counted from 1, FIRST <= LAST.
-bool ParseRows(const std::string& text, PrintRequest* request) {
+bool ParseRows(const std::string &text, PrintRequest *request) {
     size_t dash = text.find('-');
     if (dash == std::string::npos)
         return false;
-    auto number = [](const char* begin, const char* end, std::int32_t* value) {
+    auto number = [](const char *begin, const char *end, std::int32_t *value) {
         auto [last, error] = std::from_chars(begin, end, *value);
         return error == std::errc() && last == end && *value >= 1;
     };
-    const char* s = text.c_str();
+    const char *s = text.c_str();
     return number(s, s + dash, &request->firstRow) &&
            number(s + dash + 1, s + text.size(), &request->lastRow) &&
            request->firstRow <= request->lastRow;
 }
 
-int Trouble(const std::string& message) {
+int Trouble(const std::string &message) {
     std::fprintf(stderr, "vantor: %s\n", message.c_str());
     return 2;
 }
@@ -44,21 +44,21 @@ void UseWindowlessWorkDirectory() {
     App.HomeDir = std::filesystem::current_path(ec).string();
     Store.WorkDir = "/tmp";
     struct stat st;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp && ::stat(tmp, &st) == 0 &&
-                                                 S_ISDIR(st.st_mode))
+    if (const char *tmp = std::getenv("TMPDIR");
+        tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
         Store.WorkDir = tmp;
     Store.InstanceTag = MakeInstanceTag();
     Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
 }
 
-std::string FullPath(const std::string& path) {
+std::string FullPath(const std::string &path) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     return ec ? path : full.lexically_normal().string();
 }
 
 // The rows asked for, [first, end); false when they lie past the file's last row.
-bool RequestedRows(const PrintRequest& request, RowRange* range) {
+bool RequestedRows(const PrintRequest &request, RowRange *range) {
     *range = PrintRowRange(false);
     if (request.firstRow == 0)
         return true;
@@ -69,7 +69,7 @@ bool RequestedRows(const PrintRequest& request, RowRange* range) {
     return true;
 }
 
-int PrintLoadedFile(const PrintRequest& request) {
+int PrintLoadedFile(const PrintRequest &request) {
     RowRange range;
     if (!RequestedRows(request, &range))
         return Trouble(request.file + ": has " + std::to_string(Store.LastRow + 1) +
@@ -82,12 +82,12 @@ int PrintLoadedFile(const PrintRequest& request) {
 
 } // namespace
 
-std::string ParsePrintArguments(const std::vector<std::string>& words, PrintRequest* request) {
+std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequest *request) {
     if (words.empty() || words[0].rfind("--", 0) == 0)
         return "--print needs a file";
     request->file = words[0];
     for (size_t i = 1; i < words.size(); ++i) {
-        const std::string& w = words[i];
+        const std::string &w = words[i];
         bool hasValue = i + 1 < words.size();
         if (w == "--nc-layout") {
             request->ncLayout = true;
@@ -115,7 +115,7 @@ void CommandPrint(WindowId window) {
         Plat().MessageBox("Cannot print file", "Print Error", MB_OK | MB_ICONSTOP);
 }
 
-int RunPrintRequest(const PrintRequest& request) {
+int RunPrintRequest(const PrintRequest &request) {
     UseWindowlessWorkDirectory();
     Store.CurrentFile = FullPath(request.file);
     struct stat st;
@@ -123,7 +123,8 @@ int RunPrintRequest(const PrintRequest& request) {
         return Trouble(request.file + ": no such file");
     Store.PendingRow = -1;
     LoadFile();
-    int code = Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": could not be read");
+    int code =
+        Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": could not be read");
     CloseStore();
     RemoveWorkFiles();
     return code;

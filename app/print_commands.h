@@ -18,11 +18,11 @@ struct PrintRequest {
 };
 
 // Reads the words after --print; returns what is wrong with them, empty when nothing.
-std::string ParsePrintArguments(const std::vector<std::string>& words, PrintRequest* request);
+std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequest *request);
 
 void CommandPrint(WindowId window);
 // Prints as the Print command would, into a PDF file: the exit code, 0 when the PDF was
 // written, 2 (with a message on standard error) when it was not.
-int RunPrintRequest(const PrintRequest& request);
+int RunPrintRequest(const PrintRequest &request);
 
 } // namespace vantor

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 using namespace vantor;
 
@@ -27,7 +27,7 @@ namespace {
 constexpr long long kRows = 100000;
 
 long long LargeRows() {
-    const char* rows = std::getenv("VANTOR_BENCH_PRINT_LARGE_ROWS");
+    const char *rows = std::getenv("VANTOR_BENCH_PRINT_LARGE_ROWS");
     return rows ? std::atoll(rows) : 1000000;
 }
 
@@ -38,10 +38,10 @@ struct Run {
 };
 
 // Runs a program (standard output into `out` when given) and measures it as a whole.
-Run Measure(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+Run Measure(const std::vector<std::string> &args, const std::string &out = "/dev/null") {
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,25 +62,25 @@ Run Measure(const std::vector<std::string>& args, const std::string& out = "/dev
     return run;
 }
 
-bool Installed(const char* tool) {
+bool Installed(const char *tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 class Files {
   public:
-    static Files& Get() {
+    static Files &Get() {
         static Files files;
         return files;
     }
     std::string Program(long long rows) {
-        std::string& path = programs_[rows];
+        std::string &path = programs_[rows];
         if (path.empty()) {
             path = env_.Path("part" + std::to_string(rows) + ".nc");
             bench::GenerateNcFile(path, static_cast<std::uint64_t>(rows));
         }
         return path;
     }
-    std::string Out(const std::string& name) const { return env_.Path(name); }
+    std::string Out(const std::string &name) const { return env_.Path(name); }
 
   private:
     bench::BenchEnvironment env_;
@@ -90,8 +90,8 @@ class Files {
 std::map<std::string, double> Seconds;
 std::map<long long, long> EditorPeakKb;
 
-void Report(benchmark::State& state, const char* name, const std::vector<std::string>& args,
-            const std::string& out = "/dev/null") {
+void Report(benchmark::State &state, const char *name, const std::vector<std::string> &args,
+            const std::string &out = "/dev/null") {
     Run run;
     for (auto _ : state) {
         run = Measure(args, out);
@@ -106,28 +106,28 @@ void Report(benchmark::State& state, const char* name, const std::vector<std::st
     state.counters["peak_MiB"] = static_cast<double>(run.peakKb) / 1024.0;
 }
 
-void BM_Enscript(benchmark::State& state) {
+void BM_Enscript(benchmark::State &state) {
     if (!Installed("enscript")) {
         state.SkipWithError("enscript is not installed");
         return;
     }
-    Files& f = Files::Get();
+    Files &f = Files::Get();
     Report(state, "enscript", {"enscript", "-q", "-p", f.Out("enscript.ps"), f.Program(kRows)});
 }
 
-void BM_Paps(benchmark::State& state) {
+void BM_Paps(benchmark::State &state) {
     if (!Installed("paps")) {
         state.SkipWithError("paps is not installed");
         return;
     }
-    Files& f = Files::Get();
+    Files &f = Files::Get();
     Report(state, "paps", {"paps", f.Program(kRows)}, f.Out("paps.ps"));
 }
 
-void BM_EditorPrintPdf(benchmark::State& state) {
+void BM_EditorPrintPdf(benchmark::State &state) {
 #ifdef VANTOR_PROGRAM
     long long rows = state.range(0) == 0 ? kRows : LargeRows();
-    Files& f = Files::Get();
+    Files &f = Files::Get();
     std::string name = "vantor" + std::to_string(rows);
     Run run;
     for (auto _ : state) {
@@ -143,7 +143,7 @@ void BM_EditorPrintPdf(benchmark::State& state) {
     state.counters["s"] = run.seconds;
     state.counters["peak_MiB"] = static_cast<double>(run.peakKb) / 1024.0;
     if (rows == kRows) {
-        for (const char* tool : {"enscript", "paps"})
+        for (const char *tool : {"enscript", "paps"})
             if (Seconds.count(tool))
                 state.counters[std::string("ratio_") + tool] = run.seconds / Seconds[tool];
     } else if (EditorPeakKb.count(kRows)) {

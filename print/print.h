@@ -24,10 +24,10 @@ struct PrintState {
     std::string DocumentName; // CurrentFile for the file, "Compare Results" for the results
     bool Aborted = false;     // set when the user closes the window while a job runs
     bool JobRunning = false;
-    WindowId Owner = 0;       // the window that hears of a failure; 0: none (the command line)
-    int PenX = 0, PenY = 0;   // device units; y is the top of the last line printed
+    WindowId Owner = 0;     // the window that hears of a failure; 0: none (the command line)
+    int PenX = 0, PenY = 0; // device units; y is the top of the last line printed
     PrinterFont CurrentFont;
-    int CurrentPoints = 0;    // 0: no font chosen since the job or the page began
+    int CurrentPoints = 0; // 0: no font chosen since the job or the page began
     Rect PageArea;
     RowIndex FirstRow = 0, LastRow = -1, CurrentRow = 0;
     int LinesPerPage = kLinesPerPage;
@@ -47,7 +47,7 @@ int StartPrintJob(WindowId owner);
 // Chooses the font of the next lines (points clamped to 4..72); 1 when a font was made.
 int SelectPrintFont(int points);
 // Moves one line down and prints the text there, cut at the right margin.
-void PrintNewLine(const char* text);
+void PrintNewLine(const char *text);
 void EndPrintFont();
 // Ends the page and starts the next one at its top left.
 void NewPrintPage();
@@ -76,13 +76,13 @@ int RunComparePrintDialog();
 // Prints the compare report (lines ended by CR LF or LF) after the print dialog. 1 when
 // printed or cancelled, 0 when the report cannot be read or the job failed (the caller shows
 // "Cannot print compare results").
-int PrintCompareResults(WindowId owner, const std::string& reportPath);
+int PrintCompareResults(WindowId owner, const std::string &reportPath);
 // The report's lines, read one at a time, as one document named "Compare Results".
-int PrintReportFile(WindowId owner, const std::string& reportPath);
+int PrintReportFile(WindowId owner, const std::string &reportPath);
 
 // Window-less jobs (the command line): into a PDF file, 1 when it was written whole; no file
 // is left otherwise.
-int PrintRowsToPdf(const std::string& pdfFile, RowRange range);
-int PrintReportToPdf(const std::string& pdfFile, const std::string& reportPath);
+int PrintRowsToPdf(const std::string &pdfFile, RowRange range);
+int PrintReportToPdf(const std::string &pdfFile, const std::string &reportPath);
 
 } // namespace vantor

@@ -19,11 +19,11 @@ namespace vantor {
 
 namespace {
 
-constexpr const char* kCompareDocument = "Compare Results";
+constexpr const char *kCompareDocument = "Compare Results";
 constexpr size_t kPrinterNameChars = 49;
 constexpr size_t kReportLineChars = 255; // the rest of a longer line is not printed
 
-LRESULT ComparePrintDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT ComparePrintDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         std::string printer = Plat().DefaultPrinterName();
         if (printer.empty())
@@ -55,16 +55,17 @@ class ReportReader {
     explicit ReportReader(int fd) : fd_(fd) {}
 
     // False at the end of the file or on a read error (then Failed()).
-    bool Next(std::string* line) {
+    bool Next(std::string *line) {
         line->clear();
         bool any = false;
         for (;;) {
             if (next_ == end_ && !Fill())
                 break;
             any = true;
-            const char* start = buffer_ + next_;
-            const void* lf = std::memchr(start, '\n', end_ - next_);
-            size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : end_ - next_;
+            const char *start = buffer_ + next_;
+            const void *lf = std::memchr(start, '\n', end_ - next_);
+            size_t n =
+                lf ? static_cast<size_t>(static_cast<const char *>(lf) - start) : end_ - next_;
             Keep(line, start, n);
             next_ += n;
             if (lf) {
@@ -89,7 +90,7 @@ class ReportReader {
         end_ = n > 0 ? static_cast<size_t>(n) : 0;
         return n > 0;
     }
-    static void Keep(std::string* line, const char* text, size_t n) {
+    static void Keep(std::string *line, const char *text, size_t n) {
         // One byte more than is printed, so that a CR at the cut is still seen.
         size_t room = kReportLineChars + 1 > line->size() ? kReportLineChars + 1 - line->size() : 0;
         line->append(text, std::min(n, room));
@@ -107,7 +108,7 @@ int RunComparePrintDialog() {
     return RunModalView(IDD_COMPAREPRINT, ComparePrintDialogProc) == IDOK ? 1 : 0;
 }
 
-int PrintCompareResults(WindowId owner, const std::string& reportPath) {
+int PrintCompareResults(WindowId owner, const std::string &reportPath) {
     PrintDialogRequest request;
     request.pdfFile =
         print_detail::ProposedPdfFile(JoinPath(DirectoryOf(Store.CurrentFile), kCompareDocument));
@@ -120,7 +121,7 @@ int PrintCompareResults(WindowId owner, const std::string& reportPath) {
     return result;
 }
 
-int PrintReportFile(WindowId owner, const std::string& reportPath) {
+int PrintReportFile(WindowId owner, const std::string &reportPath) {
     Printing.DocumentName = kCompareDocument;
     int fd = ::open(reportPath.c_str(), O_RDONLY);
     if (fd < 0)
@@ -153,7 +154,7 @@ int PrintReportFile(WindowId owner, const std::string& reportPath) {
     return EndPrintJob();
 }
 
-int PrintReportToPdf(const std::string& pdfFile, const std::string& reportPath) {
+int PrintReportToPdf(const std::string &pdfFile, const std::string &reportPath) {
     Printing.PdfFile = pdfFile;
     int result = PrintReportFile(0, reportPath);
     Printing.PdfFile.clear();

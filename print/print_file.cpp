@@ -56,8 +56,8 @@ int PrintRows(WindowId owner, RowRange range) {
     Printing.LastRow = range.end - 1;
     if (!StartPrintJob(owner))
         return 0;
-    bool ok = PrintJobLine(kHeaderPoints, Store.CurrentFile.c_str()) &&
-              PrintJobLine(kHeaderPoints, "");
+    bool ok =
+        PrintJobLine(kHeaderPoints, Store.CurrentFile.c_str()) && PrintJobLine(kHeaderPoints, "");
     for (RowIndex row = range.first; ok && row < range.end; ++row) {
         Printing.CurrentRow = row;
         ok = PrintStoredRow(row);
@@ -76,7 +76,7 @@ int PrintRows(WindowId owner, RowRange range) {
     return EndPrintJob();
 }
 
-int PrintRowsToPdf(const std::string& pdfFile, RowRange range) {
+int PrintRowsToPdf(const std::string &pdfFile, RowRange range) {
     Printing.PdfFile = pdfFile;
     int result = PrintRows(0, range);
     Printing.PdfFile.clear();

@@ -15,12 +15,16 @@ void ResetPrintState() { Printing = PrintState(); }
 
 namespace {
 
-const char* PrinterErrorText(int code) {
+const char *PrinterErrorText(int code) {
     switch (code) {
-    case PRINTER_NO_DEFAULT: return "No default printer";
-    case PRINTER_UNAVAILABLE: return "The printer is not available";
-    case PRINTER_FILE_NOT_WRITABLE: return "The file cannot be written";
-    default: return "Unknown";
+    case PRINTER_NO_DEFAULT:
+        return "No default printer";
+    case PRINTER_UNAVAILABLE:
+        return "The printer is not available";
+    case PRINTER_FILE_NOT_WRITABLE:
+        return "The file cannot be written";
+    default:
+        return "Unknown";
     }
 }
 
@@ -74,7 +78,7 @@ int SelectPrintFont(int points) {
     return 1;
 }
 
-void PrintNewLine(const char* text) {
+void PrintNewLine(const char *text) {
     Printing.PenX = 0;
     Printing.PenY += Printing.CurrentFont.lineHeight;
     // A line longer than the page is cut at the right margin, never wrapped.
@@ -120,7 +124,7 @@ void StopPrintJob() {
 
 namespace print_detail {
 
-std::string ProposedPdfFile(const std::string& document) {
+std::string ProposedPdfFile(const std::string &document) {
     std::string title = TitleOf(document);
     size_t dot = title.find_last_of('.');
     if (dot != std::string::npos && dot > 0)
@@ -145,7 +149,7 @@ bool BeginJobLine(int points) {
     return true;
 }
 
-bool PrintJobLine(int points, const char* text) {
+bool PrintJobLine(int points, const char *text) {
     if (!BeginJobLine(points))
         return false;
     PrintNewLine(text);

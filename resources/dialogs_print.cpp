@@ -4,7 +4,7 @@
 namespace vantor {
 
 // Print Compare Results (2100).
-const std::vector<DialogTemplate>& PrintDialogs() {
+const std::vector<DialogTemplate> &PrintDialogs() {
     using K = ControlKind;
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_COMPAREPRINT,

@@ -11,7 +11,7 @@ constexpr int kPointsPerInch = 72;
 
 } // namespace
 
-PrintDialogResult HeadlessPlatform::RunPrintDialog(const PrintDialogRequest& request) {
+PrintDialogResult HeadlessPlatform::RunPrintDialog(const PrintDialogRequest &request) {
     printRequests_.push_back(request);
     PrintDialogResult result;
     if (printScript_.empty()) {
@@ -29,7 +29,7 @@ PrintDialogResult HeadlessPlatform::RunPrintDialog(const PrintDialogRequest& req
     return result;
 }
 
-int HeadlessPlatform::StartPrintDocument(const PrintJobRequest& request) {
+int HeadlessPlatform::StartPrintDocument(const PrintJobRequest &request) {
     if (printOpen_) {
         failures_.push_back("a document was started while another was printed");
         return PRINTER_UNAVAILABLE;
@@ -40,7 +40,7 @@ int HeadlessPlatform::StartPrintDocument(const PrintJobRequest& request) {
         chosenPrinter_.clear();
         return code;
     }
-    std::string target = !request.pdfFile.empty() ? "pdf:" + request.pdfFile
+    std::string target = !request.pdfFile.empty()  ? "pdf:" + request.pdfFile
                          : !chosenPrinter_.empty() ? chosenPrinter_
                                                    : defaultPrinter_;
     if (target.empty())
@@ -55,7 +55,7 @@ int HeadlessPlatform::StartPrintDocument(const PrintJobRequest& request) {
     return PRINTER_OK;
 }
 
-bool HeadlessPlatform::SelectPrinterFont(int points, PrinterFont* font) {
+bool HeadlessPlatform::SelectPrinterFont(int points, PrinterFont *font) {
     if (!printOpen_ || points <= 0)
         return false;
     printPoints_ = points;

@@ -25,8 +25,8 @@ namespace vantor {
 
 namespace {
 
-constexpr qreal kMarginMm = 15;      // at least this much paper is left on every side
-constexpr int kPassIntervalMs = 40;  // how often a document lets waiting messages through
+constexpr qreal kMarginMm = 15;     // at least this much paper is left on every side
+constexpr int kPassIntervalMs = 40; // how often a document lets waiting messages through
 
 void KeepMargins(QPrinter &printer) {
     QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);

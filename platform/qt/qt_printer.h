@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QPointF>
 #include <QPainter>
+#include <QPointF>
 #include <QRawFont>
 #include <QString>
 

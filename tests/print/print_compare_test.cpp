@@ -12,8 +12,8 @@ class PrintCompareTest : public EditorTest {
     void SetUp() override { ed.Start(); }
 
     // Runs dialog 2100 with the user's actions; the dialog's result and field 202.
-    int RunDialog(std::function<void(HeadlessDialog&)> act, std::string* printer = nullptr) {
-        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [&](HeadlessDialog& d) {
+    int RunDialog(std::function<void(HeadlessDialog &)> act, std::string *printer = nullptr) {
+        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [&](HeadlessDialog &d) {
             EXPECT_EQ(d.Template().caption, "Print Compare Results");
             EXPECT_TRUE(d.GetCheck(IDC_PRINT_ALL));
             EXPECT_FALSE(d.GetCheck(IDC_PRINT_DIFFERENCES_ONLY));
@@ -25,19 +25,19 @@ class PrintCompareTest : public EditorTest {
     }
 
     // A report of `lines` lines "line 1", "line 2", ... ended by `end`.
-    std::string Report(int lines, const std::string& end = "\r\n") {
+    std::string Report(int lines, const std::string &end = "\r\n") {
         std::string text;
         for (int i = 1; i <= lines; ++i)
             text += "line " + std::to_string(i) + end;
         return ed.WriteFile("report.pnt", text);
     }
 
-    const PrintedDocument& Printed() { return ed.ui.PrintedDocuments().back(); }
+    const PrintedDocument &Printed() { return ed.ui.PrintedDocuments().back(); }
 };
 
 TEST_F(PrintCompareTest, DialogShowsThePrinterAndReportsTheChoiceOfItsButtons) {
     struct Case {
-        const char* name;
+        const char *name;
         bool differencesOnly;
         int button;
         int result;
@@ -48,11 +48,11 @@ TEST_F(PrintCompareTest, DialogShowsThePrinterAndReportsTheChoiceOfItsButtons) {
         {"Differences Only, OK", true, IDOK, 1, 1},
         {"Differences Only, Cancel", true, IDCANCEL, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Printing.DifferencesOnly = 1;
         std::string printer;
         int result = RunDialog(
-            [&](HeadlessDialog& d) {
+            [&](HeadlessDialog &d) {
                 if (c.differencesOnly) {
                     d.Tick(IDC_PRINT_ALL, false);
                     d.Tick(IDC_PRINT_DIFFERENCES_ONLY);
@@ -71,10 +71,10 @@ TEST_F(PrintCompareTest, FieldShowsNoPrinterWhenThereIsNoneAndCutsALongName) {
         {"", "No printer"},
         {std::string(60, 'P'), std::string(49, 'P')},
     };
-    for (const auto& [name, shown] : cases) {
+    for (const auto &[name, shown] : cases) {
         ed.ui.SetDefaultPrinter(name);
         std::string printer;
-        RunDialog([](HeadlessDialog& d) { d.Click(IDOK); }, &printer);
+        RunDialog([](HeadlessDialog &d) { d.Click(IDOK); }, &printer);
         EXPECT_EQ(printer, shown);
     }
 }
@@ -83,7 +83,7 @@ TEST_F(PrintCompareTest, ReportPrintsFiftyOneLinesAPageInEightPoints) {
     std::string report = Report(120);
     ed.ui.ExpectPrintDialog({});
     EXPECT_EQ(PrintCompareResults(kMainWindow, report), 1);
-    const PrintedDocument& d = Printed();
+    const PrintedDocument &d = Printed();
     EXPECT_TRUE(d.ended);
     EXPECT_EQ(d.name, "Compare Results");
     ASSERT_EQ(d.pages.size(), 3u);
@@ -93,8 +93,8 @@ TEST_F(PrintCompareTest, ReportPrintsFiftyOneLinesAPageInEightPoints) {
     EXPECT_EQ(d.pages[0][0].text, "line 1");
     EXPECT_EQ(d.pages[1][0].text, "line 52");
     EXPECT_EQ(d.pages[2].back().text, "line 120");
-    for (const auto& page : d.pages)
-        for (const PrintedLine& line : page)
+    for (const auto &page : d.pages)
+        for (const PrintedLine &line : page)
             ASSERT_EQ(line.points, 8);
     EXPECT_EQ(ed.ui.PrintDialogs().back().pdfFile, ed.home + "/Compare Results.pdf");
 }
@@ -105,7 +105,7 @@ TEST_F(PrintCompareTest, ReportLinesEndAtLfOrCrLfAndTheLastNeedsNoLineEnd) {
     ed.ui.ExpectPrintDialog({});
     EXPECT_EQ(PrintCompareResults(kMainWindow, report), 1);
     std::vector<std::string> texts;
-    for (const PrintedLine& line : Printed().pages[0])
+    for (const PrintedLine &line : Printed().pages[0])
         texts.push_back(line.text);
     // The 8-point characters are 39 units wide: 108 fit in the page's 4250.
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "", std::string(108, 'x'), "last"}));

@@ -16,12 +16,13 @@ std::string Rows(int n) {
     return text;
 }
 
-std::string RowText(int row) { return "N" + std::to_string((row + 1) * 10) + " G01 X" +
-                                       std::to_string(row + 1) + ".5"; }
+std::string RowText(int row) {
+    return "N" + std::to_string((row + 1) * 10) + " G01 X" + std::to_string(row + 1) + ".5";
+}
 
-std::vector<std::string> Texts(const std::vector<PrintedLine>& page) {
+std::vector<std::string> Texts(const std::vector<PrintedLine> &page) {
     std::vector<std::string> texts;
-    for (const PrintedLine& line : page)
+    for (const PrintedLine &line : page)
         texts.push_back(line.text);
     return texts;
 }
@@ -29,7 +30,7 @@ std::vector<std::string> Texts(const std::vector<PrintedLine>& page) {
 class PrintFileTest : public EditorTest {
   protected:
     // The Print command with the dialog answered; the document it printed.
-    const PrintedDocument& Print(ScriptedPrintDialog answer = {}) {
+    const PrintedDocument &Print(ScriptedPrintDialog answer = {}) {
         ed.ui.ExpectPrintDialog(answer);
         ed.Command(IDM_PRINT);
         EXPECT_FALSE(ed.ui.PrintDocumentOpen());
@@ -37,7 +38,7 @@ class PrintFileTest : public EditorTest {
         return ed.ui.PrintedDocuments().empty() ? none : ed.ui.PrintedDocuments().back();
     }
     // The printed rows: every line after the two header lines, page after page.
-    static std::vector<std::string> PrintedRows(const PrintedDocument& d) {
+    static std::vector<std::string> PrintedRows(const PrintedDocument &d) {
         std::vector<std::string> rows;
         for (size_t p = 0; p < d.pages.size(); ++p)
             for (size_t i = p == 0 ? 2 : 0; i < d.pages[p].size(); ++i)
@@ -48,7 +49,7 @@ class PrintFileTest : public EditorTest {
 
 TEST_F(PrintFileTest, HeaderIsTheFullPathThenFortyNineRowsOnPageOneAndFiftyOneOnTheNext) {
     std::string path = ed.Open(Rows(120));
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(d.name, path);
     EXPECT_EQ(d.target, "Headless Printer");
@@ -74,7 +75,7 @@ TEST_F(PrintFileTest, HeaderIsTheFullPathThenFortyNineRowsOnPageOneAndFiftyOneOn
 
 TEST_F(PrintFileTest, FileOfExactlyOnePageEndsWithoutAnEmptyPage) {
     ed.Open(Rows(48)); // 49 rows with the final one: a full first page
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(d.pages[0].size(), 51u);
 }
@@ -87,7 +88,7 @@ TEST_F(PrintFileTest, MarkedBlockIsPreselectedAndOnlyItsRowsArePrinted) {
     ed.Key(VK_DOWN, true);
     ed.Key(VK_DOWN, true);
     ASSERT_TRUE(View.BlockMarking);
-    const PrintedDocument& d = Print({true, true});
+    const PrintedDocument &d = Print({true, true});
     ASSERT_EQ(ed.ui.PrintDialogs().size(), 1u);
     EXPECT_TRUE(ed.ui.PrintDialogs()[0].selectionOffered);
     EXPECT_TRUE(ed.ui.PrintDialogs()[0].selectionChosen);
@@ -97,7 +98,7 @@ TEST_F(PrintFileTest, MarkedBlockIsPreselectedAndOnlyItsRowsArePrinted) {
 TEST_F(PrintFileTest, AllChosenWhileABlockIsMarkedPrintsEveryRow) {
     ed.Open(Rows(10));
     ed.Key(VK_DOWN, true);
-    const PrintedDocument& d = Print({true, false});
+    const PrintedDocument &d = Print({true, false});
     EXPECT_EQ(PrintedRows(d).size(), 11u);
 }
 
@@ -115,7 +116,7 @@ TEST_F(PrintFileTest, BlockInsideOneRowPrintsOnlyTheHeader) {
     ed.Key(VK_RIGHT, true);
     ed.Key(VK_RIGHT, true);
     ASSERT_TRUE(View.BlockMarking);
-    const PrintedDocument& d = Print({true, true});
+    const PrintedDocument &d = Print({true, true});
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(Texts(d.pages[0]), (std::vector<std::string>{ed.home + "/part.nc", ""}));
 }
@@ -123,7 +124,7 @@ TEST_F(PrintFileTest, BlockInsideOneRowPrintsOnlyTheHeader) {
 TEST_F(PrintFileTest, NcModePrintsTheNcLayoutAndLeavesTheStoredText) {
     ed.Open("N10G1\nG01X1.0Y2\n(AB CD)X1\n");
     ed.Command(IDM_NC_MODE);
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     EXPECT_EQ(PrintedRows(d),
               (std::vector<std::string>{"N10  G1", "G01  X1.0 Y2", "(AB CD)   X1", ""}));
     EXPECT_EQ(ed.StoreRow(1), "G01X1.0Y2");
@@ -132,7 +133,7 @@ TEST_F(PrintFileTest, NcModePrintsTheNcLayoutAndLeavesTheStoredText) {
 TEST_F(PrintFileTest, RowTypedBeforePrintingIsPrintedAsTyped) {
     ed.Open(Rows(3));
     ed.Type("(NEW)");
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     EXPECT_EQ(PrintedRows(d)[0], "(NEW)" + RowText(0));
 }
 
@@ -140,11 +141,11 @@ TEST_F(PrintFileTest, ShortPageEndsBeforeALineWouldPassItsBottom) {
     // A line of p points is 10p high: 7 rows fit below the header, 10 on a page of rows.
     ed.ui.SetPrintableArea(4250, 1000);
     ed.Open(Rows(30));
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     std::vector<size_t> sizes;
-    for (const auto& page : d.pages) {
+    for (const auto &page : d.pages) {
         sizes.push_back(page.size());
-        for (const PrintedLine& line : page)
+        for (const PrintedLine &line : page)
             EXPECT_LE(line.y + 10 * line.points, 1000) << line.text;
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{2 + 7, 10, 10, 4}));
@@ -155,7 +156,7 @@ TEST_F(PrintFileTest, LongRowsAreCutAtTheRightMarginNotWrapped) {
     // 9 points: 45 units a character, so 10 characters fit in 470 units.
     ed.ui.SetPrintableArea(470, 6300);
     std::string path = ed.Open("ABCDEFGHIJKLMNOP\nshort\n");
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     EXPECT_EQ(d.pages[0][0].text, path.substr(0, 470 / 60)); // the 12-point header
     EXPECT_EQ(PrintedRows(d), (std::vector<std::string>{"ABCDEFGHIJ", "short", ""}));
 }
@@ -176,7 +177,7 @@ TEST_F(PrintFileTest, PrinterChosenInTheDialogTakesTheJob) {
 }
 
 struct FailureCase {
-    const char* name;
+    const char *name;
     std::string defaultPrinter;
     int failStart;
     bool failEnd;
@@ -185,16 +186,25 @@ struct FailureCase {
 
 TEST_F(PrintFileTest, AJobThatCannotStartOrFinishSaysCannotPrintFile) {
     const FailureCase cases[] = {
-        {"no default printer", "", PRINTER_OK, false,
+        {"no default printer",
+         "",
+         PRINTER_OK,
+         false,
          {" Error: No default printer ", "Cannot print file"}},
-        {"printer refuses", "Headless Printer", PRINTER_UNAVAILABLE, false,
+        {"printer refuses",
+         "Headless Printer",
+         PRINTER_UNAVAILABLE,
+         false,
          {" Error: The printer is not available ", "Cannot print file"}},
-        {"file not writable", "Headless Printer", PRINTER_FILE_NOT_WRITABLE, false,
+        {"file not writable",
+         "Headless Printer",
+         PRINTER_FILE_NOT_WRITABLE,
+         false,
          {" Error: The file cannot be written ", "Cannot print file"}},
         {"document not finished", "Headless Printer", PRINTER_OK, true, {"Cannot print file"}},
     };
     ed.Open(Rows(3));
-    for (const FailureCase& c : cases) {
+    for (const FailureCase &c : cases) {
         ed.ui.SetDefaultPrinter(c.defaultPrinter);
         if (c.failStart != PRINTER_OK)
             ed.ui.FailNextPrintStart(c.failStart);
@@ -205,10 +215,10 @@ TEST_F(PrintFileTest, AJobThatCannotStartOrFinishSaysCannotPrintFile) {
             ed.ui.ExpectMessageBox(IDOK);
         ed.ui.ExpectPrintDialog({});
         ed.Command(IDM_PRINT);
-        const auto& boxes = ed.ui.MessageBoxes();
+        const auto &boxes = ed.ui.MessageBoxes();
         ASSERT_EQ(boxes.size() - shown, c.boxes.size()) << c.name;
         for (size_t i = 0; i < c.boxes.size(); ++i) {
-            const ShownMessageBox& box = boxes[shown + i];
+            const ShownMessageBox &box = boxes[shown + i];
             EXPECT_EQ(box.text, c.boxes[i]) << c.name;
             EXPECT_EQ(box.caption, i + 1 == c.boxes.size() ? "Print Error" : " COMMDLG.DLL ERROR ")
                 << c.name;
@@ -225,7 +235,7 @@ TEST_F(PrintFileTest, LongJobPassesMessagesShowsProgressAndPaintingDoesNotDistur
         progress.push_back(ed.ui.StatusField(STATUS_ROW));
         ed.ui.Send(WM_PAINT); // reads the rows on screen into the shared line buffer
     });
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     ed.ui.WhilePrinting(nullptr);
     std::vector<std::string> rows = PrintedRows(d);
     ASSERT_EQ(rows.size(), 3001u);
@@ -243,7 +253,7 @@ TEST_F(PrintFileTest, ClosingTheWindowWhilePrintingStopsTheJobAndTheEditorStays)
         if (++passes == 100)
             ed.ui.Send(WM_CLOSE);
     });
-    const PrintedDocument& d = Print();
+    const PrintedDocument &d = Print();
     ed.ui.WhilePrinting(nullptr);
     EXPECT_TRUE(d.aborted);
     EXPECT_FALSE(d.ended);

@@ -49,8 +49,8 @@ bool HavePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmp
 // without trailing blanks, empty lines dropped.
 std::vector<std::vector<std::string>> PdfPages(const std::string &pdf, double pitch = 5.4) {
     QProcess p;
-    p.start("pdftotext", {"-layout", "-fixed", QString::number(pitch),
-                          QString::fromStdString(pdf), "-"});
+    p.start("pdftotext",
+            {"-layout", "-fixed", QString::number(pitch), QString::fromStdString(pdf), "-"});
     EXPECT_TRUE(p.waitForFinished(60000));
     const std::string text = p.readAllStandardOutput().toStdString();
     std::vector<std::vector<std::string>> pages(1);
@@ -125,13 +125,12 @@ TEST_F(PrintCommandLine, PdfHasTheHeaderThen49RowsOnPageOneAnd51OnPageTwo) {
 TEST_F(PrintCommandLine, RowsAndTheNcLayoutAreThoseTheDialogsWouldPrint) {
     WriteAll(Path("part.nc"), "N10G1\nG01X1.0Y2\n(AB CD)X1\nG01X1.0000Y2\nn5g1\n");
     ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "nc.pdf", "--nc-layout"}), 0) << err;
-    EXPECT_EQ(PdfPages(Path("nc.pdf")),
-              (std::vector<std::vector<std::string>>{{Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
-                                                      "(AB CD)   X1", "G01  X1.0000   Y2",
-                                                      "n5   g1"}}));
+    EXPECT_EQ(PdfPages(Path("nc.pdf")), (std::vector<std::vector<std::string>>{
+                                            {Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
+                                             "(AB CD)   X1", "G01  X1.0000   Y2", "n5   g1"}}));
     ASSERT_EQ(Run({"--print", "part.nc", "--rows", "2-3", "--pdf", "rows.pdf"}), 0) << err;
-    EXPECT_EQ(PdfPages(Path("rows.pdf")), (std::vector<std::vector<std::string>>{
-                                              {Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));
+    EXPECT_EQ(PdfPages(Path("rows.pdf")),
+              (std::vector<std::vector<std::string>>{{Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));
 }
 
 TEST_F(PrintCommandLine, ALongRowIsCutAtTheRightMargin) {
@@ -270,7 +269,8 @@ TEST_F(PrintOnQt, PrintCommandPrintsTheMarkedBlockIntoThePdfFileChosenInTheDialo
 
 TEST_F(PrintOnQt, CompareReportPrintsLineByLineInEightPoints) {
     std::string report = home + "/report.pnt";
-    std::string text = " " + std::string("/a/part.nc") + std::string(33, ' ') + "/a/other.nc\r\n\r\n\r\n";
+    std::string text =
+        " " + std::string("/a/part.nc") + std::string(33, ' ') + "/a/other.nc\r\n\r\n\r\n";
     for (int i = 1; i <= 60; ++i) {
         std::string left = "N" + std::to_string(i) + " G01";
         text += left + std::string(36 - left.size(), ' ') + (i % 7 ? "<===> " : "<MOD> ") + left +
