@@ -77,6 +77,9 @@ int RunComparePrintDialog();
 // printed or cancelled, 0 when the report cannot be read or the job failed (the caller shows
 // "Cannot print compare results").
 int PrintCompareResults(WindowId owner, const std::string &reportPath);
+// The printing of the compare command and of the compare start: PrintCompareResults, and
+// when it fails the message "Cannot print compare results" (caption "Print Error").
+void CommandPrintCompareResults(WindowId owner, const std::string &reportPath);
 // The report's lines, read one at a time, as one document named "Compare Results".
 int PrintReportFile(WindowId owner, const std::string &reportPath);
 

@@ -121,6 +121,11 @@ int PrintCompareResults(WindowId owner, const std::string &reportPath) {
     return result;
 }
 
+void CommandPrintCompareResults(WindowId owner, const std::string &reportPath) {
+    if (!PrintCompareResults(owner, reportPath))
+        Plat().MessageBox("Cannot print compare results", "Print Error", MB_OK | MB_ICONSTOP);
+}
+
 int PrintReportFile(WindowId owner, const std::string &reportPath) {
     Printing.DocumentName = kCompareDocument;
     int fd = ::open(reportPath.c_str(), O_RDONLY);

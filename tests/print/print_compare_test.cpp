@@ -121,11 +121,23 @@ TEST_F(PrintCompareTest, MissingReportFailsAndCancelPrintsNothing) {
     EXPECT_TRUE(ed.ui.MessageBoxes().empty());
 }
 
-TEST_F(PrintCompareTest, PrinterThatCannotStartIsReportedAndTheJobFails) {
+TEST_F(PrintCompareTest, APrintingThatFailsSaysCannotPrintCompareResults) {
     ed.ui.SetDefaultPrinter("");
     ed.ui.ExpectPrintDialog({true, false, ""});
     ed.ui.ExpectMessageBox(IDOK, "No default printer");
-    EXPECT_EQ(PrintCompareResults(kMainWindow, Report(3)), 0);
+    ed.ui.ExpectMessageBox(IDOK, "Cannot print compare results");
+    CommandPrintCompareResults(kMainWindow, Report(3));
+    ASSERT_EQ(ed.ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ed.ui.MessageBoxes()[1].caption, "Print Error");
+    EXPECT_EQ(ed.ui.MessageBoxes()[1].flags & MB_ICONMASK, MB_ICONSTOP);
+    // Printed, or cancelled in the print dialog: nothing to say.
+    ed.ui.SetDefaultPrinter("Headless Printer");
+    ed.ui.ExpectPrintDialog({});
+    CommandPrintCompareResults(kMainWindow, Report(3));
+    ed.ui.ExpectPrintDialog({false});
+    CommandPrintCompareResults(kMainWindow, Report(3));
+    EXPECT_EQ(ed.ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ed.ui.PrintedDocuments().size(), 1u);
 }
 
 } // namespace
