@@ -108,6 +108,8 @@ std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequ
 }
 
 void CommandPrint(WindowId window) {
+    if (!Store.FileOpen)
+        return;
     SetCaretVisible(false);
     int printed = PrintFile(window);
     SetCaretVisible(true);
@@ -124,7 +126,7 @@ int RunPrintRequest(const PrintRequest &request) {
     Store.PendingRow = -1;
     LoadFile();
     int code =
-        Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": could not be read");
+        Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();
     RemoveWorkFiles();
     return code;

@@ -79,6 +79,8 @@ int SelectPrintFont(int points) {
 }
 
 void PrintNewLine(const char *text) {
+    if (Printing.CurrentFont.charWidth <= 0)
+        return; // no font was made for the line
     Printing.PenX = 0;
     Printing.PenY += Printing.CurrentFont.lineHeight;
     // A line longer than the page is cut at the right margin, never wrapped.
