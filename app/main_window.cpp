@@ -10,6 +10,8 @@
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
+#include "app/print_commands.h"
+#include "print/print.h"
 #include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
@@ -200,6 +202,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVEAS: CommandSaveAs(window); break;
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
+    case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
@@ -232,7 +235,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print and Compare come with their own commands.
+        // Compare comes with its own command.
         break;
     }
 }
@@ -322,6 +325,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         OnPaint(window);
         return 0;
     case WM_CLOSE:
+        // A close while a document prints stops the job; the editor stays.
+        if (PrintJobRunning()) {
+            StopPrintJob();
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)

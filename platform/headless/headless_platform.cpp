@@ -426,6 +426,8 @@ std::vector<std::string> HeadlessPlatform::Failures() const {
         all.push_back("scripted file dialog not shown: " + f);
     for (const ScriptedDialog& d : dialogScript_)
         all.push_back("scripted dialog not shown: " + std::to_string(d.resourceId));
+    if (!printScript_.empty())
+        all.push_back("scripted print dialog not shown");
     return all;
 }
 

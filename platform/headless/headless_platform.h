@@ -106,6 +106,26 @@ class HeadlessDialog : public DialogView {
     int endCode_ = 0;
 };
 
+// A page of a printed document: the lines in the order they were drawn.
+struct PrintedLine {
+    int x = 0, y = 0; // device units, y the top of the line
+    int points = 0;   // the font's point size
+    std::string text;
+};
+
+struct PrintedDocument {
+    std::string name;
+    std::string target; // "pdf:" + file, or the printer's name
+    std::vector<std::vector<PrintedLine>> pages;
+    bool ended = false, aborted = false;
+};
+
+struct ScriptedPrintDialog {
+    bool chosen = true;
+    bool selection = false;
+    std::string printer; // the printer chosen; empty: the default printer
+};
+
 class HeadlessPlatform : public Platform {
   public:
     HeadlessPlatform(int clientWidth = 800, int clientHeight = 600, int cellWidth = 8,
@@ -149,6 +169,16 @@ class HeadlessPlatform : public Platform {
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
     int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
     void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) override;
+    std::string DefaultPrinterName() override { return defaultPrinter_; }
+    int StartPrintDocument(const PrintJobRequest& request) override;
+    Rect PrintableArea() const override { return {0, 0, printWidth_, printHeight_}; }
+    bool SelectPrinterFont(int points, PrinterFont* font) override;
+    void PrintText(int x, int y, std::string_view text) override;
+    void NewPrinterPage() override;
+    bool EndPrintDocument() override;
+    void AbortPrintDocument() override;
+    void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override { return runningEditor_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
@@ -174,6 +204,17 @@ class HeadlessPlatform : public Platform {
     void ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions);
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
+
+    // The printer: a page of width x height device units at 600 dots an inch (a font of p
+    // points is 10p high and 5p wide), its default printer's name (empty: none), the next
+    // print dialog's answer, a start that fails with a code, an end that fails, and what runs
+    // while a document lets waiting messages through.
+    void SetPrintableArea(int width, int height) { printWidth_ = width, printHeight_ = height; }
+    void SetDefaultPrinter(const std::string& name) { defaultPrinter_ = name; }
+    void ExpectPrintDialog(ScriptedPrintDialog answer) { printScript_.push_back(answer); }
+    void FailNextPrintStart(int code) { failPrintStart_ = code; }
+    void FailNextPrintEnd() { failPrintEnd_ = true; }
+    void WhilePrinting(std::function<void()> pending) { whilePrinting_ = std::move(pending); }
 
     // ---- what a test reads --------------------------------------------------------------
     int Columns() const { return columns_; }
@@ -205,6 +246,10 @@ class HeadlessPlatform : public Platform {
         int section;
     };
     const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
+    const std::vector<PrintDialogRequest>& PrintDialogs() const { return printRequests_; }
+    const std::vector<PrintedDocument>& PrintedDocuments() const { return printed_; }
+    bool PrintDocumentOpen() const { return printOpen_; }
+    int PendingMessagePasses() const { return pendingPasses_; }
     // Everything asked that no script answered, and scripts left unused.
     std::vector<std::string> Failures() const;
     void ClearFailures() { failures_.clear(); }
@@ -242,6 +287,18 @@ class HeadlessPlatform : public Platform {
     int activations_ = 0;
     bool quit_ = false;
     int quitCode_ = 0;
+    int printWidth_ = 4250, printHeight_ = 6300;
+    std::string defaultPrinter_ = "Headless Printer";
+    std::deque<ScriptedPrintDialog> printScript_;
+    std::vector<PrintDialogRequest> printRequests_;
+    std::string chosenPrinter_; // the last print dialog's choice, until the document ends
+    std::vector<PrintedDocument> printed_;
+    bool printOpen_ = false;
+    int printPoints_ = 0;
+    int failPrintStart_ = PRINTER_OK;
+    bool failPrintEnd_ = false;
+    std::function<void()> whilePrinting_;
+    int pendingPasses_ = 0;
     std::vector<std::string> failures_;
 };
 
