@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void ForgetCutRows() {
 }
 
 void CommandCut(WindowId window) {
+    UndoStepScope step;
     if (Store.ViewOnly || View.BlockStart.Row == -1)
         return;
     if (View.NcMode)
@@ -128,6 +130,7 @@ void CommandCopy(WindowId window) {
 }
 
 void CommandPaste(WindowId window) {
+    UndoStepScope step; // with the marked block it replaces
     if (Store.ViewOnly)
         return;
     if (View.BlockMarking)
@@ -156,6 +159,7 @@ void CommandPaste(WindowId window) {
 }
 
 void CommandDelete(WindowId window) {
+    UndoStepScope step;
     if (Store.ViewOnly)
         return;
     if (View.BlockStart.Row == -1) {

@@ -7,11 +7,13 @@
 #include "app/macro_state.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "app/undo_commands.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -169,8 +171,11 @@ LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+// One pass over its rows is one undo step.
 void RunNcUtility(void (*command)()) {
+    BeginUndoStep();
     command();
+    EndUndoStep();
     SendToMain(WM_PAINT);
 }
 
@@ -179,7 +184,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
     int id = LowWord(wParam);
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || id < IDM_OPEN || id > IDM_ABOUT)
+    bool undo = id == IDM_UNDO || id == IDM_REDO;
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || ((id < IDM_OPEN || id > IDM_ABOUT) && !undo))
         return;
     switch (id) {
     case IDM_OPEN: CommandOpen(window); break;
@@ -188,6 +194,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
+    case IDM_UNDO: CommandUndo(window); break;
+    case IDM_REDO: CommandRedo(window); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
     case IDM_PASTE: CommandPaste(window); break;
@@ -258,6 +266,8 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
+    p.EnableMenuItem(IDM_UNDO, open && !Store.ViewOnly && CanUndo());
+    p.EnableMenuItem(IDM_REDO, open && !Store.ViewOnly && CanRedo());
     if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {

@@ -4,6 +4,7 @@
 #include "resources/resources.h"
 #include "view/view.h"
 #include "view/view_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +109,7 @@ void EnterKey(WindowId window, bool withCtrl) {
             RefuseOverlong();
             return;
         }
+        UndoStepScope step;
         if (p < TextLength(Store.LineBuffer))
             Store.LineBuffer[p] = '\0';
         WriteRow(View.CurrentRow);
@@ -212,6 +214,7 @@ void DeleteKey(WindowId window) {
         RefuseOverlong();
         return;
     }
+    bool typed = Store.PendingRow == View.CurrentRow;
     Store.PendingRow = View.CurrentRow;
     Store.Modified = 1;
     int p = EditPosition();
@@ -221,6 +224,9 @@ void DeleteKey(WindowId window) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
         RepaintEditedRow(window);
     } else if (p == n) {
+        // Text typed on the row is an undo step of its own, before the join.
+        if (typed && View.CurrentRow < Store.LastRow)
+            WriteRow(View.CurrentRow);
         // Joined or refused, LineBuffer holds the row's text and the row stays pending.
         JoinRows(View.CurrentRow);
         PaintFromRow(window, View.CurrentRow);
