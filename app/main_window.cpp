@@ -224,6 +224,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         // Print, Compare, Find, Replace, colours and macros come with their own commands.
         break;
     }
+    // A command from the menu is followed by no key-up that would bring the menu up to date.
+    UpdateUndoMenuItems();
 }
 
 } // namespace
@@ -242,6 +244,12 @@ void SetMouseTimer(bool slow) {
     App.MouseTimerSlow = slow;
     App.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
+}
+
+void UpdateUndoMenuItems() {
+    bool editable = Store.FileOpen && !Store.ViewOnly;
+    Plat().EnableMenuItem(IDM_UNDO, editable && CanUndo());
+    Plat().EnableMenuItem(IDM_REDO, editable && CanRedo());
 }
 
 void UpdateMenuState(WindowId) {
@@ -266,8 +274,7 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
-    p.EnableMenuItem(IDM_UNDO, open && !Store.ViewOnly && CanUndo());
-    p.EnableMenuItem(IDM_REDO, open && !Store.ViewOnly && CanRedo());
+    UpdateUndoMenuItems();
     if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {

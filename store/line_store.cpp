@@ -409,6 +409,18 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
 }
 
+// Whether the row is a changed row whose record is exactly `record` (text and LF).
+bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
+    if (row > Store.LastRow || Store.ChangeFd < 0)
+        return false;
+    IndexEntry e = ReadEntry(row);
+    if (e.Type != 'C')
+        return false;
+    size_t got = 0;
+    const char* bytes = TextBytes(e, n, &got);
+    return got == n && std::memcmp(bytes, record, n) == 0;
+}
+
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
     bool loaded = e.Type == 'O';
@@ -754,6 +766,10 @@ void WriteRow(RowIndex row) {
     char record[kLineBufferSize + 1];
     std::memcpy(record, Store.LineBuffer, length);
     record[length] = '\n';
+    // A changed row written back with the text it holds (a row left pending after a join)
+    // stays as it is: no new record, and no step that changes nothing.
+    if (ChangedRowHolds(row, record, length + 1))
+        return;
     std::uint64_t offset = Store.ChangeEnd;
     if (!AppendChangeRecord(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
