@@ -90,6 +90,9 @@ void HistoryFailed(const char* what, int error) {
 
 void HistoryDamaged() { HistoryEnds("is damaged"); }
 
+void WriteHeader();
+
+// Writes what is buffered, then the header that goes with it.
 bool Flush() {
     if (out.Used == 0)
         return true;
@@ -98,7 +101,8 @@ bool Flush() {
         return false;
     }
     out.Used = 0;
-    return true;
+    WriteHeader();
+    return Undo.Active;
 }
 
 void Append(const void* data, size_t n) {
@@ -144,18 +148,37 @@ void Patch(std::uint64_t at, std::uint64_t v) {
         HistoryFailed("written", errno);
 }
 
-std::uint64_t BeginItem(char kind) {
+// An item whose length is known when it begins (0: written when it ends).
+std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
     std::uint64_t start = Undo.End;
-    Append(&kind, 1);
-    AppendU64(0);
+    unsigned char head[kItemHead];
+    head[0] = static_cast<unsigned char>(kind);
+    PutU64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
+    Append(head, sizeof head);
     return start;
 }
 
-void EndItem(std::uint64_t start, char kind) {
+void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
     std::uint64_t length = Undo.End + kItemTail - start;
-    AppendU64(length);
-    Append(&kind, 1);
-    Patch(start + 1, length);
+    unsigned char tail[kItemTail];
+    PutU64(tail, length);
+    tail[8] = static_cast<unsigned char>(kind);
+    Append(tail, sizeof tail);
+    if (!lengthKnown)
+        Patch(start + 1, length);
+}
+
+// A small item in one piece.
+void AppendItem(char kind, const unsigned char* body, size_t n) {
+    unsigned char item[kItemHead + 16 + kItemTail];
+    std::uint64_t length = kItemHead + n + kItemTail;
+    item[0] = static_cast<unsigned char>(kind);
+    PutU64(item + 1, length);
+    if (n > 0)
+        std::memcpy(item + kItemHead, body, n);
+    PutU64(item + kItemHead + n, length);
+    item[kItemHead + n + 8] = static_cast<unsigned char>(kind);
+    Append(item, static_cast<size_t>(length));
 }
 
 void WriteHeader() {
@@ -173,13 +196,15 @@ void WriteHeader() {
 void FlushRun() {
     if (run.Count == 0)
         return;
-    std::uint64_t start = BeginItem('W');
-    AppendU32(static_cast<std::uint32_t>(run.First));
-    AppendU32(static_cast<std::uint32_t>(run.Count));
     size_t n = static_cast<size_t>(run.Count) * kEntrySize;
+    std::uint64_t start = BeginItem('W', 8 + 2 * n);
+    unsigned char rows[8];
+    PutU32(rows, static_cast<std::uint32_t>(run.First));
+    PutU32(rows + 4, static_cast<std::uint32_t>(run.Count));
+    Append(rows, sizeof rows);
     Append(run.Before.data(), n);
     Append(run.After.data(), n);
-    EndItem(start, 'W');
+    EndItem(start, 'W', true);
     run.Count = 0;
 }
 
@@ -211,8 +236,8 @@ void StartRecord(RowIndex row) {
         DropRedo();
         if (!Undo.Active)
             return;
-        Undo.StepStart = BeginItem('B');
-        EndItem(Undo.StepStart, 'B');
+        Undo.StepStart = Undo.End;
+        AppendItem('B', nullptr, 0);
         Undo.StepOpen = true;
         Undo.StepFirstRow = -1;
     }
@@ -225,17 +250,16 @@ void CloseStep() {
     if (!Undo.StepOpen)
         return;
     FlushRun();
-    std::uint64_t start = BeginItem('E');
-    AppendU64(Undo.StepStart);
-    AppendU32(static_cast<std::uint32_t>(Undo.StepFirstRow));
-    EndItem(start, 'E');
+    unsigned char body[12];
+    PutU64(body, Undo.StepStart);
+    PutU32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
+    AppendItem('E', body, sizeof body);
     Undo.StepOpen = false;
     Undo.Position = Undo.End;
     if (Undo.SavedAtStepEnd)
         Undo.SavedPosition = Undo.Position;
     Undo.SavedAtStepEnd = false;
-    if (Flush())
-        WriteHeader();
+    // Written when the buffer fills or the history is read: a step costs no file access.
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -719,10 +743,10 @@ void RecordRowsInserted(RowIndex row, RowIndex count) {
         return;
     StartRecord(row);
     FlushRun();
-    std::uint64_t start = BeginItem('I');
-    AppendU32(static_cast<std::uint32_t>(row));
-    AppendU32(static_cast<std::uint32_t>(count));
-    EndItem(start, 'I');
+    unsigned char body[8];
+    PutU32(body, static_cast<std::uint32_t>(row));
+    PutU32(body + 4, static_cast<std::uint32_t>(count));
+    AppendItem('I', body, sizeof body);
 }
 
 void RecordRowsDeleted(RowIndex row, RowIndex count) {
@@ -730,7 +754,7 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
         return;
     StartRecord(row);
     FlushRun();
-    std::uint64_t start = BeginItem('D');
+    std::uint64_t start = BeginItem('D', 8 + static_cast<std::uint64_t>(count) * kEntrySize);
     AppendU32(static_cast<std::uint32_t>(row));
     AppendU32(static_cast<std::uint32_t>(count));
     std::vector<unsigned char>& entries = run.Before;
@@ -740,7 +764,7 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
         Append(entries.data(), static_cast<size_t>(n) * kEntrySize);
         done += n;
     }
-    EndItem(start, 'D');
+    EndItem(start, 'D', true);
 }
 
 QuietRowChange::QuietRowChange() { ++Undo.QuietChanges; }

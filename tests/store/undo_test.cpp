@@ -192,13 +192,14 @@ TEST_F(UndoTest, ANewEditAfterUndoDropsTheRedoSteps) {
     SetText(0, "3");
     UndoStep();
     UndoStep();
-    auto size = fs::file_size(Undo.HistoryPath);
+    std::uint64_t end = Undo.End;
     SetText(1, "X");
     EXPECT_FALSE(CanRedo());
     EXPECT_EQ(RedoStep(), -1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1", "X", ""}));
-    EXPECT_LT(fs::file_size(Undo.HistoryPath), size + 100) << "the dropped steps stay in the file";
+    EXPECT_LT(Undo.End, end) << "the two dropped steps are still in the history";
     UndoStep();
+    EXPECT_EQ(fs::file_size(Undo.HistoryPath), Undo.End);
     UndoStep();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", ""}));
     EXPECT_EQ(Types(), "OOO");
