@@ -184,8 +184,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
     int id = LowWord(wParam);
-    bool undo = id == IDM_UNDO || id == IDM_REDO;
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || ((id < IDM_OPEN || id > IDM_ABOUT) && !undo))
+    bool known = (id >= IDM_OPEN && id <= IDM_ABOUT) || id == IDM_UNDO || id == IDM_REDO;
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
         return;
     switch (id) {
     case IDM_OPEN: CommandOpen(window); break;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kScanPiece = 1 << 20;
 
-std::vector<char>& ScanBuffer() {
+std::vector<char> &ScanBuffer() {
     static std::vector<char> piece(kScanPiece);
     return piece;
 }
@@ -28,15 +28,15 @@ std::vector<char>& ScanBuffer() {
 std::string Reason(int error) { return std::strerror(error); }
 
 // Calls found(i) for every LF or NUL byte p[i], in order, until found returns false.
-template <typename F> bool ForEachSeparator(const char* p, size_t n, F found) {
+template <typename F> bool ForEachSeparator(const char *p, size_t n, F found) {
     size_t i = 0;
 #if defined(__SSE2__)
     // 32 bytes at a time: most lines of an NC program are 20 to 60 bytes long.
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
     for (; i + 32 <= n; i += 32) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
         __m128i ma = _mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul));
         __m128i mb = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul));
         auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(ma)) |
@@ -55,10 +55,11 @@ template <typename F> bool ForEachSeparator(const char* p, size_t n, F found) {
 } // namespace
 
 IndexBuilder::IndexBuilder(bool showProgress)
-    : entries_(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize), showProgress_(showProgress) {}
+    : entries_(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize), showProgress_(showProgress) {
+}
 
 bool IndexBuilder::WriteSegment() {
-    Segment& s = Store.Segments[Store.CurrentSegment];
+    Segment &s = Store.Segments[Store.CurrentSegment];
     std::string path;
     int out = -1;
     bool spare = false;
@@ -100,7 +101,7 @@ bool IndexBuilder::NextSegment() {
     return true;
 }
 
-bool IndexBuilder::AddEntries(const unsigned char* entries, size_t count) {
+bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         IndexEntry e = DecodeEntry(entries + i * kEntrySize);
         if (!Add(e.Offset, e.Type))
@@ -117,8 +118,8 @@ bool IndexBuilder::Finish() {
     return ok;
 }
 
-bool ScanFileRows(IndexBuilder& index, int fd, std::string& problem) {
-    std::vector<char>& piece = ScanBuffer();
+bool ScanFileRows(IndexBuilder &index, int fd, std::string &problem) {
+    std::vector<char> &piece = ScanBuffer();
     std::uint64_t base = 0;
     for (;;) {
         ssize_t n = Io().Read(fd, piece.data(), piece.size());
@@ -137,19 +138,20 @@ bool ScanFileRows(IndexBuilder& index, int fd, std::string& problem) {
         }
         base += static_cast<std::uint64_t>(n);
         if (index.Rows() > kMaxRows) {
-            problem = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
+            problem =
+                "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
             return false;
         }
     }
 }
 
-bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count) {
+bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count) {
     if (count <= 0)
         return true;
     if (!index.Add(offset, 'O'))
         return false;
     std::int64_t left = count - 1;
-    std::vector<char>& piece = ScanBuffer();
+    std::vector<char> &piece = ScanBuffer();
     std::uint64_t at = offset;
     while (left > 0) {
         ssize_t n = PReadFull(fd, piece.data(), piece.size(), at);

@@ -527,7 +527,8 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
     std::vector<unsigned char> before;
     const RowIndex recordFirst = first, recordCount = count;
     const unsigned char* after = in;
-    if (HistoryRecords() && first >= 0 && count > 0 && std::int64_t{first} + count - 1 <= Store.LastRow) {
+    bool inStore = first >= 0 && count > 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
+    if (HistoryRecords() && inStore) {
         before.resize(static_cast<size_t>(count) * kEntrySize);
         ReadEntries(first, count, before.data());
     }

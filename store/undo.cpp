@@ -30,21 +30,21 @@ constexpr RowIndex kRunEntries = 4096;
 // Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
 constexpr int kMinFileRun = 64;
 
-void PutU32(unsigned char* p, std::uint32_t v) {
+void PutU32(unsigned char *p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-void PutU64(unsigned char* p, std::uint64_t v) {
+void PutU64(unsigned char *p, std::uint64_t v) {
     for (int i = 0; i < 8; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-std::uint32_t GetU32(const unsigned char* p) {
+std::uint32_t GetU32(const unsigned char *p) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
         v = v << 8 | p[i];
     return v;
 }
-std::uint64_t GetU64(const unsigned char* p) {
+std::uint64_t GetU64(const unsigned char *p) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
         v = v << 8 | p[i];
@@ -73,7 +73,7 @@ bool failureShown = false;
 
 // The history cannot go on: it ends (nothing is recorded until the next load) and the user
 // is told once.
-void HistoryEnds(const std::string& why) {
+void HistoryEnds(const std::string &why) {
     std::string path = Undo.HistoryPath;
     EndUndoHistory();
     if (failureShown)
@@ -84,7 +84,7 @@ void HistoryEnds(const std::string& why) {
                       "System Error", MB_OK | MB_ICONSTOP);
 }
 
-void HistoryFailed(const char* what, int error) {
+void HistoryFailed(const char *what, int error) {
     HistoryEnds(std::string("could not be ") + what + ": " + std::strerror(error));
 }
 
@@ -105,7 +105,7 @@ bool Flush() {
     return Undo.Active;
 }
 
-void Append(const void* data, size_t n) {
+void Append(const void *data, size_t n) {
     if (!Undo.Active)
         return;
     if (out.Used + n > out.Bytes.size() && !Flush())
@@ -169,7 +169,7 @@ void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
 }
 
 // A small item in one piece.
-void AppendItem(char kind, const unsigned char* body, size_t n) {
+void AppendItem(char kind, const unsigned char *body, size_t n) {
     unsigned char item[kItemHead + 16 + kItemTail];
     std::uint64_t length = kItemHead + n + kItemTail;
     item[0] = static_cast<unsigned char>(kind);
@@ -271,7 +271,7 @@ struct Item {
     std::uint64_t End() const { return Start + Length; }
 };
 
-bool ReadBytes(std::uint64_t at, void* into, size_t n) {
+bool ReadBytes(std::uint64_t at, void *into, size_t n) {
     ssize_t got = PReadFull(Undo.HistoryFd, into, n, at);
     if (got == static_cast<ssize_t>(n))
         return true;
@@ -279,15 +279,14 @@ bool ReadBytes(std::uint64_t at, void* into, size_t n) {
     return false;
 }
 
-bool ValidItem(const Item& item) {
-    if (item.Length >= kItemHead + kItemTail && item.Start >= kHeaderSize &&
-        item.End() <= Undo.End)
+bool ValidItem(const Item &item) {
+    if (item.Length >= kItemHead + kItemTail && item.Start >= kHeaderSize && item.End() <= Undo.End)
         return true;
     HistoryDamaged();
     return false;
 }
 
-bool ItemAt(std::uint64_t at, Item* item) {
+bool ItemAt(std::uint64_t at, Item *item) {
     unsigned char h[kItemHead];
     if (!ReadBytes(at, h, sizeof h))
         return false;
@@ -295,7 +294,7 @@ bool ItemAt(std::uint64_t at, Item* item) {
     return ValidItem(*item);
 }
 
-bool ItemBefore(std::uint64_t end, Item* item) {
+bool ItemBefore(std::uint64_t end, Item *item) {
     unsigned char t[kItemTail];
     if (end < kHeaderSize + kItemTail || !ReadBytes(end - kItemTail, t, sizeof t))
         return false;
@@ -312,20 +311,20 @@ bool ItemBefore(std::uint64_t end, Item* item) {
 class BodyReader {
   public:
     explicit BodyReader(std::uint64_t at) : at_(at) {}
-    bool Read(void* into, size_t n) {
+    bool Read(void *into, size_t n) {
         if (!ReadBytes(at_, into, n))
             return false;
         at_ += n;
         return true;
     }
-    bool U32(std::uint32_t* v) {
+    bool U32(std::uint32_t *v) {
         unsigned char b[4];
         if (!Read(b, 4))
             return false;
         *v = GetU32(b);
         return true;
     }
-    bool U64(std::uint64_t* v) {
+    bool U64(std::uint64_t *v) {
         unsigned char b[8];
         if (!Read(b, 8))
             return false;
@@ -344,11 +343,12 @@ class BodyReader {
 // loaded file by their first offset and count, everything else entry by entry.
 class SnapshotWriter {
   public:
-    void Add(const unsigned char* entry) {
+    void Add(const unsigned char *entry) {
         IndexEntry e = DecodeEntry(entry);
         if (e.Type == 'O' && runCount_ > 0 && e.Offset > runLast_) {
             if (runCount_ < kMinFileRun)
-                std::memcpy(&short_[static_cast<size_t>(runCount_) * kEntrySize], entry, kEntrySize);
+                std::memcpy(&short_[static_cast<size_t>(runCount_) * kEntrySize], entry,
+                            kEntrySize);
             ++runCount_;
             runLast_ = e.Offset;
             return;
@@ -381,11 +381,12 @@ class SnapshotWriter {
         }
         runCount_ = 0;
     }
-    void AddLiteral(const unsigned char* entries, size_t n) {
+    void AddLiteral(const unsigned char *entries, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             if (literalCount_ == kRunEntries)
                 FlushLiteral();
-            std::memcpy(&literal_[literalCount_ * kEntrySize], entries + i * kEntrySize, kEntrySize);
+            std::memcpy(&literal_[literalCount_ * kEntrySize], entries + i * kEntrySize,
+                        kEntrySize);
             ++literalCount_;
         }
     }
@@ -425,8 +426,8 @@ void AppendSnapshot() {
 void SwitchGeneration(std::uint32_t generation) {
     if (generation == Undo.Generation || generation >= Undo.Generations.size())
         return;
-    UndoGeneration& current = Undo.Generations[Undo.Generation];
-    UndoGeneration& next = Undo.Generations[generation];
+    UndoGeneration &current = Undo.Generations[Undo.Generation];
+    UndoGeneration &next = Undo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
     Store.LoadedFd = next.Fd;
@@ -457,7 +458,8 @@ bool RestoreSnapshot(std::uint64_t at) {
         } else if (ok) {
             for (std::uint32_t done = 0; ok && done < count;) {
                 std::uint32_t n = std::min<std::uint32_t>(count - done, kRunEntries);
-                ok = body.Read(entries.data(), n * kEntrySize) && index.AddEntries(entries.data(), n);
+                ok = body.Read(entries.data(), n * kEntrySize) &&
+                     index.AddEntries(entries.data(), n);
                 done += n;
             }
         }
@@ -468,27 +470,27 @@ bool RestoreSnapshot(std::uint64_t at) {
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
-        Plat().MessageBox("The rows as they were before the save could not be brought back: " +
-                              problem + ".",
-                          "System Error", MB_OK | MB_ICONSTOP);
+        Plat().MessageBox(
+            "The rows as they were before the save could not be brought back: " + problem + ".",
+            "System Error", MB_OK | MB_ICONSTOP);
     }
     return ok;
 }
 
 // ---- undoing and redoing ------------------------------------------------------------------
 
-bool ApplyEntries(BodyReader& body, bool forward) {
+bool ApplyEntries(BodyReader &body, bool forward) {
     std::uint32_t row, count;
     if (!body.U32(&row) || !body.U32(&count) || count > static_cast<std::uint32_t>(kRunEntries))
         return false;
     size_t n = static_cast<size_t>(count) * kEntrySize;
-    std::vector<unsigned char>& entries = run.Before; // the run is empty while applying
+    std::vector<unsigned char> &entries = run.Before; // the run is empty while applying
     if (!ReadBytes(body.At() + (forward ? n : 0), entries.data(), n))
         return false;
     return WriteEntries(static_cast<RowIndex>(row), static_cast<RowIndex>(count), entries.data());
 }
 
-bool ApplyDeletion(BodyReader& body, bool forward) {
+bool ApplyDeletion(BodyReader &body, bool forward) {
     std::uint32_t row, count;
     if (!body.U32(&row) || !body.U32(&count))
         return false;
@@ -498,7 +500,7 @@ bool ApplyDeletion(BodyReader& body, bool forward) {
         return true;
     }
     InsertEntryRows(first, static_cast<RowIndex>(count));
-    std::vector<unsigned char>& entries = run.Before;
+    std::vector<unsigned char> &entries = run.Before;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t n = std::min<std::uint32_t>(count - done, kRunEntries);
         if (!body.Read(entries.data(), n * kEntrySize))
@@ -509,7 +511,7 @@ bool ApplyDeletion(BodyReader& body, bool forward) {
     return true;
 }
 
-bool ApplyGeneration(BodyReader& body, bool forward) {
+bool ApplyGeneration(BodyReader &body, bool forward) {
     unsigned char head[13];
     if (!body.Read(head, sizeof head))
         return false;
@@ -522,12 +524,14 @@ bool ApplyGeneration(BodyReader& body, bool forward) {
     return RestoreSnapshot(forward ? snapshotA + 8 + lengthA : snapshotA);
 }
 
-bool ApplyItem(const Item& item, bool forward) {
+bool ApplyItem(const Item &item, bool forward) {
     BodyReader body(item.Body());
     std::uint32_t row, count;
     switch (item.Kind) {
-    case 'W': return ApplyEntries(body, forward);
-    case 'D': return ApplyDeletion(body, forward);
+    case 'W':
+        return ApplyEntries(body, forward);
+    case 'D':
+        return ApplyDeletion(body, forward);
     case 'I':
         if (!body.U32(&row) || !body.U32(&count))
             return false;
@@ -536,12 +540,14 @@ bool ApplyItem(const Item& item, bool forward) {
         else
             RemoveEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
         return true;
-    case 'G': return ApplyGeneration(body, forward);
-    default: return true;
+    case 'G':
+        return ApplyGeneration(body, forward);
+    default:
+        return true;
     }
 }
 
-bool ReadStepEnd(const Item& end, std::uint64_t* stepStart, RowIndex* firstRow) {
+bool ReadStepEnd(const Item &end, std::uint64_t *stepStart, RowIndex *firstRow) {
     BodyReader body(end.Body());
     std::uint64_t start;
     std::uint32_t row;
@@ -553,7 +559,7 @@ bool ReadStepEnd(const Item& end, std::uint64_t* stepStart, RowIndex* firstRow) 
 }
 
 // Walks back over the items of the step that ends at Position; false when it failed.
-bool UndoItems(RowIndex* firstRow) {
+bool UndoItems(RowIndex *firstRow) {
     Item item;
     for (;;) {
         if (Undo.Position <= kHeaderSize || !ItemBefore(Undo.Position, &item))
@@ -593,7 +599,7 @@ bool CrossSavesForward() {
     return true;
 }
 
-bool RedoItems(RowIndex* firstRow) {
+bool RedoItems(RowIndex *firstRow) {
     Item item;
     if (!CrossSavesForward() || Undo.Position >= Undo.End || !ItemAt(Undo.Position, &item) ||
         item.Kind != 'B')
@@ -713,8 +719,8 @@ namespace store_detail {
 
 bool HistoryRecords() { return Undo.Active && !Undo.Applying && !Undo.Loading; }
 
-void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char* before,
-                          const unsigned char* after) {
+void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char *before,
+                          const unsigned char *after) {
     if (count <= 0)
         return;
     StartRecord(first);
@@ -757,7 +763,7 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     std::uint64_t start = BeginItem('D', 8 + static_cast<std::uint64_t>(count) * kEntrySize);
     AppendU32(static_cast<std::uint32_t>(row));
     AppendU32(static_cast<std::uint32_t>(count));
-    std::vector<unsigned char>& entries = run.Before;
+    std::vector<unsigned char> &entries = run.Before;
     for (RowIndex done = 0; done < count && Undo.Active;) {
         RowIndex n = std::min(count - done, kRunEntries);
         ReadEntries(row + done, n, entries.data());
@@ -834,7 +840,7 @@ void EndUndoHistory() {
         Io().Close(Undo.HistoryFd);
         Io().Unlink(Undo.HistoryPath);
     }
-    for (const UndoGeneration& g : Undo.Generations)
+    for (const UndoGeneration &g : Undo.Generations)
         if (g.Fd >= 0)
             Io().Close(g.Fd);
     int depth = Undo.Depth;

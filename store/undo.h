@@ -40,7 +40,7 @@ struct UndoGeneration {
 struct UndoState {
     std::string HistoryPath; // InstanceTag + "undo.his" in WorkDir
     int HistoryFd = -1;
-    bool Active = false;     // a history is kept for the loaded file
+    bool Active = false; // a history is kept for the loaded file
     // Offsets in the history file: the state shown is the one after the item that ends at
     // Position; items from Position to End are redo steps (or the step being recorded).
     std::uint64_t Position = 0;
@@ -72,8 +72,8 @@ void EndUndoStep();
 struct UndoStepScope {
     UndoStepScope() { BeginUndoStep(); }
     ~UndoStepScope() { EndUndoStep(); }
-    UndoStepScope(const UndoStepScope&) = delete;
-    UndoStepScope& operator=(const UndoStepScope&) = delete;
+    UndoStepScope(const UndoStepScope &) = delete;
+    UndoStepScope &operator=(const UndoStepScope &) = delete;
 };
 
 bool CanUndo();

@@ -27,11 +27,11 @@ std::string SavedNow() {
     return text;
 }
 
-void Undo(EditorSession& ed) { ed.Key('Z', false, true); }
-void Redo(EditorSession& ed) { ed.Key('Y', false, true); }
-void Save(EditorSession& ed) { ed.Key('S', false, true); }
+void Undo(EditorSession &ed) { ed.Key('Z', false, true); }
+void Redo(EditorSession &ed) { ed.Key('Y', false, true); }
+void Save(EditorSession &ed) { ed.Key('S', false, true); }
 
-void CaretTo(EditorSession& ed, RowIndex row, int column) {
+void CaretTo(EditorSession &ed, RowIndex row, int column) {
     ed.Key(VK_LEFT);              // a plain key ends a marking
     ed.Key(VK_HOME, false, true); // Ctrl+Home: the first row
     for (RowIndex r = 0; r < row; ++r)
@@ -41,117 +41,117 @@ void CaretTo(EditorSession& ed, RowIndex row, int column) {
 }
 
 // Marks `count` rows from `row` on with Shift+Down, as the user does.
-void MarkRows(EditorSession& ed, RowIndex row, int count) {
+void MarkRows(EditorSession &ed, RowIndex row, int count) {
     CaretTo(ed, row, 0);
     for (int i = 0; i < count; ++i)
         ed.Key(VK_DOWN, true);
 }
 
-void MarkText(EditorSession& ed, RowIndex row, int column, int count) {
+void MarkText(EditorSession &ed, RowIndex row, int column, int count) {
     CaretTo(ed, row, column);
     for (int i = 0; i < count; ++i)
         ed.Key(VK_RIGHT, true);
 }
 
 struct EditKind {
-    const char* name;
-    std::function<void(EditorSession&)> edit;
+    const char *name;
+    std::function<void(EditorSession &)> edit;
     bool changesFileOnDisk = false; // the merge writes the file itself
     int steps = 1;                  // undo steps the edit makes
 };
 
 const EditKind kEditKinds[] = {
     {"TypingOnARow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 3, 4);
          ed.Type(" G17");
          ed.Key(VK_DOWN);
      }},
     {"TypingOnTheFinalRow", // the command that follows ends the typing
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          ed.Key(VK_END, false, true);
          ed.Type("N70 M02");
      }},
     {"EnterSplitsARow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 4, 8);
          ed.Type("\n");
      }},
     {"EnterAtColumnZero",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 2, 0);
          ed.Type("\n");
      }},
     {"TypingThenEnter", // the typing, then the split: two steps
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 5, 3);
          ed.Type("9\n");
      },
      false, 2},
     {"CtrlEnterCutsTheRowOff",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 4, 7);
          ed.Key(VK_RETURN, false, true);
      }},
     {"CtrlEnterAtColumnZeroDeletesTheRow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 6, 0);
          ed.Key(VK_RETURN, false, true);
      }},
     {"BackspaceJoinsRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 3, 0);
          ed.Key(VK_BACK);
      }},
     {"DeleteJoinsRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          CaretTo(ed, 6, 0);
          ed.Key(VK_END);
          ed.Key(VK_DELETE);
      }},
     {"CutRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkRows(ed, 2, 3);
          ed.Key('X', false, true);
      }},
     {"CutTextInARow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkText(ed, 3, 4, 4);
          ed.Key('X', false, true);
      }},
     {"PasteRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkRows(ed, 2, 2);
          ed.Key('C', false, true);
          CaretTo(ed, 7, 0);
          ed.Key('V', false, true);
      }},
     {"PasteTextInARow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkText(ed, 3, 0, 4);
          ed.Key('C', false, true);
          CaretTo(ed, 6, 3);
          ed.Key('V', false, true);
      }},
     {"PasteOverAMarkedBlock",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkRows(ed, 1, 1);
          ed.Key('C', false, true);
          MarkRows(ed, 4, 2);
          ed.Key('V', false, true);
      }},
     {"DeleteRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkRows(ed, 1, 4);
          ed.Key(VK_DELETE);
      }},
     {"DeleteTextInARow",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkText(ed, 4, 4, 4);
          ed.Key(VK_DELETE);
      }},
     {"Merge",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          std::string source = ed.WriteFile("sub.nc", "G17\r\nG40 G49\r\n");
          CaretTo(ed, 3, 0);
          ed.ui.ExpectMessageBox(IDYES, "Merge function");
@@ -159,14 +159,17 @@ const EditKind kEditKinds[] = {
          ed.Command(IDM_MERGE);
      },
      true},
-    {"Renumber", [](EditorSession& ed) { Renumber(ed, {"100", "5", "4", "0", false}); }},
-    {"StripLineNumbers", [](EditorSession& ed) { Strip(ed); }},
-    {"Shift", [](EditorSession& ed) { Shift(ed, "1.5", "3", "XY"); }},
-    {"Scale", [](EditorSession& ed) { Scale(ed, "2", "2", "XYZ"); }},
-    {"AbsoluteToIncremental", [](EditorSession& ed) { AbsToIncr(ed, "4", "XY"); }},
-    {"IncrementalToAbsolute", [](EditorSession& ed) { IncrToAbs(ed, "4", "XY"); }},
+    {"Renumber",
+     [](EditorSession &ed) {
+         Renumber(ed, {"100", "5", "4", "0", false});
+     }},
+    {"StripLineNumbers", [](EditorSession &ed) { Strip(ed); }},
+    {"Shift", [](EditorSession &ed) { Shift(ed, "1.5", "3", "XY"); }},
+    {"Scale", [](EditorSession &ed) { Scale(ed, "2", "2", "XYZ"); }},
+    {"AbsoluteToIncremental", [](EditorSession &ed) { AbsToIncr(ed, "4", "XY"); }},
+    {"IncrementalToAbsolute", [](EditorSession &ed) { IncrToAbs(ed, "4", "XY"); }},
     {"RenumberMarkedRows",
-     [](EditorSession& ed) {
+     [](EditorSession &ed) {
          MarkRows(ed, 3, 2);
          Renumber(ed, {"7", "1", "2", "0", false});
      }},
@@ -178,7 +181,7 @@ class EachEditKind : public ::testing::TestWithParam<EditKind> {};
 // undone gives the file before byte for byte, redone and saved the file after, and undone
 // across that save and saved again the file before.
 TEST_P(EachEditKind, UndoRedoAndSaveGiveTheFilesBeforeAndAfter) {
-    const EditKind& kind = GetParam();
+    const EditKind &kind = GetParam();
     std::string after;
     {
         EditorSession ed;
@@ -220,7 +223,7 @@ TEST_P(EachEditKind, UndoRedoAndSaveGiveTheFilesBeforeAndAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachEditKind, ::testing::ValuesIn(kEditKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class UndoCommandsTest : public EditorTest {
   protected:
@@ -235,8 +238,13 @@ TEST_F(UndoCommandsTest, MixedSequenceUndoneAndRedoneInPart) {
         [&] { CaretTo(ed, 2, 0), ed.Type("(A)"), ed.Key(VK_DOWN); },
         [&] { CaretTo(ed, 4, 5), ed.Type("\n"); },
         [&] { MarkRows(ed, 6, 2), ed.Key(VK_DELETE); },
-        [&] { Renumber(ed, {"10", "10", "3", "0", false}); },
-        [&] { MarkRows(ed, 1, 2), ed.Key('C', false, true), CaretTo(ed, 0, 0), ed.Key('V', false, true); },
+        [&] {
+            Renumber(ed, {"10", "10", "3", "0", false});
+        },
+        [&] {
+            MarkRows(ed, 1, 2), ed.Key('C', false, true), CaretTo(ed, 0, 0),
+                ed.Key('V', false, true);
+        },
         [&] { CaretTo(ed, 5, 0), ed.Key(VK_BACK); },
         [&] { Shift(ed, "0.25", "3", "X"); },
         [&] { MarkText(ed, 3, 0, 3), ed.Key('X', false, true); },
@@ -253,7 +261,7 @@ TEST_F(UndoCommandsTest, MixedSequenceUndoneAndRedoneInPart) {
             ASSERT_EQ(EditorSession::ReadFile(path), states[5]);
         }
     }
-    auto expectAt = [&](size_t k, const char* when) {
+    auto expectAt = [&](size_t k, const char *when) {
         EXPECT_TRUE(SavedNow() == states[k]) << when << ": not the state after edit " << k;
         EXPECT_EQ(Store.Modified, k == 5 ? 0 : 1) << when;
     };
@@ -330,10 +338,10 @@ TEST_F(UndoCommandsTest, UndoOfAMergeThenExitWithoutSavingLeavesTheFileAsItWas) 
 }
 
 TEST_F(UndoCommandsTest, TheMenuItemsAndTheirStates) {
-    const MenuItem* undo = nullptr;
-    const MenuItem* redo = nullptr;
-    for (const MenuPopup& p : MainMenu())
-        for (const MenuItem& i : p.items) {
+    const MenuItem *undo = nullptr;
+    const MenuItem *redo = nullptr;
+    for (const MenuPopup &p : MainMenu())
+        for (const MenuItem &i : p.items) {
             if (i.id == IDM_UNDO && p.text == "&Edit")
                 undo = &i;
             if (i.id == IDM_REDO && p.text == "&Edit")

@@ -29,11 +29,14 @@ class UndoTest : public StoreTest {
     struct State {
         std::vector<std::string> rows;
         std::string types, saved;
-        bool operator==(const State&) const = default;
-        friend void PrintTo(const State& s, std::ostream* os) {
+        bool operator==(const State &) const = default;
+        friend void PrintTo(const State &s, std::ostream *os) {
             *os << "types " << s.types << ", saved \"";
             for (char c : s.saved)
-                *os << (c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\0' ? "\\0" : std::string(1, c));
+                *os << (c == '\r'   ? "\\r"
+                        : c == '\n' ? "\\n"
+                        : c == '\0' ? "\\0"
+                                    : std::string(1, c));
             *os << "\"";
         }
     };
@@ -56,12 +59,12 @@ class UndoTest : public StoreTest {
 };
 
 struct RowOperation {
-    const char* name;
+    const char *name;
     bool big; // on 12000 numbered rows (three segments), else on kMixed
     std::function<void()> apply;
 };
 
-void SetText(RowIndex row, const char* text) {
+void SetText(RowIndex row, const char *text) {
     SetLineBuffer(text);
     WriteRow(row);
 }
@@ -77,7 +80,7 @@ void PasteRows(RowIndex at, RowIndex first, RowIndex n) {
 class RowOperations : public UndoTest, public ::testing::WithParamInterface<RowOperation> {};
 
 TEST_P(RowOperations, UndoGivesTheRowsBeforeAndRedoTheRowsAfter) {
-    const RowOperation& op = GetParam();
+    const RowOperation &op = GetParam();
     LoadText(op.big ? Numbered(12000) : kMixed);
     State before = Now();
     op.apply();
@@ -139,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         RowOperation{"PasteRows", false, [] { PasteRows(1, 3, 3); }},
         RowOperation{"PasteRowsAcrossSegments", true, [] { PasteRows(4990, 100, 6000); }},
-        RowOperation{"WritePendingFinalRow",
-                     false,
+        RowOperation{"WritePendingFinalRow", false,
                      [] {
                          SetLineBuffer("N50");
                          Store.PendingRow = Store.LastRow;
@@ -154,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                          DeleteRows(100, 50);
                          InsertBlankRows(7000, 10);
                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UndoTest, StepsAreTheOutermostPairAndEmptyStepsLeaveNoTrace) {
     LoadText("A\nB\nC\n");
@@ -319,7 +321,7 @@ TEST_F(UndoTest, RedoAfterUndoingEverythingOfALargeFile) {
     for (int i = 0; i < 3; ++i)
         UndoStep();
     EXPECT_EQ(Now(), s0);
-    for (const State& s : states) {
+    for (const State &s : states) {
         RedoStep();
         EXPECT_EQ(Now(), s);
     }
