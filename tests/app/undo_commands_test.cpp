@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "store/block_buffer.h"
 #include "store/undo.h"
+#include "tests/macros/macro_test_support.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
@@ -435,6 +436,44 @@ TEST_F(UndoCommandsTest, TheBlockBufferIsNotUndone) {
     EXPECT_EQ(ed.StoreRow(0), "N10 G90 G21");
     EXPECT_EQ(ed.StoreRow(1), "N20 G00 X1.5 Y2.");
     EXPECT_EQ(ed.StoreRow(2), "%");
+}
+
+// A continuous macro run is one step; each press of Step in the step dialog is one.
+TEST_F(UndoCommandsTest, AMacroRunIsOneStep) {
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "N" + std::to_string((i + 1) * 10) + " X1\n";
+    std::string path = ed.Open(text);
+    CaretTo(ed, 5, 0);
+    StartRecording(ed, "mark");
+    ed.Key(VK_HOME);
+    ed.Type("W ");
+    ed.Key(VK_DOWN);
+    ed.Command(IDM_END_RECORD);
+    std::string recorded = SavedNow();
+
+    ContinuousRun run = PlayContinuously(ed, 0, 1000);
+    ASSERT_TRUE(run.endedByItself);
+    ASSERT_EQ(run.ticks, 25);
+    std::string played = SavedNow();
+    Undo(ed);
+    EXPECT_EQ(SavedNow(), recorded) << "one Ctrl+Z takes back the whole run";
+    Redo(ed);
+    EXPECT_EQ(SavedNow(), played);
+    Undo(ed);
+    Undo(ed); // the typing while recording
+    EXPECT_TRUE(SavedNow() == text);
+    EXPECT_EQ(Store.Modified, 0);
+
+    CaretTo(ed, 10, 0);
+    PlaySteps(ed, 0, 3);
+    EXPECT_EQ(ed.StoreRow(12), "W N130 X1");
+    Undo(ed);
+    EXPECT_EQ(ed.StoreRow(12), "N130 X1");
+    EXPECT_EQ(ed.StoreRow(11), "W N120 X1");
+    Undo(ed);
+    Undo(ed);
+    EXPECT_TRUE(SavedNow() == text);
 }
 
 // The session of the end-to-end script, headless: delete a block, renumber, type on a row,
