@@ -7,6 +7,7 @@
 #include "store/paths.h"
 #include "app/status_line.h"
 #include "app/undo_commands.h"
+#include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
@@ -135,6 +136,17 @@ void CommandColorChanges(WindowId window) {
     RepaintOrClear(window);
 }
 
+// Set Colors starts from the saved table, so changes never saved are dropped.
+void CommandSetColors(WindowId window) {
+    LoadSettings();
+    SetCaretVisible(false);
+    RunColorDialog(SaveSettings);
+    SetCaretVisible(true);
+    if (!View.ColorsEnabled)
+        ClearLetterColors();
+    RepaintOrClear(window);
+}
+
 void CommandNcMode(WindowId window) {
     View.NcMode = View.NcMode ? 0 : 1;
     Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
@@ -203,6 +215,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_BACKSPACE: CommandBackspace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
+    case IDM_COLORS: CommandSetColors(window); break;
     case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
     case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
     case IDM_NC_MODE: CommandNcMode(window); break;
@@ -224,7 +237,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Print, Compare, Find, Replace and macros come with their own commands.
         break;
     }
     // A command from the menu is followed by no key-up that would bring the menu up to date.

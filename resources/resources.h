@@ -101,7 +101,8 @@ enum class ControlKind {
     DefaultButton,
     GroupBox,
     ListBox,
-    Icon,         // the program icon
+    Icon,         // the icon resource named by the text
+    IconButton,   // a push button showing the icon resource named by the text
     OwnerDraw,    // an area the dialog procedure paints
     StatusField,  // a field of the status line
 };
@@ -112,6 +113,8 @@ struct ControlTemplate {
     std::string text;
     int x = 0, y = 0, width = 0, height = 0; // dialog units
     std::string controlString;               // input filter, e.g. "@LIMIT(9)@INCLUDE(0123456789)"
+    std::string accessibleName;              // for screen readers, when the text says nothing
+    std::string toolTip;
 };
 
 struct DialogTemplate {
@@ -137,6 +140,7 @@ enum : int {
     IDD_INCR2ABS = 700,
     IDD_ROW_GOTO = 900,
     IDD_LINE_GOTO = 1000,
+    IDD_COLORS = 1100,
     IDD_RECORD_MACRO = 1500,
     IDD_PLAY_MACRO = 1600,
     IDD_STEP_MACRO = 1700,
