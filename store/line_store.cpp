@@ -558,11 +558,11 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
 void AppendBlankRows(RowIndex n) {
     if (n <= 0)
         return;
-    if (HistoryRecords())
-        RecordRowsInserted(Store.LastRow + 1, n);
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
+        if (HistoryRecords())
+            RecordRowsInserted(Store.LastRow + 1, n);
         RebuildSegment(last, count, 0, n);
         return;
     }
@@ -577,6 +577,8 @@ void AppendBlankRows(RowIndex n) {
         ReportWorkFileError(SegmentPath(s), errno);
         return;
     }
+    if (HistoryRecords())
+        RecordRowsInserted(Store.LastRow + 1, n);
     Store.LastRow += n;
 }
 

@@ -230,6 +230,28 @@ TEST_F(UndoTest, TheHistoryFileIsAWorkFileOfTheInstanceAndGoesWithTheFile) {
     EXPECT_FALSE(CanUndo()) << "a newly opened file starts a new history";
 }
 
+// The history cannot be written: the user is told once, nothing of the rows is lost, and
+// the editing and the save go on without undo until a file is loaded again.
+TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
+    std::string path = LoadText("A\nB\nC\n");
+    SetText(0, "A1");
+    SetText(1, "B1");
+    faulty.failWriteNumber = 1;
+    SetFileIo(&faulty);
+    ui.ExpectMessageBox(IDOK, "The undo history");
+    EXPECT_EQ(UndoStep(), -1);
+    SetFileIo(nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B1", "C", ""}));
+    EXPECT_FALSE(CanUndo());
+    SetText(2, "C1");
+    EXPECT_FALSE(CanUndo());
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_EQ(ReadFile(path), "A1\nB1\nC1\n");
+    LoadPath(path);
+    SetText(0, "A2");
+    EXPECT_TRUE(CanUndo()) << "the next load keeps a history again";
+}
+
 TEST_F(UndoTest, ViewOnlyKeepsNoHistory) {
     Store.ViewOnly = 1;
     LoadText("A\n");
