@@ -9,6 +9,7 @@
 #include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
 #include "view/view.h"
@@ -118,6 +119,7 @@ void ResetAllState() {
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
+    ResetSearchState();
     ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();

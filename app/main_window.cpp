@@ -11,6 +11,7 @@
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
+#include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -213,6 +214,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_PASTE: CommandPaste(window); break;
     case IDM_DELETE: CommandDelete(window); break;
     case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_FIND: CommandFind(window); break;
+    case IDM_REPLACE: CommandReplace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
     case IDM_COLORS: CommandSetColors(window); break;
@@ -237,7 +240,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace and macros come with their own commands.
+        // Print and Compare come with their own commands.
         break;
     }
     // A command from the menu is followed by no key-up that would bring the menu up to date.

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "store/block_buffer.h"
 #include "store/undo.h"
+#include "resources/search_dialog_ids.h"
 #include "tests/macros/macro_test_support.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/support/editor_fixture.h"
@@ -474,6 +475,51 @@ TEST_F(UndoCommandsTest, AMacroRunIsOneStep) {
     Undo(ed);
     Undo(ed);
     EXPECT_TRUE(SavedNow() == text);
+}
+
+// Find and Replace: each replacement asked for is one step; Replace All, from the first
+// dialog or from the step dialog on, is one step for everything it replaces.
+TEST_F(UndoCommandsTest, EachReplacementIsOneStepAndReplaceAllIsOne) {
+    const std::string text = "N10 G1 X1\nN20 G1 X2 G1\nN30 G1 X3\nN40 G1 X4\n";
+    ed.Open(text);
+    auto replaceDialog = [&](int button) {
+        ed.ui.ExpectDialog(IDD_FIND_REPLACE, [button](HeadlessDialog& d) {
+            d.Clear(IDC_FIND_TEXT);
+            d.Type(IDC_FIND_TEXT, "G1");
+            d.Clear(IDC_REPLACE_TEXT);
+            d.Type(IDC_REPLACE_TEXT, "G01");
+            d.Click(button);
+        });
+    };
+    auto step = [&](int button) {
+        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [button](HeadlessDialog& d) { d.Click(button); });
+    };
+    replaceDialog(IDC_REPLACE_ALL);
+    ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
+    ed.Command(IDM_REPLACE);
+    std::string all = SavedNow();
+    ASSERT_EQ(all, "N10 G01 X1\nN20 G01 X2 G01\nN30 G01 X3\nN40 G01 X4\n");
+    Undo(ed);
+    EXPECT_TRUE(SavedNow() == text);
+    EXPECT_EQ(Store.Modified, 0);
+
+    // Replace, Find Next, Replace (twice in one row), then Replace All for the rest.
+    CaretTo(ed, 0, 0);
+    replaceDialog(IDC_FIND_NEXT);
+    step(IDC_REPLACE_ONE);
+    step(IDC_FIND_NEXT);
+    step(IDC_REPLACE_ONE);
+    step(IDC_REPLACE_ALL);
+    ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
+    ed.Command(IDM_REPLACE);
+    EXPECT_EQ(SavedNow(), "N10 G01 X1\nN20 G1 X2 G01\nN30 G01 X3\nN40 G01 X4\n");
+    Undo(ed); // the Replace All
+    EXPECT_EQ(SavedNow(), "N10 G01 X1\nN20 G1 X2 G01\nN30 G1 X3\nN40 G1 X4\n");
+    Undo(ed); // the second replacement
+    EXPECT_EQ(SavedNow(), "N10 G01 X1\nN20 G1 X2 G1\nN30 G1 X3\nN40 G1 X4\n");
+    Undo(ed);
+    EXPECT_TRUE(SavedNow() == text);
+    EXPECT_FALSE(Enabled(IDM_UNDO));
 }
 
 // The session of the end-to-end script, headless: delete a block, renumber, type on a row,
