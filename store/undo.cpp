@@ -105,19 +105,28 @@ bool Flush() {
     return Undo.Active;
 }
 
+// Room for n bytes (n no more than the buffer holds) at the end of the history, in the
+// buffer; nullptr when the history has ended.
+unsigned char *Reserve(size_t n) {
+    if (!Undo.Active || (out.Used + n > out.Bytes.size() && !Flush()))
+        return nullptr;
+    unsigned char *at = out.Bytes.data() + out.Used;
+    out.Used += n;
+    Undo.End += n;
+    return at;
+}
+
 void Append(const void *data, size_t n) {
-    if (!Undo.Active)
+    if (n <= out.Bytes.size()) {
+        if (unsigned char *at = Reserve(n))
+            std::memcpy(at, data, n);
         return;
-    if (out.Used + n > out.Bytes.size() && !Flush())
+    }
+    if (!Undo.Active || !Flush())
         return;
-    if (n > out.Bytes.size()) {
-        if (!PWriteAll(Undo.HistoryFd, data, n, Undo.End)) {
-            HistoryFailed("written", errno);
-            return;
-        }
-    } else {
-        std::memcpy(out.Bytes.data() + out.Used, data, n);
-        out.Used += n;
+    if (!PWriteAll(Undo.HistoryFd, data, n, Undo.End)) {
+        HistoryFailed("written", errno);
+        return;
     }
     Undo.End += n;
 }
@@ -168,17 +177,17 @@ void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
         Patch(start + 1, length);
 }
 
-// A small item in one piece.
+// A small item in one piece, made in place.
 void AppendItem(char kind, const unsigned char *body, size_t n) {
-    unsigned char item[kItemHead + 16 + kItemTail];
-    std::uint64_t length = kItemHead + n + kItemTail;
+    size_t length = kItemHead + n + kItemTail;
+    unsigned char *item = Reserve(length);
+    if (!item)
+        return;
     item[0] = static_cast<unsigned char>(kind);
     PutU64(item + 1, length);
-    if (n > 0)
-        std::memcpy(item + kItemHead, body, n);
+    std::memcpy(item + kItemHead, body, n);
     PutU64(item + kItemHead + n, length);
     item[kItemHead + n + 8] = static_cast<unsigned char>(kind);
-    Append(item, static_cast<size_t>(length));
 }
 
 void WriteHeader() {
@@ -197,15 +206,31 @@ void FlushRun() {
     if (run.Count == 0)
         return;
     size_t n = static_cast<size_t>(run.Count) * kEntrySize;
-    std::uint64_t start = BeginItem('W', 8 + 2 * n);
-    unsigned char rows[8];
-    PutU32(rows, static_cast<std::uint32_t>(run.First));
-    PutU32(rows + 4, static_cast<std::uint32_t>(run.Count));
-    Append(rows, sizeof rows);
-    Append(run.Before.data(), n);
-    Append(run.After.data(), n);
-    EndItem(start, 'W', true);
+    size_t length = kItemHead + 8 + 2 * n + kItemTail;
     run.Count = 0;
+    if (length > out.Bytes.size()) {
+        std::uint64_t start = BeginItem('W', 8 + 2 * n);
+        unsigned char rows[8];
+        PutU32(rows, static_cast<std::uint32_t>(run.First));
+        PutU32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
+        Append(rows, sizeof rows);
+        Append(run.Before.data(), n);
+        Append(run.After.data(), n);
+        EndItem(start, 'W', true);
+        return;
+    }
+    // Most runs are short (a row typed): the item is made in place.
+    unsigned char *item = Reserve(length);
+    if (!item)
+        return;
+    item[0] = 'W';
+    PutU64(item + 1, length);
+    PutU32(item + kItemHead, static_cast<std::uint32_t>(run.First));
+    PutU32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
+    std::memcpy(item + kItemHead + 8, run.Before.data(), n);
+    std::memcpy(item + kItemHead + 8 + n, run.After.data(), n);
+    PutU64(item + length - kItemTail, length);
+    item[length - 1] = 'W';
 }
 
 void CloseGenerationsAfter(std::uint32_t generation) {
@@ -237,7 +262,6 @@ void StartRecord(RowIndex row) {
         if (!Undo.Active)
             return;
         Undo.StepStart = Undo.End;
-        AppendItem('B', nullptr, 0);
         Undo.StepOpen = true;
         Undo.StepFirstRow = -1;
     }
@@ -558,13 +582,25 @@ bool ReadStepEnd(const Item &end, std::uint64_t *stepStart, RowIndex *firstRow) 
     return true;
 }
 
+// Whether the item is the 'G' of a save, which stands between steps (a merge's 'G' is an
+// item of its step).
+bool IsSave(const Item &item, bool *save) {
+    char kind = 0;
+    if (item.Kind == 'G' && !ReadBytes(item.Body(), &kind, 1))
+        return false;
+    *save = kind == 'S';
+    return true;
+}
+
 // Walks back over the items of the step that ends at Position; false when it failed.
 bool UndoItems(RowIndex *firstRow) {
     Item item;
+    bool save = false;
     for (;;) {
-        if (Undo.Position <= kHeaderSize || !ItemBefore(Undo.Position, &item))
+        if (Undo.Position <= kHeaderSize || !ItemBefore(Undo.Position, &item) ||
+            !IsSave(item, &save))
             return false;
-        if (item.Kind != 'G')
+        if (!save)
             break;
         // A save: the rows go back to the file as it was before it.
         if (!ApplyItem(item, false))
@@ -575,7 +611,7 @@ bool UndoItems(RowIndex *firstRow) {
     if (item.Kind != 'E' || !ReadStepEnd(item, &stepStart, firstRow))
         return false;
     for (std::uint64_t at = item.Start; at > stepStart;) {
-        if (!ItemBefore(at, &item) || !ApplyItem(item, false))
+        if (!ItemBefore(at, &item) || item.Start < stepStart || !ApplyItem(item, false))
             return false;
         at = item.Start;
     }
@@ -587,10 +623,11 @@ bool UndoItems(RowIndex *firstRow) {
 // loaded from the saved file.
 bool CrossSavesForward() {
     Item item;
+    bool save = false;
     while (Undo.Position < Undo.End) {
-        if (!ItemAt(Undo.Position, &item))
+        if (!ItemAt(Undo.Position, &item) || !IsSave(item, &save))
             return false;
-        if (item.Kind != 'G')
+        if (!save)
             return true;
         if (!ApplyItem(item, true))
             return false;
@@ -600,11 +637,10 @@ bool CrossSavesForward() {
 }
 
 bool RedoItems(RowIndex *firstRow) {
-    Item item;
-    if (!CrossSavesForward() || Undo.Position >= Undo.End || !ItemAt(Undo.Position, &item) ||
-        item.Kind != 'B')
+    if (!CrossSavesForward() || Undo.Position >= Undo.End)
         return false;
-    for (std::uint64_t at = item.End();;) {
+    Item item;
+    for (std::uint64_t at = Undo.Position;;) {
         if (!ItemAt(at, &item))
             return false;
         if (item.Kind == 'E') {

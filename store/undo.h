@@ -47,7 +47,7 @@ struct UndoState {
     std::uint64_t End = 0;
     std::uint64_t SavedPosition = 0; // kNoSavedPosition when no state of the history is on disk
     int Depth = 0;                   // nesting of BeginUndoStep
-    bool StepOpen = false;           // the open step has written its 'B' item
+    bool StepOpen = false;           // the open step has changed something
     std::uint64_t StepStart = 0;
     RowIndex StepFirstRow = -1;
     int QuietChanges = 0;
