@@ -324,6 +324,22 @@ TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
     EXPECT_EQ(EditorSession::ReadFile(path), "%\r\nXO1000\r\n" + kProgram.substr(10));
 }
 
+TEST_F(UndoCommandsTest, UndoAcrossASaveAsUnderAnotherName) {
+    std::string path = ed.Open(kProgram);
+    CaretTo(ed, 2, 0);
+    ed.Type("(A)");
+    std::string other = ed.home + "/other.nc";
+    ed.ui.ExpectFileDialog(other);
+    ed.Command(IDM_SAVEAS);
+    ASSERT_EQ(Store.CurrentFile, other);
+    EXPECT_EQ(Store.Modified, 0);
+    Undo(ed);
+    EXPECT_EQ(Store.Modified, 1);
+    Save(ed);
+    EXPECT_TRUE(EditorSession::ReadFile(other) == kProgram);
+    EXPECT_TRUE(EditorSession::ReadFile(path) == kProgram);
+}
+
 TEST_F(UndoCommandsTest, UndoOfAMergeThenExitWithoutSavingLeavesTheFileAsItWas) {
     std::string path = ed.Open(kProgram);
     std::string source = ed.WriteFile("sub.nc", "G17\r\n");
