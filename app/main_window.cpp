@@ -41,6 +41,8 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Store.FileOpen)
+        FitCaretToView(window);
     if (Plat().HasFocus())
         PlaceCaret();
     if (Store.FileOpen) {
@@ -278,7 +280,9 @@ void UpdateMenuState(WindowId) {
     p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
 }
 
-LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());
@@ -382,6 +386,19 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    // Messages the handlers send themselves run inside this one; the view settles once the
+    // outermost message is done.
+    static int depth = 0;
+    ++depth;
+    LRESULT result = HandleMessage(window, message, wParam, lParam);
+    if (--depth == 0)
+        SettleView(window);
+    return result;
 }
 
 } // namespace vantor

@@ -77,6 +77,9 @@ void KeyHome(WindowId window, bool shift, bool ctrl, bool starting) {
         BeginKeyMarking();
         View.BlockEnd.Column = View.CaretColumn;
     }
+    // Shift+Home marks within a row: a block of whole rows stays as it is (as with Left).
+    if (shift && !ctrl && View.BlockEnd.Row != -1)
+        return;
     if (shift && ctrl && View.BlockEnd.Row == -1) {
         // Ctrl+Shift+Home marks whole rows: from the first row to the caret's row.
         View.BlockEnd.Row = View.CurrentRow;
@@ -100,6 +103,8 @@ void KeyEnd(WindowId window, bool shift, bool ctrl, bool starting) {
         BeginKeyMarking();
         StartBlockAtCaret();
     }
+    if (shift && !ctrl && View.BlockEnd.Row != -1)
+        return;
     if (ctrl) {
         View.CurrentRow = Store.LastRow;
         View.CaretScreenRow = S16(std::min<RowIndex>(Store.LastRow, View.LastScreenRow));
@@ -322,6 +327,9 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
         break;
     }
     SyncMarkScreenRows();
+    // The marking ended with the scroll, also when the view could not move.
+    if (!View.BlockMarking)
+        SetCaretVisible(true);
 }
 
 // Sideways scrolling by 16 columns or by a screen width; the caret stays on screen.

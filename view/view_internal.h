@@ -47,6 +47,11 @@ void ShowScrollPos();
 // Edit position: the caret column, or in NC mode the stored index under the caret.
 int EditPosition();
 
+// The record of what a screen row shows, grown as needed; and what it should show for a
+// file row with the block as it is.
+ShownRow &ShownAt(int screenRow);
+ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row);
+
 // Pixel column of a text column, taking sideways scrolling into account.
 inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }
 
