@@ -78,7 +78,8 @@ void OnPaint(WindowId window) {
         RepaintView(window);
         ShowCaretPosition();
         PlaceCaret();
-        SetCaretVisible(true);
+        if (!View.BlockMarking)
+            SetCaretVisible(true);
     } else {
         ClearView(window);
         UpdateMenuState(window);
@@ -269,7 +270,7 @@ void UpdateMenuState(WindowId) {
     en(IDM_RECORD_MACRO);
     if (Macros.MacroCount != 0)
         en(IDM_PLAY_MACRO);
-    if (View.BlockMarking) {
+    if (CurrentBlock().Kind != BlockKind::None) {
         en(IDM_CUT);
         en(IDM_COPY);
     } else {
@@ -396,8 +397,10 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     static int depth = 0;
     ++depth;
     LRESULT result = HandleMessage(window, message, wParam, lParam);
-    if (--depth == 0)
+    if (--depth == 0 && Store.FileOpen) {
         SettleView(window);
+        UpdateMenuState(window);
+    }
     return result;
 }
 

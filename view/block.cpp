@@ -181,6 +181,8 @@ void SettleView(WindowId window) {
     SyncMarkScreenRows();
     ShowMarksAsTheyAre(window);
     PlaceCaret();
+    // While a block is being marked the next character replaces it, so no caret is shown.
+    SetCaretVisible(!View.BlockMarking);
 }
 
 } // namespace vantor
