@@ -397,9 +397,12 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     static int depth = 0;
     ++depth;
     LRESULT result = HandleMessage(window, message, wParam, lParam);
-    if (--depth == 0 && Store.FileOpen) {
-        SettleView(window);
-        UpdateMenuState(window);
+    if (--depth == 0) {
+        if (Store.FileOpen) {
+            SettleView(window);
+            UpdateMenuState(window);
+        }
+        ShowWindowTitle();
     }
     return result;
 }

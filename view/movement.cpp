@@ -304,6 +304,7 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
         PlaceCaret();
         ShowCaretPosition();
         ShowScrollPos();
+        ShowTopRowPage();
         break;
     case SB_PAGEUP:
         SendToMain(WM_KEYDOWN, VK_PRIOR, 1);
@@ -311,6 +312,7 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_PAGEDOWN:
         SendToMain(WM_KEYDOWN, VK_NEXT, 1);
         break;
+    case SB_THUMBTRACK: // the text follows the thumb while it is dragged
     case SB_THUMBPOSITION: {
         RowIndex top = TopRowForScrollPos(position);
         View.CurrentRow = top + View.CaretScreenRow;
@@ -350,6 +352,7 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_PAGERIGHT:
         first += columns;
         break;
+    case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
         first = HighWord(wParam);
         break;

@@ -41,8 +41,10 @@ bool KeepCaretInView(WindowId window);
 // mark always has a screen row.
 void SyncMarkScreenRows();
 
-// Sets the scroll bar's position from the view.
+// Sets the scroll bars' positions from the view.
 void ShowScrollPos();
+// After a line scroll onto a page boundary the bar shows the page of the top row.
+void ShowTopRowPage();
 
 // Edit position: the caret column, or in NC mode the stored index under the caret.
 int EditPosition();

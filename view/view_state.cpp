@@ -167,6 +167,17 @@ void SyncMarkScreenRows() {
 void ShowScrollPos() {
     View.ScrollPos = CurrentScrollPos();
     Plat().SetScrollPos(View.ScrollPos, true);
+    int columns = std::max<int>(1, View.ScreenColumns);
+    Plat().SetHScrollRange(std::max(0, kLastTextColumn + 1 - columns), columns);
+    Plat().SetHScrollPos(View.HScrollColumn);
+}
+
+void ShowTopRowPage() {
+    int pageRows = std::max<int>(1, View.LastScreenRow);
+    if (ScrollCapped() || TopRow() % pageRows != 0)
+        return;
+    View.ScrollPos = TopRow() / pageRows;
+    Plat().SetScrollPos(View.ScrollPos, true);
 }
 
 bool KeepCaretInView(WindowId window) {
