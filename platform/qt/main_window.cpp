@@ -452,6 +452,9 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     scrollBar_->setTracking(false);
     scrollBar_->installEventFilter(new WheelToView(view_, scrollBar_));
     connect(scrollBar_, &QScrollBar::actionTriggered, this, &MainWindow::OnScrollAction);
+    // The text follows the thumb while it is dragged; the release places it for good.
+    connect(scrollBar_, &QScrollBar::sliderMoved, this,
+            [this](int position) { SendScroll(SB_THUMBTRACK, position); });
     connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] {
         SendScroll(SB_THUMBPOSITION, scrollBar_->sliderPosition());
         SendScroll(SB_ENDSCROLL, 0);
@@ -463,6 +466,9 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     hScrollBar_->setSingleStep(1);
     hScrollBar_->setTracking(false);
     connect(hScrollBar_, &QScrollBar::actionTriggered, this, &MainWindow::OnHScrollAction);
+    connect(hScrollBar_, &QScrollBar::sliderMoved, this, [this](int position) {
+        platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, position), 0);
+    });
     connect(hScrollBar_, &QScrollBar::sliderReleased, this, [this] {
         platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, hScrollBar_->sliderPosition()), 0);
     });
