@@ -163,13 +163,11 @@ void TextView::paintEvent(QPaintEvent *event) {
 }
 
 void TextView::resizeEvent(QResizeEvent *) {
+    // The editor paints the whole grid again after a size change; what lies below its last
+    // row stays white, not rows left from a taller window.
     if (size() != image_.size()) {
-        QImage bigger(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        bigger.fill(Qt::white);
-        QPainter p(&bigger);
-        p.drawImage(0, 0, image_);
-        p.end();
-        image_ = bigger;
+        image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        image_.fill(Qt::white);
     }
     platform_.Send(WM_SIZE, 0, MakeLParam(width(), height()));
 }

@@ -197,9 +197,9 @@ TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
     StartIn(first, {"first.nc"});
     ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
         << "the first editor never listened";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }));
-    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path("first.nc"));
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path("first.nc");
+    })) << "the first editor did not open first.nc";
 
     EXPECT_EQ(RunLater({"second.nc"}), 0);
     EXPECT_FALSE(fs::exists(Path("newnm.fil"))) << "the running editor consumed the hand-off";
@@ -240,10 +240,10 @@ TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     first.setProcessEnvironment(env);
     first.start("/bin/sh", throughShell(first_name));
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }))
-        << "the first editor opened nothing";
-    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path(first_name));
+    // Waits for the program itself: the settings file is open for a moment at start-up too.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path(first_name);
+    })) << "the first editor did not open " << first_name;
 
     QProcess later;
     later.setWorkingDirectory(home.path());
