@@ -1,10 +1,10 @@
 #include "app/app.h"
 
 #include "app/file_commands.h"
-#include "app/macro_state.h"
 #include "app/main_window.h"
 #include "store/paths.h"
 #include "colors/color_table.h"
+#include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/block_buffer.h"
@@ -24,7 +24,6 @@
 namespace vantor {
 
 AppState App;
-MacroState Macros;
 
 namespace {
 
@@ -112,7 +111,7 @@ void ResetAllState() {
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
-    Macros = MacroState();
+    ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
 }
@@ -312,7 +311,8 @@ int StartEditor(const std::vector<std::string>& args) {
     Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
     Store.MergeBackup = MergeBackupState();
-    Macros.MacroCount = 0;
+    Macros.MacroDir = App.MacroDir;
+    ScanMacros();
     View.ColorsEnabled = 1;
     View.ColorChanges = 0;
     ClearCutMarks();

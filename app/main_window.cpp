@@ -4,11 +4,11 @@
 #include "app/block_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
-#include "app/macro_state.h"
 #include "store/paths.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
+#include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -207,6 +207,9 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SCALE: RunNcUtility(CommandScale); break;
     case IDM_INCR2ABS: RunNcUtility(CommandIncrToAbs); break;
     case IDM_ABS2INCR: RunNcUtility(CommandAbsToIncr); break;
+    case IDM_PLAY_MACRO: CommandPlayMacro(); UpdateMenuState(window); break;
+    case IDM_RECORD_MACRO: CommandRecordMacro(); UpdateMenuState(window); break;
+    case IDM_END_RECORD: CommandEndRecord(); UpdateMenuState(window); break;
     case IDM_HELP_CONTENTS: CommandHelp(HelpTopic::Contents, 0); break;
     case IDM_HELP_ON_HELP: CommandHelp(HelpTopic::HelpOnHelp, 0); break;
     case IDM_TECH_SUPPORT: CommandHelp(HelpTopic::Section, 54); break;
@@ -284,6 +287,7 @@ void UpdateMenuState(WindowId) {
 namespace {
 
 LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());

@@ -67,6 +67,17 @@ class DialogView {
     virtual void SetCheck(int controlId, bool checked) = 0;
     virtual void SetFocus(int controlId) = 0;
     virtual void Enable(int controlId, bool enabled) = 0;
+    // List boxes. A selection made here sends nothing; one the user makes sends WM_COMMAND
+    // with LBN_SELCHANGE in the high word.
+    virtual void AddListItem(int controlId, const std::string& text) = 0;
+    virtual void ClearList(int controlId) = 0;
+    virtual int ListCount(int controlId) const = 0;
+    virtual int ListSelection(int controlId) const = 0; // -1: none
+    virtual void SetListSelection(int controlId, int index) = 0;
+    // Timers of the dialog: WM_TIMER (wParam = timerId) about every `milliseconds`, the next
+    // tick counted from the end of the last one's handling, so input and painting go on.
+    virtual void SetTimer(int timerId, int milliseconds) = 0;
+    virtual void KillTimer(int timerId) = 0;
     void* userData = nullptr; // the dialog procedure's own state
 };
 

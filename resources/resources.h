@@ -134,6 +134,10 @@ enum : int {
     IDD_INCR2ABS = 700,
     IDD_ROW_GOTO = 900,
     IDD_LINE_GOTO = 1000,
+    IDD_RECORD_MACRO = 1500,
+    IDD_PLAY_MACRO = 1600,
+    IDD_STEP_MACRO = 1700,
+    IDD_RUN_MACRO = 1800,
 };
 
 // Status line fields.

@@ -113,6 +113,61 @@ void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
     proc_(*this, message, wParam, lParam);
 }
 
+void HeadlessDialog::AddListItem(int controlId, const std::string& text) {
+    lists_[controlId].push_back(text);
+}
+
+void HeadlessDialog::ClearList(int controlId) {
+    lists_[controlId].clear();
+    selections_[controlId] = -1;
+}
+
+int HeadlessDialog::ListCount(int controlId) const {
+    auto it = lists_.find(controlId);
+    return it == lists_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int HeadlessDialog::ListSelection(int controlId) const {
+    auto it = selections_.find(controlId);
+    return it == selections_.end() ? -1 : it->second;
+}
+
+void HeadlessDialog::SetListSelection(int controlId, int index) {
+    selections_[controlId] = index >= 0 && index < ListCount(controlId) ? index : -1;
+}
+
+std::vector<std::string> HeadlessDialog::ListItems(int controlId) const {
+    auto it = lists_.find(controlId);
+    return it == lists_.end() ? std::vector<std::string>() : it->second;
+}
+
+void HeadlessDialog::SelectListItem(int controlId, int index) {
+    if (ended_)
+        return;
+    if (index < 0 || index >= ListCount(controlId)) {
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " list " + std::to_string(controlId) + " has no entry " +
+                                      std::to_string(index));
+        return;
+    }
+    selections_[controlId] = index;
+    proc_(*this, WM_COMMAND, MakeWParam(controlId, LBN_SELCHANGE), 0);
+}
+
+bool HeadlessDialog::FireTimer(int timerId) {
+    if (ended_ || !timers_.count(timerId))
+        return false;
+    proc_(*this, WM_TIMER, static_cast<WPARAM>(timerId), 0);
+    return true;
+}
+
+int HeadlessDialog::RunTimer(int timerId, int maxTicks) {
+    int ticks = 0;
+    while (ticks < maxTicks && FireTimer(timerId))
+        ++ticks;
+    return ticks;
+}
+
 // ---- platform --------------------------------------------------------------------------
 
 HeadlessPlatform::HeadlessPlatform(int clientWidth, int clientHeight, int cellWidth,

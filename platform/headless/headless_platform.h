@@ -51,6 +51,13 @@ class HeadlessDialog : public DialogView {
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
+    void AddListItem(int controlId, const std::string& text) override;
+    void ClearList(int controlId) override;
+    int ListCount(int controlId) const override;
+    int ListSelection(int controlId) const override;
+    void SetListSelection(int controlId, int index) override;
+    void SetTimer(int timerId, int milliseconds) override { timers_[timerId] = milliseconds; }
+    void KillTimer(int timerId) override { timers_.erase(timerId); }
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
@@ -63,11 +70,20 @@ class HeadlessDialog : public DialogView {
     void PressEnter(); // the default button
     void PressEscape();
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
+    // The user picks entry `index` of a list (LBN_SELCHANGE goes to the procedure).
+    void SelectListItem(int controlId, int index);
+    // One tick of a running dialog timer; false when that timer does not run.
+    bool FireTimer(int timerId);
+    // Ticks the timer until it stops or the dialog ends, at most maxTicks times; returns the
+    // number of ticks.
+    int RunTimer(int timerId, int maxTicks);
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
     int Focus() const { return focus_; }
     const DialogTemplate& Template() const { return template_; }
+    std::vector<std::string> ListItems(int controlId) const;
+    bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
 
   private:
     const DialogTemplate& template_;
@@ -76,6 +92,9 @@ class HeadlessDialog : public DialogView {
     std::map<int, std::string> texts_;
     std::map<int, bool> checks_;
     std::map<int, bool> enabled_;
+    std::map<int, std::vector<std::string>> lists_;
+    std::map<int, int> selections_;
+    std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;
     int endCode_ = 0;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -194,6 +195,57 @@ class TemplateDialog : public QDialog, public DialogView {
             w->setEnabled(enabled);
     }
 
+    void AddListItem(int id, const std::string &text) override {
+        if (QListWidget *list = List(id))
+            list->addItem(ToQString(text));
+    }
+
+    void ClearList(int id) override {
+        QuietSelection quiet(this);
+        if (QListWidget *list = List(id))
+            list->clear();
+    }
+
+    int ListCount(int id) const override {
+        QListWidget *list = List(id);
+        return list ? list->count() : 0;
+    }
+
+    int ListSelection(int id) const override {
+        QListWidget *list = List(id);
+        if (!list || list->selectedItems().isEmpty())
+            return -1;
+        return list->row(list->selectedItems().first());
+    }
+
+    void SetListSelection(int id, int index) override {
+        QListWidget *list = List(id);
+        if (!list)
+            return;
+        QuietSelection quiet(this);
+        list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+    }
+
+    void SetTimer(int timerId, int milliseconds) override {
+        QTimer *&timer = timers_[timerId];
+        if (!timer) {
+            timer = new QTimer(this);
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            connect(timer, &QTimer::timeout, this, [this, timerId] { Tick(timerId); });
+        }
+        timer->setInterval(std::max(1, milliseconds));
+        timerRuns_[timerId] = true;
+        timer->start();
+    }
+
+    void KillTimer(int timerId) override {
+        timerRuns_[timerId] = false;
+        auto it = timers_.find(timerId);
+        if (it != timers_.end())
+            it->second->stop();
+    }
+
   protected:
     // Esc and the window's close button: the procedure decides, as for a Cancel button.
     void reject() override { Command(IDCANCEL); }
@@ -221,6 +273,30 @@ class TemplateDialog : public QDialog, public DialogView {
     }
 
   private:
+    // Selections made by the program send no notification.
+    struct QuietSelection {
+        explicit QuietSelection(TemplateDialog *d) : dialog(d) { ++dialog->quietSelection_; }
+        ~QuietSelection() { --dialog->quietSelection_; }
+        TemplateDialog *dialog;
+    };
+
+    QListWidget *List(int id) const { return qobject_cast<QListWidget *>(Control(id)); }
+
+    // The next tick is counted from the end of this one, so a handler that takes longer than
+    // the interval still leaves room for input and painting between ticks.
+    void Tick(int timerId) {
+        if (ended_ || !timerRuns_[timerId])
+            return;
+        proc_(*this, WM_TIMER, static_cast<WPARAM>(timerId), 0);
+        if (!ended_ && timerRuns_[timerId])
+            timers_[timerId]->start();
+    }
+
+    void Notify(int id, int notification) {
+        if (!ended_ && !quietSelection_)
+            proc_(*this, WM_COMMAND, MakeWParam(id, notification), 0);
+    }
+
     QWidget *Control(int id) const {
         auto it = controls_.find(id);
         return it == controls_.end() ? nullptr : it->second;
@@ -302,9 +378,18 @@ class TemplateDialog : public QDialog, public DialogView {
                 w = group;
                 break;
             }
-            case ControlKind::ListBox:
-                w = new QListWidget(this);
+            case ControlKind::ListBox: {
+                auto *list = new QListWidget(this);
+                list->setSelectionMode(QAbstractItemView::SingleSelection);
+                // A selection, not the current row alone: the row a list takes when it
+                // gets the focus is no choice of the user's.
+                connect(list, &QListWidget::itemSelectionChanged, this, [this, id = c.id] {
+                    if (ListSelection(id) >= 0)
+                        Notify(id, LBN_SELCHANGE);
+                });
+                w = list;
                 break;
+            }
             case ControlKind::Icon: {
                 auto *icon = new QLabel(this);
                 icon->setPixmap(IconPixmap(c.text, r.size()));
@@ -373,6 +458,9 @@ class TemplateDialog : public QDialog, public DialogView {
     std::map<int, std::string> texts_;
     std::vector<QWidget *> focusOrder_;
     QWidget *initialFocus_ = nullptr;
+    std::map<int, QTimer *> timers_;
+    std::map<int, bool> timerRuns_;
+    int quietSelection_ = 0;
     bool ended_ = false;
     int code_ = 0;
 };

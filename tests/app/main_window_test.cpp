@@ -1,7 +1,7 @@
 // The main window: menu, accelerators, menu state, display switches, geometry, status line,
 // help and About.
 #include "app/app.h"
-#include "app/macro_state.h"
+#include "macros/macro_state.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"

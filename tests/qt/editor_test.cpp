@@ -199,7 +199,7 @@ TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
         << "the first editor never listened";
     ASSERT_TRUE(QTest::qWaitFor([this] {
         return OpenFileUnder(first.processId(), home.path().toStdString()) == Path("first.nc");
-    })) << "the first editor did not open first.nc";
+    })) << "the first editor did not open its file";
 
     EXPECT_EQ(RunLater({"second.nc"}), 0);
     EXPECT_FALSE(fs::exists(Path("newnm.fil"))) << "the running editor consumed the hand-off";
@@ -240,10 +240,13 @@ TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     first.setProcessEnvironment(env);
     first.start("/bin/sh", throughShell(first_name));
     ASSERT_TRUE(first.waitForStarted(5000));
-    // Waits for the program itself: the settings file is open for a moment at start-up too.
+    // The settings file is written at start-up too: wait for the program's own file, and for
+    // the channel, before a second start may hand over.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return OpenFileUnder(first.processId(), home.path().toStdString()) == Path(first_name);
-    })) << "the first editor did not open " << first_name;
+    })) << "the first editor did not open its file";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
+        << "the first editor never listened";
 
     QProcess later;
     later.setWorkingDirectory(home.path());
