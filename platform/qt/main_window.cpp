@@ -40,9 +40,7 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     cellWidth_ = std::max(1, fm.averageCharWidth());
     cellHeight_ = std::max(1, fm.height());
     ascent_ = fm.ascent();
-    // A run can be drawn in one call only when the font really advances one cell per character.
-    fixedPitch_ = fm.horizontalAdvance(QString(80, QLatin1Char('W'))) == 80 * cellWidth_ &&
-                  fm.horizontalAdvance(QString(80, QLatin1Char('i'))) == 80 * cellWidth_;
+    BuildGlyphTable();
     caretWidth_ = std::max(1, cellWidth_ - 6);
     caretHeight_ = cellHeight_;
     setObjectName("textView");
@@ -62,36 +60,74 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     });
 }
 
-void TextView::BeginDraw() { ++drawDepth_; }
+void TextView::BuildGlyphTable() {
+    rawFont_ = QRawFont::fromFont(font_);
+    for (int c = 0; c < 256; ++c) {
+        if (c <= ' ' || c == 127 || (c >= 0x80 && c < 0xA0))
+            continue; // nothing to draw
+        QList<quint32> glyphs = rawFont_.isValid()
+                                    ? rawFont_.glyphIndexesForString(QString(QChar(c)))
+                                    : QList<quint32>();
+        if (glyphs.size() == 1 && glyphs[0] != 0)
+            glyphOf_[c] = glyphs[0];
+        else
+            drawnAsText_[c] = true;
+    }
+    glyphRun_.setRawFont(rawFont_);
+}
+
+void TextView::BeginDraw() {
+    if (drawDepth_++ == 0)
+        painter_.begin(&image_);
+}
 
 void TextView::EndDraw() {
-    if (drawDepth_ > 0)
-        --drawDepth_;
-    if (drawDepth_ == 0 && !dirty_.isEmpty()) {
-        update(dirty_);
-        dirty_ = QRect();
+    if (drawDepth_ == 0)
+        return;
+    if (--drawDepth_ == 0) {
+        painter_.end();
+        if (!dirty_.isEmpty()) {
+            update(dirty_);
+            dirty_ = QRect();
+        }
     }
+}
+
+void TextView::DrawGlyphs(int x, int y, std::string_view text) {
+    runGlyphs_.clear();
+    runPositions_.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int left = x + static_cast<int>(i) * cellWidth_;
+        if (drawnAsText_[c]) {
+            painter_.setFont(font_);
+            painter_.drawText(left, y + ascent_, QString(QChar(c)));
+        } else if (glyphOf_[c] != 0) {
+            runGlyphs_.push_back(glyphOf_[c]);
+            runPositions_.emplace_back(left, y + ascent_);
+        }
+    }
+    if (runGlyphs_.empty())
+        return;
+    glyphRun_.setRawData(runGlyphs_.data(), runPositions_.data(),
+                         static_cast<int>(runGlyphs_.size()));
+    painter_.drawGlyphRun(QPointF(0, 0), glyphRun_);
 }
 
 void TextView::DrawText(int x, int y, std::string_view text, Color textColor, Color background) {
     if (text.empty())
         return;
     const QRect cells(x, y, cellWidth_ * static_cast<int>(text.size()), cellHeight_);
-    QPainter p(&image_);
-    p.fillRect(cells, ToQColor(background));
-    p.setFont(font_);
-    p.setPen(ToQColor(textColor));
-    // The view shows the bytes of the file, one cell each.
-    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    if (fixedPitch_) {
-        p.drawText(x, y + ascent_, s);
-    } else {
-        for (qsizetype i = 0; i < s.size(); ++i)
-            p.drawText(x + static_cast<int>(i) * cellWidth_, y + ascent_, QString(s.at(i)));
-    }
-    p.end();
+    const bool alone = drawDepth_ == 0;
+    if (alone)
+        painter_.begin(&image_);
+    painter_.fillRect(cells, ToQColor(background));
+    painter_.setPen(ToQColor(textColor));
+    DrawGlyphs(x, y, text);
+    if (alone)
+        painter_.end();
     dirty_ |= cells;
-    if (drawDepth_ == 0) {
+    if (alone) {
         update(dirty_);
         dirty_ = QRect();
     }
@@ -152,7 +188,7 @@ bool TextView::event(QEvent *event) {
 void TextView::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     const QRect r = event->rect();
-    p.fillRect(r, Qt::white);
+    // The image is as large as the widget (it is made anew at each size), so it covers r.
     p.drawImage(r.topLeft(), image_, r);
     if (CaretVisible() && blinkOn_ && r.intersects(CaretRect())) {
         // A solid caret inverts the cells under it.
@@ -166,8 +202,13 @@ void TextView::resizeEvent(QResizeEvent *) {
     // The editor paints the whole grid again after a size change; what lies below its last
     // row stays white, not rows left from a taller window.
     if (size() != image_.size()) {
+        const bool drawing = painter_.isActive();
+        if (drawing)
+            painter_.end();
         image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         image_.fill(Qt::white);
+        if (drawing)
+            painter_.begin(&image_);
     }
     platform_.Send(WM_SIZE, 0, MakeLParam(width(), height()));
 }

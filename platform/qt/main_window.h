@@ -5,8 +5,11 @@
 #include "platform/platform.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QRawFont>
 #include <QWidget>
 
 #include <functional>
@@ -72,10 +75,23 @@ class TextView : public QWidget {
     void CaretChanged();
 
     QtPlatform &platform_;
+    // Glyphs of the 256 bytes, looked up once: a run is drawn as glyphs placed one per cell,
+    // never shaped as text. A byte the font has no glyph for is drawn as text (with the font
+    // fallback that brings); control characters and blanks draw nothing.
+    void BuildGlyphTable();
+    void DrawGlyphs(int x, int y, std::string_view text);
+
     QFont font_;
+    QRawFont rawFont_;
+    quint32 glyphOf_[256] = {};
+    bool drawnAsText_[256] = {};
+    std::vector<quint32> runGlyphs_;
+    std::vector<QPointF> runPositions_;
+    QGlyphRun glyphRun_;
     int cellWidth_, cellHeight_, ascent_;
-    bool fixedPitch_;
     QImage image_;
+    // One painter on the image for all the text drawn between BeginDraw and EndDraw.
+    QPainter painter_;
     int drawDepth_ = 0;
     QRect dirty_;
     bool caretExists_ = false;
