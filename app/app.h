@@ -51,7 +51,8 @@ void ResetAllState();
 
 void InitWorkDirectories();
 void LoadSettings();
-void SaveSettings();
+// 0 when the settings file was written, -1 (errno set) when not; the old file is then kept.
+int SaveSettings();
 void DefaultSettings();
 void RemoveWorkFiles();
 std::string MakeInstanceTag();

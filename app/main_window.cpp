@@ -6,9 +6,11 @@
 #include "app/file_commands.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
+#include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -136,6 +138,17 @@ void CommandColorChanges(WindowId window) {
     RepaintOrClear(window);
 }
 
+// Set Colors starts from the saved table, so changes never saved are dropped.
+void CommandSetColors(WindowId window) {
+    LoadSettings();
+    SetCaretVisible(false);
+    RunColorDialog(SaveSettings);
+    SetCaretVisible(true);
+    if (!View.ColorsEnabled)
+        ClearLetterColors();
+    RepaintOrClear(window);
+}
+
 void CommandNcMode(WindowId window) {
     View.NcMode = View.NcMode ? 0 : 1;
     Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
@@ -196,8 +209,11 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_PASTE: CommandPaste(window); break;
     case IDM_DELETE: CommandDelete(window); break;
     case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_FIND: CommandFind(window); break;
+    case IDM_REPLACE: CommandReplace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
+    case IDM_COLORS: CommandSetColors(window); break;
     case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
     case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
     case IDM_NC_MODE: CommandNcMode(window); break;
@@ -219,7 +235,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Print and Compare come with their own commands.
         break;
     }
 }

@@ -78,11 +78,21 @@ class DialogView {
     // tick counted from the end of the last one's handling, so input and painting go on.
     virtual void SetTimer(int timerId, int milliseconds) = 0;
     virtual void KillTimer(int timerId) = 0;
+
+    // Owner-drawn areas. Invalidate clears the area and has it painted: the procedure gets
+    // WM_PAINT with the control id in wParam, also whenever the dialog is repainted. While it
+    // handles that message it draws with DrawText in the fixed-pitch font (FontCellWidth,
+    // FontCellHeight), at pixels from the area's top left corner.
+    virtual void Invalidate(int controlId) = 0;
+    virtual void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                          Color background) = 0;
+
     void* userData = nullptr; // the dialog procedure's own state
 };
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
-// HighWord = notification), WM_TIMER, WM_KEYDOWN. Returns nonzero when it handled the message.
+// HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN.
+// Returns nonzero when it handled the message.
 using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
 
 // Receives every message of the main window (MainWndProc).

@@ -3,6 +3,8 @@
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 // ---- dialogs ---------------------------------------------------------------------------
@@ -108,6 +110,56 @@ void HeadlessDialog::PressEnter() {
 }
 
 void HeadlessDialog::PressEscape() { Click(IDCANCEL); }
+
+void HeadlessDialog::Invalidate(int controlId) {
+    areas_[controlId].clear();
+    int outer = painting_;
+    painting_ = controlId;
+    proc_(*this, WM_PAINT, static_cast<WPARAM>(controlId), 0);
+    painting_ = outer;
+}
+
+void HeadlessDialog::Repaint() {
+    for (const ControlTemplate& c : template_.controls)
+        if (c.kind == ControlKind::OwnerDraw)
+            Invalidate(c.id);
+}
+
+void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text,
+                              Color textColor, Color background) {
+    if (controlId != painting_) {
+        platform_.failures_.push_back("area " + std::to_string(controlId) +
+                                      " drawn outside its WM_PAINT");
+        return;
+    }
+    if (x < 0 || y < 0)
+        return;
+    int row = y / platform_.cellHeight_, column = x / platform_.cellWidth_;
+    for (size_t i = 0; i < text.size(); ++i)
+        areas_[controlId][{row, column + static_cast<int>(i)}] = {text[i], textColor, background};
+}
+
+const Cell& HeadlessDialog::AreaCell(int controlId, int column, int row) const {
+    static const Cell empty;
+    auto area = areas_.find(controlId);
+    if (area == areas_.end())
+        return empty;
+    auto cell = area->second.find({row, column});
+    return cell == area->second.end() ? empty : cell->second;
+}
+
+std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
+    std::string text;
+    auto area = areas_.find(controlId);
+    if (area != areas_.end())
+        for (const auto& [at, cell] : area->second)
+            if (at.first == row) {
+                text.resize(std::max(text.size(), static_cast<size_t>(at.second) + 1), ' ');
+                text[static_cast<size_t>(at.second)] = cell.ch;
+            }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
 
 void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
     proc_(*this, message, wParam, lParam);

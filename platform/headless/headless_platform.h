@@ -58,6 +58,9 @@ class HeadlessDialog : public DialogView {
     void SetListSelection(int controlId, int index) override;
     void SetTimer(int timerId, int milliseconds) override { timers_[timerId] = milliseconds; }
     void KillTimer(int timerId) override { timers_.erase(timerId); }
+    void Invalidate(int controlId) override;
+    void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                  Color background) override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
@@ -69,6 +72,7 @@ class HeadlessDialog : public DialogView {
     bool PressAlt(char letter);
     void PressEnter(); // the default button
     void PressEscape();
+    void Repaint(); // the dialog uncovered: its owner-drawn areas are painted again
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
     // The user picks entry `index` of a list (LBN_SELCHANGE goes to the procedure).
     void SelectListItem(int controlId, int index);
@@ -84,6 +88,9 @@ class HeadlessDialog : public DialogView {
     const DialogTemplate& Template() const { return template_; }
     std::vector<std::string> ListItems(int controlId) const;
     bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
+    // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
+    const Cell& AreaCell(int controlId, int column, int row) const;
+    std::string AreaRowText(int controlId, int row) const; // without trailing blanks
 
   private:
     const DialogTemplate& template_;
@@ -94,6 +101,8 @@ class HeadlessDialog : public DialogView {
     std::map<int, bool> enabled_;
     std::map<int, std::vector<std::string>> lists_;
     std::map<int, int> selections_;
+    std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
+    int painting_ = -1;
     std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;
