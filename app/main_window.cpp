@@ -45,6 +45,8 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Store.FileOpen)
+        FitCaretToView(window);
     if (Plat().HasFocus())
         PlaceCaret();
     if (Store.FileOpen) {
@@ -80,7 +82,8 @@ void OnPaint(WindowId window) {
         RepaintView(window);
         ShowCaretPosition();
         PlaceCaret();
-        SetCaretVisible(true);
+        if (!View.BlockMarking)
+            SetCaretVisible(true);
     } else {
         ClearView(window);
         UpdateMenuState(window);
@@ -289,7 +292,7 @@ void UpdateMenuState(WindowId) {
     en(IDM_RECORD_MACRO);
     if (Macros.MacroCount != 0)
         en(IDM_PLAY_MACRO);
-    if (View.BlockMarking) {
+    if (CurrentBlock().Kind != BlockKind::None) {
         en(IDM_CUT);
         en(IDM_COPY);
     } else {
@@ -300,7 +303,9 @@ void UpdateMenuState(WindowId) {
     p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
 }
 
-LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
@@ -410,6 +415,24 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    // Messages the handlers send themselves run inside this one; the view settles once the
+    // outermost message is done.
+    static int depth = 0;
+    ++depth;
+    LRESULT result = HandleMessage(window, message, wParam, lParam);
+    if (--depth == 0) {
+        if (Store.FileOpen) {
+            SettleView(window);
+            UpdateMenuState(window);
+        }
+        ShowWindowTitle();
+    }
+    return result;
 }
 
 } // namespace vantor
