@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "print/print.h"
 #include "view/view.h"
 
 #include <cerrno>
@@ -120,6 +121,7 @@ void ResetAllState() {
     ResetBlockBufferState();
     ResetFileDialogState();
     ResetSearchState();
+    ResetPrintState();
     ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
@@ -158,6 +160,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.argument = rest(1);
         if (!HasText(cl.argument))
             cl.mode = StartMode::Edit; // a compare with nothing to compare is plain editing
+    } else if (first == "--print") {
+        cl.mode = StartMode::Print;
+        cl.error = ParsePrintArguments({words.begin() + 1, words.end()}, &cl.print);
+        return cl;
     } else if (first.rfind("--", 0) == 0) {
         cl.error = "unknown option " + first;
     } else {
@@ -172,6 +178,9 @@ std::string CommandLineHelp() {
     return "Usage: vantor [FILE]\n"
            "       vantor V FILE            open FILE view-only (also --view FILE)\n"
            "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
+           "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
+           "                                print FILE (in the NC layout; only its rows FIRST\n"
+           "                                to LAST) into OUT.pdf, without a window, and end\n"
            "       vantor --help | --version\n"
            "\n"
            "When an editor of this user is already running, FILE is handed to it and this\n"
@@ -366,6 +375,8 @@ int VantorMain(const std::vector<std::string>& args) {
         std::printf("%s %s\n", kProgramTitle, kVersionText);
         return 0;
     }
+    if (cl.mode == StartMode::Print)
+        return RunPrintRequest(cl.print);
     if (StartEditor(args) == 0)
         return 0;
     return Plat().Run();

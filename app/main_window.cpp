@@ -11,6 +11,8 @@
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
+#include "app/print_commands.h"
+#include "print/print.h"
 #include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
@@ -45,6 +47,8 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Store.FileOpen)
+        FitCaretToView(window);
     if (Plat().HasFocus())
         PlaceCaret();
     if (Store.FileOpen) {
@@ -80,7 +84,8 @@ void OnPaint(WindowId window) {
         RepaintView(window);
         ShowCaretPosition();
         PlaceCaret();
-        SetCaretVisible(true);
+        if (!View.BlockMarking)
+            SetCaretVisible(true);
     } else {
         ClearView(window);
         UpdateMenuState(window);
@@ -206,6 +211,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVEAS: CommandSaveAs(window); break;
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
+    case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_UNDO: CommandUndo(window); break;
     case IDM_REDO: CommandRedo(window); break;
@@ -240,7 +246,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print and Compare come with their own commands.
+        // Compare comes with its own command.
         break;
     }
     // A command from the menu is followed by no key-up that would bring the menu up to date.
@@ -303,7 +309,7 @@ void UpdateMenuState(WindowId) {
     en(IDM_RECORD_MACRO);
     if (Macros.MacroCount != 0)
         en(IDM_PLAY_MACRO);
-    if (View.BlockMarking) {
+    if (CurrentBlock().Kind != BlockKind::None) {
         en(IDM_CUT);
         en(IDM_COPY);
     } else {
@@ -314,7 +320,9 @@ void UpdateMenuState(WindowId) {
     p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
 }
 
-LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
@@ -339,6 +347,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         OnPaint(window);
         return 0;
     case WM_CLOSE:
+        // A close while a document prints stops the job; the editor stays.
+        if (PrintJobRunning()) {
+            StopPrintJob();
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)
@@ -419,6 +432,24 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    // Messages the handlers send themselves run inside this one; the view settles once the
+    // outermost message is done.
+    static int depth = 0;
+    ++depth;
+    LRESULT result = HandleMessage(window, message, wParam, lParam);
+    if (--depth == 0) {
+        if (Store.FileOpen) {
+            SettleView(window);
+            UpdateMenuState(window);
+        }
+        ShowWindowTitle();
+    }
+    return result;
 }
 
 } // namespace vantor

@@ -149,6 +149,7 @@ enum : int {
     IDD_PLAY_MACRO = 1600,
     IDD_STEP_MACRO = 1700,
     IDD_RUN_MACRO = 1800,
+    IDD_COMPAREPRINT = 2100,
 };
 
 // Status line fields.

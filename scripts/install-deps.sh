@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
+          # printing: PDF text for the tests, the peers of the print benchmark
+          poppler-utils enscript paps
           # the install check: the desktop's validators, file types and xdg-open
           desktop-file-utils appstream man-db shared-mime-info xdg-utils
           libfile-mimeinfo-perl libglib2.0-bin)
