@@ -1,5 +1,6 @@
 // Building a whole index in row order: from the rows of a file (a load) or from a snapshot of
-// an earlier index (the undo history stepping back over a save).
+// an earlier index (the undo history stepping back over a save). Rows of the loaded file that
+// follow each other are not written anywhere: their segments are described by the file.
 #include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -19,6 +20,7 @@ namespace vantor::store_detail {
 namespace {
 
 constexpr size_t kScanPiece = 1 << 20;
+constexpr size_t kFindPiece = 256 * 1024;
 
 std::vector<char> &ScanBuffer() {
     static std::vector<char> piece(kScanPiece);
@@ -52,52 +54,110 @@ template <typename F> bool ForEachSeparator(const char *p, size_t n, F found) {
     return true;
 }
 
+
+#if defined(__SSE2__)
+// The LF and NUL bytes among the 32 at p, one bit each.
+std::uint32_t SeparatorMask(const char *p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    __m128i ma = _mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul));
+    __m128i mb = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(ma)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(mb)) << 16;
+}
+#endif
+
+// Finds the `want`-th separator (1-based) in p[0..n): its position, or n when there are fewer
+// (then *want is left holding how many are still wanted). Counts in blocks of 32 bytes and
+// looks at single bits only in the block where the one wanted lies.
+size_t FindNthSeparator(const char *p, size_t n, std::int64_t *want) {
+    size_t i = 0;
+    std::int64_t left = *want;
+#if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32) {
+        std::uint32_t mask = SeparatorMask(p + i);
+        int c = std::popcount(mask);
+        if (c < left) {
+            left -= c;
+            continue;
+        }
+        for (; left > 1; --left)
+            mask &= mask - 1;
+        *want = 0;
+        return i + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if ((p[i] == '\n' || p[i] == '\0') && --left == 0) {
+            *want = 0;
+            return i;
+        }
+    *want = left;
+    return n;
+}
+
 } // namespace
+
+RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
+                        unsigned char *out) {
+    std::memset(out, 0, static_cast<size_t>(count) * kEntrySize); // rows not found: blank
+    if (count <= 0 || Store.LoadedFd < 0)
+        return 0;
+    static std::vector<char> piece(kFindPiece);
+    EncodeEntry(offset, 'O', out);
+    RowIndex n = 1;
+    for (std::uint64_t at = offset; n < count && at < end;) {
+        size_t want = static_cast<size_t>(std::min<std::uint64_t>(piece.size(), end - at));
+        ssize_t got = PReadFull(Store.LoadedFd, piece.data(), want, at);
+        if (got <= 0)
+            break;
+        ForEachSeparator(piece.data(), static_cast<size_t>(got), [&](size_t i) {
+            EncodeEntry(at + i + 1, 'O', out + static_cast<size_t>(n) * kEntrySize);
+            return ++n < count;
+        });
+        at += static_cast<std::uint64_t>(got);
+    }
+    return n;
+}
 
 IndexBuilder::IndexBuilder(bool showProgress)
     : entries_(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize), showProgress_(showProgress) {
 }
 
-bool IndexBuilder::WriteSegment() {
-    Segment &s = Store.Segments[Store.CurrentSegment];
-    std::string path;
-    int out = -1;
-    bool spare = false;
-    while (out < 0 && !Store.SpareSegmentNames.empty()) {
-        path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
-        Store.SpareSegmentNames.pop_back();
-        out = Io().Open(path, O_WRONLY);
-        spare = out >= 0;
-    }
-    if (out < 0)
-        out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
-    if (out < 0 || !PWriteAll(out, entries_.data(), used_, 0) ||
-        (spare && ::ftruncate(out, static_cast<off_t>(used_)) != 0)) {
-        problem_ = "the work file " + (path.empty() ? Store.WorkDir : path) +
-                   " could not be written: " + Reason(errno);
-        if (out >= 0)
-            Io().Close(out);
-        return false;
-    }
-    if (Io().Close(out) != 0) {
-        problem_ = "the work file " + path + " could not be written: " + Reason(errno);
-        return false;
-    }
-    s.Name = TitleOf(path);
-    used_ = 0;
-    return true;
+RowIndex IndexBuilder::RowsInSegment() const {
+    return static_cast<RowIndex>(rows_ - Store.Segments.back().FirstRow);
 }
 
-bool IndexBuilder::NextSegment() {
-    if (!WriteSegment())
-        return false;
+bool IndexBuilder::BeginSegment() {
+    if (RowsInSegment() == 0)
+        return true;
     if (showProgress_)
         ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
     Segment next;
     next.FirstRow = static_cast<RowIndex>(rows_);
     Store.Segments.push_back(next);
     Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = Store.SegmentCount - 1;
+    return true;
+}
+
+bool IndexBuilder::WriteSegment() {
+    if (used_ == 0)
+        return true;
+    int k = Store.SegmentCount - 1;
+    if (!StoreSegmentEntries(k, entries_.data(), static_cast<RowIndex>(used_ / kEntrySize))) {
+        problem_ = "the work file " + IndexFilePath() + " could not be written: " + Reason(errno);
+        return false;
+    }
+    used_ = 0;
+    return true;
+}
+
+bool IndexBuilder::NextSegment() {
+    if (!WriteSegment() || !BeginSegment())
+        return false;
+    inFileRun_ = false;
     return true;
 }
 
@@ -110,65 +170,88 @@ bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
     return true;
 }
 
+bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count, bool toEnd) {
+    if (count <= 0 && !toEnd)
+        return true;
+    if (!WriteSegment() || !BeginSegment())
+        return false;
+    inFileRun_ = true;
+    Segment *s = &Store.Segments.back();
+    s->FileOffset = offset;
+    ++rows_; // the run's first row, at offset
+    // Rows of the run not yet begun. Each separator found begins one; the one after the
+    // last row of a segment ends it (FileEnd), and the next row begins a new segment.
+    std::int64_t left = toEnd ? INT64_MAX : count - 1;
+    auto separatorsWanted = [&] {
+        return std::min<std::int64_t>(left, kRowsPerLoadSegment - RowsInSegment()) + 1;
+    };
+    std::int64_t asked = separatorsWanted(), want = asked;
+    std::vector<char> &piece = ScanBuffer();
+    std::uint64_t at = offset;
+    for (;;) {
+        ssize_t n = PReadFull(fd, piece.data(), piece.size(), at);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char *p = piece.data();
+        size_t size = static_cast<size_t>(n);
+        for (size_t i = 0; i < size;) {
+            size_t found = FindNthSeparator(p + i, size - i, &want);
+            if (want > 0)
+                break; // the rest of what is wanted lies further on
+            rows_ += asked - 1;
+            left -= asked - 1;
+            s->FileEnd = at + i + found + 1;
+            i += found + 1;
+            if (left == 0)
+                return true;
+            if (rows_ > kMaxRows) {
+                problem_ = "it has more lines than the editor can hold (" +
+                           std::to_string(kMaxRows) + ")";
+                return false;
+            }
+            // The segment is full: the row after the separator begins the next one.
+            if (showProgress_)
+                ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
+            Segment next;
+            next.FirstRow = static_cast<RowIndex>(rows_);
+            next.FileOffset = s->FileEnd;
+            Store.Segments.push_back(next);
+            Store.SegmentCount = static_cast<int>(Store.Segments.size());
+            s = &Store.Segments.back();
+            ++rows_;
+            --left;
+            asked = want = separatorsWanted();
+        }
+        at += static_cast<std::uint64_t>(n);
+    }
+    // The end of the file: the separators found since the last segment began rows, and the
+    // last row ends with the file.
+    rows_ += asked - want;
+    left -= asked - want;
+    s->FileEnd = at;
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    if (rows_ > kMaxRows) {
+        problem_ = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
+        return false;
+    }
+    if (!toEnd && left > 0) {
+        errno = ENODATA; // the file ended before the rows did
+        return false;
+    }
+    return true;
+}
+
+bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count) {
+    return index.AddFileRows(fd, offset, count);
+}
+
 bool IndexBuilder::Finish() {
     bool ok = WriteSegment();
     Store.LastRow = static_cast<RowIndex>(rows_ - 1);
     Store.CurrentSegment = 0;
-    DeleteSpareSegments();
     return ok;
-}
-
-bool ScanFileRows(IndexBuilder &index, int fd, std::string &problem) {
-    std::vector<char> &piece = ScanBuffer();
-    std::uint64_t base = 0;
-    for (;;) {
-        ssize_t n = Io().Read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            problem = Reason(errno);
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!ForEachSeparator(piece.data(), static_cast<size_t>(n),
-                              [&](size_t at) { return index.Add(base + at + 1, 'O'); })) {
-            problem = index.Problem();
-            return false;
-        }
-        base += static_cast<std::uint64_t>(n);
-        if (index.Rows() > kMaxRows) {
-            problem =
-                "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
-            return false;
-        }
-    }
-}
-
-bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count) {
-    if (count <= 0)
-        return true;
-    if (!index.Add(offset, 'O'))
-        return false;
-    std::int64_t left = count - 1;
-    std::vector<char> &piece = ScanBuffer();
-    std::uint64_t at = offset;
-    while (left > 0) {
-        ssize_t n = PReadFull(fd, piece.data(), piece.size(), at);
-        if (n <= 0) {
-            errno = n < 0 ? errno : ENODATA; // the file ended before the rows did
-            return false;
-        }
-        bool more = ForEachSeparator(piece.data(), static_cast<size_t>(n), [&](size_t i) {
-            if (!index.Add(at + i + 1, 'O'))
-                return false;
-            return --left > 0;
-        });
-        if (!more && left > 0)
-            return false;
-        at += static_cast<std::uint64_t>(n);
-    }
-    return true;
 }
 
 } // namespace vantor::store_detail

@@ -23,9 +23,16 @@ using namespace store_detail;
 
 namespace {
 
-std::string SegmentPath(const Segment& s) { return JoinPath(Store.WorkDir, s.Name); }
-
 void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
+
+// Held scattered entries go to their slots before anything reads or writes many entries or
+// moves rows; when that fails they are given up (the user is told once).
+void SettleHeldEntries() {
+    if (HoldsEntries() && !FlushHeldEntries()) {
+        ReportWorkFileError(IndexFilePath(), errno);
+        DropHeldEntries();
+    }
+}
 
 // A row met out of order costs one entry read, as without the window; rows met in
 // ascending order after it bring in this many entries at a time.
@@ -33,12 +40,13 @@ constexpr RowIndex kEntriesAhead = 2048;
 // Rows this far apart in ascending order still count as read in order.
 constexpr RowIndex kInOrderStep = 512;
 
-// The entries of a stretch of the open segment, so that rows read and written in order cost
-// no file access each. Entries changed here and not yet in the file lie in [DirtyBegin,
-// DirtyEnd); they are written back before the segment file is closed, and bulk reads and
-// writes of the segment see them. Positions are entries from the start of the segment.
+// The entries of a stretch of one segment (all of it for a segment still described by the
+// loaded file), so that rows read and written in order cost no file access each. Entries
+// changed here and not yet in the index file lie in [DirtyBegin, DirtyEnd); they are written
+// back before the window moves on, and bulk reads and writes of the segment see them.
+// Positions are entries from the start of the segment.
 struct EntryWindow {
-    int SegmentIndex = -1; // the open segment it belongs to; -1 when it holds nothing
+    int SegmentIndex = -1; // the segment it belongs to; -1 when it holds nothing
     RowIndex Begin = 0, Count = 0;
     RowIndex DirtyBegin = 0, DirtyEnd = 0;
     RowIndex PreviousRow = -2; // the row of the last single-entry access
@@ -46,7 +54,7 @@ struct EntryWindow {
     EntryWindow();
     bool Dirty() const { return DirtyEnd > DirtyBegin; }
 };
-EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kEntriesAhead) * kEntrySize) {}
+EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kMaxSegmentRows) * kEntrySize) {}
 EntryWindow entryWindow;
 
 // Writes the changed entries back to the segment file; they stay changed when it fails.
@@ -54,14 +62,8 @@ bool FlushEntryWindow() {
     EntryWindow& w = entryWindow;
     if (!w.Dirty())
         return true;
-    Segment& s = Store.Segments[w.SegmentIndex];
-    if (!s.IsOpen) {
-        errno = EBADF;
-        return false;
-    }
-    if (!PWriteAll(s.Handle, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
-                   static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
-                   static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize))
+    if (!PatchSegmentEntries(w.SegmentIndex, w.DirtyBegin, w.DirtyEnd - w.DirtyBegin,
+                             &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize]))
         return false;
     w.DirtyBegin = w.DirtyEnd = 0;
     return true;
@@ -71,10 +73,28 @@ bool FlushEntryWindow() {
 void DropEntryWindow(bool keep) {
     EntryWindow& w = entryWindow;
     if (keep && w.Dirty() && !FlushEntryWindow())
-        ReportWorkFileError(SegmentPath(Store.Segments[w.SegmentIndex]), errno);
+        ReportWorkFileError(IndexFilePath(), errno);
     w.SegmentIndex = -1;
     w.Begin = w.Count = 0;
     w.DirtyBegin = w.DirtyEnd = 0;
+}
+
+// The window is about to hold other entries: a few changed entries of a slot are held among
+// the scattered ones (a write each would cost more), more are written back.
+void MoveOnFromWindow() {
+    EntryWindow& w = entryWindow;
+    if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && Store.Segments[w.SegmentIndex].Slot >= 0) {
+        for (RowIndex at = w.DirtyBegin; at < w.DirtyEnd; ++at) {
+            const unsigned char* e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+            RowIndex row = Store.Segments[w.SegmentIndex].FirstRow + at;
+            if (!HoldEntry(w.SegmentIndex, row, e) && !(FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
+                break;
+            w.DirtyBegin = at + 1;
+        }
+        if (w.DirtyBegin >= w.DirtyEnd)
+            w.DirtyBegin = w.DirtyEnd = 0;
+    }
+    DropEntryWindow(true);
 }
 
 // Copies what the window holds of segment k's entries [first, first + count) to or from
@@ -181,50 +201,6 @@ bool AppendChangeRecord(const char* record, size_t n) {
     return true;
 }
 
-void CloseSegmentFile(Segment& s) {
-    if (s.IsOpen)
-        Io().Close(s.Handle);
-    s.IsOpen = false;
-    s.Handle = -1;
-}
-
-void CloseAllSegmentFiles() {
-    DropEntryWindow(true);
-    for (Segment& s : Store.Segments)
-        CloseSegmentFile(s);
-}
-
-// Gives the segment a file name in WorkDir (the file is made empty by mkstemp).
-bool NameSegment(Segment& s) {
-    if (!s.Name.empty())
-        return true;
-    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag);
-    if (path.empty()) {
-        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
-        return false;
-    }
-    s.Name = TitleOf(path);
-    return true;
-}
-
-// Opens the segment's file, closing every other: at most one segment file is open.
-bool OpenSegment(int k) {
-    Segment& s = Store.Segments[k];
-    if (s.IsOpen)
-        return true;
-    CloseAllSegmentFiles();
-    if (!NameSegment(s))
-        return false;
-    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT, 0600);
-    if (fd < 0) {
-        ReportWorkFileError(SegmentPath(s), errno);
-        return false;
-    }
-    s.Handle = fd;
-    s.IsOpen = true;
-    return true;
-}
-
 int SegmentOf(RowIndex row) {
     auto& segs = Store.Segments;
     auto it = std::upper_bound(segs.begin(), segs.end(), row,
@@ -233,29 +209,13 @@ int SegmentOf(RowIndex row) {
     return k < 0 ? 0 : k;
 }
 
-// The segment's file gets `data` as its whole content: written to a rewrite file that then
-// takes the segment file's place in one step.
+// The segment gets `data` as its whole content: written to a free slot of the index file
+// that then takes the place of its old one.
 bool ReplaceSegmentFile(int k, const unsigned char* data, size_t size) {
-    Segment& s = Store.Segments[k];
-    CloseAllSegmentFiles();
-    if (!NameSegment(s))
-        return false;
-    std::string temp = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
-    if (temp.empty()) {
-        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "DX"), errno);
-        return false;
-    }
-    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
-    bool ok = fd >= 0 && WriteAll(fd, data, size);
-    int error = errno;
-    if (fd >= 0 && Io().Close(fd) != 0 && ok)
-        ok = false, error = errno;
-    if (ok && Io().Rename(temp, SegmentPath(s)) != 0)
-        ok = false, error = errno;
-    if (!ok) {
-        Io().Unlink(temp);
-        ReportWorkFileError(SegmentPath(s), error);
-    }
+    DropEntryWindow(true);
+    bool ok = StoreSegmentEntries(k, data, static_cast<RowIndex>(size / kEntrySize));
+    if (!ok)
+        ReportWorkFileError(IndexFilePath(), errno);
     return ok;
 }
 
@@ -265,11 +225,10 @@ void ShiftLaterSegments(int after, RowIndex delta) {
 }
 
 void RemoveSegment(int k) {
+    SettleHeldEntries(); // they are held by segment
     RowIndex count = SegmentRows(k);
-    CloseAllSegmentFiles(); // the window's segment may move down one
-    Segment& s = Store.Segments[k];
-    if (!s.Name.empty())
-        Io().Unlink(SegmentPath(s));
+    DropEntryWindow(true); // the window's segment may move down one
+    FreeSegmentSlot(Store.Segments[k]);
     Store.Segments.erase(Store.Segments.begin() + k);
     SyncSegmentCount();
     ShiftLaterSegments(k - 1, -count);
@@ -286,6 +245,7 @@ void RebuildSegment(int k, RowIndex from, RowIndex removeCount, RowIndex insertC
     removeCount = std::clamp<RowIndex>(removeCount, 0, old - from);
     std::int64_t total = std::int64_t{old} - removeCount + insertCount;
     RowIndex delta = insertCount - removeCount;
+    SettleHeldEntries(); // rows move
     if (total == 0 && Store.SegmentCount > 1) {
         RemoveSegment(k);
         return;
@@ -357,9 +317,21 @@ void MarkRowChanged(RowIndex row) {
         WriteEntry(row, made);
 }
 
-// The slot of row's entry in the window, loading the window when it does not hold it
-// (for a write met out of order only when `forWrite` is false: a lone write costs less
-// straight to the file); nullptr when it is not in the window.
+// A segment still described by the loaded file is about to change: the entries that the
+// window holds (all of the segment) go into a slot of their own.
+bool GiveWindowASlot() {
+    EntryWindow& w = entryWindow;
+    if (Store.Segments[w.SegmentIndex].Slot >= 0)
+        return true;
+    if (StoreSegmentEntries(w.SegmentIndex, w.Bytes.data(), w.Count))
+        return true;
+    ReportWorkFileError(IndexFilePath(), errno);
+    return false;
+}
+
+// The slot of row's entry in memory: in the window, loading the window when it does not hold
+// it (and none of the held scattered entries is the row's). For a write (forWrite) the
+// segment has a slot once this returns. nullptr when the entry cannot be had.
 unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
@@ -369,30 +341,35 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     // Rows met in ascending order, one after another or a few apart.
     bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
     w.PreviousRow = row;
-    if (!s.IsOpen)
-        return nullptr;
-    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
+    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count) {
+        if (forWrite && !GiveWindowASlot())
+            return nullptr;
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
-    RowIndex rows = SegmentRows(k);
-    if (at >= rows || (forWrite && !inOrder))
-        return nullptr;
-    if (w.SegmentIndex == k && w.Dirty() && !FlushEntryWindow())
-        ReportWorkFileError(SegmentPath(s), errno);
-    RowIndex begin = at;
-    RowIndex end = std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
-    size_t size = static_cast<size_t>(end - begin) * kEntrySize;
-    ssize_t got = PReadFull(s.Handle, w.Bytes.data(), size, static_cast<std::uint64_t>(begin) * kEntrySize);
-    w.DirtyBegin = w.DirtyEnd = 0;
-    if (got < 0) {
-        w.SegmentIndex = -1;
-        w.Begin = w.Count = 0;
-        return nullptr;
     }
-    // Past the end of a short segment file the entries are blank.
-    std::memset(w.Bytes.data() + got, 0, size - static_cast<size_t>(got));
+    if (unsigned char* held = HeldEntry(k, row))
+        return held;
+    RowIndex rows = SegmentRows(k);
+    if (at >= rows)
+        return nullptr;
+    MoveOnFromWindow();
+    // A segment described by the file is found all at once; from a slot, a row met out of
+    // order costs one entry read, rows in order bring in many.
+    RowIndex begin = s.Slot < 0 ? 0 : at;
+    RowIndex end = s.Slot < 0 ? rows : std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
+    if (!ReadSegmentEntries(k, begin, end - begin, w.Bytes.data()))
+        return nullptr;
     w.SegmentIndex = k;
     w.Begin = begin;
     w.Count = end - begin;
+    w.DirtyBegin = w.DirtyEnd = 0;
+    RowIndex low, high;
+    TakeHeldEntries(k, s.FirstRow + begin, end - begin, w.Bytes.data(), &low, &high);
+    if (low <= high) {
+        w.DirtyBegin = low - s.FirstRow;
+        w.DirtyEnd = high - s.FirstRow + 1;
+    }
+    if (forWrite && !GiveWindowASlot())
+        return nullptr;
     return &w.Bytes[static_cast<size_t>(at - begin) * kEntrySize];
 }
 
@@ -486,6 +463,8 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     EntryWindow& w = entryWindow;
+    if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
+        return true; // a held scattered entry
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
     if (!w.Dirty())
         w.DirtyBegin = at, w.DirtyEnd = at + 1;
@@ -508,21 +487,20 @@ bool FlushChangeFile() {
     return true;
 }
 
-bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow(); }
+bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow() && FlushHeldEntries(); }
 
 void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
+    SettleHeldEntries();
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
             return;
-        Segment& s = Store.Segments[k];
-        if (s.IsOpen)
-            PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
-                      static_cast<std::uint64_t>(pos));
-        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, out, false);
+        RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
+        ReadSegmentEntries(k, at, inSegment, out);
+        OverlapWithWindow(k, at, inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -538,20 +516,19 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
         before.resize(static_cast<size_t>(count) * kEntrySize);
         ReadEntries(first, count, before.data());
     }
+    SettleHeldEntries();
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
             return false;
-        Segment& s = Store.Segments[k];
-        if (!s.IsOpen || !PWriteAll(s.Handle, in, static_cast<size_t>(inSegment) * kEntrySize,
-                                    static_cast<std::uint64_t>(pos))) {
-            ReportWorkFileError(SegmentPath(s), errno);
+        RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
+        if (!PatchSegmentEntries(k, at, inSegment, in)) {
+            ReportWorkFileError(IndexFilePath(), errno);
             return false;
         }
-        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment,
-                          const_cast<unsigned char*>(in), true);
+        OverlapWithWindow(k, at, inSegment, const_cast<unsigned char*>(in), true);
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -572,20 +549,62 @@ void AppendBlankRows(RowIndex n) {
         RebuildSegment(last, count, 0, n);
         return;
     }
-    if (!OpenSegment(last))
-        return;
+    SettleHeldEntries();
     std::vector<unsigned char> blanks(static_cast<size_t>(n) * kEntrySize);
     for (RowIndex i = 0; i < n; ++i)
         EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
-    Segment& s = Store.Segments[last];
-    if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
-                   static_cast<std::uint64_t>(count) * kEntrySize)) {
-        ReportWorkFileError(SegmentPath(s), errno);
+    bool ok;
+    if (Store.Segments[last].Slot < 0) {
+        // The segment's rows found in the file, then the blank ones, go to a slot.
+        std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
+        ReadEntries(Store.Segments[last].FirstRow, count, all.data());
+        all.insert(all.end(), blanks.begin(), blanks.end());
+        ok = StoreSegmentEntries(last, all.data(), count + n);
+    } else {
+        ok = PatchSegmentEntries(last, count, n, blanks.data());
+    }
+    if (!ok) {
+        ReportWorkFileError(IndexFilePath(), errno);
         return;
     }
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
     Store.LastRow += n;
+}
+
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries) {
+    constexpr RowIndex kPiece = 4096;
+    std::vector<unsigned char> bytes(static_cast<size_t>(kPiece) * kEntrySize);
+    // Segments described by the file that follow each other in it make one piece.
+    std::uint64_t runOffset = 0, runEnd = 0;
+    RowIndex runRows = 0;
+    auto endRun = [&] {
+        if (runRows > 0)
+            fileRows(runOffset, runRows);
+        runRows = 0;
+    };
+    for (int k = 0; k < Store.SegmentCount; ++k) {
+        const Segment& s = Store.Segments[k];
+        RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
+        if (rows <= 0)
+            continue;
+        if (s.Slot < 0) {
+            if (runRows == 0 || s.FileOffset != runEnd)
+                endRun(), runOffset = s.FileOffset;
+            runRows += rows;
+            runEnd = s.FileEnd;
+            continue;
+        }
+        endRun();
+        for (RowIndex done = 0; done < rows;) {
+            RowIndex n = std::min(kPiece, rows - done);
+            ReadEntries(s.FirstRow + done, n, bytes.data());
+            entries(bytes.data(), n);
+            done += n;
+        }
+    }
+    endRun();
 }
 
 std::string ChangeFilePath() {
@@ -625,6 +644,7 @@ void CloseStoreFiles() {
     Store.LoadedFd = Store.ChangeFd = -1;
     Store.ChangeEnd = 0;
     ResetStore();
+    CloseIndexFile();
 }
 
 void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
@@ -664,12 +684,7 @@ void RemoveEntryRows(RowIndex row, RowIndex n) {
         Store.LastRow = 0;
 }
 
-void DeleteSpareSegments() {
-    if (!Store.WorkDir.empty())
-        for (const std::string& name : Store.SpareSegmentNames)
-            Io().Unlink(JoinPath(Store.WorkDir, name));
-    Store.SpareSegmentNames.clear();
-}
+int SegmentOfRow(RowIndex row) { return SegmentOf(row); }
 
 void ReportWorkFileError(const std::string& path, int error) {
     if (Store.WorkFileErrorShown)
@@ -687,7 +702,6 @@ void ReportWorkFileError(const std::string& path, int error) {
 void ResetStoreState() {
     ResetUndoState();
     CloseStoreFiles();
-    DeleteSpareSegments();
     Store = StoreState{};
 }
 
@@ -700,18 +714,15 @@ std::int64_t LocateRow(RowIndex row) {
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
     Store.CurrentSegment = k;
-    OpenSegment(k);
     return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
 }
 
 void ResetStore() {
-    DropEntryWindow(false); // the segment files become spares: their entries are done with
+    DropEntryWindow(false); // the entries are done with
+    DropHeldEntries();
     entryWindow.PreviousRow = -2;
-    CloseAllSegmentFiles();
-    // The previous file's segment files are kept for the next load to write over.
-    for (Segment& s : Store.Segments)
-        if (!s.Name.empty())
-            Store.SpareSegmentNames.push_back(s.Name);
+    // A new index is made: every slot of the index file is free again.
+    ResetIndexFile();
     Store.Segments.assign(1, Segment{});
     Store.SegmentCount = 1;
     Store.CurrentSegment = 0;

@@ -19,11 +19,15 @@ constexpr int kRowsPerLoadSegment = 5000;
 // kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
 constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 
+// Where a segment's entries are: in slot `Slot` of the index file, or (Slot -1, a segment
+// unchanged since its file was loaded or saved) nowhere but in the loaded file itself: its
+// rows are then that file's rows from byte FileOffset on, each after the LF or NUL that ends
+// the one before, up to FileEnd.
 struct Segment {
-    bool IsOpen = false;
-    int Handle = -1;       // file descriptor while open
     RowIndex FirstRow = 0;
-    std::string Name;      // file name in WorkDir; empty until first needed
+    std::int32_t Slot = -1;
+    std::uint64_t FileOffset = 0;
+    std::uint64_t FileEnd = 0;
 };
 
 struct MergeBackupState {
@@ -71,9 +75,8 @@ struct StoreState {
     RowIndex LastReadRow = -1;
     char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
-    // Segment files of the previous load, written over by the next one: making and
-    // deleting thousands of files costs more than reading the file being loaded.
-    std::vector<std::string> SpareSegmentNames;
+    // The index file: the slots of the segments that changed since loading.
+    int IndexFd = -1;
 };
 
 extern StoreState Store;

@@ -110,40 +110,95 @@ std::uint64_t LoadedFileSize() {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-// Reads the rows' entries in order, a segment at a time.
-class EntryCursor {
+// The index of a file that a save has just written. Its rows are the file's rows, each
+// after the LF or NUL that ends the one before, so every segment is described by the file:
+// the load of that very file after the save (the same file, untouched since) takes this
+// index instead of scanning the file again.
+struct WrittenIndex {
+    bool Valid = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified = {};
+    std::vector<Segment> Segments;
+    RowIndex LastRow = 0;
+};
+WrittenIndex writtenIndex;
+
+// Gathers the written file's index while the writer writes: each row written is one row of
+// the file. A new segment begins where an old one does, unless both fit in one.
+class WrittenIndexPlan {
   public:
-    IndexEntry At(RowIndex row) {
-        if (row < first_ || row >= first_ + count_) {
-            LocateRow(row);
-            int k = Store.CurrentSegment;
-            first_ = row;
-            count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
-            if (count_ > Store.LastRow + 1 - row)
-                count_ = Store.LastRow + 1 - row;
-            bytes_.resize(static_cast<size_t>(count_) * kEntrySize);
-            ReadEntries(first_, count_, bytes_.data());
+    void BeginRows(RowIndex first, RowIndex count, std::uint64_t position) {
+        if (index_.Segments.empty() || first + count - index_.Segments.back().FirstRow > kRowsPerLoadSegment) {
+            Segment s;
+            s.FirstRow = first;
+            s.FileOffset = position;
+            index_.Segments.push_back(s);
         }
-        return DecodeEntry(&bytes_[static_cast<size_t>(row - first_) * kEntrySize]);
     }
-    // The raw entries of the stretch that holds row: rows [*first, *first + *count).
-    const unsigned char* Stretch(RowIndex row, RowIndex* first, RowIndex* count) {
-        At(row);
-        *first = first_;
-        *count = count_;
-        return bytes_.data();
+    // lastRow: the row of the written file's end (after its last line end).
+    void Finish(RowIndex lastRow, std::uint64_t size, int fd) {
+        std::vector<Segment>& segs = index_.Segments;
+        struct stat st;
+        if (size == 0 || segs.empty() || ::fstat(fd, &st) != 0)
+            return;
+        if (lastRow + 1 - segs.back().FirstRow > kMaxSegmentRows) {
+            Segment s;
+            s.FirstRow = lastRow;
+            s.FileOffset = size;
+            segs.push_back(s);
+        }
+        for (size_t i = 0; i + 1 < segs.size(); ++i)
+            segs[i].FileEnd = segs[i + 1].FileOffset;
+        segs.back().FileEnd = size;
+        index_.LastRow = lastRow;
+        index_.Device = st.st_dev;
+        index_.Inode = st.st_ino;
+        index_.Size = st.st_size;
+        index_.Modified = st.st_mtim;
+        index_.Valid = true;
+    }
+    // The plan becomes the index that the next load of the file takes.
+    void Keep() {
+        if (index_.Valid)
+            writtenIndex = std::move(index_);
     }
 
   private:
-    RowIndex first_ = 0, count_ = 0;
-    std::vector<unsigned char> bytes_;
+    WrittenIndex index_;
 };
+
+// Takes the index a save gathered when fd (just loaded, stat st) is that very file.
+bool TakeWrittenIndex(const struct stat& st) {
+    WrittenIndex w = std::move(writtenIndex);
+    writtenIndex = WrittenIndex{};
+    if (!w.Valid || w.Device != st.st_dev || w.Inode != st.st_ino || w.Size != st.st_size ||
+        w.Modified.tv_sec != st.st_mtim.tv_sec || w.Modified.tv_nsec != st.st_mtim.tv_nsec)
+        return false;
+    Store.Segments = std::move(w.Segments);
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.CurrentSegment = 0;
+    Store.LastRow = w.LastRow;
+    return true;
+}
+
+// The first entry of segment k.
+IndexEntry FirstEntryOf(int k) {
+    const Segment& s = Store.Segments[k];
+    if (s.Slot < 0)
+        return IndexEntry{s.FileOffset, 'O'};
+    unsigned char bytes[kEntrySize];
+    ReadEntries(s.FirstRow, 1, bytes);
+    return DecodeEntry(bytes);
+}
 
 // The one writer behind Save, Save As and the working copy. Every row before the final row
 // is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
 // and including its separator, however far that lies, and gets the file's line end when it
-// has none; the final row is written only when it holds text.
-bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
+// has none; the final row is written only when it holds text. A segment still described by
+// the loaded file is one stretch of it, copied as it is.
+bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndexPlan* plan = nullptr) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
@@ -177,64 +232,74 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
         runStart = from, runEnd = to;
     };
 
-    EntryCursor entries;
-    for (RowIndex row = 0; row <= Store.LastRow && !out.failed(); ++row) {
-        // Runs of unchanged rows, the bulk of every save, take this short way.
-        RowIndex first, count;
-        const unsigned char* stretch = entries.Stretch(row, &first, &count);
-        RowIndex stop = std::min<RowIndex>(first + count - 1, Store.LastRow - 1);
-        for (; row < stop; ++row) {
-            const unsigned char* p = stretch + static_cast<size_t>(row - first) * kEntrySize;
-            if (p[4] != 'O' || p[kEntrySize + 4] != 'O')
-                break;
-            std::uint64_t offset = DecodeEntry(p).Offset;
-            std::uint64_t next = DecodeEntry(p + kEntrySize).Offset;
-            if (next <= offset || next > sourceSize)
-                break;
-            addToRun(offset, next);
-            if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
-                ShowProgressRow(row);
-        }
-        if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
-            ShowProgressRow(row);
-        bool final = row == Store.LastRow;
-        IndexEntry e = entries.At(row);
-        if (e.Type == 'O') {
-            if (e.Offset > sourceSize) {
+    bool finalWritten = false;
+    std::vector<unsigned char> bytes;
+    for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
+        const Segment& s = Store.Segments[k];
+        RowIndex first = s.FirstRow;
+        RowIndex count = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - first);
+        if (count <= 0)
+            continue;
+        if (plan)
+            plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
+        if (showProgress && first > 0)
+            ShowProgressRow(first);
+        if (s.Slot < 0 && first + count - 1 < Store.LastRow) {
+            // Rows unchanged since loading: the stretch of the file they are.
+            if (s.FileOffset > s.FileEnd || s.FileEnd > sourceSize) {
                 reason = "the file was changed on disk by another program";
                 return false;
             }
-            IndexEntry next = final ? IndexEntry{} : entries.At(row + 1);
-            RowExtent r;
-            if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
-                // Unchanged neighbours are neighbours in the file too (DeleteRows marks the
-                // row before a gap as changed), so the row ends where the next begins.
-                r.End = next.Offset;
-                r.HasSeparator = true;
-            } else {
-                r = ScanRow(source, e.Offset, true);
+            addToRun(s.FileOffset, s.FileEnd);
+            continue;
+        }
+        bytes.resize(static_cast<size_t>(count) * kEntrySize);
+        ReadEntries(first, count, bytes.data());
+        IndexEntry following = k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{};
+        for (RowIndex i = 0; i < count; ++i) {
+            bool final = first + i == Store.LastRow;
+            IndexEntry e = DecodeEntry(&bytes[static_cast<size_t>(i) * kEntrySize]);
+            if (e.Type == 'O') {
+                if (e.Offset > sourceSize) {
+                    reason = "the file was changed on disk by another program";
+                    return false;
+                }
+                IndexEntry next = final ? IndexEntry{}
+                                        : (i + 1 < count ? DecodeEntry(&bytes[static_cast<size_t>(i + 1) * kEntrySize])
+                                                         : following);
+                RowExtent r;
+                if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
+                    // Unchanged neighbours are neighbours in the file too (DeleteRows marks
+                    // the row before a gap as changed), so the row ends where the next begins.
+                    r.End = next.Offset;
+                    r.HasSeparator = true;
+                } else {
+                    r = ScanRow(source, e.Offset, true);
+                    if (final && r.TextEnd == e.Offset)
+                        continue;
+                }
+                finalWritten = final;
+                addToRun(e.Offset, r.End);
+                if (!r.HasSeparator) {
+                    flushRun();
+                    out.Append(lineEnd, lineEndLength);
+                }
+            } else if (e.Type == 'C') {
+                RowExtent r = ScanRow(change, e.Offset, false);
                 if (final && r.TextEnd == e.Offset)
                     continue;
-            }
-            addToRun(e.Offset, r.End);
-            if (!r.HasSeparator) {
+                finalWritten = final;
+                flushRun();
+                change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+                out.Append(lineEnd, lineEndLength);
+            } else if (!final) {
                 flushRun();
                 out.Append(lineEnd, lineEndLength);
             }
-        } else if (e.Type == 'C') {
-            RowExtent r = ScanRow(change, e.Offset, false);
-            if (final && r.TextEnd == e.Offset)
-                continue;
-            flushRun();
-            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-            out.Append(lineEnd, lineEndLength);
-        } else if (!final) {
-            flushRun();
-            out.Append(lineEnd, lineEndLength);
-        }
-        if (source.failed() || change.failed()) {
-            reason = Reason(source.failed() ? source.error() : change.error());
-            return false;
+            if (source.failed() || change.failed()) {
+                reason = Reason(source.failed() ? source.error() : change.error());
+                return false;
+            }
         }
     }
     flushRun();
@@ -244,6 +309,8 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
             reason = "the file was changed on disk by another program";
         return false;
     }
+    if (plan)
+        plan->Finish(finalWritten ? Store.LastRow + 1 : Store.LastRow, out.Position(), fd);
     return true;
 }
 
@@ -259,17 +326,12 @@ void ShowNotOpened(const std::string& text) {
     Store.CurrentFile.clear();
 }
 
-// Builds the index of the file open on fd: one 'O' entry for the start of the file and one
-// after every LF or NUL, 5000 to a segment file.
+// Builds the index of the file open on fd: one row at the start of the file and one after
+// every LF or NUL, the segments described by the file itself (nothing is written).
 bool BuildIndex(int fd, bool scan, std::string& problem) {
     IndexBuilder index;
-    if (!index.Add(0, 'O') || (scan && !ScanFileRows(index, fd, problem))) {
-        if (problem.empty())
-            problem = index.Problem();
-        return false;
-    }
-    if (!index.Finish()) {
-        problem = index.Problem();
+    if (!index.AddFileRows(fd, 0, 1, scan) || !index.Finish()) {
+        problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
     }
     return true;
@@ -399,7 +461,7 @@ void LoadFile() {
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
-    if (!BuildIndex(fd, !empty, problem)) {
+    if (!TakeWrittenIndex(st) && !BuildIndex(fd, !empty, problem)) {
         Io().Close(fd);
         CloseStoreFiles();
         Store.LastRow = 0;
@@ -490,13 +552,15 @@ int SaveFile() {
         return -1;
     ShowStatusMessage(10);
     std::string reason;
+    WrittenIndexPlan plan;
     bool ok = ReplaceFile(
-        Store.CurrentFile, [](int fd, std::string& why) { return WriteStoreRows(fd, true, why); },
-        reason);
+        Store.CurrentFile,
+        [&plan](int fd, std::string& why) { return WriteStoreRows(fd, true, why, &plan); }, reason);
     if (!ok) {
         ShowSaveError(Store.CurrentFile, reason);
         return -1;
     }
+    plan.Keep();
     Store.Modified = 0;
     if (Store.MergeBackup.Set) {
         if (FileExists(Store.MergeBackup.BackupPath))
@@ -511,12 +575,15 @@ int SaveFileAs(const std::string& path) {
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
     std::string reason;
+    WrittenIndexPlan plan;
     bool ok = ReplaceFile(
-        path, [](int fd, std::string& why) { return WriteStoreRows(fd, false, why); }, reason);
+        path, [&plan](int fd, std::string& why) { return WriteStoreRows(fd, false, why, &plan); },
+        reason);
     if (!ok) {
         ShowSaveError(path, reason);
         return -1;
     }
+    plan.Keep();
     Store.Modified = 0;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,51 @@ bool WriteEntry(RowIndex row, const IndexEntry& entry);
 void ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
 RowIndex SegmentRows(int segment);
-// Rows read and written in order are served from memory: the entries of a stretch of the
-// open segment and the last records appended to the change file. Anything that reads a
-// segment file or the change file itself flushes them first (they stay buffered when that
-// fails, errno set).
+int SegmentOfRow(RowIndex row);
+// Rows read and written in order are served from memory: the entries of a stretch of one
+// segment and the last records appended to the change file; entries written out of order
+// wait in memory until many are gathered. Anything that reads the index file or the change
+// file itself flushes them first (they stay buffered when that fails, errno set).
 bool FlushChangeFile();
 bool FlushStoreBuffers();
 void AppendBlankRows(RowIndex n);
-// Closes the loaded file, the change file and the open segment; deletes the segment files.
+// Closes the loaded file, the change file and the index file; deletes the index file.
 void CloseStoreFiles();
-void DeleteSpareSegments();
+
+// ---- where the segments' entries are (segments.cpp) -----------------------------------------
+std::string IndexFilePath();
+// Entries [from, from + count) of segment k: from its slot, or found in the loaded file.
+bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out);
+// Segment k gets `count` entries as its whole content, written to a free slot that then
+// takes the place of its old one. False (errno set) when the write failed: k is as it was.
+bool StoreSegmentEntries(int k, const unsigned char* data, RowIndex count);
+// Writes entries [from, from + count) of segment k; a segment still in the loaded file
+// first gets a slot of its own. False (errno set) when the write failed.
+bool PatchSegmentEntries(int k, RowIndex from, RowIndex count, const unsigned char* in);
+void FreeSegmentSlot(Segment& s);
+// Every slot free (a new index is made), or the index file closed and deleted.
+void ResetIndexFile();
+void CloseIndexFile();
+// The entries of `count` rows of the loaded file, the first at offset, each next one after
+// the LF or NUL that ends the one before, none at or past end; rows not found are blank.
+// Returns how many were found.
+RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
+                        unsigned char* out);
+
+// ---- entries written out of order (scattered_entries.cpp) ------------------------------------
+// Held in memory, by row, until many are gathered; then each segment's are written at once.
+// Only rows of segments that have a slot are held, and only while no row moves: inserting
+// or removing rows writes them first.
+unsigned char* HeldEntry(int segment, RowIndex row);
+// False when there is no room: FlushHeldEntries first.
+bool HoldEntry(int segment, RowIndex row, const unsigned char* entry);
+// Moves the held entries of segment k's rows [first, first + count) into `window` (entry i
+// of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
+void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* window,
+                     RowIndex* low, RowIndex* high);
+bool FlushHeldEntries();
+void DropHeldEntries();
+bool HoldsEntries();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
 // Tells the user once per loaded file that a work file could not be written.
@@ -143,14 +179,15 @@ class OutBuffer {
 bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
                              ByteWindow& loaded, ByteWindow& change, OutBuffer& out);
 
-// Writes a whole new index in row order into segment files of kRowsPerLoadSegment entries,
-// reusing the spare segment files of the index before it. The store must be reset first (one
-// empty segment); Finish sets LastRow to the last row added.
+// Writes a whole new index in row order: runs of rows of the loaded file become segments
+// described by the file (kRowsPerLoadSegment rows each), other entries go to slots of
+// kRowsPerLoadSegment entries. The store must be reset first (one empty segment); Finish sets
+// LastRow to the last row added.
 class IndexBuilder {
   public:
     explicit IndexBuilder(bool showProgress = true);
     bool Add(std::uint64_t offset, char type) {
-        if (used_ == entries_.size()) [[unlikely]] {
+        if (used_ == entries_.size() || inFileRun_) [[unlikely]] {
             if (!NextSegment())
                 return false;
         }
@@ -160,6 +197,10 @@ class IndexBuilder {
         return true;
     }
     bool AddEntries(const unsigned char* entries, size_t count);
+    // `count` rows of the loaded file on fd, the first at offset, each next one after the LF
+    // or NUL that ends the one before; toEnd: every row up to the end of the file. False
+    // (errno set, or Problem) when the file ends first or holds too many rows.
+    bool AddFileRows(int fd, std::uint64_t offset, std::int64_t count, bool toEnd = false);
     bool Finish();
     std::int64_t Rows() const { return rows_; }
     // Why the last Add or Finish failed.
@@ -167,20 +208,25 @@ class IndexBuilder {
 
   private:
     bool WriteSegment();
+    bool BeginSegment();
     bool NextSegment();
+    RowIndex RowsInSegment() const;
     std::vector<unsigned char> entries_;
     size_t used_ = 0;
     std::int64_t rows_ = 0;
+    bool inFileRun_ = false;
     bool showProgress_;
     std::string problem_;
 };
 
-// Reads the file on fd from its current position to its end and adds an 'O' row after every
-// LF or NUL (a load adds the first row itself).
-bool ScanFileRows(IndexBuilder& index, int fd, std::string& problem);
 // Adds `count` 'O' rows of the file on fd: the first at offset, each next one after the LF or
 // NUL that ends the one before. False (errno set) when the file ends first or a write fails.
 bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count);
+
+// The whole index in row order as pieces: `fileRows(offset, count)` for each segment still
+// described by the loaded file, `entries(bytes, count)` for the entries of the others.
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries);
 
 // ---- the undo history's view of the row operations (undo.cpp) -----------------------------
 // The primitives below record what they change while the history records; undoing and

@@ -4,6 +4,7 @@
 
 #include "store/store_internal.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vantor {
@@ -220,14 +221,33 @@ TEST_F(StoreTest, EnsureFinalRowAddsRowOnlyWhenNeeded) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "", "X", ""}));
 }
 
-TEST_F(StoreTest, AtMostOneSegmentFileIsOpen) {
+TEST_F(StoreTest, ChangedSegmentsShareOneIndexFile) {
     LoadText(Numbered(20000));
-    for (RowIndex r : {19999, 3, 12000, 7000})
+    auto workFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Store.WorkDir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> loaded = workFiles();
+    for (RowIndex r : {19999, 3, 12000, 7000}) {
         ReadRow(r);
-    int open = 0;
+        SetRow(r, "changed");
+    }
+    InsertBlankRows(15000, 3);
+    std::vector<std::string> changed = workFiles();
+    std::vector<std::string> expected = loaded;
+    expected.push_back(Store.InstanceTag + "rows.inx");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
+    int inSlots = 0;
     for (const Segment& s : Store.Segments)
-        open += s.IsOpen;
-    EXPECT_EQ(open, 1);
+        inSlots += s.Slot >= 0;
+    EXPECT_EQ(inSlots, 4);
+    EXPECT_EQ(Row(7000), "changed");
+    EXPECT_EQ(Row(15003), "L15000");
+    ReadRow(7000);
     EXPECT_EQ(Store.CurrentSegment, 1); // row 7000
     EXPECT_EQ(LocateRow(7001), (7001 - 5000) * 8);
 }
