@@ -1,4 +1,4 @@
-// Rows of the store: index entries in segment files, changed text in the change file.
+// Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
 #include "store/paths.h"
@@ -57,7 +57,7 @@ struct EntryWindow {
 EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kMaxSegmentRows) * kEntrySize) {}
 EntryWindow entryWindow;
 
-// Writes the changed entries back to the segment file; they stay changed when it fails.
+// Writes the changed entries back to the index file; they stay changed when it fails.
 bool FlushEntryWindow() {
     EntryWindow& w = entryWindow;
     if (!w.Dirty())
@@ -647,7 +647,10 @@ void CloseStoreFiles() {
     CloseIndexFile();
 }
 
-void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
+void ForgetLoadedReadAhead() {
+    loadedAhead.Reset();
+    ForgetFoundSegments();
+}
 
 void InsertEntryRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0)

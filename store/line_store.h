@@ -1,5 +1,6 @@
 // The line store: the edited file stays on disk; every row is one 8-byte index entry in a
-// list of segment files; changed text is appended to the change file. One shared LineBuffer
+// list of segments (stretches of the loaded file, or slots of the index file for those that
+// changed); changed text is appended to the change file. One shared LineBuffer
 // carries the text of one row between the store and the rest of the editor.
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once

@@ -326,6 +326,18 @@ void ShowNotOpened(const std::string& text) {
     Store.CurrentFile.clear();
 }
 
+// Whether the file's last byte ends a row (LF or NUL): the final row is then the empty one
+// at its end. Found without reading the rows of the last segment.
+bool EndsWithLineEnd(int fd) {
+    struct stat st;
+    char last = 0;
+    if (::fstat(fd, &st) != 0 || st.st_size == 0)
+        return true;
+    if (PReadFull(fd, &last, 1, static_cast<std::uint64_t>(st.st_size - 1)) != 1)
+        return RowIsEmpty(Store.LastRow);
+    return last == '\n' || last == '\0';
+}
+
 // Builds the index of the file open on fd: one row at the start of the file and one after
 // every LF or NUL, the segments described by the file itself (nothing is written).
 bool BuildIndex(int fd, bool scan, std::string& problem) {
@@ -472,7 +484,7 @@ void LoadFile() {
     }
     Store.LoadedFd = fd;
     Store.CurrentSegment = 0;
-    if (!RowIsEmpty(Store.LastRow))
+    if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);
     ShowStatusMessage(7);
@@ -665,7 +677,7 @@ int MergeFile(RowIndex atRow) {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
-    // Finding the row may change the open segment file, which writes buffered entries; a
+    // Finding the row may move the window of entries, which writes buffered ones; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
         return fail(Store.CurrentFile + " was not merged: " + Reason(errno) + ". The file is unchanged.");

@@ -46,7 +46,48 @@ void GiveBackSlot(std::int32_t slot) {
         slots.Free.push_back(slot);
 }
 
+// The entries of the last few segments found in the loaded file, so that a view that shows
+// rows of two segments, or jumps between the ends of the file, finds each only once. A
+// stretch of the loaded file is known by where it begins and how many rows it holds.
+struct FoundSegment {
+    std::uint64_t FileOffset = 0;
+    RowIndex Rows = 0;
+    std::vector<unsigned char> Entries;
+    unsigned Used = 0; // when it was last used
+};
+constexpr int kFoundSegments = 4;
+struct FoundSegments {
+    FoundSegment Items[kFoundSegments];
+    unsigned Clock = 0;
+};
+FoundSegments found;
+
+const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
+    FoundSegment* oldest = &found.Items[0];
+    for (FoundSegment& f : found.Items) {
+        if (f.Rows == rows && f.FileOffset == s.FileOffset && rows > 0) {
+            f.Used = ++found.Clock;
+            return f.Entries.data();
+        }
+        if (f.Used < oldest->Used)
+            oldest = &f;
+    }
+    oldest->Entries.resize(static_cast<size_t>(rows) * kEntrySize);
+    FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data());
+    oldest->FileOffset = s.FileOffset;
+    oldest->Rows = rows;
+    oldest->Used = ++found.Clock;
+    return oldest->Entries.data();
+}
+
 } // namespace
+
+void ForgetFoundSegments() {
+    for (FoundSegment& f : found.Items) {
+        f.Rows = 0;
+        f.Entries = std::vector<unsigned char>();
+    }
+}
 
 std::string IndexFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "rows.inx"); }
 
@@ -56,13 +97,8 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
     if (count <= 0)
         return true;
     if (s.Slot < 0) {
-        if (from == 0) {
-            FileRowEntries(s.FileOffset, s.FileEnd, count, out);
-            return true;
-        }
-        std::vector<unsigned char> all(static_cast<size_t>(from + count) * kEntrySize);
-        FileRowEntries(s.FileOffset, s.FileEnd, from + count, all.data());
-        std::memcpy(out, all.data() + static_cast<size_t>(from) * kEntrySize, bytes);
+        const unsigned char* all = FindSegmentRows(s, SegmentRows(k));
+        std::memcpy(out, all + static_cast<size_t>(from) * kEntrySize, bytes);
         return true;
     }
     ssize_t got = Store.IndexFd < 0 ? -1
@@ -111,6 +147,7 @@ void FreeSegmentSlot(Segment& s) {
 
 void ResetIndexFile() {
     slots = SlotTable{};
+    ForgetFoundSegments(); // the next index may be of another file
     if (Store.IndexFd >= 0 && ::ftruncate(Store.IndexFd, 0) != 0) {
         // A file that cannot be emptied is written over from its start.
     }

@@ -39,7 +39,7 @@ inline IndexEntry DecodeEntry(const unsigned char* in) {
                std::uint64_t{in[6]} << 40 | std::uint64_t{in[7]} << 48;
     e.Type = static_cast<char>(in[4]);
     if (e.Type != 'O' && e.Type != 'C')
-        e = IndexEntry{}; // anything unknown (a short segment file) reads as blank
+        e = IndexEntry{}; // anything unknown (a part of the index never written) reads as blank
     return e;
 }
 
@@ -74,6 +74,8 @@ void FreeSegmentSlot(Segment& s);
 // Every slot free (a new index is made), or the index file closed and deleted.
 void ResetIndexFile();
 void CloseIndexFile();
+// Forgets the entries found in the loaded file (it is about to be another file).
+void ForgetFoundSegments();
 // The entries of `count` rows of the loaded file, the first at offset, each next one after
 // the LF or NUL that ends the one before, none at or past end; rows not found are blank.
 // Returns how many were found.
@@ -128,6 +130,7 @@ class ByteWindow {
     int error() const { return error_; }
 
   private:
+    static constexpr size_t kSmallPiece = 512;
     bool Load(std::uint64_t pos);
     int fd_;
     std::uint64_t size_;
