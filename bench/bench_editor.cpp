@@ -257,12 +257,14 @@ Counters MillionWrites(const std::string& program, int runs) {
 Counters SavesOfEarlyRow(const std::string& program, int runs) {
     Workspace& w = Space();
     std::string copy = program + ".cp";
-    double cpSync = MedianOfCommand("cp " + program + " " + copy + " && sync " + copy, 3,
-                                    "rm -f " + copy);
     RenameClock clock;
-    std::vector<double> toDisk, idle;
+    std::vector<double> toDisk, idle, cpSyncs;
     w.Start(program);
     for (int i = 0; i < runs; ++i) {
+        // The peer runs just before each save, so that both meet the disk and the page
+        // cache as they are then (a save of 4 GB leaves much to write behind it).
+        cpSyncs.push_back(TimeCommand("cp " + program + " " + copy + " && sync " + copy));
+        TimeCommand("rm -f " + copy);
         SetLineBuffer(("N30 G00 X0 Y0 (changed " + std::string(i + 1, '*') + ")").c_str());
         WriteRow(2);
         SetLineBuffer("N5 G01 X1 Y1 (middle)");
@@ -279,6 +281,7 @@ Counters SavesOfEarlyRow(const std::string& program, int runs) {
         idle.push_back(end - start);
     }
     w.Stop();
+    double cpSync = Median(cpSyncs);
     return {{"to_disk_s", Median(toDisk)},
             {"idle_s", Median(idle)},
             {"cp_sync_s", cpSync},
@@ -330,15 +333,16 @@ void BM_Renumber(benchmark::State& state) {
         Report(state, Renumbers(Space().Program(state.range(0)), state.range(0), 3));
 }
 
-// 100 million lines: the file is made once for all four and deleted after them.
+// 100 million lines: the file is made once for all three and deleted after them.
 void BM_HugeProgram(benchmark::State& state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state) {
         std::string program = Space().Program(state.range(0));
         Report(state, FirstStarts(program, 3), "start.");
-        Report(state, SavesOfEarlyRow(program, 3), "save.");
+        // Before the saves: the page cache they fill would slow the pass down.
         Report(state, Renumbers(program, state.range(0), 3), "renumber.");
+        Report(state, SavesOfEarlyRow(program, 3), "save.");
         Space().DropProgram(state.range(0));
     }
 }

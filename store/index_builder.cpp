@@ -1,6 +1,7 @@
 // Building a whole index in row order: from the rows of a file (a load) or from a snapshot of
 // an earlier index (the undo history stepping back over a save). Rows of the loaded file that
 // follow each other are not written anywhere: their segments are described by the file.
+#include "platform/platform.h"
 #include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -19,8 +20,11 @@ namespace vantor::store_detail {
 
 namespace {
 
-constexpr size_t kScanPiece = 1 << 20;
-constexpr size_t kFindPiece = 256 * 1024;
+// Pieces small enough for the kernel's copy into them to stay in the processor's caches: the
+// copy into larger ones runs at a third of the speed (measured), and the scan after it too.
+constexpr size_t kScanPiece = 64 * 1024;
+constexpr std::chrono::milliseconds kShowEvery{50};
+constexpr size_t kFindPiece = 64 * 1024;
 
 std::vector<char> &ScanBuffer() {
     static std::vector<char> piece(kScanPiece);
@@ -69,6 +73,13 @@ std::uint32_t SeparatorMask(const char *p) {
 }
 #endif
 
+// std::popcount becomes a library call where the processor's instruction is not assumed.
+int CountBits(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // Finds the `want`-th separator (1-based) in p[0..n): its position, or n when there are fewer
 // (then *want is left holding how many are still wanted). Counts in blocks of 32 bytes and
 // looks at single bits only in the block where the one wanted lies.
@@ -78,7 +89,7 @@ size_t FindNthSeparator(const char *p, size_t n, std::int64_t *want) {
 #if defined(__SSE2__)
     for (; i + 32 <= n; i += 32) {
         std::uint32_t mask = SeparatorMask(p + i);
-        int c = std::popcount(mask);
+        int c = CountBits(mask);
         if (c < left) {
             left -= c;
             continue;
@@ -170,6 +181,27 @@ bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
     return true;
 }
 
+// A long load lets waiting paint messages through now and then: the rows of the segments
+// found so far are shown (they are all the store holds meanwhile), and the row count on the
+// status line. Input waits until the load is done.
+void IndexBuilder::ShowRowsSoFar() {
+    auto now = std::chrono::steady_clock::now();
+    if (!showProgress_ || now - shown_ < kShowEvery)
+        return;
+    if (Store.Segments.size() < 2)
+        return; // not one segment found yet
+    Segment found = Store.Segments.back(); // the one being found is left out
+    Store.Segments.pop_back();
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.LastRow = found.FirstRow - 1;
+    ShowProgressRow(Store.LastRow);
+    Plat().ProcessPendingMessages();
+    Store.Segments.push_back(found);
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.CurrentSegment = Store.SegmentCount - 1;
+    shown_ = std::chrono::steady_clock::now();
+}
+
 bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count, bool toEnd) {
     if (count <= 0 && !toEnd)
         return true;
@@ -225,6 +257,8 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             asked = want = separatorsWanted();
         }
         at += static_cast<std::uint64_t>(n);
+        ShowRowsSoFar();
+        s = &Store.Segments.back();
     }
     // The end of the file: the separators found since the last segment began rows, and the
     // last row ends with the file.

@@ -473,8 +473,8 @@ void LoadFile() {
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
+    Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
     if (!TakeWrittenIndex(st) && !BuildIndex(fd, !empty, problem)) {
-        Io().Close(fd);
         CloseStoreFiles();
         Store.LastRow = 0;
         ShowNotOpened(path + " not opened: " + problem);

@@ -3,6 +3,7 @@
 
 #include "store/line_store.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -214,7 +215,9 @@ class IndexBuilder {
     bool BeginSegment();
     bool NextSegment();
     RowIndex RowsInSegment() const;
+    void ShowRowsSoFar();
     std::vector<unsigned char> entries_;
+    std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
     size_t used_ = 0;
     std::int64_t rows_ = 0;
     bool inFileRun_ = false;

@@ -6,7 +6,9 @@
 #include "store/store_internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -282,6 +284,40 @@ TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
     EXPECT_FALSE(HoldsEntries());
     for (RowIndex r : rows)
         EXPECT_EQ(Row(r), "held " + std::to_string(r));
+}
+
+
+// Reads the file slowly, as a disk that is not in the page cache does.
+class SlowIo : public FileIo {
+  public:
+    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return FileIo::PRead(fd, b, n, at);
+    }
+};
+
+// A long load lets paint messages through now and then; what is shown meanwhile is the rows
+// found so far, each with its own text.
+TEST_F(StoreTest, ALongLoadShowsTheRowsFoundSoFar) {
+    const std::string text = Lines(400000);
+    const std::vector<std::string> rows = RowsOf(text);
+    std::string path = Write("long.nc", text);
+    std::vector<RowIndex> shown;
+    ui.WhilePrinting([&] {
+        shown.push_back(Store.LastRow);
+        for (RowIndex r : {RowIndex{0}, Store.LastRow / 2, Store.LastRow})
+            EXPECT_EQ(Row(r), rows[static_cast<size_t>(r)]) << "row " << r << " of " << Store.LastRow;
+    });
+    SlowIo slow;
+    SetFileIo(&slow);
+    LoadPath(path);
+    SetFileIo(nullptr);
+    ui.WhilePrinting(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.front(), 0);
+    EXPECT_LT(shown.back(), static_cast<RowIndex>(rows.size()) - 1);
+    EXPECT_EQ(Rows(), rows);
 }
 
 } // namespace
