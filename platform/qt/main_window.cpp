@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -475,6 +476,52 @@ class WheelToView : public QObject {
     QWidget *view_;
 };
 
+// Esc in an open menu closes it but leaves its title highlighted, and the menu bar keeps the
+// keyboard for its own keys (arrows, Enter, Space, Esc, mnemonic letters). Any other key, an
+// accelerator above all, gives the keyboard back to the text and is the text's key.
+class MenuBarKeysToView : public QObject {
+  public:
+    MenuBarKeysToView(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress || QApplication::activePopupWidget())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (IsMenuBarKey(*key))
+            return false;
+        view_->setFocus(Qt::MenuBarFocusReason);
+        QCoreApplication::sendEvent(view_, event);
+        return true;
+    }
+
+  private:
+    static bool IsMenuBarKey(const QKeyEvent &key) {
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+            return true;
+        default:
+            break;
+        }
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        const bool plainText = key.text().size() == 1 && key.text()[0].isPrint();
+        return plainText && (mods == Qt::NoModifier || mods == Qt::ShiftModifier ||
+                             (mods & (Qt::AltModifier | Qt::MetaModifier)));
+    }
+
+    QWidget *view_;
+};
+
 } // namespace
 
 MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
@@ -525,6 +572,7 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     client->setFocusProxy(view_);
     setCentralWidget(client);
     BuildMenu();
+    menuBar()->installEventFilter(new MenuBarKeysToView(view_, menuBar()));
     UpdateMinimumWidth();
     view_->setFocus();
 }

@@ -105,6 +105,48 @@ TEST_F(MainWindowTest, EscapeClosesTheMenuAndRestoresTheMessage) {
     EXPECT_TRUE(MessagesOf(WM_COMMAND).empty());
 }
 
+// Esc in an open menu leaves its title highlighted in the menu bar, which then holds the
+// keyboard: an accelerator typed next is still the editor's command, and the text gets the
+// keys back. Keys go where the keyboard would send them: to the widget with the focus.
+TEST_F(MainWindowTest, AnAcceleratorAfterEscInAMenuRunsItsCommand) {
+    struct OpenCase {
+        const char *name;
+        bool withMouse;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    };
+    const OpenCase cases[] = {
+        {"Alt+E then Ctrl+Z", false, Qt::Key_Z, Qt::ControlModifier, IDM_UNDO},
+        {"clicked File then Ctrl+S", true, Qt::Key_S, Qt::ControlModifier, IDM_SAVE},
+        {"Alt+E then F7", false, Qt::Key_F7, Qt::NoModifier, IDM_NC_MODE},
+    };
+    QMenuBar *bar = platform->Window()->menuBar();
+    for (const OpenCase &c : cases) {
+        SentMessages().clear();
+        if (c.withMouse)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(bar->actions()[0]).center());
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << c.name;
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << c.name;
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        auto commands = MessagesOf(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << c.name;
+        EXPECT_TRUE(View()->hasFocus()) << c.name;
+        EXPECT_EQ(bar->activeAction(), nullptr) << c.name << ": the menu bar stays highlighted";
+        // The next key is typed into the text again.
+        SentMessages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        EXPECT_EQ(MessagesOf(WM_CHAR).size(), 1u) << c.name;
+    }
+}
+
 struct KeyCase {
     const char *name;
     Qt::Key key;
