@@ -334,12 +334,20 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent), du_(font()) {
 }
 
 void StatusBar::SetField(int id, const std::string &text) {
+    auto it = texts_.find(id);
+    const bool changed = it == texts_.end() || it->second != text;
     texts_[id] = text;
-    if (QLabel *label = Label(id))
+    QLabel *label = Label(id);
+    if (label)
         label->setText(ToQString(text));
     // The title field grows to show a title whole.
     if (id == STATUS_TITLE && onLayoutChange)
         onLayoutChange();
+    // Long operations (loading, Replace All, renumbering) set the fields without returning to
+    // the event loop, and as seldom as their progress needs: paint the new text now, which
+    // lets no input through.
+    if (label && changed && label->isVisible())
+        label->repaint();
 }
 
 std::string StatusBar::Field(int id) const {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,38 @@ TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
     ASSERT_TRUE(*ran);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Ver 2.14"), texts.end());
     EXPECT_TRUE(platform->Window()->isVisible());
+}
+
+// Renumbering gives the event loop nothing until it is done; the row field still shows how
+// far it has come, every 5000 rows.
+TEST_F(EditorOnQt, RenumberShowsItsProgressInTheRowFieldAsItGoes) {
+    std::string rows;
+    for (int i = 0; i < 12000; ++i)
+        rows += "N5 G01 X1\n";
+    Open("long.nc", rows);
+    PaintedTexts row(platform->StatusLabel(STATUS_ROW));
+    PaintedTexts message(platform->StatusLabel(STATUS_MESSAGE));
+    std::vector<std::string> rowBeforeBox, messageBeforeBox;
+    std::shared_ptr<bool> box;
+    auto dialog = WhenModal<QDialog>([&](QDialog *d) {
+        box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+            rowBeforeBox = row.texts;
+            messageBeforeBox = message.texts;
+            QTest::keyClick(b, Qt::Key_Return);
+        });
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    platform->MenuAction(IDM_RENUM)->trigger();
+    ASSERT_TRUE(*dialog);
+    ASSERT_TRUE(box && *box);
+    auto shown = [&](const std::string &text) {
+        return std::find(rowBeforeBox.begin(), rowBeforeBox.end(), text) != rowBeforeBox.end();
+    };
+    EXPECT_TRUE(shown("5000") && shown("10000")) << ::testing::PrintToString(rowBeforeBox);
+    EXPECT_NE(std::find(messageBeforeBox.begin(), messageBeforeBox.end(), "Renumbering file..."),
+              messageBeforeBox.end());
+    ReadRow(11999);
+    EXPECT_EQ(std::string(Store.LineBuffer), "N12000 G01 X1");
 }
 
 // ---- two editor processes ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/qt/main_window.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -421,6 +422,27 @@ TEST_F(MainWindowTest, StatusLineHasTheSixFieldsOfItsTemplateLeftToRight) {
     EXPECT_EQ(platform->StatusField(STATUS_OVR), " OVR");
     EXPECT_EQ(platform->StatusLabel(STATUS_ROW)->text().toStdString(), "1234");
     EXPECT_EQ(platform->StatusField(STATUS_COLUMN), "");
+}
+
+// A long operation sets the fields without returning to the event loop: each new text is on
+// the screen at once, and no key typed meanwhile reaches the editor before the work is done.
+TEST_F(MainWindowTest, AStatusFieldIsPaintedAtOnceWithoutPassingInput) {
+    PaintedTexts row(platform->StatusLabel(STATUS_ROW));
+    PaintedTexts message(platform->StatusLabel(STATUS_MESSAGE));
+    QCoreApplication::postEvent(
+        View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    SentMessages().clear();
+    platform->SetStatusField(STATUS_MESSAGE, "Renumbering file...");
+    for (const char *text : {"5000", "10000", "15000"})
+        platform->SetStatusField(STATUS_ROW, text);
+    EXPECT_EQ(row.texts, (std::vector<std::string>{"5000", "10000", "15000"}));
+    EXPECT_EQ(message.texts, (std::vector<std::string>{"Renumbering file..."}));
+    EXPECT_TRUE(SentMessages().empty()) << "an input event was let through";
+    // A text set again unchanged is not painted again.
+    platform->SetStatusField(STATUS_ROW, "15000");
+    EXPECT_EQ(row.texts.size(), 3u);
+    QApplication::processEvents();
+    EXPECT_EQ(MessagesOf(WM_CHAR).size(), 1u) << "the key typed meanwhile comes after the work";
 }
 
 TEST_F(MainWindowTest, CursorKindsAreKeptAndTheWaitCursorCoversTheApplication) {
