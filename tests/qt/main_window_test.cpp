@@ -148,6 +148,47 @@ TEST_F(MainWindowTest, AnAcceleratorAfterEscInAMenuRunsItsCommand) {
     }
 }
 
+// Two items of a menu may share a mnemonic ("&Redo" and "Move To &Row..."): a greyed item
+// never takes the letter from an item that can be chosen, and with both available the letter
+// steps from one to the next until Enter chooses.
+TEST_F(MainWindowTest, AMnemonicSharedWithAGreyedItemChoosesTheOtherItem) {
+    struct MnemonicCase {
+        const char *name;
+        Qt::Key menuKey;
+        int greyed; // 0: every item available
+        std::vector<Qt::Key> keys;
+        int command;
+    };
+    const MnemonicCase cases[] = {
+        {"R with Redo greyed", Qt::Key_E, IDM_REDO, {Qt::Key_R}, IDM_ROW_GOTO},
+        {"R, R, Enter with Redo available",
+         Qt::Key_E,
+         0,
+         {Qt::Key_R, Qt::Key_R, Qt::Key_Return},
+         IDM_ROW_GOTO},
+        {"R, Enter with Redo available", Qt::Key_E, 0, {Qt::Key_R, Qt::Key_Return}, IDM_REDO},
+        {"C with Close greyed", Qt::Key_F, IDM_CLOSE, {Qt::Key_C}, IDM_COMPARE},
+        {"F, F, Enter", Qt::Key_E, 0, {Qt::Key_F, Qt::Key_F, Qt::Key_Return}, IDM_FIND},
+        {"N, the only one", Qt::Key_V, 0, {Qt::Key_N}, IDM_NC_MODE},
+    };
+    for (const MnemonicCase &c : cases) {
+        for (int id : {IDM_REDO, IDM_CLOSE, IDM_COMPARE, IDM_ROW_GOTO, IDM_FIND, IDM_REPLACE})
+            platform->EnableMenuItem(id, id != c.greyed);
+        SentMessages().clear();
+        QTest::keyClick(QApplication::focusWidget(), c.menuKey, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << c.name;
+        for (Qt::Key key : c.keys)
+            if (QWidget *menu = QApplication::activePopupWidget())
+                QTest::keyClick(menu, key);
+        auto commands = MessagesOf(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << c.name;
+    }
+}
+
 struct KeyCase {
     const char *name;
     Qt::Key key;
