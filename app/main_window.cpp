@@ -15,8 +15,6 @@
 #include "view/view.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -83,18 +81,14 @@ void OnPaint(WindowId window) {
     }
 }
 
-// Reads the hand-off file that a second start left in our home directory, and opens it.
+// A later start left a file in the hand-off file: take it (the later start may end now) and
+// open it once nothing of ours is running (BusyScope).
 void OnHandoffFile() {
-    std::string path = JoinPath(App.HomeDir, "newnm.fil");
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0)
-        return;
-    char buffer[260] = {};
-    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    ::unlink(path.c_str());
-    App.PendingOpenPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    SendCommand(IDM_OPEN);
+    std::string path;
+    bool taken = ReadHandoffFile(&path);
+    Plat().AcknowledgeHandoff(taken);
+    if (taken)
+        App.HandedOverPath = path;
 }
 
 void RepaintOrClear(WindowId window) {
@@ -279,6 +273,7 @@ void UpdateMenuState(WindowId) {
 }
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    BusyScope busy;
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());

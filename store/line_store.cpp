@@ -214,7 +214,7 @@ bool OpenSegment(int k) {
     CloseAllSegmentFiles();
     if (!NameSegment(s))
         return false;
-    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT, 0600);
+    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
         ReportWorkFileError(SegmentPath(s), errno);
         return false;
@@ -564,7 +564,7 @@ bool OpenChangeFile(bool empty) {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     DiscardChangeBuffers();
-    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    Store.ChangeFd = OpenNewWorkFile(ChangeFilePath(), O_RDWR);
     Store.ChangeEnd = 0;
     if (Store.ChangeFd < 0) {
         ReportWorkFileError(ChangeFilePath(), errno);

@@ -305,7 +305,7 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
         while (out < 0 && !Store.SpareSegmentNames.empty()) {
             path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
             Store.SpareSegmentNames.pop_back();
-            out = Io().Open(path, O_WRONLY);
+            out = Io().Open(path, O_WRONLY | O_NOFOLLOW);
             spare = out >= 0;
         }
         if (out < 0)
@@ -381,10 +381,16 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
 
 // ---- loading -------------------------------------------------------------------------------
 
-int CheckForNulls() {
+int CheckForNulls(bool ask) {
     if (!HasText(Store.CurrentFile) || !FileExists(Store.CurrentFile))
         return 0;
-    int fd = Io().Open(Store.CurrentFile, O_RDONLY);
+    // A FIFO or device is not waited on; LoadFile refuses it.
+    int fd = Io().Open(Store.CurrentFile, O_RDONLY | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        Io().Close(fd);
+        return 0;
+    }
     if (fd < 0)
         return 0;
     char probe[kNulProbeBytes];
@@ -396,7 +402,7 @@ int CheckForNulls() {
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
     Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
-    if (nuls < kNulQuestionCount)
+    if (nuls < kNulQuestionCount || !ask)
         return 0;
     int answer = Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ",
                                    "VidoVizi", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
@@ -451,8 +457,8 @@ int CheckForNulls() {
     return 0;
 }
 
-void LoadFile() {
-    if (CheckForNulls() == -1)
+void LoadFile(bool askAboutNulls) {
+    if (CheckForNulls(askAboutNulls) == -1)
         return;
     CloseStoreFiles();
     Store.LastRow = 0;
@@ -462,20 +468,34 @@ void LoadFile() {
 
     const std::string& path = Store.CurrentFile;
     int fd = -1;
+    bool readOnly = false;
+    std::string why;
     if (HasText(path)) {
-        fd = Io().Open(path, FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL), 0666);
-        if (fd < 0 && (errno == EACCES || errno == EROFS) && Store.ViewOnly && FileExists(path))
-            fd = Io().Open(path, O_RDONLY);
+        // Never blocks: a FIFO or device is opened only to be refused.
+        int flags = O_NONBLOCK | (FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL));
+        fd = Io().Open(path, flags, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && FileExists(path)) {
+            fd = Io().Open(path, O_RDONLY | O_NONBLOCK);
+            readOnly = fd >= 0;
+        }
+        if (fd < 0)
+            why = Reason(errno);
     }
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         Io().Close(fd);
         fd = -1;
+        why = "it is not a regular file";
     }
     if (fd < 0) {
-        ShowNotOpened(path + " not opened");
+        ShowNotOpened(path + " not opened" + (why.empty() ? "" : ": " + why));
         return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Store.ViewOnly = static_cast<std::int16_t>(Store.StartedViewOnly || readOnly);
+    if (readOnly && !Store.StartedViewOnly)
+        Plat().MessageBox(path + " can be read but not written: it is opened view-only.",
+                          "Access Denied", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);
         ShowNotOpened(path + " not opened: it is too large");
@@ -510,7 +530,7 @@ int StripNulls(const std::string& source, const std::string& target) {
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
         return -1;
-    int out = Io().Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int out = Io().Open(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (out < 0) {
         Io().Close(in);
         return -1;

@@ -124,7 +124,9 @@ class HeadlessPlatform : public Platform {
     bool SendHandoffToRunningEditor() override { return runningEditor_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
+    void AcknowledgeHandoff(bool taken) override { handoffAnswers_.push_back(taken); }
     void ListenForHandoffs() override { listening_ = true; }
+    void StopListeningForHandoffs() override { listening_ = false; }
     void PostQuit(int code) override { quit_ = true, quitCode_ = code; }
     int Run() override { return quitCode_; }
 
@@ -167,6 +169,8 @@ class HeadlessPlatform : public Platform {
     bool WindowExists() const { return windowExists_; }
     int Activations() const { return activations_; }
     bool Listening() const { return listening_; }
+    // The answers given to hand-off requests, in order (true: the hand-off file was taken).
+    const std::vector<bool>& HandoffAnswers() const { return handoffAnswers_; }
     const std::map<int, int>& Timers() const { return timers_; }
     const std::vector<ShownMessageBox>& MessageBoxes() const { return shownBoxes_; }
     const std::vector<FileDialogRequest>& FileDialogs() const { return fileRequests_; }
@@ -212,6 +216,7 @@ class HeadlessPlatform : public Platform {
     std::vector<HelpRequest> helpRequests_;
     bool runningEditor_ = false, listening_ = false;
     int activations_ = 0;
+    std::vector<bool> handoffAnswers_;
     bool quit_ = false;
     int quitCode_ = 0;
     std::vector<std::string> failures_;

@@ -73,9 +73,11 @@ class QtPlatform : public Platform {
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     bool SendHandoffToRunningEditor() override;
+    void AcknowledgeHandoff(bool taken) override;
     bool RunningEditorExists() override;
     void ActivateRunningEditor() override;
     void ListenForHandoffs() override;
+    void StopListeningForHandoffs() override;
     void PostQuit(int code) override;
     int Run() override;
 
