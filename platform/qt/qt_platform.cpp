@@ -88,6 +88,11 @@ void QtPlatform::BringToFront() {
         window_->showNormal();
     window_->raise();
     window_->activateWindow();
+    // A question or dialog open on the window stays in front of it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void QtPlatform::DestroyMainWindow() {
