@@ -49,6 +49,10 @@ TEST(CommandLine, ReadsModesAndPaths) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).showHelp);
     EXPECT_TRUE(ParseCommandLine({"--version"}).showVersion);
     EXPECT_FALSE(ParseCommandLine({"--bogus"}).error.empty());
+    // A path is never cut: one longer than the system opens is refused before anything else.
+    EXPECT_TRUE(ParseCommandLine({"/" + std::string(300, 'a') + "/part.nc"}).error.empty());
+    EXPECT_EQ(ParseCommandLine({"/" + std::string(5000, 'a')}).error,
+              "the path is longer than 4095 characters");
 }
 
 TEST(InstanceTag, FourCharactersOfTheAlphabet) {
