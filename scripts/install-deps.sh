@@ -3,6 +3,10 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core)
+# "checks": the sanitizer and fuzzing runs of scripts/run-checks.sh need clang's runtimes.
+if [ "${1:-}" = checks ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -201,9 +201,9 @@ TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
     StartIn(first, {"first.nc"});
     ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
         << "the first editor never listened";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }));
-    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path("first.nc"));
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path("first.nc");
+    })) << "the first editor did not open its file";
 
     EXPECT_EQ(RunLater({"second.nc"}), 0);
     EXPECT_FALSE(fs::exists(Path("newnm.fil"))) << "the running editor consumed the hand-off";
@@ -244,10 +244,13 @@ TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     first.setProcessEnvironment(env);
     first.start("/bin/sh", throughShell(first_name));
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return OpenFileUnder(first.processId(), home.path().toStdString()) != ""; }))
-        << "the first editor opened nothing";
-    EXPECT_EQ(OpenFileUnder(first.processId(), home.path().toStdString()), Path(first_name));
+    // The settings file is written at start-up too: wait for the program's own file, and for
+    // the channel, before a second start may hand over.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return OpenFileUnder(first.processId(), home.path().toStdString()) == Path(first_name);
+    })) << "the first editor did not open its file";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return InstanceChannel::Exists(socket); }, 10000))
+        << "the first editor never listened";
 
     QProcess later;
     later.setWorkingDirectory(home.path());

@@ -1,0 +1,69 @@
+// Arbitrary rows through the NC passes: the value rewrite, renumber and strip never make a
+// row longer than a row can be, and never add or lose a row.
+#include "tests/fuzz/fuzz_targets.h"
+
+#include "nc/nc_grammar.h"
+#include "nc/nc_utilities.h"
+#include "platform/headless/headless_platform.h"
+#include "store/line_store.h"
+#include "store/paths.h"
+
+#include <cstring>
+
+namespace vantor::fuzz {
+
+int FuzzNcPasses(const std::uint8_t* data, std::size_t size) {
+    if (size < 4)
+        return 0;
+    // The first bytes choose the pass's parameters; the rest is the file.
+    const int precision = data[0] % 10;
+    const float factor = static_cast<float>(static_cast<std::int8_t>(data[1])) / 8.0f;
+    const int pass = data[2] % 4;
+    const std::int16_t digits = static_cast<std::int16_t>(data[3] % 10);
+    const std::int32_t increment = data[1] % 100 + 1;
+    const bool numberAll = data[2] & 4;
+    data += 4, size -= 4;
+
+    const std::string dir = ScratchDir();
+    ResetStoreState();
+    Store.WorkDir = JoinPath(dir, "work");
+    Store.InstanceTag = "Fuzz";
+    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    std::string path = JoinPath(dir, "nc.nc");
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (char& c : bytes)
+        if (c == '\0')
+            c = ' ';
+    WriteBytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    Store.CurrentFile = path;
+    LoadFile();
+    int broken = 0;
+    if (Store.FileOpen) {
+        const RowIndex rows = Store.LastRow;
+        const RowRange all{0, Store.LastRow};
+        switch (pass) {
+        case 0:
+            RewriteWordValues(all, "XYZ", [factor](char, double v) { return static_cast<float>(v + factor); },
+                              precision);
+            break;
+        case 1:
+            RewriteWordValues(all, kFactorLetters,
+                              [factor](char, double v) { return static_cast<float>(v * factor); }, precision);
+            break;
+        case 2: RenumberRows(all, increment, 10, numberAll, 0, digits); break;
+        default: StripLineNumbers(all); break;
+        }
+        if (Store.LastRow != rows)
+            broken = 1;
+        for (RowIndex row = 0; !broken && row <= Store.LastRow; ++row) {
+            ReadRow(row);
+            if (std::strlen(Store.LineBuffer) >= static_cast<size_t>(kLineBufferSize))
+                broken = 1;
+        }
+    }
+    CloseStore();
+    Ui().ClearFailures();
+    return broken;
+}
+
+} // namespace vantor::fuzz
