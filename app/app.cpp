@@ -3,6 +3,7 @@
 #include "app/file_commands.h"
 #include "app/macro_state.h"
 #include "app/main_window.h"
+#include "app/nc_batch.h"
 #include "store/paths.h"
 #include "colors/color_table.h"
 #include "platform/platform.h"
@@ -289,7 +290,8 @@ std::string CommandLineHelp() {
            "      (now " + HomeDirectory() + ")\n"
            "  work files, removed at exit: vantor-UID under $TMPDIR, else /tmp\n"
            "  hand-off socket: $XDG_RUNTIME_DIR, else vantor-UID under /tmp\n"
-           "Nothing is written into the folders of the files you edit, but the file itself.\n";
+           "Nothing is written into the folders of the files you edit, but the file itself.\n"
+           "\n" + UtilitiesHelp();
 }
 
 std::string MakeInstanceTag() {
@@ -477,6 +479,8 @@ int StartEditor(const std::vector<std::string>& args) {
 }
 
 int VantorMain(const std::vector<std::string>& args) {
+    if (IsUtilityCommand(args))
+        return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
