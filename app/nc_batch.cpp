@@ -405,6 +405,10 @@ class BatchPlatform : public HeadlessPlatform {
 // remove them: temporary files beside a file being saved, and those in the work directory.
 class TrackingIo : public FileIo {
   public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return FileIo::Open(path, flags, mode);
+    }
     std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         std::string path = FileIo::MakeTemp(dir, prefix);
@@ -431,6 +435,9 @@ class TrackingIo : public FileIo {
         made_.erase(path);
         return FileIo::Unlink(path);
     }
+    // Stops every later open, making or renaming of a file, for good: the interrupt's
+    // clean-up then sees the last files there will be.
+    void Freeze() { mutex_.lock(); }
     // Removes what is left of them; the files being saved are left as they were.
     void RemoveAll() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -445,14 +452,18 @@ class TrackingIo : public FileIo {
 };
 
 void RemoveDirectory(const std::string& dir) {
+    // The names first: a directory read while its entries go may skip some.
+    std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* entry = ::readdir(d)) {
             std::string name = entry->d_name;
             if (name != "." && name != "..")
-                ::unlink(JoinPath(dir, name).c_str());
+                names.push_back(JoinPath(dir, name));
         }
         ::closedir(d);
     }
+    for (const std::string& path : names)
+        ::unlink(path.c_str());
     ::rmdir(dir.c_str());
 }
 
@@ -667,6 +678,7 @@ void WatchInterrupts(TrackingIo* io, const std::string& workDir) {
     std::thread([set, io, workDir] {
         int signal = 0;
         sigwait(&set, &signal);
+        io->Freeze();
         io->RemoveAll();
         RemoveDirectory(workDir);
         const char text[] = "\nvantor: interrupted; the files not yet finished are as they were\n";
