@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core mawk)
 # "checks": the sanitizer and fuzzing runs of scripts/run-checks.sh need clang's runtimes.
 if [ "${1:-}" = checks ]; then
   packages+=(clang libclang-rt-14-dev)

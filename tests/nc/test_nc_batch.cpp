@@ -171,6 +171,14 @@ TEST(NcBatch, EachUtilityGivesTheFileTheDialogSaves) {
 
 TEST(NcBatch, StdoutGivesTheSameBytesAndLeavesTheFiles) {
     Scratch s;
+    // A running editor's home: its settings and hand-off file are not touched.
+    std::string home = s.dir + "/home";
+    fs::create_directory(home);
+    WriteFile(home + "/VTED.INI", std::string(2224, '\x11'));
+    WriteFile(home + "/newnm.fil", "/some/part.nc");
+    const char* savedHome = std::getenv("VANTOR_HOME");
+    std::string saved = savedHome ? savedHome : "";
+    ::setenv("VANTOR_HOME", home.c_str(), 1);
     std::string a = s.Copy("linuxcnc_cap.ngc", "a.ngc"), b = s.Copy("haas_O58215_lathe.nc", "b.nc");
     const UtilityCase shift = UtilityCases()[3];
     std::string expected = DialogResult("linuxcnc_cap.ngc", shift, 0, 0) +
@@ -181,7 +189,14 @@ TEST(NcBatch, StdoutGivesTheSameBytesAndLeavesTheFiles) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(ReadFile(a), ReadFile(EditorSession::CorpusPath("linuxcnc_cap.ngc")));
-    EXPECT_TRUE(s.NothingLeftInTmp());
+    EXPECT_TRUE(s.NothingLeftInTmp()) << "nor an editor's work directory made";
+    EXPECT_EQ(ReadFile(home + "/VTED.INI"), std::string(2224, '\x11'));
+    EXPECT_EQ(ReadFile(home + "/newnm.fil"), "/some/part.nc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 2);
+    if (savedHome)
+        ::setenv("VANTOR_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("VANTOR_HOME");
 }
 
 // A value a dialog would refuse is refused naming the option, before any file is touched.
