@@ -695,13 +695,23 @@ bool IsUtilityCommand(const std::vector<std::string>& args) {
 
 std::string UtilitiesHelp() {
     std::string text = "NC utilities over many files, without a window (vantor --renumber --help"
-                       " and so on\nfor each one's options and defaults):\n";
+                       " and so on\nfor each one's options with their limits and defaults):\n";
     for (const Utility& u : kUtilities)
         text += Line(std::string(u.option) + (u.resourceId == IDD_SHIFT   ? " VALUE"
                                               : u.resourceId == IDD_SCALE ? " FACTOR"
                                                                           : ""),
                      u.summary);
-    text += "Common options: --rows FIRST-LAST, -o OUT, --stdout, --quiet, --strip-nulls.\n";
+    text += "Their options:\n";
+    for (const FieldOption& f : kRenumberFields)
+        text += Line(std::string(f.option) + " N", std::string("--renumber: ") + f.help);
+    text += Line("--number-all", "--renumber: number blocks not numbered yet too");
+    text += Line("--axes LETTERS", "the letters whose words change (shift, scale, conversions)");
+    text += Line("--precision N", std::string("shift, scale, conversions: ") + kValueFields[0].help);
+    text += Line("--rows FIRST-LAST", "only these rows, counted from 1");
+    text += Line("-o OUT", "one input file: write the result to OUT, leave the input as it is");
+    text += Line("--stdout", "write the results to standard output");
+    text += Line("--quiet", "no progress bar on the terminal");
+    text += Line("--strip-nulls", "take NUL bytes out of files that have them (else refused)");
     return text;
 }
 

@@ -46,7 +46,7 @@ for lines in "${sizes[@]}"; do
     vs=$(cut -d' ' -f1 "$work/v" | median); ms=$(cut -d' ' -f1 "$work/m" | median)
     vk=$(cut -d' ' -f2 "$work/v" | median); mk=$(cut -d' ' -f2 "$work/m" | median)
     printf "%-10s %-9s %10s %10s %7s %12s %10s\n" "$lines" "$utility" "$vs" "$ms" \
-      "$(awk -v a="$vs" -v b="$ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
+      "$(awk -v a="$vs" -v b="$ms" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }')" \
       "$(awk -v k="$vk" 'BEGIN { printf "%.1f", k / 1024 }')" "$(awk -v k="$mk" 'BEGIN { printf "%.1f", k / 1024 }')"
   done
 done

@@ -319,7 +319,10 @@ TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
     EXPECT_NE(shift.out.find("ABCDEFIJKRSUVWXYZ"), std::string::npos);
     std::string help = CommandLineHelp();
     for (const char* u : {"--renumber", "--strip", "--shift VALUE", "--scale FACTOR",
-                          "--abs-to-inc", "--inc-to-abs"})
+                          "--abs-to-inc", "--inc-to-abs", "--start N", "--increment N",
+                          "--digits N", "--limit N", "--number-all", "--axes LETTERS",
+                          "--precision N", "--rows FIRST-LAST", "-o OUT", "--stdout", "--quiet",
+                          "--strip-nulls"})
         EXPECT_NE(help.find(u), std::string::npos) << u;
 }
 
