@@ -4,11 +4,15 @@
 #include "app/block_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
-#include "app/macro_state.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
+#include "macros/macros.h"
+#include "app/print_commands.h"
+#include "print/print.h"
+#include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -127,6 +131,17 @@ void CommandColorChanges(WindowId window) {
     RepaintOrClear(window);
 }
 
+// Set Colors starts from the saved table, so changes never saved are dropped.
+void CommandSetColors(WindowId window) {
+    LoadSettings();
+    SetCaretVisible(false);
+    RunColorDialog(SaveSettings);
+    SetCaretVisible(true);
+    if (!View.ColorsEnabled)
+        ClearLetterColors();
+    RepaintOrClear(window);
+}
+
 void CommandNcMode(WindowId window) {
     View.NcMode = View.NcMode ? 0 : 1;
     Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
@@ -181,14 +196,18 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVEAS: CommandSaveAs(window); break;
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
+    case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
     case IDM_PASTE: CommandPaste(window); break;
     case IDM_DELETE: CommandDelete(window); break;
     case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_FIND: CommandFind(window); break;
+    case IDM_REPLACE: CommandReplace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
+    case IDM_COLORS: CommandSetColors(window); break;
     case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
     case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
     case IDM_NC_MODE: CommandNcMode(window); break;
@@ -198,6 +217,9 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SCALE: RunNcUtility(CommandScale); break;
     case IDM_INCR2ABS: RunNcUtility(CommandIncrToAbs); break;
     case IDM_ABS2INCR: RunNcUtility(CommandAbsToIncr); break;
+    case IDM_PLAY_MACRO: CommandPlayMacro(); UpdateMenuState(window); break;
+    case IDM_RECORD_MACRO: CommandRecordMacro(); UpdateMenuState(window); break;
+    case IDM_END_RECORD: CommandEndRecord(); UpdateMenuState(window); break;
     case IDM_HELP_CONTENTS: CommandHelp(HelpTopic::Contents, 0); break;
     case IDM_HELP_ON_HELP: CommandHelp(HelpTopic::HelpOnHelp, 0); break;
     case IDM_TECH_SUPPORT: CommandHelp(HelpTopic::Section, 54); break;
@@ -207,7 +229,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Compare comes with its own command.
         break;
     }
 }
@@ -274,6 +296,7 @@ void UpdateMenuState(WindowId) {
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     BusyScope busy;
+    MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());
@@ -297,6 +320,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         OnPaint(window);
         return 0;
     case WM_CLOSE:
+        // A close while a document prints stops the job; the editor stays.
+        if (PrintJobRunning()) {
+            StopPrintJob();
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)

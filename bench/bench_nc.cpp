@@ -132,7 +132,7 @@ void CompareWithAwk(benchmark::State& state, Pass pass, const char* awkProgram) 
 void BM_RenumberEveryRow(benchmark::State& state) {
     CompareWithAwk(
         state,
-        [](Editor& ed) {
+        [](Editor&) {
             RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
         },
         R"({ if (match($0, /^[Nn][0-9]+/)) { n += 10; $0 = sprintf("N%04d", n) substr($0, RLENGTH + 1) } print })");

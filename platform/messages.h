@@ -38,6 +38,9 @@ constexpr unsigned WM_MOUSEMOVE = 0x0200;
 constexpr unsigned WM_LBUTTONDOWN = 513;
 constexpr unsigned WM_LBUTTONUP = 514;
 
+// List box notifications (high word of a dialog's WM_COMMAND).
+constexpr int LBN_SELCHANGE = 1;
+
 // Mouse key-state flags of wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;

@@ -3,6 +3,8 @@
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 // ---- dialogs ---------------------------------------------------------------------------
@@ -74,8 +76,113 @@ void HeadlessDialog::PressEnter() {
 
 void HeadlessDialog::PressEscape() { Click(IDCANCEL); }
 
+void HeadlessDialog::Invalidate(int controlId) {
+    areas_[controlId].clear();
+    int outer = painting_;
+    painting_ = controlId;
+    proc_(*this, WM_PAINT, static_cast<WPARAM>(controlId), 0);
+    painting_ = outer;
+}
+
+void HeadlessDialog::Repaint() {
+    for (const ControlTemplate& c : template_.controls)
+        if (c.kind == ControlKind::OwnerDraw)
+            Invalidate(c.id);
+}
+
+void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text,
+                              Color textColor, Color background) {
+    if (controlId != painting_) {
+        platform_.failures_.push_back("area " + std::to_string(controlId) +
+                                      " drawn outside its WM_PAINT");
+        return;
+    }
+    if (x < 0 || y < 0)
+        return;
+    int row = y / platform_.cellHeight_, column = x / platform_.cellWidth_;
+    for (size_t i = 0; i < text.size(); ++i)
+        areas_[controlId][{row, column + static_cast<int>(i)}] = {text[i], textColor, background};
+}
+
+const Cell& HeadlessDialog::AreaCell(int controlId, int column, int row) const {
+    static const Cell empty;
+    auto area = areas_.find(controlId);
+    if (area == areas_.end())
+        return empty;
+    auto cell = area->second.find({row, column});
+    return cell == area->second.end() ? empty : cell->second;
+}
+
+std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
+    std::string text;
+    auto area = areas_.find(controlId);
+    if (area != areas_.end())
+        for (const auto& [at, cell] : area->second)
+            if (at.first == row) {
+                text.resize(std::max(text.size(), static_cast<size_t>(at.second) + 1), ' ');
+                text[static_cast<size_t>(at.second)] = cell.ch;
+            }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
     proc_(*this, message, wParam, lParam);
+}
+
+void HeadlessDialog::AddListItem(int controlId, const std::string& text) {
+    lists_[controlId].push_back(text);
+}
+
+void HeadlessDialog::ClearList(int controlId) {
+    lists_[controlId].clear();
+    selections_[controlId] = -1;
+}
+
+int HeadlessDialog::ListCount(int controlId) const {
+    auto it = lists_.find(controlId);
+    return it == lists_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int HeadlessDialog::ListSelection(int controlId) const {
+    auto it = selections_.find(controlId);
+    return it == selections_.end() ? -1 : it->second;
+}
+
+void HeadlessDialog::SetListSelection(int controlId, int index) {
+    selections_[controlId] = index >= 0 && index < ListCount(controlId) ? index : -1;
+}
+
+std::vector<std::string> HeadlessDialog::ListItems(int controlId) const {
+    auto it = lists_.find(controlId);
+    return it == lists_.end() ? std::vector<std::string>() : it->second;
+}
+
+void HeadlessDialog::SelectListItem(int controlId, int index) {
+    if (ended_)
+        return;
+    if (index < 0 || index >= ListCount(controlId)) {
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " list " + std::to_string(controlId) + " has no entry " +
+                                      std::to_string(index));
+        return;
+    }
+    selections_[controlId] = index;
+    proc_(*this, WM_COMMAND, MakeWParam(controlId, LBN_SELCHANGE), 0);
+}
+
+bool HeadlessDialog::FireTimer(int timerId) {
+    if (ended_ || !timers_.count(timerId))
+        return false;
+    proc_(*this, WM_TIMER, static_cast<WPARAM>(timerId), 0);
+    return true;
+}
+
+int HeadlessDialog::RunTimer(int timerId, int maxTicks) {
+    int ticks = 0;
+    while (ticks < maxTicks && FireTimer(timerId))
+        ++ticks;
+    return ticks;
 }
 
 // ---- platform --------------------------------------------------------------------------
@@ -319,6 +426,8 @@ std::vector<std::string> HeadlessPlatform::Failures() const {
         all.push_back("scripted file dialog not shown: " + f);
     for (const ScriptedDialog& d : dialogScript_)
         all.push_back("scripted dialog not shown: " + std::to_string(d.resourceId));
+    if (!printScript_.empty())
+        all.push_back("scripted print dialog not shown");
     return all;
 }
 

@@ -51,6 +51,16 @@ class HeadlessDialog : public DialogView {
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
+    void AddListItem(int controlId, const std::string& text) override;
+    void ClearList(int controlId) override;
+    int ListCount(int controlId) const override;
+    int ListSelection(int controlId) const override;
+    void SetListSelection(int controlId, int index) override;
+    void SetTimer(int timerId, int milliseconds) override { timers_[timerId] = milliseconds; }
+    void KillTimer(int timerId) override { timers_.erase(timerId); }
+    void Invalidate(int controlId) override;
+    void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                  Color background) override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
@@ -59,12 +69,25 @@ class HeadlessDialog : public DialogView {
     void Click(int controlId);
     void PressEnter(); // the default button
     void PressEscape();
+    void Repaint(); // the dialog uncovered: its owner-drawn areas are painted again
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
+    // The user picks entry `index` of a list (LBN_SELCHANGE goes to the procedure).
+    void SelectListItem(int controlId, int index);
+    // One tick of a running dialog timer; false when that timer does not run.
+    bool FireTimer(int timerId);
+    // Ticks the timer until it stops or the dialog ends, at most maxTicks times; returns the
+    // number of ticks.
+    int RunTimer(int timerId, int maxTicks);
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
     int Focus() const { return focus_; }
     const DialogTemplate& Template() const { return template_; }
+    std::vector<std::string> ListItems(int controlId) const;
+    bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
+    // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
+    const Cell& AreaCell(int controlId, int column, int row) const;
+    std::string AreaRowText(int controlId, int row) const; // without trailing blanks
 
   private:
     const DialogTemplate& template_;
@@ -73,9 +96,34 @@ class HeadlessDialog : public DialogView {
     std::map<int, std::string> texts_;
     std::map<int, bool> checks_;
     std::map<int, bool> enabled_;
+    std::map<int, std::vector<std::string>> lists_;
+    std::map<int, int> selections_;
+    std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
+    int painting_ = -1;
+    std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;
     int endCode_ = 0;
+};
+
+// A page of a printed document: the lines in the order they were drawn.
+struct PrintedLine {
+    int x = 0, y = 0; // device units, y the top of the line
+    int points = 0;   // the font's point size
+    std::string text;
+};
+
+struct PrintedDocument {
+    std::string name;
+    std::string target; // "pdf:" + file, or the printer's name
+    std::vector<std::vector<PrintedLine>> pages;
+    bool ended = false, aborted = false;
+};
+
+struct ScriptedPrintDialog {
+    bool chosen = true;
+    bool selection = false;
+    std::string printer; // the printer chosen; empty: the default printer
 };
 
 class HeadlessPlatform : public Platform {
@@ -121,6 +169,16 @@ class HeadlessPlatform : public Platform {
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
     int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
     void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) override;
+    std::string DefaultPrinterName() override { return defaultPrinter_; }
+    int StartPrintDocument(const PrintJobRequest& request) override;
+    Rect PrintableArea() const override { return {0, 0, printWidth_, printHeight_}; }
+    bool SelectPrinterFont(int points, PrinterFont* font) override;
+    void PrintText(int x, int y, std::string_view text) override;
+    void NewPrinterPage() override;
+    bool EndPrintDocument() override;
+    void AbortPrintDocument() override;
+    void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override { return runningEditor_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
@@ -148,6 +206,17 @@ class HeadlessPlatform : public Platform {
     void ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions);
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
+
+    // The printer: a page of width x height device units at 600 dots an inch (a font of p
+    // points is 10p high and 5p wide), its default printer's name (empty: none), the next
+    // print dialog's answer, a start that fails with a code, an end that fails, and what runs
+    // while a document lets waiting messages through.
+    void SetPrintableArea(int width, int height) { printWidth_ = width, printHeight_ = height; }
+    void SetDefaultPrinter(const std::string& name) { defaultPrinter_ = name; }
+    void ExpectPrintDialog(ScriptedPrintDialog answer) { printScript_.push_back(answer); }
+    void FailNextPrintStart(int code) { failPrintStart_ = code; }
+    void FailNextPrintEnd() { failPrintEnd_ = true; }
+    void WhilePrinting(std::function<void()> pending) { whilePrinting_ = std::move(pending); }
 
     // ---- what a test reads --------------------------------------------------------------
     int Columns() const { return columns_; }
@@ -181,6 +250,10 @@ class HeadlessPlatform : public Platform {
         int section;
     };
     const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
+    const std::vector<PrintDialogRequest>& PrintDialogs() const { return printRequests_; }
+    const std::vector<PrintedDocument>& PrintedDocuments() const { return printed_; }
+    bool PrintDocumentOpen() const { return printOpen_; }
+    int PendingMessagePasses() const { return pendingPasses_; }
     // Everything asked that no script answered, and scripts left unused.
     std::vector<std::string> Failures() const;
     void ClearFailures() { failures_.clear(); }
@@ -219,6 +292,18 @@ class HeadlessPlatform : public Platform {
     std::vector<bool> handoffAnswers_;
     bool quit_ = false;
     int quitCode_ = 0;
+    int printWidth_ = 4250, printHeight_ = 6300;
+    std::string defaultPrinter_ = "Headless Printer";
+    std::deque<ScriptedPrintDialog> printScript_;
+    std::vector<PrintDialogRequest> printRequests_;
+    std::string chosenPrinter_; // the last print dialog's choice, until the document ends
+    std::vector<PrintedDocument> printed_;
+    bool printOpen_ = false;
+    int printPoints_ = 0;
+    int failPrintStart_ = PRINTER_OK;
+    bool failPrintEnd_ = false;
+    std::function<void()> whilePrinting_;
+    int pendingPasses_ = 0;
     std::vector<std::string> failures_;
 };
 

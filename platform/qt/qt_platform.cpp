@@ -2,6 +2,7 @@
 
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_support.h"
 #include "platform/user_dir.h"
 
@@ -17,11 +18,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace vantor {
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform() : printer_(std::make_unique<QtPrinter>()) {
     // The editor's close sequence decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     for (const MenuPopup &popup : MainMenu())
@@ -31,6 +33,7 @@ QtPlatform::QtPlatform() {
 }
 
 QtPlatform::~QtPlatform() {
+    printer_.reset();
     for (auto &[id, timer] : timers_)
         delete timer;
     delete help_;
@@ -317,6 +320,14 @@ void QtPlatform::ReturnFocusTo(QWidget *parent) {
 }
 
 int QtPlatform::MessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+    if (windowless_) {
+        std::fprintf(stderr, "vantor: %s: %s\n", caption.c_str(), text.c_str());
+        switch (flags & MB_BUTTONMASK) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
     QWidget *parent = DialogParent();
     int answer = RunMessageBox(parent, text, caption, flags);
     ReturnFocusTo(parent);
@@ -324,6 +335,8 @@ int QtPlatform::MessageBox(const std::string &text, const std::string &caption, 
 }
 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
+    if (windowless_)
+        return {};
     QWidget *parent = DialogParent();
     FileDialogResult result = RunQtFileDialog(parent, request);
     ReturnFocusTo(parent);
@@ -331,6 +344,8 @@ FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
 }
 
 int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
+    if (windowless_)
+        return -1;
     QWidget *parent = DialogParent();
     int code = RunTemplateDialog(parent, dialog, proc, userData);
     ReturnFocusTo(parent);
@@ -342,6 +357,39 @@ void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int sect
         help_ = new HelpViewer(window_);
     help_->Open(HelpDocumentFor(helpFile), topic, section);
 }
+
+// ---- printer -----------------------------------------------------------------------------
+
+PrintDialogResult QtPlatform::RunPrintDialog(const PrintDialogRequest &request) {
+    if (windowless_)
+        return {};
+    QWidget *parent = DialogParent();
+    PrintDialogResult result = printer_->RunDialog(parent, request);
+    ReturnFocusTo(parent);
+    return result;
+}
+
+std::string QtPlatform::DefaultPrinterName() { return QtPrinter::DefaultPrinterName(); }
+
+int QtPlatform::StartPrintDocument(const PrintJobRequest &request) {
+    return printer_->Start(request);
+}
+
+Rect QtPlatform::PrintableArea() const { return printer_->Area(); }
+
+bool QtPlatform::SelectPrinterFont(int points, PrinterFont *font) {
+    return printer_->SelectFont(points, font);
+}
+
+void QtPlatform::PrintText(int x, int y, std::string_view text) { printer_->Text(x, y, text); }
+
+void QtPlatform::NewPrinterPage() { printer_->NewPage(); }
+
+bool QtPlatform::EndPrintDocument() { return printer_->End(); }
+
+void QtPlatform::AbortPrintDocument() { printer_->Abort(); }
+
+void QtPlatform::ProcessPendingMessages() { printer_->PassMessages(); }
 
 // ---- process -----------------------------------------------------------------------------
 

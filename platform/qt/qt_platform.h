@@ -24,6 +24,7 @@ namespace vantor {
 class HelpViewer;
 class InstanceChannel;
 class MainWindow;
+class QtPrinter;
 class StatusBar;
 class TextView;
 
@@ -72,6 +73,16 @@ class QtPlatform : public Platform {
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
+    std::string DefaultPrinterName() override;
+    int StartPrintDocument(const PrintJobRequest &request) override;
+    Rect PrintableArea() const override;
+    bool SelectPrinterFont(int points, PrinterFont *font) override;
+    void PrintText(int x, int y, std::string_view text) override;
+    void NewPrinterPage() override;
+    bool EndPrintDocument() override;
+    void AbortPrintDocument() override;
+    void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;
     void AcknowledgeHandoff(bool taken) override;
     bool RunningEditorExists() override;
@@ -80,6 +91,10 @@ class QtPlatform : public Platform {
     void StopListeningForHandoffs() override;
     void PostQuit(int code) override;
     int Run() override;
+
+    // A job run from the command line has no window: a message box is written to standard
+    // error (and answered No or Cancel), and no dialog is shown.
+    void SetWindowless(bool windowless) { windowless_ = windowless; }
 
     // ---- for the widgets and for tests ----------------------------------------------------
     // Sends a message to the main window procedure (nothing before the window exists).
@@ -118,6 +133,8 @@ class QtPlatform : public Platform {
     std::map<int, bool> keysDown_;
     QPointer<HelpViewer> help_;
     std::unique_ptr<InstanceChannel> channel_;
+    std::unique_ptr<QtPrinter> printer_;
+    bool windowless_ = false;
     bool running_ = false, quitPosted_ = false;
     int quitCode_ = 0;
 };

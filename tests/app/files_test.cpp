@@ -10,6 +10,7 @@
 #include "tests/support/editor_fixture.h"
 #include "tests/support/other_user.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -51,8 +52,8 @@ TEST_F(FilesTest, ReadOnlySettingsAreReadAsTheyAreAndNeverReplaced) {
         EXPECT_EQ(ColorTable[0].Color, 0x00336699u);
         EXPECT_EQ(App.SettingsImage[224], 0x5a);
         ColorTable[1].Color = 0x0000ff;
-        ed.ui.ExpectMessageBox(IDOK, "VTED.INI could not be written: Permission denied");
-        SaveSettings();
+        EXPECT_EQ(SaveSettings(), -1);
+        EXPECT_EQ(errno, EACCES);
         EXPECT_EQ(EditorSession::ReadFile(path), image);
         ed.ExpectNoSurprises();
     };

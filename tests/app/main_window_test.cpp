@@ -1,7 +1,7 @@
 // The main window: menu, accelerators, menu state, display switches, geometry, status line,
 // help and About.
 #include "app/app.h"
-#include "app/macro_state.h"
+#include "macros/macro_state.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
@@ -35,8 +35,8 @@ TEST(Menu, PopupsAndItemTexts) {
         {1006, "&Compare\tF6"},      {1007, "E&xit"},
         {1008, "Cu&t\tCtrl+X"},      {1009, "&Copy\tCtrl+C"},
         {1010, "&Paste\tCtrl+V"},    {1011, "&Delete\tDel"},
-        {1012, "&Find and Replace..."}, {1013, "Move To &Row..."},
-        {1014, "Move To &Line Number..."}, {1015, "&Find..."},
+        {1012, "&Find and Replace...\tCtrl+H"}, {1013, "Move To &Row..."},
+        {1014, "Move To &Line Number..."}, {1015, "&Find...\tCtrl+F"},
         {1016, "&Set Colors..."},    {1017, "&Enable Colors\tF3"},
         {1018, "Color Edit Changes \tF4"}, {1019, "&NC Mode\tF7"},
         {1020, "&Renumber..."},      {1021, "Strip &Line Numbers"},
@@ -83,6 +83,7 @@ TEST(Accelerators, Table) {
         {VK_DELETE, false, true, IDM_CUT},     {'C', true, false, IDM_COPY},
         {VK_INSERT, true, false, IDM_COPY},    {'V', true, false, IDM_PASTE},
         {VK_INSERT, false, true, IDM_PASTE},   {VK_DELETE, false, false, IDM_DELETE},
+        {'F', true, false, IDM_FIND},          {'H', true, false, IDM_REPLACE},
         {VkFunction(3), false, false, IDM_ENABLE_COLORS},
         {VkFunction(4), false, false, IDM_COLOR_CHANGES},
         {VkFunction(7), false, false, IDM_NC_MODE},

@@ -15,6 +15,7 @@ int FuzzStoreLoad(const std::uint8_t* data, std::size_t size);
 int FuzzNcPasses(const std::uint8_t* data, std::size_t size);
 int FuzzSettings(const std::uint8_t* data, std::size_t size);
 int FuzzCommandLine(const std::uint8_t* data, std::size_t size);
+int FuzzMacroFile(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
@@ -22,6 +23,7 @@ const std::vector<Target>& Targets() {
         {"nc_passes", FuzzNcPasses},
         {"settings", FuzzSettings},
         {"command_line", FuzzCommandLine},
+        {"macro_file", FuzzMacroFile},
     };
     return targets;
 }

@@ -1,0 +1,236 @@
+// The macro list and the macro files in MacroDir. A macro file is outside input: whatever its
+// length or content, it is read into the fixed buffer and no further.
+#include "macros/macros.h"
+
+#include "store/file_io.h"
+#include "store/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor {
+
+MacroState Macros;
+
+void ResetMacroState() { Macros = MacroState(); }
+
+namespace {
+
+void PutU16(unsigned char *p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void PutU32(unsigned char *p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint16_t GetU16(const unsigned char *p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t GetU32(const unsigned char *p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool ValidIndex(int index) { return index >= 0 && index < Macros.MacroCount; }
+
+// What a directory search for "macro.*" finds on the desktop the files come from: the letters
+// in any case, a name after the dot.
+bool IsMacroFileName(const char *name) {
+    return std::strlen(name) > 6 && ::strncasecmp(name, "macro.", 6) == 0;
+}
+
+// Opens a macro file for reading; -1 unless it is a regular file. Never waits on a pipe.
+int OpenMacroFile(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to `size` bytes from the start of the file; -1 on a read error.
+ssize_t ReadUpTo(int fd, unsigned char *buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// The name a file holds in its first 33 bytes; empty when it does not open.
+std::string ReadMacroName(const std::string &path) {
+    int fd = OpenMacroFile(path);
+    if (fd < 0)
+        return std::string();
+    unsigned char name[kMacroNameField - 1] = {};
+    ssize_t n = ReadUpTo(fd, name, sizeof name);
+    ::close(fd);
+    if (n <= 0)
+        return std::string();
+    const char *text = reinterpret_cast<const char *>(name);
+    return std::string(text, ::strnlen(text, static_cast<size_t>(n)));
+}
+
+std::string NumberedFileName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MACRO.%03d", n);
+    return name;
+}
+
+bool NameTaken(const std::string &fileName) {
+    struct stat st;
+    return ::lstat(JoinPath(Macros.MacroDir, fileName).c_str(), &st) == 0;
+}
+
+// Writes the image beside `path` and renames it over it, so a failed write leaves the file
+// that was there.
+bool WriteImageOver(const std::string &path, const unsigned char *image, size_t size) {
+    std::string temp = Io().MakeTemp(DirectoryOf(path), "." + TitleOf(path) + ".");
+    if (temp.empty())
+        return false;
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        Io().Unlink(temp);
+        return false;
+    }
+    bool ok = WriteAll(fd, image, size) && Io().Fsync(fd) == 0 && Io().Fchmod(fd, 0644) == 0;
+    ok = Io().Close(fd) == 0 && ok;
+    if (ok && Io().Rename(temp, path) == 0)
+        return true;
+    Io().Unlink(temp);
+    return false;
+}
+
+} // namespace
+
+void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kMacroFileBytes]) {
+    std::memset(image, 0, sizeof image);
+    std::memcpy(image, buffer.Name, kMacroNameField);
+    PutU16(image + kMacroNameField, buffer.EventCount);
+    for (int i = 0; i < kMacroSlots; ++i) {
+        unsigned char *p = image + kMacroHeaderBytes + i * kMacroEventBytes;
+        const MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
+        PutU32(p, e.Message);
+        PutU16(p + 4, e.WParam);
+        PutU16(p + 6, 0);
+        PutU32(p + 8, e.LParam);
+    }
+}
+
+int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferImage &buffer) {
+    buffer = MacroBufferImage();
+    size = std::min<std::size_t>(size, kMacroFileBytes);
+    std::memcpy(buffer.Name, bytes, std::min<std::size_t>(size, kMacroNameField));
+    buffer.Name[kMacroNameField - 1] = '\0';
+    if (size < kMacroHeaderBytes)
+        return 0;
+    buffer.EventCount = GetU16(bytes + kMacroNameField);
+    int present = static_cast<int>((size - kMacroHeaderBytes) / kMacroEventBytes);
+    for (int i = 0; i < present; ++i) {
+        const unsigned char *p = bytes + kMacroHeaderBytes + i * kMacroEventBytes;
+        MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
+        e.Message = GetU32(p);
+        e.WParam = GetU16(p + 4);
+        e.LParam = GetU32(p + 8);
+    }
+    return std::min({static_cast<int>(buffer.EventCount), kMaxMacroEvents, present});
+}
+
+void ScanMacros() {
+    Macros.MacroCount = 0;
+    DIR *dir = ::opendir(Macros.MacroDir.c_str());
+    if (!dir)
+        return;
+    while (Macros.MacroCount < kMaxMacros) {
+        const dirent *found = ::readdir(dir);
+        if (!found)
+            break;
+        if (!IsMacroFileName(found->d_name))
+            continue;
+        MacroListEntry &entry = Macros.MacroList[static_cast<size_t>(Macros.MacroCount++)];
+        entry.FileName = found->d_name;
+        entry.Name = ReadMacroName(JoinPath(Macros.MacroDir, entry.FileName));
+    }
+    ::closedir(dir);
+}
+
+void NewMacroFileName(int index) {
+    if (index < 0 || index >= kMaxMacros)
+        return;
+    int n = 1;
+    while (n < kMaxMacros && NameTaken(NumberedFileName(n)))
+        ++n;
+    Macros.MacroList[static_cast<size_t>(index)].FileName = NumberedFileName(n);
+}
+
+std::string MacroFilePath(int index) {
+    if (!ValidIndex(index))
+        return std::string();
+    return JoinPath(Macros.MacroDir, Macros.MacroList[static_cast<size_t>(index)].FileName);
+}
+
+int WriteMacroFile(int index) {
+    if (!ValidIndex(index))
+        return -1;
+    MacroBufferImage &buffer = Macros.MacroBuffer;
+    std::memset(buffer.Name, 0, sizeof buffer.Name);
+    const std::string &name = Macros.MacroList[static_cast<size_t>(index)].Name;
+    std::memcpy(buffer.Name, name.data(), std::min<size_t>(name.size(), kMacroNameField - 1));
+    buffer.EventCount =
+        static_cast<std::uint16_t>(std::clamp(Macros.MacroEventCount, 0, kMaxMacroEvents));
+    static unsigned char image[kMacroFileBytes];
+    EncodeMacroBuffer(buffer, image);
+    return WriteImageOver(MacroFilePath(index), image, sizeof image) ? 0 : -1;
+}
+
+int ReadMacroFile(int index) {
+    int fd = ValidIndex(index) ? OpenMacroFile(MacroFilePath(index)) : -1;
+    static unsigned char image[kMacroFileBytes];
+    ssize_t n = fd < 0 ? -1 : ReadUpTo(fd, image, sizeof image);
+    if (fd >= 0)
+        ::close(fd);
+    if (n < 0) {
+        // Nothing of another macro is played in its place.
+        Macros.MacroEventCount = 0;
+        return -1;
+    }
+    Macros.MacroEventCount = DecodeMacroBuffer(image, static_cast<size_t>(n), Macros.MacroBuffer);
+    return 0;
+}
+
+int DeleteMacro(int index) {
+    int result = ValidIndex(index) && ::unlink(MacroFilePath(index).c_str()) == 0 ? 0 : -1;
+    ScanMacros();
+    return result;
+}
+
+int FindMacro(const std::string &name) {
+    for (int i = 0; i < Macros.MacroCount; ++i)
+        if (Macros.MacroList[static_cast<size_t>(i)].Name == name)
+            return i;
+    return -1;
+}
+
+} // namespace vantor
