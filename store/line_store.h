@@ -40,6 +40,7 @@ struct StoreState {
     std::string ChangeFilePath;
     std::int16_t ViewOnly = 0;        // no editing: started view-only, or the file is read-only
     std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
+    bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
     char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;

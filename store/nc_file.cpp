@@ -399,7 +399,15 @@ void LoadFile(bool askAboutNulls) {
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    Store.ViewOnly = static_cast<std::int16_t>(Store.StartedViewOnly || readOnly);
+    // A read-only file is viewed only; the next file is edited again unless the editor was
+    // started view-only.
+    if (readOnly) {
+        Store.ViewOnly = 1;
+        Store.ViewOnlyForFile = true;
+    } else if (Store.ViewOnlyForFile) {
+        Store.ViewOnly = Store.StartedViewOnly;
+        Store.ViewOnlyForFile = false;
+    }
     if (readOnly && !Store.StartedViewOnly)
         Plat().MessageBox(path + " can be read but not written: it is opened view-only.",
                           "Access Denied", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
