@@ -298,7 +298,8 @@ TEST(HandOffSocket, LivesInADirectoryOnlyThisUserCanOpen) {
 TEST(HandOffSocket, RequestsOfAnotherUserAreRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs a second user";
-    QTemporaryDir dir;
+    // Where the other user can reach it: under /tmp, not this test's own $TMPDIR.
+    QTemporaryDir dir(QStringLiteral("/tmp/vantor-peer-XXXXXX"));
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     const QString name = dir.filePath("Vantor-peer");
     int handoffs = 0;
