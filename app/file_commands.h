@@ -30,5 +30,8 @@ void CommandMerge(WindowId window);
 LRESULT CloseSequence(WindowId window);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
+// The open-file dialog with the dialogs' kept filter and directory (the caret hidden while it
+// runs, shown again when it is cancelled).
+FileDialogResult RunOpenFileDialog(const std::string& caption);
 
 } // namespace vantor

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
+#include "app/compare_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
 #include "store/paths.h"
@@ -203,6 +204,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
     case IDM_PRINT: CommandPrint(window); break;
+    case IDM_COMPARE: CommandCompare(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
@@ -235,7 +237,6 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Compare comes with its own command.
         break;
     }
 }
