@@ -31,7 +31,7 @@ void CommandCompare(WindowId window) {
     }
 }
 
-void RunCompareStart(WindowId window, const std::string& file1, const std::string& file2) {
+void RunCompareStart(WindowId window, const std::string &file1, const std::string &file2) {
     RunCompareSession(window, file1, file2, file1, file2);
 }
 

@@ -11,6 +11,6 @@ namespace vantor {
 // disk is not touched) with a file the user chooses.
 void CommandCompare(WindowId window);
 // vantor C FILE2 FILE1: compares FILE1 with FILE2 as the Compare command would.
-void RunCompareStart(WindowId window, const std::string& file1, const std::string& file2);
+void RunCompareStart(WindowId window, const std::string &file1, const std::string &file2);
 
 } // namespace vantor

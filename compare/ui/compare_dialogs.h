@@ -12,8 +12,8 @@
 
 namespace vantor {
 
-constexpr int kCompareIdle = 0;      // nothing compared
-constexpr int kCompareDone = 1;      // a compare has run: the results are to be shown
+constexpr int kCompareIdle = 0;       // nothing compared
+constexpr int kCompareDone = 1;       // a compare has run: the results are to be shown
 constexpr int kCompareIdentical = 99; // both files were found identical: no results
 
 struct CompareUiState {
@@ -25,8 +25,8 @@ struct CompareUiState {
 
     // COMPARE FILES
     int LookAhead = kDefaultLookAhead;
-    bool Running = false;       // the engine runs inside the dialog's Compare
-    bool StopRequested = false; // Stop while it runs
+    bool Running = false;                             // the engine runs inside the dialog's Compare
+    bool StopRequested = false;                       // Stop while it runs
     std::int64_t ShownCounters[4] = {-1, -1, -1, -1}; // Matches, Mods, Inserts, Deletes
     // Waiting window messages are let through at most this often while the engine runs.
     int MessagePassMs = 5;
@@ -55,8 +55,8 @@ void RunCompareResultsScreen();
 // screen when there are results, printing when the user asked for it there, and the engine's
 // files closed. file1 is the edited program (or its working copy), file2 the other file;
 // the names are what the results screen shows for them.
-void RunCompareSession(WindowId owner, const std::string& file1, const std::string& file2,
-                       const std::string& name1, const std::string& name2);
+void RunCompareSession(WindowId owner, const std::string &file1, const std::string &file2,
+                       const std::string &name1, const std::string &name2);
 
 // ---- the results screen's moves, on CompareUi and the engine's LastRecord ----------------
 RecordIndex ResultsTopRecord();

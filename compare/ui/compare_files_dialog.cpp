@@ -8,7 +8,7 @@
 #include "store/line_store.h"
 #include "view/view.h"
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 namespace vantor {
@@ -20,31 +20,31 @@ namespace {
 constexpr int kCounterTimer = 1;
 constexpr int kCounterMs = 500;
 constexpr int kLookAheadChars = 30;
-const char* const kDefaultLookAheadText = "20";
+const char *const kDefaultLookAheadText = "20";
 
-CompareUiState& S = CompareUi;
+CompareUiState &S = CompareUi;
 
 // A look-ahead from 1 to 99 written in digits; 0 for anything else.
-int LookAheadValue(const std::string& text) {
+int LookAheadValue(const std::string &text) {
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != text.npos)
         return 0;
     int value = std::stoi(text);
     return value >= kMinLookAhead && value <= kMaxLookAhead ? value : 0;
 }
 
-void OpenDialog(DialogView& view) {
+void OpenDialog(DialogView &view) {
     S.CompareState = kCompareIdle;
     S.Running = false;
     S.StopRequested = false;
     view.SetText(IDC_COMPARE_LOOK_AHEAD, kDefaultLookAheadText);
     S.LookAhead = kDefaultLookAhead;
     view.SetCheck(IDC_COMPARE_IGNORE_SPACES, true);
-    for (std::int64_t& shown : S.ShownCounters)
+    for (std::int64_t &shown : S.ShownCounters)
         shown = -1;
     view.SetTimer(kCounterTimer, kCounterMs);
 }
 
-void LookAheadChanged(DialogView& view) {
+void LookAheadChanged(DialogView &view) {
     int value = LookAheadValue(FieldText(view, IDC_COMPARE_LOOK_AHEAD, kLookAheadChars));
     if (value == 0) {
         view.SetText(IDC_COMPARE_LOOK_AHEAD, kDefaultLookAheadText);
@@ -53,7 +53,7 @@ void LookAheadChanged(DialogView& view) {
     S.LookAhead = value;
 }
 
-void ShowCounters(DialogView& view) {
+void ShowCounters(DialogView &view) {
     if (S.CompareState == kCompareIdle)
         return;
     const std::int64_t values[4] = {Compare.Matches, Compare.Mods, Compare.Inserts,
@@ -67,21 +67,28 @@ void ShowCounters(DialogView& view) {
         }
 }
 
+// Milliseconds of a clock that is cheap to read before every line; its few milliseconds of
+// grain are fine for letting messages through.
+std::int64_t CoarseMilliseconds() {
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Between lines the engine lets waiting messages through, a few milliseconds apart, so the
 // counters move and Stop is heard; it stops at the first line after Stop.
-CompareYield MessagePasser(DialogView& view) {
-    using Clock = std::chrono::steady_clock;
-    return [&view, last = Clock::time_point()]() mutable {
-        Clock::time_point now = Clock::now();
-        if (now - last >= std::chrono::milliseconds(S.MessagePassMs)) {
+CompareYield MessagePasser(DialogView &view) {
+    return [&view, last = std::int64_t{-1}]() mutable {
+        std::int64_t now = CoarseMilliseconds();
+        if (last < 0 || now - last >= S.MessagePassMs) {
             view.PassMessages();
-            last = Clock::now();
+            last = CoarseMilliseconds();
         }
         return S.StopRequested;
     };
 }
 
-void EnableInputs(DialogView& view, bool enabled) {
+void EnableInputs(DialogView &view, bool enabled) {
     view.Enable(IDC_COMPARE_LOOK_AHEAD, enabled);
     view.Enable(IDC_COMPARE_IGNORE_SPACES, enabled);
     view.Enable(IDC_COMPARE_START, enabled);
@@ -111,7 +118,7 @@ int StateAfterCompare(int result) {
     return kCompareDone;
 }
 
-void StartCompare(DialogView& view) {
+void StartCompare(DialogView &view) {
     if (S.CompareState != kCompareIdle)
         return;
     LookAheadChanged(view);
@@ -130,7 +137,7 @@ void StartCompare(DialogView& view) {
     view.End(IDOK);
 }
 
-void Stop(DialogView& view) {
+void Stop(DialogView &view) {
     if (S.Running) {
         S.StopRequested = true; // the dialog closes when the engine has finished
         return;
@@ -139,7 +146,7 @@ void Stop(DialogView& view) {
     view.End(IDCANCEL);
 }
 
-LRESULT CompareFilesProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT CompareFilesProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         OpenDialog(view);
@@ -191,8 +198,8 @@ int RunCompareFilesDialog() {
     return S.CompareState;
 }
 
-void RunCompareSession(WindowId owner, const std::string& file1, const std::string& file2,
-                       const std::string& name1, const std::string& name2) {
+void RunCompareSession(WindowId owner, const std::string &file1, const std::string &file2,
+                       const std::string &name1, const std::string &name2) {
     S.File1Path = file1;
     S.File2Path = file2;
     S.File1Name = name1;

@@ -15,7 +15,7 @@ namespace vantor {
 
 namespace {
 
-CompareUiState& S = CompareUi;
+CompareUiState &S = CompareUi;
 
 constexpr int kScrollCap = 30000;
 constexpr int kMarkerColumns = 6;
@@ -27,12 +27,12 @@ constexpr std::size_t kNameChars = 40; // of a file name over the pane
 // Colours, 0x00BBGGRR.
 constexpr Color kPaneText = kBlack;
 constexpr Color kPaneBackground = kWhite;
-constexpr Color kSelectedBackground = 0xFFE2C6; // light blue
-constexpr Color kDifferingText = 0x00FFFF;      // yellow
+constexpr Color kSelectedBackground = 0xFFE2C6;  // light blue
+constexpr Color kDifferingText = 0x00FFFF;       // yellow
 constexpr Color kDifferingBackground = 0x0000FF; // red
 
 struct Marker {
-    const char* text;
+    const char *text;
     Color color;
 };
 
@@ -53,20 +53,20 @@ Marker MarkerOf(char kind) {
 
 // Control characters (a tab) take one blank cell each.
 std::string Printable(std::string text) {
-    for (char& c : text)
+    for (char &c : text)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             c = ' ';
     return text;
 }
 
-std::string Fit(const std::string& text, int columns) {
+std::string Fit(const std::string &text, int columns) {
     std::string fitted = text.substr(0, static_cast<std::size_t>(std::max(0, columns)));
     fitted.resize(static_cast<std::size_t>(std::max(0, columns)), ' ');
     return fitted;
 }
 
 // A long path keeps its end, where the file's name is.
-std::string ShownName(const std::string& path) {
+std::string ShownName(const std::string &path) {
     if (path.size() <= kNameChars)
         return path;
     return "..." + path.substr(path.size() - (kNameChars - 3));
@@ -89,20 +89,20 @@ RecordIndex LastPageTop() { return std::max<RecordIndex>(0, Compare.LastRecord -
 
 // Blank white rows over the whole area, so that rows past the results and the margins show
 // as the pane's paper.
-void ClearArea(DialogView& view, int id) {
+void ClearArea(DialogView &view, int id) {
     Rect r = view.ControlRect(id);
     std::string blanks(static_cast<std::size_t>(r.right / S.CellWidth + 1), ' ');
     for (int y = 0; y < r.bottom; y += S.CellHeight)
         view.DrawText(id, 0, y, blanks, kPaneText, kPaneBackground);
 }
 
-std::string PaneRowText(RecordIndex k, const Marker& marker) {
+std::string PaneRowText(RecordIndex k, const Marker &marker) {
     std::string row = Fit(RecordText(k, 1, kPaneTextBytes), S.TextColumns) + marker.text +
                       Fit(RecordText(k, 2, kPaneTextBytes), S.TextColumns);
     return Printable(row);
 }
 
-void PaintPane(DialogView& view) {
+void PaintPane(DialogView &view) {
     ClearArea(view, IDC_RESULTS_PANE);
     RecordIndex top = ResultsTopRecord();
     int width = 2 * S.TextColumns + kMarkerColumns;
@@ -125,12 +125,12 @@ void PaintPane(DialogView& view) {
 
 // The first position at which two texts differ (the length of the shorter when one is the
 // start of the other).
-std::size_t FirstDifference(const std::string& a, const std::string& b) {
+std::size_t FirstDifference(const std::string &a, const std::string &b) {
     auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return static_cast<std::size_t>(pa - a.begin());
 }
 
-void PaintField(DialogView& view, int id, int file) {
+void PaintField(DialogView &view, int id, int file) {
     ClearArea(view, id);
     Rect r = view.ControlRect(id);
     std::size_t fits = static_cast<std::size_t>(std::max(1, r.right / S.CellWidth - 2));
@@ -149,7 +149,7 @@ void PaintField(DialogView& view, int id, int file) {
                   kDifferingBackground);
 }
 
-void Paint(DialogView& view, int id) {
+void Paint(DialogView &view, int id) {
     if (id == IDC_RESULTS_PANE)
         PaintPane(view);
     else if (id == IDC_RESULTS_LEFT)
@@ -158,7 +158,7 @@ void Paint(DialogView& view, int id) {
         PaintField(view, id, 2);
 }
 
-void ShowSelection(DialogView& view) {
+void ShowSelection(DialogView &view) {
     view.SetScrollPos(IDC_RESULTS_SCROLL, ResultsScrollPos());
     view.Invalidate(IDC_RESULTS_PANE);
     view.Invalidate(IDC_RESULTS_LEFT);
@@ -167,7 +167,7 @@ void ShowSelection(DialogView& view) {
 
 // ---- opening, keys, buttons -----------------------------------------------------------
 
-void OpenScreen(DialogView& view) {
+void OpenScreen(DialogView &view) {
     S.SelectedRecord = 0;
     S.SelectedScreenRow = 0;
     view.SetFocus(IDC_RESULTS_SCROLL);
@@ -186,30 +186,58 @@ void OpenScreen(DialogView& view) {
 
 bool OnKey(int key) {
     switch (key) {
-    case VK_UP: ResultsLineUp(); return true;
-    case VK_DOWN: ResultsLineDown(); return true;
-    case VK_PRIOR: ResultsPageUp(); return true;
-    case VK_NEXT: ResultsPageDown(); return true;
-    case VK_HOME: ResultsHome(); return true;
-    case VK_END: ResultsEnd(); return true;
-    default: return false;
+    case VK_UP:
+        ResultsLineUp();
+        return true;
+    case VK_DOWN:
+        ResultsLineDown();
+        return true;
+    case VK_PRIOR:
+        ResultsPageUp();
+        return true;
+    case VK_NEXT:
+        ResultsPageDown();
+        return true;
+    case VK_HOME:
+        ResultsHome();
+        return true;
+    case VK_END:
+        ResultsEnd();
+        return true;
+    default:
+        return false;
     }
 }
 
 bool OnScroll(int code, int position) {
     switch (code) {
-    case SB_LINEUP: ResultsLineUp(); return true;
-    case SB_LINEDOWN: ResultsLineDown(); return true;
-    case SB_PAGEUP: ResultsPageUp(); return true;
-    case SB_PAGEDOWN: ResultsPageDown(); return true;
-    case SB_TOP: ResultsHome(); return true;
-    case SB_BOTTOM: ResultsEnd(); return true;
-    case SB_THUMBPOSITION: ResultsThumb(position); return true;
-    default: return false;
+    case SB_LINEUP:
+        ResultsLineUp();
+        return true;
+    case SB_LINEDOWN:
+        ResultsLineDown();
+        return true;
+    case SB_PAGEUP:
+        ResultsPageUp();
+        return true;
+    case SB_PAGEDOWN:
+        ResultsPageDown();
+        return true;
+    case SB_TOP:
+        ResultsHome();
+        return true;
+    case SB_BOTTOM:
+        ResultsEnd();
+        return true;
+    case SB_THUMBPOSITION:
+        ResultsThumb(position);
+        return true;
+    default:
+        return false;
     }
 }
 
-void Search(DialogView& view, int step) {
+void Search(DialogView &view, int step) {
     ShowStatusMessage(18); // "Searching..."
     if (ResultsSearch(step)) {
         ShowSelection(view);
@@ -221,7 +249,7 @@ void Search(DialogView& view, int step) {
     view.SetFocus(IDC_RESULTS_SCROLL);
 }
 
-void AskForPrinting(DialogView& view) {
+void AskForPrinting(DialogView &view) {
     ShowStatusMessage(7);
     if (RunComparePrintDialog() == 1) {
         S.PrintResults = true;
@@ -231,20 +259,27 @@ void AskForPrinting(DialogView& view) {
     view.SetFocus(IDC_RESULTS_SCROLL);
 }
 
-bool OnCommand(DialogView& view, int id) {
+bool OnCommand(DialogView &view, int id) {
     switch (id) {
-    case IDC_RESULTS_SEARCH_FWD: Search(view, 1); return true;
-    case IDC_RESULTS_SEARCH_REV: Search(view, -1); return true;
-    case IDC_RESULTS_PRINT: AskForPrinting(view); return true;
+    case IDC_RESULTS_SEARCH_FWD:
+        Search(view, 1);
+        return true;
+    case IDC_RESULTS_SEARCH_REV:
+        Search(view, -1);
+        return true;
+    case IDC_RESULTS_PRINT:
+        AskForPrinting(view);
+        return true;
     case IDC_RESULTS_EXIT:
         ShowStatusMessage(7);
         view.End(IDCANCEL);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-LRESULT ResultsProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT ResultsProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         OpenScreen(view);
@@ -302,7 +337,8 @@ void ResultsPageDown() {
     if (Compare.LastRecord <= S.PageRows)
         return;
     RecordIndex top = ResultsTopRecord();
-    RecordIndex next = std::min<RecordIndex>(top + S.PageRows + 1, Compare.LastRecord - S.PageRows + 1);
+    RecordIndex next =
+        std::min<RecordIndex>(top + S.PageRows + 1, Compare.LastRecord - S.PageRows + 1);
     KeepScreenRow(std::max(top, next));
 }
 
@@ -311,8 +347,8 @@ void ResultsHome() { PlaceTop(0, 0); }
 void ResultsEnd() { PlaceTop(LastPageTop(), std::max<RecordIndex>(0, Compare.LastRecord)); }
 
 void ResultsThumb(int position) {
-    RecordIndex top = static_cast<RecordIndex>(static_cast<double>(position) * S.PageRows *
-                                               S.ScrollScale);
+    RecordIndex top =
+        static_cast<RecordIndex>(static_cast<double>(position) * S.PageRows * S.ScrollScale);
     KeepScreenRow(top <= Compare.LastRecord ? top : LastPageTop());
 }
 

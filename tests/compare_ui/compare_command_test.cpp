@@ -19,7 +19,7 @@ class CompareCommandTest : public CompareUiTest {
     // The files of the work directory whose names start with this editor's tag.
     std::vector<std::string> WorkFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Store.WorkDir)) {
+        for (const auto &e : fs::directory_iterator(Store.WorkDir)) {
             std::string name = e.path().filename().string();
             if (name.rfind(Store.InstanceTag, 0) == 0)
                 names.push_back(name.substr(Store.InstanceTag.size()));
@@ -29,8 +29,8 @@ class CompareCommandTest : public CompareUiTest {
     }
     std::vector<std::string> PrintedTexts() const {
         std::vector<std::string> texts;
-        for (const auto& page : ed.ui.PrintedDocuments().back().pages)
-            for (const PrintedLine& line : page)
+        for (const auto &page : ed.ui.PrintedDocuments().back().pages)
+            for (const PrintedLine &line : page)
                 texts.push_back(line.text);
         return texts;
     }
@@ -44,11 +44,11 @@ TEST_F(CompareCommandTest, UnsavedEditsAreComparedThroughAWorkingCopyAndTheFileS
     ed.Type("EDIT ");
     ASSERT_TRUE(Store.Modified);
     std::string file1;
-    ExpectCompareDialog([&](HeadlessDialog& d) {
+    ExpectCompareDialog([&](HeadlessDialog &d) {
         file1 = CompareUi.File1Path;
         d.Click(IDC_COMPARE_START);
     });
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(Pane(d, 0), PaneRow("N10 G01 X1", " <==> ", "N10 G01 X1"));
         EXPECT_EQ(Pane(d, 1), PaneRow("EDIT N20 G01 X2", " MOD  ", "N20 G01 X2"));
         // The screen names the edited file, not its copy.
@@ -71,17 +71,17 @@ TEST_F(CompareCommandTest, WithoutEditsFile1IsTheFileItselfAndCancelComparesNoth
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 4));
     ed.ui.ExpectFileDialog("");
     ed.Key(VK_F1 + 5);
-    const FileDialogRequest& asked = ed.ui.FileDialogs().back();
+    const FileDialogRequest &asked = ed.ui.FileDialogs().back();
     EXPECT_EQ(asked.caption, "Open file ");
     EXPECT_FALSE(asked.save);
     EXPECT_TRUE(ed.ui.DialogsRun().empty());
     EXPECT_TRUE(ed.ui.CaretVisible());
-    ExpectCompareDialog([&](HeadlessDialog& d) {
+    ExpectCompareDialog([&](HeadlessDialog &d) {
         EXPECT_EQ(CompareUi.File1Path, path);
         EXPECT_EQ(CompareUi.File2Path, two);
         d.Click(IDC_COMPARE_START);
     });
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(Pane(d, 3), PaneRow("", " DEL> ", "N4 G01 X4"));
         d.Click(IDC_RESULTS_EXIT);
     });
@@ -104,7 +104,7 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
         std::vector<std::string> lines; // after the heading and its two empty lines
     };
     // Each text in its 36 columns, the marker between them.
-    auto line = [](std::string left, const std::string& marker, std::string right) {
+    auto line = [](std::string left, const std::string &marker, std::string right) {
         left.resize(36, ' ');
         right.resize(36, ' ');
         return left + marker + right;
@@ -117,18 +117,18 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
     };
     std::string path = ed.Open(NumberedLines(1, 3), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN2 CHANGED\nN3 G01 X3\n");
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ExpectCompareDialog();
         // Cancel in the print choice returns to the screen; OK closes it for printing.
-        ExpectResults([](HeadlessDialog& d) {
+        ExpectResults([](HeadlessDialog &d) {
             d.Click(IDC_RESULTS_PRINT);
             EXPECT_FALSE(d.Ended());
             EXPECT_EQ(d.Focus(), IDC_RESULTS_SCROLL);
             d.Click(IDC_RESULTS_PRINT);
             EXPECT_TRUE(d.Ended());
         });
-        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [](HeadlessDialog& d) { d.Click(IDCANCEL); });
-        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [&](HeadlessDialog& d) {
+        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [](HeadlessDialog &d) { d.Click(IDCANCEL); });
+        ed.ui.ExpectDialog(IDD_COMPAREPRINT, [&](HeadlessDialog &d) {
             if (c.differencesOnly) {
                 d.Tick(IDC_PRINT_ALL, false);
                 d.Tick(IDC_PRINT_DIFFERENCES_ONLY);
@@ -151,12 +151,12 @@ TEST_F(CompareCommandTest, AReportThatCannotBeWrittenSaysCannotPrintCompareResul
     ed.Open(NumberedLines(1, 3), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(2, 3));
     ExpectCompareDialog();
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         // The report's place is taken by a folder.
         fs::create_directory(Compare.Files.ReportFile);
         d.Click(IDC_RESULTS_PRINT);
     });
-    ed.ui.ExpectDialog(IDD_COMPAREPRINT, [](HeadlessDialog& d) { d.Click(IDOK); });
+    ed.ui.ExpectDialog(IDD_COMPAREPRINT, [](HeadlessDialog &d) { d.Click(IDOK); });
     ed.ui.ExpectMessageBox(IDOK, "Cannot print compare results");
     CompareWith(two);
     EXPECT_EQ(ed.ui.MessageBoxes().back().caption, "Print Error");
@@ -167,12 +167,12 @@ TEST_F(CompareCommandTest, AReportThatCannotBeWrittenSaysCannotPrintCompareResul
 TEST_F(CompareCommandTest, CompareStartShowsTheResultsAndEndsTheEditorAfterExit) {
     std::string one = ed.WriteFile("one.nc", NumberedLines(1, 3));
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 2) + "N3 CHANGED\n");
-    ExpectCompareDialog([&](HeadlessDialog& d) {
+    ExpectCompareDialog([&](HeadlessDialog &d) {
         EXPECT_EQ(CompareUi.File1Path, "one.nc");
         EXPECT_EQ(CompareUi.File2Path, "two.nc");
         d.Click(IDC_COMPARE_START);
     });
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(d.GetText(IDC_RESULTS_FILE1), "one.nc");
         EXPECT_EQ(Pane(d, 2), PaneRow("N3 G01 X3", " MOD  ", "N3 CHANGED"));
         d.Click(IDC_RESULTS_EXIT);

@@ -16,13 +16,13 @@ class CompareFilesDialogTest : public CompareUiTest {};
 TEST_F(CompareFilesDialogTest, OpensWithLookAheadTwentyIgnoreSpacesAndTheCounterTimer) {
     ed.Open(NumberedLines(1, 5), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 4));
-    ExpectCompareDialog([](HeadlessDialog& d) {
+    ExpectCompareDialog([](HeadlessDialog &d) {
         EXPECT_EQ(d.Template().caption, "COMPARE FILES");
         EXPECT_EQ(d.GetText(IDC_COMPARE_LOOK_AHEAD), "20");
         EXPECT_TRUE(d.GetCheck(IDC_COMPARE_IGNORE_SPACES));
         EXPECT_TRUE(d.TimerRuns(1));
-        for (int id : {IDC_COMPARE_MATCHES, IDC_COMPARE_MODS, IDC_COMPARE_INSERTS,
-                       IDC_COMPARE_DELETES})
+        for (int id :
+             {IDC_COMPARE_MATCHES, IDC_COMPARE_MODS, IDC_COMPARE_INSERTS, IDC_COMPARE_DELETES})
             EXPECT_EQ(d.GetText(id), "");
         // The timer shows nothing before a compare has started.
         d.FireTimer(1);
@@ -48,8 +48,8 @@ TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
     };
     ed.Open(NumberedLines(1, 5), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN9\n" + NumberedLines(2, 5));
-    for (const Case& c : cases) {
-        ExpectCompareDialog([&](HeadlessDialog& d) {
+    for (const Case &c : cases) {
+        ExpectCompareDialog([&](HeadlessDialog &d) {
             d.Clear(IDC_COMPARE_LOOK_AHEAD);
             if (c.typed.empty())
                 d.Send(WM_COMMAND, MakeWParam(IDC_COMPARE_LOOK_AHEAD, EN_CHANGE), 0);
@@ -59,7 +59,7 @@ TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
             EXPECT_EQ(CompareUi.LookAhead, c.lookAhead) << "typed " << c.typed;
             d.Click(IDC_COMPARE_START);
         });
-        ExpectResults([](HeadlessDialog& d) { d.Click(IDC_RESULTS_EXIT); });
+        ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
         CompareWith(two);
         // The engine ran with the look-ahead the field shows.
         EXPECT_EQ(Compare.LookAhead, c.lookAhead) << "typed " << c.typed;
@@ -73,17 +73,17 @@ TEST_F(CompareFilesDialogTest, IgnoreSpacesIsTheCheckBoxState) {
     ExpectCompareDialog();
     ed.ui.ExpectMessageBox(IDOK, "Files are identical");
     CompareWith(two);
-    const ShownMessageBox& box = ed.ui.MessageBoxes().back();
+    const ShownMessageBox &box = ed.ui.MessageBoxes().back();
     EXPECT_EQ(box.text, "Files are identical");
     EXPECT_EQ(box.caption, "Compare");
     EXPECT_EQ(box.flags, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     EXPECT_EQ(CompareUi.CompareState, kCompareIdentical);
     // Unchecked: both lines differ, and the results are shown.
-    ExpectCompareDialog([](HeadlessDialog& d) {
+    ExpectCompareDialog([](HeadlessDialog &d) {
         d.Tick(IDC_COMPARE_IGNORE_SPACES, false);
         d.Click(IDC_COMPARE_START);
     });
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(Pane(d, 0), PaneRow("G01 X1", " MOD  ", "G01X1"));
         EXPECT_EQ(Pane(d, 1), PaneRow("G02X2 Y3", " MOD  ", "G02 X2 Y3"));
         d.Click(IDC_RESULTS_EXIT);
@@ -99,8 +99,8 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
     CompareUi.MessagePassMs = 0; // every line lets the waiting messages through
     std::vector<long> matches;
     std::string mods;
-    ExpectCompareDialog([&](HeadlessDialog& d) {
-        d.WhilePassing([&](HeadlessDialog& dialog) {
+    ExpectCompareDialog([&](HeadlessDialog &d) {
+        d.WhilePassing([&](HeadlessDialog &dialog) {
             if (dialog.Passes() % 50 != 0)
                 return;
             EXPECT_TRUE(dialog.FireTimer(1));
@@ -111,7 +111,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
         EXPECT_GE(d.Passes(), 400);
         EXPECT_FALSE(d.TimerRuns(1)); // the timer stops with the compare
     });
-    ExpectResults([](HeadlessDialog& d) { d.Click(IDC_RESULTS_EXIT); });
+    ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
     CompareWith(two);
     ASSERT_GE(matches.size(), 6u);
     EXPECT_EQ(matches.front(), 49);
@@ -125,8 +125,8 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N0 NEW\n" + NumberedLines(1, 300));
     CompareUi.MessagePassMs = 0;
-    ExpectCompareDialog([](HeadlessDialog& d) {
-        d.WhilePassing([](HeadlessDialog& dialog) {
+    ExpectCompareDialog([](HeadlessDialog &d) {
+        d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 40)
                 dialog.Click(IDC_COMPARE_STOP);
             // Compare again while it runs does nothing.
@@ -139,7 +139,7 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
         EXPECT_LE(d.Passes(), 41);
     });
     RecordIndex shownLast = -2;
-    ExpectResults([&](HeadlessDialog& d) {
+    ExpectResults([&](HeadlessDialog &d) {
         shownLast = Compare.LastRecord;
         EXPECT_EQ(Pane(d, 0), PaneRow("", " DEL> ", "N0 NEW"));
         d.Click(IDC_RESULTS_EXIT);
@@ -154,14 +154,14 @@ TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentica
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 299) + "N300 CHANGED\n");
     CompareUi.MessagePassMs = 0;
-    ExpectCompareDialog([](HeadlessDialog& d) {
-        d.WhilePassing([](HeadlessDialog& dialog) {
+    ExpectCompareDialog([](HeadlessDialog &d) {
+        d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 10)
                 dialog.Click(IDC_COMPARE_STOP);
         });
         d.Click(IDC_COMPARE_START);
     });
-    ExpectResults([](HeadlessDialog& d) {
+    ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(Pane(d, 0), PaneRow("N1 G01 X1", " <==> ", "N1 G01 X1"));
         d.Click(IDC_RESULTS_EXIT);
     });
@@ -177,25 +177,25 @@ TEST_F(CompareFilesDialogTest, AFileThatCannotBeReadIsNamedAndNothingIsShown) {
     ExpectCompareDialog();
     ed.ui.ExpectMessageBox(IDOK, folder);
     CompareWith(folder);
-    const ShownMessageBox& box = ed.ui.MessageBoxes().back();
+    const ShownMessageBox &box = ed.ui.MessageBoxes().back();
     EXPECT_EQ(box.caption, "Compare");
     EXPECT_NE(box.text.find("Is a directory"), std::string::npos) << box.text;
     EXPECT_EQ(CompareUi.CompareState, kCompareIdle);
 }
 
 TEST_F(CompareFilesDialogTest, TemplateHasThePartsControlsInTabOrder) {
-    const DialogTemplate* d = FindDialogTemplate(IDD_COMPARE_FILES);
+    const DialogTemplate *d = FindDialogTemplate(IDD_COMPARE_FILES);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 131);
     EXPECT_EQ(d->height, 176);
     std::vector<std::string> texts;
-    for (const ControlTemplate& c : d->controls)
+    for (const ControlTemplate &c : d->controls)
         if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
             c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton)
             texts.push_back(c.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Lines to ", "&Look Ahead :", "&Ignore Spaces",
-                                               "Matches:", "Mods    :", "Inserts  :",
-                                               "Deletes :", "&Compare", "&Stop"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Lines to ", "&Look Ahead :", "&Ignore Spaces",
+                         "Matches:", "Mods    :", "Inserts  :", "Deletes :", "&Compare", "&Stop"}));
     EXPECT_TRUE(d->Find(IDC_COMPARE_LOOK_AHEAD)->notifyChanges);
     EXPECT_EQ(d->Find(IDC_COMPARE_START)->kind, ControlKind::DefaultButton);
 }

@@ -35,8 +35,8 @@ inline std::string NumberedLines(int from, int to) {
 
 // A pane row as the screen shows it: one blank cell, file 1's text in its columns, the
 // marker, file 2's text; trailing blanks dropped.
-inline std::string PaneRow(const std::string& left, const std::string& marker,
-                           const std::string& right) {
+inline std::string PaneRow(const std::string &left, const std::string &marker,
+                           const std::string &right) {
     std::string row = " " + left.substr(0, kTextColumns);
     row.resize(1 + kTextColumns, ' ');
     row += marker + right.substr(0, kTextColumns);
@@ -52,35 +52,35 @@ class CompareUiTest : public EditorTest {
     }
 
     // COMPARE FILES: its default look, then `act` (by default a click on Compare).
-    void ExpectCompareDialog(std::function<void(HeadlessDialog&)> act = {}) {
-        ed.ui.ExpectDialog(IDD_COMPARE_FILES, [act](HeadlessDialog& d) {
+    void ExpectCompareDialog(std::function<void(HeadlessDialog &)> act = {}) {
+        ed.ui.ExpectDialog(IDD_COMPARE_FILES, [act](HeadlessDialog &d) {
             if (act)
                 act(d);
             else
                 d.Click(IDC_COMPARE_START);
         });
     }
-    void ExpectResults(std::function<void(HeadlessDialog&)> act) {
+    void ExpectResults(std::function<void(HeadlessDialog &)> act) {
         ed.ui.ExpectDialog(IDD_COMPARE_RESULTS, std::move(act));
     }
     // F6 on the open file, choosing `file2` in the open dialog.
-    void CompareWith(const std::string& file2) {
+    void CompareWith(const std::string &file2) {
         ed.ui.ExpectFileDialog(file2);
         ed.Key(VK_F1 + 5);
     }
     // Opens file 1 with `one` and compares it with `two` on the results screen's `act`.
-    void CompareTexts(const std::string& one, const std::string& two,
-                      std::function<void(HeadlessDialog&)> act) {
+    void CompareTexts(const std::string &one, const std::string &two,
+                      std::function<void(HeadlessDialog &)> act) {
         ed.Open(one, "one.nc");
         std::string other = ed.WriteFile("two.nc", two);
         ExpectCompareDialog();
         ExpectResults(std::move(act));
         CompareWith(other);
     }
-    static std::string Pane(HeadlessDialog& d, int row) {
+    static std::string Pane(HeadlessDialog &d, int row) {
         return d.AreaRowText(IDC_RESULTS_PANE, row);
     }
-    static std::string Field(HeadlessDialog& d, int id) { return d.AreaRowText(id, 0); }
+    static std::string Field(HeadlessDialog &d, int id) { return d.AreaRowText(id, 0); }
     std::string Status() const { return ed.ui.StatusField(STATUS_MESSAGE); }
 };
 

@@ -9,14 +9,14 @@ class ResultsScreenTest : public CompareUiTest {
   protected:
     // File 1 of 100 lines; file 2 with line 3 changed, a line inserted after line 5 and line
     // 8 left out; the records: S S M S S I S S D S ...
-    void CompareSmallChange(std::function<void(HeadlessDialog&)> act) {
-        std::string two = NumberedLines(1, 2) + "N3 G01 X33\n" + NumberedLines(4, 5) +
-                          "N55 NEW\n" + NumberedLines(6, 7) + NumberedLines(9, 100);
+    void CompareSmallChange(std::function<void(HeadlessDialog &)> act) {
+        std::string two = NumberedLines(1, 2) + "N3 G01 X33\n" + NumberedLines(4, 5) + "N55 NEW\n" +
+                          NumberedLines(6, 7) + NumberedLines(9, 100);
         CompareTexts(NumberedLines(1, 100), two, std::move(act));
     }
     // File 1 of `lines` lines, file 2 the same with lines `changed` (1-based) changed.
     void CompareChangedLines(int lines, std::vector<int> changed,
-                             std::function<void(HeadlessDialog&)> act) {
+                             std::function<void(HeadlessDialog &)> act) {
         std::string two;
         for (int n = 1; n <= lines; ++n)
             two += std::find(changed.begin(), changed.end(), n) != changed.end()
@@ -24,7 +24,9 @@ class ResultsScreenTest : public CompareUiTest {
                        : NumberedLines(n, n);
         CompareTexts(NumberedLines(1, lines), two, std::move(act));
     }
-    static std::string Line(int n) { return "N" + std::to_string(n) + " G01 X" + std::to_string(n); }
+    static std::string Line(int n) {
+        return "N" + std::to_string(n) + " G01 X" + std::to_string(n);
+    }
     // The selection as (record, screen row), and the record on the pane's top row.
     static std::pair<RecordIndex, int> Selection() {
         return {CompareUi.SelectedRecord, CompareUi.SelectedScreenRow};
@@ -32,7 +34,7 @@ class ResultsScreenTest : public CompareUiTest {
 };
 
 TEST_F(ResultsScreenTest, PaneShowsBothFilesWithEachMarkerInItsColour) {
-    CompareSmallChange([this](HeadlessDialog& d) {
+    CompareSmallChange([this](HeadlessDialog &d) {
         EXPECT_EQ(d.Template().caption, "Compare Results");
         EXPECT_EQ(d.GetText(IDC_RESULTS_FILE1), ed.home + "/one.nc");
         EXPECT_EQ(d.GetText(IDC_RESULTS_FILE2), ed.home + "/two.nc");
@@ -40,11 +42,11 @@ TEST_F(ResultsScreenTest, PaneShowsBothFilesWithEachMarkerInItsColour) {
         EXPECT_EQ(CompareUi.PageRows, kPageRows);
         EXPECT_EQ(CompareUi.TextColumns, kTextColumns);
         const std::vector<std::string> rows = {
-            PaneRow(Line(1), " <==> ", Line(1)), PaneRow(Line(2), " <==> ", Line(2)),
+            PaneRow(Line(1), " <==> ", Line(1)),      PaneRow(Line(2), " <==> ", Line(2)),
             PaneRow(Line(3), " MOD  ", "N3 G01 X33"), PaneRow(Line(4), " <==> ", Line(4)),
-            PaneRow(Line(5), " <==> ", Line(5)), PaneRow("", " DEL> ", "N55 NEW"),
-            PaneRow(Line(6), " <==> ", Line(6)), PaneRow(Line(7), " <==> ", Line(7)),
-            PaneRow(Line(8), " <INS ", ""), PaneRow(Line(9), " <==> ", Line(9)),
+            PaneRow(Line(5), " <==> ", Line(5)),      PaneRow("", " DEL> ", "N55 NEW"),
+            PaneRow(Line(6), " <==> ", Line(6)),      PaneRow(Line(7), " <==> ", Line(7)),
+            PaneRow(Line(8), " <INS ", ""),           PaneRow(Line(9), " <==> ", Line(9)),
         };
         for (size_t r = 0; r < rows.size(); ++r)
             EXPECT_EQ(Pane(d, static_cast<int>(r)), rows[r]) << "row " << r;
@@ -65,48 +67,50 @@ TEST_F(ResultsScreenTest, PaneShowsBothFilesWithEachMarkerInItsColour) {
 
 TEST_F(ResultsScreenTest, FieldsShowTheSelectedLinesAndTheFirstDifferenceInYellowOnRed) {
     CompareTexts("G01 X1.25 Y2\nG00 Z5\nM30\nN40\n", "G01 X1.75 Y2\nG00 Z5 F100\nN40\n",
-                 [](HeadlessDialog& d) {
-        // The records: M M D S.
-        EXPECT_EQ(Field(d, IDC_RESULTS_LEFT), " G01 X1.25 Y2");
-        EXPECT_EQ(Field(d, IDC_RESULTS_RIGHT), " G01 X1.75 Y2");
-        const Cell& differing = d.AreaCell(IDC_RESULTS_LEFT, 1 + 7, 0);
-        EXPECT_EQ(differing.ch, '2');
-        EXPECT_EQ(differing.text, 0x00FFFFu);
-        EXPECT_EQ(differing.background, 0x0000FFu);
-        EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1 + 6, 0).background, kWhite);
-        EXPECT_EQ(d.AreaCell(IDC_RESULTS_RIGHT, 1 + 7, 0).background, kWhite);
-        // File 1's line ends where file 2's goes on: the place after it is marked.
-        d.Key(VK_DOWN);
-        EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1 + 6, 0).background, 0x0000FFu);
-        // A line only file 1 has: the right field is blank.
-        d.Key(VK_DOWN);
-        EXPECT_EQ(Field(d, IDC_RESULTS_LEFT), " M30");
-        EXPECT_EQ(Field(d, IDC_RESULTS_RIGHT), "");
-        EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1, 0).background, kWhite);
-        d.Click(IDC_RESULTS_EXIT);
-    });
+                 [](HeadlessDialog &d) {
+                     // The records: M M D S.
+                     EXPECT_EQ(Field(d, IDC_RESULTS_LEFT), " G01 X1.25 Y2");
+                     EXPECT_EQ(Field(d, IDC_RESULTS_RIGHT), " G01 X1.75 Y2");
+                     const Cell &differing = d.AreaCell(IDC_RESULTS_LEFT, 1 + 7, 0);
+                     EXPECT_EQ(differing.ch, '2');
+                     EXPECT_EQ(differing.text, 0x00FFFFu);
+                     EXPECT_EQ(differing.background, 0x0000FFu);
+                     EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1 + 6, 0).background, kWhite);
+                     EXPECT_EQ(d.AreaCell(IDC_RESULTS_RIGHT, 1 + 7, 0).background, kWhite);
+                     // File 1's line ends where file 2's goes on: the place after it is marked.
+                     d.Key(VK_DOWN);
+                     EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1 + 6, 0).background, 0x0000FFu);
+                     // A line only file 1 has: the right field is blank.
+                     d.Key(VK_DOWN);
+                     EXPECT_EQ(Field(d, IDC_RESULTS_LEFT), " M30");
+                     EXPECT_EQ(Field(d, IDC_RESULTS_RIGHT), "");
+                     EXPECT_EQ(d.AreaCell(IDC_RESULTS_LEFT, 1, 0).background, kWhite);
+                     d.Click(IDC_RESULTS_EXIT);
+                 });
 }
 
 TEST_F(ResultsScreenTest, SearchForwardAndBackStepsFromDifferenceToDifference) {
     // Differences at records 2, 5, 8 (all on the first page), then 40 and 90.
-    CompareChangedLines(100, {3, 6, 9, 41, 91}, [this](HeadlessDialog& d) {
+    CompareChangedLines(100, {3, 6, 9, 41, 91}, [this](HeadlessDialog &d) {
         struct Step {
             int button;
             RecordIndex record;
             int screenRow;
         };
         const Step steps[] = {
-            {IDC_RESULTS_SEARCH_FWD, 2, 2},  {IDC_RESULTS_SEARCH_FWD, 5, 5},
+            {IDC_RESULTS_SEARCH_FWD, 2, 2},
+            {IDC_RESULTS_SEARCH_FWD, 5, 5},
             {IDC_RESULTS_SEARCH_FWD, 8, 8},
             // Off the page: on the fourth row.
-            {IDC_RESULTS_SEARCH_FWD, 40, 3}, {IDC_RESULTS_SEARCH_FWD, 90, 3},
+            {IDC_RESULTS_SEARCH_FWD, 40, 3},
+            {IDC_RESULTS_SEARCH_FWD, 90, 3},
             // Back, off the page: three rows above the bottom row...
             {IDC_RESULTS_SEARCH_REV, 40, kPageRows - 3},
             // ...or, that close to record 0, at the top of the list.
             {IDC_RESULTS_SEARCH_REV, 8, 8},
             {IDC_RESULTS_SEARCH_REV, 5, 5},
         };
-        for (const Step& s : steps) {
+        for (const Step &s : steps) {
             d.Click(s.button);
             EXPECT_EQ(Selection(), std::make_pair(s.record, s.screenRow)) << s.record;
             EXPECT_EQ(Status(), "                              ");
@@ -131,7 +135,7 @@ TEST_F(ResultsScreenTest, SearchForwardAndBackStepsFromDifferenceToDifference) {
 }
 
 TEST_F(ResultsScreenTest, FoundFarBelowStandsOnTheFourthRowOfTheRepaintedPane) {
-    CompareChangedLines(200, {150}, [](HeadlessDialog& d) {
+    CompareChangedLines(200, {150}, [](HeadlessDialog &d) {
         d.Click(IDC_RESULTS_SEARCH_FWD);
         EXPECT_EQ(Selection(), std::make_pair(RecordIndex{149}, 3));
         EXPECT_EQ(Pane(d, 0), PaneRow(Line(147), " <==> ", Line(147)));
@@ -143,11 +147,11 @@ TEST_F(ResultsScreenTest, FoundFarBelowStandsOnTheFourthRowOfTheRepaintedPane) {
 
 TEST_F(ResultsScreenTest, KeysMoveTheSelectionAndThePaneAsThePartGivesThem) {
     // 100 lines and the empty records after: records 0 to 99 (LastRecord 99).
-    CompareChangedLines(100, {50}, [](HeadlessDialog& d) {
+    CompareChangedLines(100, {50}, [](HeadlessDialog &d) {
         ASSERT_EQ(Compare.LastRecord, 99);
         const int page = kPageRows + 1;
         struct Move {
-            const char* name;
+            const char *name;
             int key;
             RecordIndex record;
             int screenRow;
@@ -167,7 +171,7 @@ TEST_F(ResultsScreenTest, KeysMoveTheSelectionAndThePaneAsThePartGivesThem) {
             {"Left does nothing", VK_LEFT, 0, 0},
             {"Right does nothing", VK_RIGHT, 0, 0},
         };
-        for (const Move& m : moves) {
+        for (const Move &m : moves) {
             d.Key(m.key);
             EXPECT_EQ(Selection(), std::make_pair(m.record, m.screenRow)) << m.name;
             EXPECT_EQ(d.ScrollPos(IDC_RESULTS_SCROLL), m.record / kPageRows) << m.name;
@@ -187,7 +191,7 @@ TEST_F(ResultsScreenTest, KeysMoveTheSelectionAndThePaneAsThePartGivesThem) {
 }
 
 TEST_F(ResultsScreenTest, ScrollBarCountsPagesItsArrowsMoveOneRecordAndItsThumbAPage) {
-    CompareChangedLines(100, {50}, [](HeadlessDialog& d) {
+    CompareChangedLines(100, {50}, [](HeadlessDialog &d) {
         EXPECT_EQ(d.ScrollRange(IDC_RESULTS_SCROLL), std::make_pair(0, 99 / kPageRows));
         d.Scroll(IDC_RESULTS_SCROLL, SB_LINEDOWN);
         EXPECT_EQ(Selection(), std::make_pair(RecordIndex{1}, 1));
@@ -210,7 +214,7 @@ TEST_F(ResultsScreenTest, ScrollBarCountsPagesItsArrowsMoveOneRecordAndItsThumbA
 
 TEST_F(ResultsScreenTest, ScaledScrollBarCapsAt30000AndAThumbPastTheResultsShowsTheLastPage) {
     const int lines = 400000;
-    CompareChangedLines(lines, {lines}, [](HeadlessDialog& d) {
+    CompareChangedLines(lines, {lines}, [](HeadlessDialog &d) {
         ASSERT_EQ(Compare.LastRecord, lines - 1);
         EXPECT_EQ(d.ScrollRange(IDC_RESULTS_SCROLL), std::make_pair(0, 30000));
         double scale = (lines - 1) / 30000.0;
@@ -235,7 +239,7 @@ TEST_F(ResultsScreenTest, ScaledScrollBarCapsAt30000AndAThumbPastTheResultsShows
 
 TEST_F(ResultsScreenTest, LongLinesAreCutToTheirColumnsAndStopAtTheLineEnd) {
     std::string longOne(120, 'A'), longTwo(120, 'B');
-    CompareTexts(longOne + "\r\nN2\r\n", longTwo + "\r\nN2\r\n", [&](HeadlessDialog& d) {
+    CompareTexts(longOne + "\r\nN2\r\n", longTwo + "\r\nN2\r\n", [&](HeadlessDialog &d) {
         EXPECT_EQ(Pane(d, 0), PaneRow(longOne, " MOD  ", longTwo));
         EXPECT_EQ(Pane(d, 1), PaneRow("N2", " <==> ", "N2"));
         // The field below shows as much as fits: 700 pixels less two cells.
@@ -245,18 +249,18 @@ TEST_F(ResultsScreenTest, LongLinesAreCutToTheirColumnsAndStopAtTheLineEnd) {
 }
 
 TEST_F(ResultsScreenTest, TemplateIsThePartsScreenWithTheScrollBarFirstInTabOrder) {
-    const DialogTemplate* d = FindDialogTemplate(IDD_COMPARE_RESULTS);
+    const DialogTemplate *d = FindDialogTemplate(IDD_COMPARE_RESULTS);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 362);
     EXPECT_EQ(d->height, 198);
     std::vector<int> focusable;
-    for (const ControlTemplate& c : d->controls)
+    for (const ControlTemplate &c : d->controls)
         if (c.kind == ControlKind::ScrollBar || c.kind == ControlKind::Button ||
             c.kind == ControlKind::DefaultButton)
             focusable.push_back(c.id);
-    EXPECT_EQ(focusable, (std::vector<int>{IDC_RESULTS_SCROLL, IDC_RESULTS_SEARCH_FWD,
-                                           IDC_RESULTS_SEARCH_REV, IDC_RESULTS_PRINT,
-                                           IDC_RESULTS_EXIT}));
+    EXPECT_EQ(focusable,
+              (std::vector<int>{IDC_RESULTS_SCROLL, IDC_RESULTS_SEARCH_FWD, IDC_RESULTS_SEARCH_REV,
+                                IDC_RESULTS_PRINT, IDC_RESULTS_EXIT}));
     EXPECT_EQ(d->Find(IDC_RESULTS_LEFT_LABEL)->text, " Left (current file)");
     EXPECT_EQ(d->Find(IDC_RESULTS_RIGHT_LABEL)->text, "Right (original file)");
     EXPECT_EQ(d->Find(IDC_RESULTS_DIFFS)->text, "Diffs.");

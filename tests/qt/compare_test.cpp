@@ -122,12 +122,11 @@ TEST_F(CompareCommandLine, PrintCompareWritesTheReportIntoAPdfAllOrTheDifference
     EXPECT_EQ(all[51], ReportLine("N51 G01 X51", "<-INS", ""));
     EXPECT_EQ(all.back(), ReportLine("N60 G01 X60", "<===> ", "N60 G01 X60"));
 
-    ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "diff.pdf",
-                   "--differences-only", "--look-ahead", "5", "--ignore-spaces"}),
+    ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "diff.pdf", "--differences-only",
+                   "--look-ahead", "5", "--ignore-spaces"}),
               0)
         << err;
-    EXPECT_EQ(PdfLines(Path("diff.pdf")),
-              (std::vector<std::string>{all[0], all[10], all[51]}));
+    EXPECT_EQ(PdfLines(Path("diff.pdf")), (std::vector<std::string>{all[0], all[10], all[51]}));
 }
 
 TEST_F(CompareCommandLine, PrintCompareTroubleEndsWith2AndLeavesNoPdf) {
@@ -219,8 +218,8 @@ class CompareOnQt : public ::testing::Test {
 
 TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) {
     WriteAll(home + "/one.nc", Lines(1, 40));
-    WriteAll(home + "/two.nc", Lines(1, 4) + "N5 CHANGED\n" + Lines(6, 30) + "N31 CHANGED\n" +
-                                   Lines(32, 40));
+    WriteAll(home + "/two.nc",
+             Lines(1, 4) + "N5 CHANGED\n" + Lines(6, 30) + "N31 CHANGED\n" + Lines(32, 40));
     ASSERT_EQ(StartEditor({}), 1);
     std::string lookAheadShown;
     auto compared = WhenDialog(IDD_COMPARE_FILES, [&](QDialog *d) {

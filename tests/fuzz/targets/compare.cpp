@@ -14,7 +14,7 @@ namespace vantor::fuzz {
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string &text) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t lf = text.find('\n', start);
@@ -25,7 +25,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string WithoutEveryThirdLine(const std::string& text) {
+std::string WithoutEveryThirdLine(const std::string &text) {
     std::string kept;
     std::vector<std::string> lines = SplitLines(text);
     for (size_t n = 0; n < lines.size(); ++n)
@@ -37,15 +37,15 @@ std::string WithoutEveryThirdLine(const std::string& text) {
 // A line as it compares: without blanks when they are ignored, without its LF.
 std::string Comparable(std::string line, bool ignoreSpaces) {
     if (ignoreSpaces)
-        line.erase(std::remove_if(line.begin(), line.end(),
-                                  [](char c) { return c == ' ' || c == '\t'; }),
-                   line.end());
+        line.erase(
+            std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }),
+            line.end());
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
     return line;
 }
 
-bool SameLines(const std::string& a, const std::string& b, bool ignoreSpaces) {
+bool SameLines(const std::string &a, const std::string &b, bool ignoreSpaces) {
     std::string ca = Comparable(a, ignoreSpaces), cb = Comparable(b, ignoreSpaces);
     if (ca == cb)
         return true;
@@ -59,7 +59,7 @@ bool SameLines(const std::string& a, const std::string& b, bool ignoreSpaces) {
 }
 
 // Walks the records: the next line of each file where the record carries one.
-int CheckRecords(const std::vector<std::string>& one, const std::vector<std::string>& two,
+int CheckRecords(const std::vector<std::string> &one, const std::vector<std::string> &two,
                  bool ignoreSpaces) {
     size_t a = 0, b = 0;
     FilePosition posA = 0, posB = 0;
@@ -80,16 +80,15 @@ int CheckRecords(const std::vector<std::string>& one, const std::vector<std::str
             posB += two[b++].size();
         ++counted;
     }
-    bool counters =
-        Compare.Matches + Compare.Mods + Compare.Inserts + Compare.Deletes == counted;
+    bool counters = Compare.Matches + Compare.Mods + Compare.Inserts + Compare.Deletes == counted;
     return a == one.size() && b == two.size() && counters ? 0 : 1;
 }
 
 } // namespace
 
-int FuzzCompare(const std::uint8_t* data, std::size_t size) {
+int FuzzCompare(const std::uint8_t *data, std::size_t size) {
     const std::string dir = ScratchDir();
-    std::string input(reinterpret_cast<const char*>(data), size);
+    std::string input(reinterpret_cast<const char *>(data), size);
     int options = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
     if (!input.empty())
         input.erase(0, 1);
@@ -101,8 +100,8 @@ int FuzzCompare(const std::uint8_t* data, std::size_t size) {
     bool ignoreSpaces = (options & 0x80) != 0;
 
     std::string path1 = JoinPath(dir, "compare1.nc"), path2 = JoinPath(dir, "compare2.nc");
-    WriteBytes(path1, reinterpret_cast<const std::uint8_t*>(one.data()), one.size());
-    WriteBytes(path2, reinterpret_cast<const std::uint8_t*>(two.data()), two.size());
+    WriteBytes(path1, reinterpret_cast<const std::uint8_t *>(one.data()), one.size());
+    WriteBytes(path2, reinterpret_cast<const std::uint8_t *>(two.data()), two.size());
     CompareFiles files = MakeCompareFiles(path1, path2, JoinPath(dir, "work"), "Fuzz");
     int broken = RunCompare(files, lookAhead, ignoreSpaces) == 0
                      ? CheckRecords(SplitLines(one), SplitLines(two), ignoreSpaces)
