@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "app/undo_commands.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -46,6 +48,8 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Store.FileOpen)
+        FitCaretToView(window);
     if (Plat().HasFocus())
         PlaceCaret();
     if (Store.FileOpen) {
@@ -81,7 +85,8 @@ void OnPaint(WindowId window) {
         RepaintView(window);
         ShowCaretPosition();
         PlaceCaret();
-        SetCaretVisible(true);
+        if (!View.BlockMarking)
+            SetCaretVisible(true);
     } else {
         ClearView(window);
         UpdateMenuState(window);
@@ -185,8 +190,11 @@ LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+// One pass over its rows is one undo step.
 void RunNcUtility(void (*command)()) {
+    BeginUndoStep();
     command();
+    EndUndoStep();
     SendToMain(WM_PAINT);
 }
 
@@ -195,7 +203,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
     int id = LowWord(wParam);
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || id < IDM_OPEN || id > IDM_ABOUT)
+    bool known = (id >= IDM_OPEN && id <= IDM_ABOUT) || id == IDM_UNDO || id == IDM_REDO;
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
         return;
     switch (id) {
     case IDM_OPEN: CommandOpen(window); break;
@@ -206,6 +215,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_PRINT: CommandPrint(window); break;
     case IDM_COMPARE: CommandCompare(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
+    case IDM_UNDO: CommandUndo(window); break;
+    case IDM_REDO: CommandRedo(window); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
     case IDM_PASTE: CommandPaste(window); break;
@@ -239,6 +250,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+    // A command from the menu is followed by no key-up that would bring the menu up to date.
+    UpdateUndoMenuItems();
 }
 
 } // namespace
@@ -257,6 +270,12 @@ void SetMouseTimer(bool slow) {
     App.MouseTimerSlow = slow;
     App.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
+}
+
+void UpdateUndoMenuItems() {
+    bool editable = Store.FileOpen && !Store.ViewOnly;
+    Plat().EnableMenuItem(IDM_UNDO, editable && CanUndo());
+    Plat().EnableMenuItem(IDM_REDO, editable && CanRedo());
 }
 
 void UpdateMenuState(WindowId) {
@@ -281,6 +300,7 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
+    UpdateUndoMenuItems();
     if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {
@@ -290,7 +310,7 @@ void UpdateMenuState(WindowId) {
     en(IDM_RECORD_MACRO);
     if (Macros.MacroCount != 0)
         en(IDM_PLAY_MACRO);
-    if (View.BlockMarking) {
+    if (CurrentBlock().Kind != BlockKind::None) {
         en(IDM_CUT);
         en(IDM_COPY);
     } else {
@@ -301,7 +321,9 @@ void UpdateMenuState(WindowId) {
     p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
 }
 
-LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
@@ -411,6 +433,24 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    // Messages the handlers send themselves run inside this one; the view settles once the
+    // outermost message is done.
+    static int depth = 0;
+    ++depth;
+    LRESULT result = HandleMessage(window, message, wParam, lParam);
+    if (--depth == 0) {
+        if (Store.FileOpen) {
+            SettleView(window);
+            UpdateMenuState(window);
+        }
+        ShowWindowTitle();
+    }
+    return result;
 }
 
 } // namespace vantor

@@ -161,6 +161,8 @@ class Platform {
     virtual Rect ClientRect() const = 0;          // client area, pixels, origin 0,0
     virtual Rect ClientRectOnScreen() const = 0;  // the same in screen coordinates
     virtual Point CursorOnScreen() const = 0;
+    // The main window's title bar: the file, whether it has unsaved changes, the program.
+    virtual void SetWindowTitle(const std::string& title) = 0;
 
     // ---- drawing (a drawing context is open between BeginDraw and EndDraw) ------------------
     virtual void BeginDraw() = 0;
@@ -180,6 +182,10 @@ class Platform {
     // ---- vertical scroll bar -----------------------------------------------------------
     virtual void SetScrollRange(int low, int high, bool redraw) = 0;
     virtual void SetScrollPos(int pos, bool redraw) = 0;
+
+    // ---- horizontal scroll bar: the first text column shown, 0..high, a page of `page` ----
+    virtual void SetHScrollRange(int high, int page) = 0;
+    virtual void SetHScrollPos(int pos) = 0;
 
     // ---- menu --------------------------------------------------------------------------
     virtual void EnableMenuItem(int id, bool enabled) = 0;

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +31,7 @@ bool ReadEditableRow(RowIndex row) {
 }
 
 bool InsertTextInRow(RowIndex row, int index, const std::string& taken) {
+    UndoStepScope step;
     if (!ReadEditableRow(row))
         return false;
     int length = LineLength();
@@ -100,6 +102,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
     RowIndex n = last - first + 1;
     if (n <= 0 || atRow < 0)
         return;
+    UndoStepScope step;
     int fd = Io().Open(CutFilePath(), O_RDONLY);
     if (fd < 0)
         return;
@@ -148,6 +151,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
 }
 
 void CutTextInRow(RowIndex row) {
+    UndoStepScope step;
     if (!ReadEditableRow(row))
         return;
     const BlockMarks& m = BlockBuffer.CutMarks;
@@ -158,10 +162,16 @@ void CutTextInRow(RowIndex row) {
     Store.Modified = 1;
 }
 
-
-
+void CopyTextInRow(RowIndex row) {
+    ReadRow(row);
+    const BlockMarks& m = BlockBuffer.CopyMarks;
+    int length = LineLength();
+    int start = std::clamp<int>(m.Start.Column, 0, length);
+    int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
+    std::memset(BlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
+    std::memcpy(BlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
+}
 
 void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
-
 
 } // namespace vantor

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -351,6 +352,7 @@ void MarkRowChanged(RowIndex row) {
     if (e.Type == 'C')
         return;
     IndexEntry made;
+    QuietRowChange quiet; // the row's text stays as it was
     if (CopyRowTail(e, 0, &made))
         WriteEntry(row, made);
 }
@@ -405,6 +407,18 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
     std::uint64_t at = e.Offset - onDisk;
     *got = at >= changeAppends.Used ? 0 : std::min<size_t>(want, changeAppends.Used - at);
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
+}
+
+// Whether the row is a changed row whose record is exactly `record` (text and LF).
+bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
+    if (row > Store.LastRow || Store.ChangeFd < 0)
+        return false;
+    IndexEntry e = ReadEntry(row);
+    if (e.Type != 'C')
+        return false;
+    size_t got = 0;
+    const char* bytes = TextBytes(e, n, &got);
+    return got == n && std::memcmp(bytes, record, n) == 0;
 }
 
 // LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
@@ -468,6 +482,8 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row, true) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
+    if (HistoryRecords())
+        RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     EntryWindow& w = entryWindow;
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
@@ -514,6 +530,14 @@ void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
 }
 
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
+    std::vector<unsigned char> before;
+    const RowIndex recordFirst = first, recordCount = count;
+    const unsigned char* after = in;
+    bool inStore = first >= 0 && count > 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
+    if (HistoryRecords() && inStore) {
+        before.resize(static_cast<size_t>(count) * kEntrySize);
+        ReadEntries(first, count, before.data());
+    }
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
@@ -532,6 +556,8 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
         first += inSegment;
         count -= inSegment;
     }
+    if (!before.empty())
+        RecordEntriesWritten(recordFirst, recordCount, before.data(), after);
     return true;
 }
 
@@ -541,6 +567,8 @@ void AppendBlankRows(RowIndex n) {
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
+        if (HistoryRecords())
+            RecordRowsInserted(Store.LastRow + 1, n);
         RebuildSegment(last, count, 0, n);
         return;
     }
@@ -555,6 +583,8 @@ void AppendBlankRows(RowIndex n) {
         ReportWorkFileError(SegmentPath(s), errno);
         return;
     }
+    if (HistoryRecords())
+        RecordRowsInserted(Store.LastRow + 1, n);
     Store.LastRow += n;
 }
 
@@ -570,8 +600,12 @@ bool OpenChangeFile(bool empty) {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     DiscardChangeBuffers();
-    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    // Not emptied, the change file goes on where it ended (the undo history points into it).
+    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | (empty ? O_TRUNC : 0), 0600);
     Store.ChangeEnd = 0;
+    struct stat st;
+    if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
+        Store.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
     if (Store.ChangeFd < 0) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
@@ -591,6 +625,43 @@ void CloseStoreFiles() {
     Store.LoadedFd = Store.ChangeFd = -1;
     Store.ChangeEnd = 0;
     ResetStore();
+}
+
+void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
+
+void InsertEntryRows(RowIndex row, RowIndex n) {
+    if (n <= 0 || row < 0)
+        return;
+    if (row > Store.LastRow) {
+        AppendBlankRows(n);
+        return;
+    }
+    if (HistoryRecords())
+        RecordRowsInserted(row, n);
+    int k = SegmentOf(row);
+    RebuildSegment(k, row - Store.Segments[k].FirstRow, 0, n);
+}
+
+void RemoveEntryRows(RowIndex row, RowIndex n) {
+    n = static_cast<RowIndex>(std::min<std::int64_t>(n, std::int64_t{Store.LastRow} + 1 - row));
+    if (n <= 0 || row < 0)
+        return;
+    if (HistoryRecords())
+        RecordRowsDeleted(row, n);
+    int s1 = SegmentOf(row);
+    int s2 = SegmentOf(row + n - 1);
+    if (s1 == s2) {
+        RebuildSegment(s1, row - Store.Segments[s1].FirstRow, n, 0);
+    } else {
+        // From the back, so that the indices of the segments still to do stay valid.
+        RebuildSegment(s2, 0, row + n - Store.Segments[s2].FirstRow, 0);
+        for (int k = s2 - 1; k > s1; --k)
+            RemoveSegment(k);
+        RowIndex from = row - Store.Segments[s1].FirstRow;
+        RebuildSegment(s1, from, SegmentRows(s1) - from, 0);
+    }
+    if (Store.LastRow < 0)
+        Store.LastRow = 0;
 }
 
 void DeleteSpareSegments() {
@@ -614,6 +685,7 @@ void ReportWorkFileError(const std::string& path, int error) {
 // ---- the store's operations ---------------------------------------------------------------
 
 void ResetStoreState() {
+    ResetUndoState();
     CloseStoreFiles();
     DeleteSpareSegments();
     Store = StoreState{};
@@ -646,6 +718,9 @@ void ResetStore() {
 }
 
 void CloseStore() {
+    // Open, Close and Exit end the history; a save or merge that reloads the file keeps it.
+    if (!Undo.ReloadPending)
+        EndUndoHistory();
     CloseStoreFiles();
     Store.FileOpen = 0;
     Store.LastRow = 0;
@@ -684,6 +759,7 @@ char ReadRow(RowIndex row) {
 void WriteRow(RowIndex row) {
     if (row < 0)
         return;
+    UndoStepScope step;
     // Writing back the start that ReadRow showed of an overlong row changes nothing: the
     // row keeps all of its text.
     if (Store.RowOverlong && row == Store.LastReadRow &&
@@ -699,6 +775,10 @@ void WriteRow(RowIndex row) {
     char record[kLineBufferSize + 1];
     std::memcpy(record, Store.LineBuffer, length);
     record[length] = '\n';
+    // A changed row written back with the text it holds (a row left pending after a join)
+    // stays as it is: no new record, and no step that changes nothing.
+    if (ChangedRowHolds(row, record, length + 1))
+        return;
     std::uint64_t offset = Store.ChangeEnd;
     if (!AppendChangeRecord(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
@@ -724,6 +804,7 @@ bool RowIsEmpty(RowIndex row) {
 void InsertBlankRows(RowIndex row, RowIndex n) {
     if (n <= 0)
         return;
+    UndoStepScope step;
     if (row < 0)
         row = 0;
     // At the final row the blank rows go after it while it is empty; a final row that holds
@@ -732,32 +813,18 @@ void InsertBlankRows(RowIndex row, RowIndex n) {
         AppendBlankRows(n);
         return;
     }
-    int k = SegmentOf(row);
-    RebuildSegment(k, row - Store.Segments[k].FirstRow, 0, n);
+    InsertEntryRows(row, n);
 }
 
 void DeleteRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0 || row > Store.LastRow)
         return;
+    UndoStepScope step;
     if (row == 0 && std::int64_t{n} >= std::int64_t{Store.LastRow} + 1) {
         n = Store.LastRow + 1;
         EnsureFinalRow(true); // one empty row remains
     }
-    n = static_cast<RowIndex>(std::min<std::int64_t>(n, std::int64_t{Store.LastRow} + 1 - row));
-    int s1 = SegmentOf(row);
-    int s2 = SegmentOf(row + n - 1);
-    if (s1 == s2) {
-        RebuildSegment(s1, row - Store.Segments[s1].FirstRow, n, 0);
-    } else {
-        // From the back, so that the indices of the segments still to do stay valid.
-        RebuildSegment(s2, 0, row + n - Store.Segments[s2].FirstRow, 0);
-        for (int k = s2 - 1; k > s1; --k)
-            RemoveSegment(k);
-        RowIndex from = row - Store.Segments[s1].FirstRow;
-        RebuildSegment(s1, from, SegmentRows(s1) - from, 0);
-    }
-    if (Store.LastRow < 0)
-        Store.LastRow = 0;
+    RemoveEntryRows(row, n);
     EnsureFinalRow(false);
     // The row before the range now stands next to rows it did not stand next to in the
     // file; as a changed row it shows so, and saving never takes it for part of a run.
@@ -766,6 +833,7 @@ void DeleteRows(RowIndex row, RowIndex n) {
 }
 
 void SplitRow(RowIndex row, int column) {
+    UndoStepScope step;
     Store.Modified = 1;
     if (column <= 0) {
         InsertBlankRows(row, 1);
@@ -796,6 +864,7 @@ void SplitRow(RowIndex row, int column) {
 bool JoinRows(RowIndex row) {
     if (row < 0 || row >= Store.LastRow)
         return false;
+    UndoStepScope step;
     bool firstOverlong = Store.RowOverlong && Store.LastReadRow == row;
     std::string first(Store.LineBuffer);
     ReadRow(row + 1);
@@ -819,6 +888,7 @@ bool JoinRows(RowIndex row) {
 }
 
 void EnsureFinalRow(bool force) {
+    UndoStepScope step;
     if (force || !RowIsEmpty(Store.LastRow))
         AppendBlankRows(1);
 }
@@ -828,6 +898,7 @@ void WritePendingRow(bool beforeCommand) {
         return;
     RowIndex row = Store.PendingRow;
     Store.PendingRow = -1;
+    UndoStepScope step; // the typed row, and the new final row after it
     WriteRow(row);
     if (beforeCommand && row == Store.LastRow && LineLength() > 0)
         SplitRow(row, LineLength());

@@ -4,6 +4,7 @@
 #include "resources/resources.h"
 #include "view/view.h"
 #include "view/view_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +109,7 @@ void EnterKey(WindowId window, bool withCtrl) {
             RefuseOverlong();
             return;
         }
+        UndoStepScope step;
         if (p < TextLength(Store.LineBuffer))
             Store.LineBuffer[p] = '\0';
         WriteRow(View.CurrentRow);
@@ -212,19 +214,23 @@ void DeleteKey(WindowId window) {
         RefuseOverlong();
         return;
     }
-    Store.PendingRow = View.CurrentRow;
-    Store.Modified = 1;
+    bool typed = Store.PendingRow == View.CurrentRow;
     int p = EditPosition();
     char *text = Store.LineBuffer;
     int n = TextLength(text);
     if (p < n) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
+        Store.Modified = 1;
         RepaintEditedRow(window);
     } else if (p == n) {
-        // Joined or refused, LineBuffer holds the row's text and the row stays pending.
-        JoinRows(View.CurrentRow);
-        PaintFromRow(window, View.CurrentRow);
+        // Text typed on the row is an undo step of its own, before the join.
+        if (typed && View.CurrentRow < Store.LastRow)
+            WriteRow(View.CurrentRow);
+        // LineBuffer holds the joined text; the store has it too.
+        if (JoinRows(View.CurrentRow))
+            PaintFromRow(window, View.CurrentRow);
     }
+    // Past the end of the text, or a join refused: nothing changed.
 }
 
 } // namespace
@@ -252,20 +258,14 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
             BackspaceKey(window);
         } else if (character == 9) {
             TabKey();
-        } else if (character >= 32 && character < 127 && !ctrl) {
+        } else if (character >= 32 && character <= 127 && !ctrl) {
             TypeCharacter(window, static_cast<char>(character));
         }
     }
-    // Any other message leaves the row pending and the file modified, even without a change;
-    // a row cut short on reading never becomes pending, so its tail is never lost.
-    if (Store.PendingRow == -1 || Store.PendingRow == View.CurrentRow) {
-        if (Store.PendingRow == -1)
-            LoadCurrentRow();
-        if (!LineOverlong) {
-            Store.PendingRow = View.CurrentRow;
-            Store.Modified = 1;
-        }
-    }
+    // A character that changed no text (a control character, Ctrl with a letter that is no
+    // command) leaves the row and the file as they were; LineBuffer still holds the row.
+    if (Store.PendingRow == -1)
+        LoadCurrentRow();
     KeepCaretInView(window);
     PlaceCaret();
     ShowCaretPosition();

@@ -81,6 +81,41 @@ void HeadlessDialog::Click(int controlId) {
     proc_(*this, WM_COMMAND, static_cast<WPARAM>(controlId), 0);
 }
 
+namespace {
+
+// The letter after a single '&' in a control's text, or 0.
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+} // namespace
+
+bool HeadlessDialog::PressAlt(char letter) {
+    for (const ControlTemplate& c : template_.controls) {
+        if (Upper(MnemonicOf(c.text)) != Upper(letter) || !enabled_[c.id])
+            continue;
+        if (c.kind == ControlKind::CheckBox)
+            checks_[c.id] = !GetCheck(c.id);
+        else if (c.kind != ControlKind::Button && c.kind != ControlKind::DefaultButton &&
+                 c.kind != ControlKind::RadioButton)
+            continue;
+        if (c.kind == ControlKind::RadioButton)
+            checks_[c.id] = true;
+        Click(c.id);
+        return true;
+    }
+    return false;
+}
+
 void HeadlessDialog::PressEnter() {
     for (const ControlTemplate& c : template_.controls)
         if (c.kind == ControlKind::DefaultButton)

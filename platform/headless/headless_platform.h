@@ -72,6 +72,9 @@ class HeadlessDialog : public DialogView {
     void Clear(int controlId) { texts_[controlId].clear(); }
     void Tick(int controlId, bool on = true);
     void Click(int controlId);
+    // Alt with a letter: the control whose mnemonic it is acts as when clicked (a check box
+    // toggles). False when no control has that mnemonic.
+    bool PressAlt(char letter);
     void PressEnter(); // the default button
     void PressEscape();
     void Repaint(); // the dialog uncovered: its owner-drawn areas are painted again
@@ -159,6 +162,7 @@ class HeadlessPlatform : public Platform {
     Rect ClientRect() const override { return {0, 0, width_, height_}; }
     Rect ClientRectOnScreen() const override;
     Point CursorOnScreen() const override { return cursor_; }
+    void SetWindowTitle(const std::string& title) override { title_ = title; }
     void BeginDraw() override { ++drawDepth_; }
     void EndDraw() override { --drawDepth_; }
     int FontCellWidth() const override { return cellWidth_; }
@@ -171,6 +175,8 @@ class HeadlessPlatform : public Platform {
     void HideCaret() override { --caretShowCount_; }
     void SetScrollRange(int low, int high, bool) override { scrollLow_ = low, scrollHigh_ = high; }
     void SetScrollPos(int pos, bool) override { scrollPos_ = pos; }
+    void SetHScrollRange(int high, int page) override { hScrollHigh_ = high, hScrollPage_ = page; }
+    void SetHScrollPos(int pos) override { hScrollPos_ = pos; }
     void EnableMenuItem(int id, bool enabled) override { menuEnabled_[id] = enabled; }
     void CheckMenuItem(int id, bool checked) override { menuChecked_[id] = checked; }
     bool IsMenuItemEnabled(int id) const override;
@@ -246,6 +252,10 @@ class HeadlessPlatform : public Platform {
     bool CaretVisible() const { return caretExists_ && caretShowCount_ > 0; }
     int ScrollHigh() const { return scrollHigh_; }
     int ScrollPosition() const { return scrollPos_; }
+    int HScrollHigh() const { return hScrollHigh_; }
+    int HScrollPage() const { return hScrollPage_; }
+    int HScrollPosition() const { return hScrollPos_; }
+    const std::string& WindowTitle() const { return title_; }
     CursorKind Cursor() const { return cursorKind_; }
     int Beeps() const { return beeps_; }
     bool Captured() const { return captured_; }
@@ -286,6 +296,8 @@ class HeadlessPlatform : public Platform {
     bool caretExists_ = false;
     int caretShowCount_ = 0, caretX_ = 0, caretY_ = 0;
     int scrollLow_ = 0, scrollHigh_ = 0, scrollPos_ = 0;
+    int hScrollHigh_ = 0, hScrollPage_ = 1, hScrollPos_ = 0;
+    std::string title_;
     std::map<int, bool> menuEnabled_, menuChecked_;
     std::map<int, std::string> status_;
     std::set<int> keysDown_;

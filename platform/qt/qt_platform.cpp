@@ -50,6 +50,7 @@ void QtPlatform::NoteKey(int virtualKey, bool down) { keysDown_[virtualKey] = do
 QMainWindow *QtPlatform::Window() const { return window_; }
 QWidget *QtPlatform::TextWidget() const { return window_ ? window_->View() : nullptr; }
 QScrollBar *QtPlatform::ScrollBar() const { return window_ ? window_->ScrollBar() : nullptr; }
+QScrollBar *QtPlatform::HScrollBar() const { return window_ ? window_->HScrollBar() : nullptr; }
 QAction *QtPlatform::MenuAction(int id) const { return window_ ? window_->Action(id) : nullptr; }
 QLabel *QtPlatform::StatusLabel(int fieldId) const {
     return window_ ? window_->Status()->Label(fieldId) : nullptr;
@@ -196,9 +197,28 @@ void QtPlatform::SetScrollRange(int low, int high, bool) {
         window_->ScrollBar()->setRange(low, std::max(low, high));
 }
 
+// While the user holds a thumb the bar follows the mouse; the editor's position for it
+// comes with the release.
 void QtPlatform::SetScrollPos(int pos, bool) {
-    if (window_)
+    if (window_ && !window_->ScrollBar()->isSliderDown())
         window_->ScrollBar()->setValue(pos);
+}
+
+void QtPlatform::SetHScrollRange(int high, int page) {
+    if (!window_)
+        return;
+    window_->HScrollBar()->setRange(0, std::max(0, high));
+    window_->HScrollBar()->setPageStep(std::max(1, page));
+}
+
+void QtPlatform::SetHScrollPos(int pos) {
+    if (window_ && !window_->HScrollBar()->isSliderDown())
+        window_->HScrollBar()->setValue(pos);
+}
+
+void QtPlatform::SetWindowTitle(const std::string &title) {
+    if (window_)
+        window_->setWindowTitle(ToQString(title));
 }
 
 void QtPlatform::EnableMenuItem(int id, bool enabled) {

@@ -44,6 +44,7 @@ class QtPlatform : public Platform {
     Rect ClientRect() const override;
     Rect ClientRectOnScreen() const override;
     Point CursorOnScreen() const override;
+    void SetWindowTitle(const std::string &title) override;
     void BeginDraw() override;
     void EndDraw() override;
     int FontCellWidth() const override;
@@ -56,6 +57,8 @@ class QtPlatform : public Platform {
     void HideCaret() override;
     void SetScrollRange(int low, int high, bool redraw) override;
     void SetScrollPos(int pos, bool redraw) override;
+    void SetHScrollRange(int high, int page) override;
+    void SetHScrollPos(int pos) override;
     void EnableMenuItem(int id, bool enabled) override;
     void CheckMenuItem(int id, bool checked) override;
     bool IsMenuItemEnabled(int id) const override;
@@ -105,6 +108,7 @@ class QtPlatform : public Platform {
     QMainWindow *Window() const;
     QWidget *TextWidget() const;
     QScrollBar *ScrollBar() const;
+    QScrollBar *HScrollBar() const;
     QAction *MenuAction(int id) const;
     QLabel *StatusLabel(int fieldId) const;
     QWidget *HelpWindow() const;
