@@ -1,11 +1,15 @@
 #include "app/app.h"
 
+#include "app/compare_commands.h"
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "compare/compare_engine.h"
+#include "compare/diff_command.h"
+#include "compare/ui/compare_dialogs.h"
 #include "platform/install_paths.h"
 #include "macros/macros.h"
 #include "platform/platform.h"
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <climits>
+#include <iostream>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
@@ -238,6 +243,8 @@ void ResetAllState() {
     ResetFileDialogState();
     ResetSearchState();
     ResetPrintState();
+    ResetCompareState();
+    ResetCompareUiState();
     ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
@@ -246,6 +253,12 @@ void ResetAllState() {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    // The compare without a window reads its own words, --help among them.
+    if (!args.empty() && args[0] == "--diff") {
+        cl.mode = StartMode::Diff;
+        cl.diffArgs.assign(args.begin() + 1, args.end());
+        return cl;
+    }
     std::vector<std::string> words;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h")
@@ -280,6 +293,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.mode = StartMode::Print;
         cl.error = ParsePrintArguments({words.begin() + 1, words.end()}, &cl.print);
         return cl;
+    } else if (first == "--print-compare") {
+        cl.mode = StartMode::PrintCompare;
+        cl.error =
+            ParsePrintCompareArguments({words.begin() + 1, words.end()}, &cl.printCompare);
+        return cl;
     } else if (first.rfind("--", 0) == 0) {
         cl.error = "unknown option " + first;
     } else {
@@ -291,12 +309,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: vantor [FILE]\n"
+    return std::string("Usage: vantor [FILE]\n"
            "       vantor V FILE            open FILE view-only (also --view FILE)\n"
            "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
            "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
            "                                print FILE (in the NC layout; only its rows FIRST\n"
            "                                to LAST) into OUT.pdf, without a window, and end\n"
+           "       vantor --print-compare FILE2 FILE1 --pdf OUT.pdf [--differences-only]\n"
+           "                                [--look-ahead N] [--ignore-spaces]\n"
+           "                                compare FILE1 with FILE2 and print the results\n"
+           "                                (or the differences only) into OUT.pdf\n"
+           "       ") + DiffCommandUsage() + "\n"
+           "                                compare without a window: the results on standard\n"
+           "                                output; exit 0 identical, 1 different, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
@@ -471,7 +496,7 @@ int StartEditor(const std::vector<std::string>& args) {
     Plat().ListenForHandoffs();
 
     if (cl.mode == StartMode::Compare) {
-        // The compare comes with its own command; until then the mode ends cleanly.
+        RunCompareStart(App.MainWindow, cl.compareFile1, cl.compareFile2);
         App.PendingOpenPath.clear();
         SendToMain(WM_CLOSE);
         return 0;
@@ -508,8 +533,12 @@ int VantorMain(const std::vector<std::string>& args) {
         std::printf("%s %s\n", kProgramTitle, kVersionText);
         return 0;
     }
+    if (cl.mode == StartMode::Diff)
+        return RunDiffCommand(cl.diffArgs, std::cout, std::cerr);
     if (cl.mode == StartMode::Print)
         return RunPrintRequest(cl.print);
+    if (cl.mode == StartMode::PrintCompare)
+        return RunPrintCompareRequest(cl.printCompare);
     if (StartEditor(args) == 0)
         return App.StartExitCode;
     return Plat().Run();

@@ -209,6 +209,10 @@ bool AskCreateFile(const std::string& path) {
     return answer == IDYES;
 }
 
+FileDialogResult RunOpenFileDialog(const std::string& caption) {
+    return ShowFileDialog(caption, false);
+}
+
 void OpenStartupFile(WindowId window) {
     App.DisplayTitle = TitleOf(Store.CurrentFile);
     FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);

@@ -32,5 +32,8 @@ LRESULT CloseSequence(WindowId window);
 bool AskCreateFile(const std::string& path);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
+// The open-file dialog with the dialogs' kept filter and directory (the caret hidden while it
+// runs, shown again when it is cancelled).
+FileDialogResult RunOpenFileDialog(const std::string& caption);
 
 } // namespace vantor
