@@ -220,7 +220,7 @@ TEST_F(HandOver, AFileHandedOverUnderADialogOpensWhenItHasClosed) {
     };
     answer();
     platform->Send(WM_COMMAND, IDM_RENUM);
-    QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000));
     ASSERT_TRUE(*dialogRan);
     EXPECT_EQ(laterCode, 0);
     EXPECT_EQ(during, Program("bracket.nc")) << "the file was switched under the dialog";
@@ -248,7 +248,7 @@ TEST_F(HandOver, ALaterStartEndsAtOnceWhileTheRunningEditorAsksAboutItsChanges) 
                 b->click();
     });
     EXPECT_EQ(RunLater(root + "/elsewhere", {"second.nc"}), 0);
-    QTest::qWaitFor([&] { return Store.CurrentFile == Elsewhere("second.nc"); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Store.CurrentFile == Elsewhere("second.nc"); }, 5000));
     ASSERT_TRUE(*asked);
     EXPECT_EQ(question, "Save current changes? " + Program("part.nc"));
     EXPECT_TRUE(endedWhileAsked) << "the later start waited for the question";
