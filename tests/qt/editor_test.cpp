@@ -173,7 +173,7 @@ std::string OpenFileUnder(qint64 pid, const std::string &dir) {
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::string target = fs::read_symlink(entry.path(), ec).string();
-        if (target.rfind(dir + "/", 0) == 0 && target.find("/VTEDTMP/") == std::string::npos)
+        if (target.rfind(dir + "/", 0) == 0)
             return target;
     }
     return {};
@@ -184,10 +184,14 @@ class TwoEditors : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(settings.isValid());
         env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        // A runtime directory of their own: no other editor of this user takes part.
+        // A runtime directory of their own: no other editor of this user takes part. The
+        // editors' own files go to a home directory of their own, away from the programs.
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("VANTOR_HOME", settings.path());
+        env.insert("TMPDIR", settings.path());
         socket = runtime.path() + QString("/Vantor-%1").arg(getuid());
         WriteAll(Path("first.nc"), "G01 X1\n");
         WriteAll(Path("second.nc"), "G01 X2\nM30\n");
@@ -220,7 +224,7 @@ class TwoEditors : public ::testing::Test {
         return later.exitCode();
     }
 
-    QTemporaryDir home, runtime;
+    QTemporaryDir home, runtime, settings;
     QProcessEnvironment env;
     QString socket;
     QProcess first;
