@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
+#include "app/compare_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
 #include "store/paths.h"
@@ -21,8 +22,6 @@
 #include "view/view.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -92,18 +91,14 @@ void OnPaint(WindowId window) {
     }
 }
 
-// Reads the hand-off file that a second start left in our home directory, and opens it.
+// A later start left a file in the hand-off file: take it (the later start may end now) and
+// open it once nothing of ours is running (BusyScope).
 void OnHandoffFile() {
-    std::string path = JoinPath(App.HomeDir, "newnm.fil");
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0)
-        return;
-    char buffer[260] = {};
-    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    ::unlink(path.c_str());
-    App.PendingOpenPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    SendCommand(IDM_OPEN);
+    std::string path;
+    bool taken = ReadHandoffFile(&path);
+    Plat().AcknowledgeHandoff(taken);
+    if (taken)
+        App.HandedOverPath = path;
 }
 
 void RepaintOrClear(WindowId window) {
@@ -212,6 +207,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
     case IDM_PRINT: CommandPrint(window); break;
+    case IDM_COMPARE: CommandCompare(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_UNDO: CommandUndo(window); break;
     case IDM_REDO: CommandRedo(window); break;
@@ -246,7 +242,6 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Compare comes with its own command.
         break;
     }
     // A command from the menu is followed by no key-up that would bring the menu up to date.
@@ -437,6 +432,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
 } // namespace
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    BusyScope busy; // a file handed over meanwhile opens when the outermost message is done
     // Messages the handlers send themselves run inside this one; the view settles once the
     // outermost message is done.
     static int depth = 0;

@@ -25,7 +25,7 @@ SlotTable slots;
 bool OpenIndexFile() {
     if (Store.IndexFd >= 0)
         return true;
-    Store.IndexFd = Io().Open(IndexFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    Store.IndexFd = OpenNewWorkFile(IndexFilePath(), O_RDWR); // never through a link
     slots = SlotTable{};
     return Store.IndexFd >= 0;
 }

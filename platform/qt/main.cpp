@@ -1,5 +1,6 @@
 // The editor program: the core on the Qt desktop.
 #include "app/app.h"
+#include "app/nc_batch.h"
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
@@ -26,11 +27,15 @@ int Windowless(int argc, char **argv, const std::vector<std::string> &args) {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Help, version and a bad command line need no desktop.
+    // The NC utilities over files run without a window, on no desktop at all.
+    if (vantor::IsUtilityCommand(args))
+        return vantor::RunUtilityCommand(args, stdout, stderr, true);
+    // Help, version, a bad command line and the compare to standard output need no desktop.
     vantor::CommandLine line = vantor::ParseCommandLine(args);
-    if (line.showHelp || line.showVersion || !line.error.empty())
+    if (line.showHelp || line.showVersion || !line.error.empty() ||
+        line.mode == vantor::StartMode::Diff)
         return vantor::VantorMain(args);
-    if (line.mode == vantor::StartMode::Print)
+    if (line.mode == vantor::StartMode::Print || line.mode == vantor::StartMode::PrintCompare)
         return Windowless(argc, argv, args);
 
     // The application takes its own options out of argv; what is left are ours, as the

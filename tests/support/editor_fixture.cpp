@@ -21,6 +21,11 @@ EditorSession::EditorSession(int clientWidth, int clientHeight)
     buffer.push_back('\0');
     home = ::mkdtemp(buffer.data());
     fs::current_path(home);
+    for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        savedEnv_.emplace_back(name, value ? value : "\1");
+        ::setenv(name, home.c_str(), 1);
+    }
     ResetAllState();
     SetPlatform(&ui);
 }
@@ -34,6 +39,12 @@ EditorSession::~EditorSession() {
     }
     CloseStore();
     SetPlatform(nullptr);
+    for (const auto& [name, value] : savedEnv_) {
+        if (value == "\1")
+            ::unsetenv(name.c_str());
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
     std::error_code ec;
     fs::current_path(previousDir_, ec);
     fs::remove_all(home, ec);
