@@ -23,7 +23,12 @@ namespace {
 // Pieces small enough for the kernel's copy into them to stay in the processor's caches: the
 // copy into larger ones runs at a third of the speed (measured), and the scan after it too.
 constexpr size_t kScanPiece = 64 * 1024;
-constexpr std::chrono::milliseconds kShowEvery{50};
+// The first rows are shown soon after the load begins (the window appears meanwhile, so it
+// is asked often at first), the count of rows found now and then after it (each showing
+// repaints the window).
+constexpr std::chrono::milliseconds kShowSoon{40};
+constexpr int kShowSoonTimes = 12;
+constexpr std::chrono::milliseconds kShowEvery{250};
 constexpr size_t kFindPiece = 64 * 1024;
 
 std::vector<char> &ScanBuffer() {
@@ -186,8 +191,9 @@ bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
 // status line. Input waits until the load is done.
 void IndexBuilder::ShowRowsSoFar() {
     auto now = std::chrono::steady_clock::now();
-    if (!showProgress_ || now - shown_ < kShowEvery)
+    if (!showProgress_ || now - shown_ < (timesShown_ < kShowSoonTimes ? kShowSoon : kShowEvery))
         return;
+    ++timesShown_;
     if (Store.Segments.size() < 2)
         return; // not one segment found yet
     Segment found = Store.Segments.back(); // the one being found is left out
@@ -244,8 +250,6 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
                 return false;
             }
             // The segment is full: the row after the separator begins the next one.
-            if (showProgress_)
-                ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
             Segment next;
             next.FirstRow = static_cast<RowIndex>(rows_);
             next.FileOffset = s->FileEnd;

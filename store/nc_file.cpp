@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,22 @@ bool TakeWrittenIndex(const struct stat& st) {
     return true;
 }
 
+// The row count on the status line is brought up to date now and then: every change of it
+// may cost a repaint of the status line.
+class ProgressClock {
+  public:
+    bool Due() {
+        auto now = std::chrono::steady_clock::now();
+        if (now - shown_ < std::chrono::milliseconds(100))
+            return false;
+        shown_ = now;
+        return true;
+    }
+
+  private:
+    std::chrono::steady_clock::time_point shown_{};
+};
+
 // The first entry of segment k.
 IndexEntry FirstEntryOf(int k) {
     const Segment& s = Store.Segments[k];
@@ -234,6 +251,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
 
     bool finalWritten = false;
     std::vector<unsigned char> bytes;
+    ProgressClock progress;
     for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
         const Segment& s = Store.Segments[k];
         RowIndex first = s.FirstRow;
@@ -242,7 +260,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
             continue;
         if (plan)
             plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
-        if (showProgress && first > 0)
+        if (showProgress && first > 0 && progress.Due())
             ShowProgressRow(first);
         if (s.Slot < 0 && first + count - 1 < Store.LastRow) {
             // Rows unchanged since loading: the stretch of the file they are.

@@ -218,6 +218,7 @@ class IndexBuilder {
     void ShowRowsSoFar();
     std::vector<unsigned char> entries_;
     std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+    int timesShown_ = 0;
     size_t used_ = 0;
     std::int64_t rows_ = 0;
     bool inFileRun_ = false;
