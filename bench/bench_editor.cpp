@@ -146,12 +146,12 @@ class Workspace {
         fs::remove_all(home, ignored);
         return took;
     }
-    // Files in the work directory now (the index, the change file, ...).
+    // This editor's files in the work directory now (the index, the change file, ...).
     int WorkFiles() const {
         std::error_code ignored;
         int n = 0;
         for (auto it = fs::directory_iterator(Store.WorkDir, ignored); it != fs::directory_iterator(); ++it)
-            ++n;
+            n += it->path().filename().string().rfind(Store.InstanceTag, 0) == 0;
         return n;
     }
     LRESULT Command(int id) { return ui->Send(WM_COMMAND, static_cast<WPARAM>(id), 0); }

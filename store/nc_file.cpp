@@ -250,8 +250,30 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
     };
 
     bool finalWritten = false;
-    std::vector<unsigned char> bytes;
     ProgressClock progress;
+    // The entries of the segments from one that changed on, as many as kChunkRows rows, and
+    // the texts of their changed rows.
+    constexpr RowIndex kChunkRows = 128 * 1024;
+    std::vector<unsigned char> chunk;
+    RowIndex chunkFirst = 0, chunkRows = 0;
+    ChangedTexts texts;
+    auto isStretch = [](int j) {
+        const Segment& t = Store.Segments[j];
+        return t.Slot < 0 && t.FirstRow + SegmentRows(j) - 1 < Store.LastRow;
+    };
+    auto loadChunk = [&](int k) {
+        chunkFirst = Store.Segments[k].FirstRow;
+        chunkRows = 0;
+        for (int j = k; j < Store.SegmentCount; ++j) {
+            RowIndex c = std::min<RowIndex>(SegmentRows(j), Store.LastRow + 1 - Store.Segments[j].FirstRow);
+            if (j > k && (isStretch(j) || chunkRows + c > kChunkRows))
+                break;
+            chunkRows += c;
+        }
+        chunk.resize(static_cast<size_t>(chunkRows) * kEntrySize);
+        ReadEntries(chunkFirst, chunkRows, chunk.data());
+        texts.Gather(chunk.data(), chunkRows, change);
+    };
     for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
         const Segment& s = Store.Segments[k];
         RowIndex first = s.FirstRow;
@@ -262,7 +284,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
             plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
         if (showProgress && first > 0 && progress.Due())
             ShowProgressRow(first);
-        if (s.Slot < 0 && first + count - 1 < Store.LastRow) {
+        if (isStretch(k)) {
             // Rows unchanged since loading: the stretch of the file they are.
             if (s.FileOffset > s.FileEnd || s.FileEnd > sourceSize) {
                 reason = "the file was changed on disk by another program";
@@ -271,9 +293,14 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
             addToRun(s.FileOffset, s.FileEnd);
             continue;
         }
-        bytes.resize(static_cast<size_t>(count) * kEntrySize);
-        ReadEntries(first, count, bytes.data());
-        IndexEntry following = k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{};
+        if (first < chunkFirst || first + count > chunkFirst + chunkRows)
+            loadChunk(k);
+        const unsigned char* bytes = chunk.data() + static_cast<size_t>(first - chunkFirst) * kEntrySize;
+        RowIndex inChunk = first - chunkFirst;
+        IndexEntry following = first + count < chunkFirst + chunkRows
+                                   ? DecodeEntry(bytes + static_cast<size_t>(count) * kEntrySize)
+                                   : (k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{});
+        size_t length = 0;
         for (RowIndex i = 0; i < count; ++i) {
             bool final = first + i == Store.LastRow;
             IndexEntry e = DecodeEntry(&bytes[static_cast<size_t>(i) * kEntrySize]);
@@ -302,6 +329,13 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
                     flushRun();
                     out.Append(lineEnd, lineEndLength);
                 }
+            } else if (const char* text; e.Type == 'C' && texts.Find(inChunk + i, &text, &length)) {
+                if (final && length == 0)
+                    continue;
+                finalWritten = final;
+                flushRun();
+                out.Append(text, length);
+                out.Append(lineEnd, lineEndLength);
             } else if (e.Type == 'C') {
                 RowExtent r = ScanRow(change, e.Offset, false);
                 if (final && r.TextEnd == e.Offset)

@@ -177,6 +177,20 @@ class OutBuffer {
     int error_ = 0;
 };
 
+// The texts of the changed rows among many entries, read from the change file in the order
+// they lie there when the rows were changed in no order (changed_texts.cpp).
+class ChangedTexts {
+  public:
+    void Gather(const unsigned char* entries, RowIndex count, ByteWindow& change);
+    // The text of entry i (its record without the LF), when it was gathered.
+    bool Find(RowIndex i, const char** text, size_t* length) const;
+
+  private:
+    std::vector<std::uint32_t> at_; // per entry: where its text begins + 1; 0: not gathered
+    std::vector<std::uint32_t> length_;
+    std::vector<char> arena_;
+};
+
 // Appends the text of the row behind `entry`, from character `skip` on, to the change file
 // as a new record; returns the new 'C' entry (false when the change file could not be
 // written). The text is copied byte for byte, however long it is.
