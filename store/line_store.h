@@ -71,6 +71,9 @@ struct StoreState {
     RowIndex LastReadRow = -1;
     char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
+    // A work-file write failed where nothing could be put back: the rows may no longer be
+    // what the user saw, so they are not saved over the file (Save As still works).
+    bool IndexDamaged = false;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -82,14 +85,16 @@ extern StoreState Store;
 void ResetStoreState();
 
 // ---- rows -----------------------------------------------------------------------------
+// Each operation that changes rows either does all of it or, when a work file cannot be
+// written, nothing (the user is told) and returns false.
 char ReadRow(RowIndex row);
-void WriteRow(RowIndex row);
-void InsertBlankRows(RowIndex row, RowIndex n);
-void DeleteRows(RowIndex row, RowIndex n);
-void SplitRow(RowIndex row, int column);
+bool WriteRow(RowIndex row);
+bool InsertBlankRows(RowIndex row, RowIndex n);
+bool DeleteRows(RowIndex row, RowIndex n);
+bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
-void EnsureFinalRow(bool force);
+bool EnsureFinalRow(bool force);
 std::int64_t LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();

@@ -27,6 +27,10 @@ using namespace store_detail;
 
 namespace {
 
+constexpr const char* kDamagedReason =
+    "a work file of the editor could not be written, so the rows it holds may no longer be "
+    "the ones you see. The file is left as it was: use Save As to keep the rows under "
+    "another name and check them";
 constexpr size_t kLoadPiece = 1 << 20;
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
@@ -227,11 +231,21 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
             }
         } else if (e.Type == 'C') {
             RowExtent r = ScanRow(change, e.Offset, false);
+            // A row that was only moved next to other rows keeps its own line end.
+            const char* end = lineEnd;
+            size_t endLength = lineEndLength;
+            if (r.TextEnd >= e.Offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
+                if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &endLength))
+                    end = kept;
+                else
+                    endLength = lineEndLength;
+                r.TextEnd -= 2;
+            }
             if (final && r.TextEnd == e.Offset)
                 continue;
             flushRun();
             change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-            out.Append(lineEnd, lineEndLength);
+            out.Append(end, endLength);
         } else if (!final) {
             flushRun();
             out.Append(lineEnd, lineEndLength);
@@ -459,6 +473,7 @@ void LoadFile() {
     Store.PendingRow = -1;
     Store.LastReadRow = -1;
     Store.WorkFileErrorShown = false;
+    Store.IndexDamaged = false;
 
     const std::string& path = Store.CurrentFile;
     int fd = -1;
@@ -578,6 +593,10 @@ int SaveFile() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (Store.IndexDamaged) {
+        ShowSaveError(Store.CurrentFile, kDamagedReason);
+        return -1;
+    }
     ShowStatusMessage(10);
     std::string reason;
     bool ok = ReplaceFile(
@@ -649,6 +668,8 @@ int MergeFile(RowIndex atRow) {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
+    if (Store.IndexDamaged)
+        return fail(Store.CurrentFile + " was not merged: " + kDamagedReason + ".");
     // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
