@@ -3,14 +3,19 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "store/paths.h"
+#include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "platform/install_paths.h"
 #include "macros/macros.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "print/print.h"
 #include "view/view.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,20 +68,24 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-void PutU32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutU16(unsigned char* p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-std::uint32_t GetU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t GetU16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+// Copies what the settings file holds after the image (a file written by a later version
+// may be longer) to fd; true when there is nothing to copy.
+bool CopySettingsTail(const std::string& path, int fd) {
+    int in = ::open(path.c_str(), O_RDONLY);
+    if (in < 0)
+        return errno == ENOENT;
+    bool ok = ::lseek(in, static_cast<off_t>(kSettingsSize), SEEK_SET) >= 0;
+    char buffer[8192];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        ok = n > 0 && WriteAll(fd, buffer, static_cast<size_t>(n));
+    }
+    int error = errno;
+    ::close(in);
+    errno = error;
+    return ok;
 }
 
 // Writes the hand-off file with the path for the running editor; false when it cannot.
@@ -111,9 +120,12 @@ void ResetAllState() {
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
+    ResetSearchState();
+    ResetPrintState();
     ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
+    ResetColorDialogState();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -148,6 +160,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.argument = rest(1);
         if (!HasText(cl.argument))
             cl.mode = StartMode::Edit; // a compare with nothing to compare is plain editing
+    } else if (first == "--print") {
+        cl.mode = StartMode::Print;
+        cl.error = ParsePrintArguments({words.begin() + 1, words.end()}, &cl.print);
+        return cl;
     } else if (first.rfind("--", 0) == 0) {
         cl.error = "unknown option " + first;
     } else {
@@ -162,6 +178,9 @@ std::string CommandLineHelp() {
     return "Usage: vantor [FILE]\n"
            "       vantor V FILE            open FILE view-only (also --view FILE)\n"
            "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
+           "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
+           "                                print FILE (in the NC layout; only its rows FIRST\n"
+           "                                to LAST) into OUT.pdf, without a window, and end\n"
            "       vantor --help | --version\n"
            "\n"
            "When an editor of this user is already running, FILE is handed to it and this\n"
@@ -224,39 +243,36 @@ void LoadSettings() {
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    for (int i = 0; i < kColorRecords; ++i) {
-        const unsigned char* p = App.SettingsImage + i * 8;
-        ColorTable[i].Color = GetU32(p);
-        ColorTable[i].IncludeNumbers = GetU16(p + 4);
-        ColorTable[i].Reserved = GetU16(p + 6);
-    }
+    // What a short file lacks is zero: black for the colour records it does not hold whole.
+    if (got < kColorTableBytes)
+        got -= got % kColorRecordBytes;
+    std::memset(App.SettingsImage + got, 0, kSettingsSize - got);
+    ReadColorRecords(App.SettingsImage);
 }
 
-void SaveSettings() {
-    for (int i = 0; i < kColorRecords; ++i) {
-        unsigned char* p = App.SettingsImage + i * 8;
-        PutU32(p, ColorTable[i].Color);
-        PutU16(p + 4, ColorTable[i].IncludeNumbers);
-        PutU16(p + 6, ColorTable[i].Reserved);
-    }
+int SaveSettings() {
+    WriteColorRecords(App.SettingsImage);
     // Written beside the old file and renamed over it, so a failed write never leaves a
-    // half-written settings file.
+    // half-written settings file; what a longer file holds after the image goes along.
     std::string path = JoinPath(App.HomeDir, kSettingsName);
     std::string temp = MakeUniqueTempName(App.HomeDir, std::string(kSettingsName) + ".");
     if (temp.empty())
-        return;
+        return -1;
     int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC);
-    bool ok = fd >= 0 && WriteAll(fd, App.SettingsImage, kSettingsSize) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ok = ::close(fd) == 0 && ok;
-    ::chmod(temp.c_str(), 0644);
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0)
-        ::unlink(temp.c_str());
+    bool ok = fd >= 0 && WriteAll(fd, App.SettingsImage, kSettingsSize) &&
+              CopySettingsTail(path, fd) && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), path.c_str()) == 0)
+        return 0;
+    int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+    return -1;
 }
 
 void DefaultSettings() {
-    for (ColorRecord& r : ColorTable)
-        r = ColorRecord();
+    SetDefaultColors();
     std::memset(App.SettingsImage, 0, kSettingsSize);
     SaveSettings();
 }
@@ -352,12 +368,15 @@ int VantorMain(const std::vector<std::string>& args) {
     }
     if (cl.showHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        std::fputs(ProgramFilesHelp().c_str(), stdout);
         return 0;
     }
     if (cl.showVersion) {
         std::printf("%s %s\n", kProgramTitle, kVersionText);
         return 0;
     }
+    if (cl.mode == StartMode::Print)
+        return RunPrintRequest(cl.print);
     if (StartEditor(args) == 0)
         return 0;
     return Plat().Run();

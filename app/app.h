@@ -2,6 +2,7 @@
 // The top layer (the shell): may use every folder below it.
 #pragma once
 
+#include "app/print_commands.h"
 #include "platform/messages.h"
 
 #include <cstdint>
@@ -10,18 +11,19 @@
 
 namespace vantor {
 
-enum class StartMode { Edit, ViewOnly, Compare };
+enum class StartMode { Edit, ViewOnly, Compare, Print };
 
 struct CommandLine {
     StartMode mode = StartMode::Edit;
     std::string argument;  // the file (edit, view-only) or "FILE2 FILE1" (compare)
     std::string compareFile2, compareFile1;
+    PrintRequest print;    // --print
     bool showHelp = false, showVersion = false;
     std::string error;     // not empty: the command line could not be read
 };
 
 // Reads the command line of this platform: FILE, V FILE, C FILE2 FILE1, --view FILE,
-// --compare FILE2 FILE1, --help, --version.
+// --compare FILE2 FILE1, --print FILE --pdf OUT.pdf [...], --help, --version.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string CommandLineHelp();
 
@@ -51,7 +53,8 @@ void ResetAllState();
 
 void InitWorkDirectories();
 void LoadSettings();
-void SaveSettings();
+// 0 when the settings file was written, -1 (errno set) when not; the old file is then kept.
+int SaveSettings();
 void DefaultSettings();
 void RemoveWorkFiles();
 std::string MakeInstanceTag();

@@ -1,3 +1,6 @@
+// The Edit menu's block commands. Each takes the block as the view defines it
+// (CurrentBlock): the rows and characters that the screen shows marked, in file order
+// whichever way they were marked. A block none of whose rows is on screen is not edited.
 #include "app/block_commands.h"
 
 #include "app/app.h"
@@ -14,41 +17,88 @@ namespace vantor {
 
 namespace {
 
-bool BlockInsideRow(const BlockMark& start, const BlockMark& end) {
-    (void)start;
-    return end.Row == -1 && end.Column != 0 && end.Column != -1;
+std::int16_t S16(RowIndex v) { return static_cast<std::int16_t>(v); }
+
+RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
+
+bool MarksNothing(const MarkedBlock& block) {
+    return block.Kind == BlockKind::None ||
+           (block.Kind == BlockKind::InRow && block.FromColumn >= block.ToColumn);
 }
 
-bool BlockOfRows(const BlockMark& start, const BlockMark& end) {
-    return start.Row != -1 && end.Row != -1;
+// A block scrolled out of view is left alone: the command beeps and the block stays marked.
+bool RefusedOffScreen(const MarkedBlock& block) {
+    if (BlockOnScreen(block))
+        return false;
+    Plat().Beep(BEEP_EXCLAMATION);
+    return true;
 }
 
-// Rows of a block in ascending order, whichever way it was marked.
-void OrderRows(BlockMark& start, BlockMark& end) {
-    if (end.Row != -1 && end.Row < start.Row)
-        std::swap(start, end);
-}
-
-// After rows from `start` on were removed: the caret goes to the block's start, and the
-// view shows it with the top row no further down than the caret's row.
-void SettleAfterRowRemoval(WindowId window, const BlockMark& start) {
-    View.CaretColumn = std::max<std::int16_t>(0, start.Column);
-    View.CurrentRow = std::min(start.Row, Store.LastRow);
-    View.CaretScreenRow = start.ScreenRow;
-    ShowCaretPosition();
-    ClearBlock();
-    if (View.CaretScreenRow < 0 || View.CaretScreenRow > View.CurrentRow)
-        View.CaretScreenRow =
-            static_cast<std::int16_t>(std::min<RowIndex>(View.CurrentRow, View.LastScreenRow));
-    if (View.CaretScreenRow > View.LastScreenRow)
-        View.CaretScreenRow = View.LastScreenRow;
-    RowIndex top = View.CurrentRow - View.CaretScreenRow;
-    PaintRows(window, top, View.LastScreenRow, View.ScreenColumns, 0);
+BlockMarks MarksOf(const MarkedBlock& block) {
+    BlockMarks marks{block.Start, block.End};
+    if (block.Kind == BlockKind::InRow)
+        marks.End.Row = marks.End.ScreenRow = -1;
+    return marks;
 }
 
 void PaintFromCaretRow(WindowId window) {
     PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns,
               View.CaretScreenRow);
+}
+
+// After characters of a row were removed: the caret stands where they were, in their row.
+void SettleAfterTextRemoval(WindowId window, const MarkedBlock& block) {
+    RowIndex top = TopRow();
+    View.CurrentRow = block.FirstRow;
+    View.CaretScreenRow = S16(std::clamp<RowIndex>(block.FirstRow - top, 0, View.LastScreenRow));
+    View.CaretColumn = S16(ShownColumnOf(block.FirstRow, block.FromColumn));
+    ClearBlock();
+    PaintFromCaretRow(window);
+    PlaceCaret();
+    ShowCaretPosition();
+    SetCaretVisible(true);
+}
+
+// After rows from `start` on were removed: the caret goes to the block's start, and the
+// view shows it with the top row no further down than the caret's row.
+void SettleAfterRowRemoval(WindowId window, const BlockMark& start) {
+    RowIndex top = TopRow();
+    View.CurrentRow = std::min(start.Row, Store.LastRow);
+    View.CaretColumn = std::max<std::int16_t>(0, start.Column);
+    ClearBlock();
+    top = std::clamp<RowIndex>(top, View.CurrentRow - View.LastScreenRow, View.CurrentRow);
+    View.CaretScreenRow = S16(View.CurrentRow - std::max<RowIndex>(0, top));
+    RepaintView(window);
+    PlaceCaret();
+    ShowCaretPosition();
+}
+
+void CutInRow(WindowId window, const MarkedBlock& block) {
+    // Text of a row too long to be shown whole cannot be cut; the block buffer keeps what it
+    // held.
+    ReadRow(block.FirstRow);
+    if (Store.RowOverlong) {
+        Plat().Beep(BEEP_EXCLAMATION);
+        return;
+    }
+    BlockBuffer.CutMarks = MarksOf(block);
+    ClearCopyMarks();
+    CutTextInRow(block.FirstRow);
+    SettleAfterTextRemoval(window, block);
+}
+
+void CutRows(WindowId window, const MarkedBlock& block) {
+    BlockBuffer.CutMarks = MarksOf(block);
+    ClearCopyMarks();
+    RowIndex n = block.LastRow - block.FirstRow + 1;
+    CursorKind previous = BeginWaitCursor();
+    CopyRowsToCutFile(block.FirstRow, n);
+    DeleteRows(block.FirstRow, n);
+    EndWaitCursor(previous);
+    SettleAfterRowRemoval(window, block.Start);
+    Store.Modified = 1;
+    ResetScrollBar(window);
+    SetCaretVisible(true);
 }
 
 } // namespace
@@ -65,64 +115,33 @@ void ForgetCutRows() {
 }
 
 void CommandCut(WindowId window) {
-    if (Store.ViewOnly || View.BlockStart.Row == -1)
+    if (Store.ViewOnly)
         return;
-    if (View.NcMode)
-        NcBlockToText();
-    BlockMark start = View.BlockStart, end = View.BlockEnd;
-    OrderRows(start, end);
-    if (!BlockInsideRow(start, end) && !BlockOfRows(start, end))
+    MarkedBlock shown = CurrentBlock();
+    if (MarksNothing(shown) || RefusedOffScreen(shown))
         return;
-    if (BlockInsideRow(start, end)) {
-        // Text of a row too long to be shown whole cannot be cut; the block buffer keeps
-        // what it held.
-        ReadRow(View.CurrentRow);
-        if (Store.RowOverlong) {
-            Plat().Beep(BEEP_EXCLAMATION);
-            return;
-        }
-    }
-    BlockBuffer.CutMarks = {start, end};
-    ClearCopyMarks();
-    ShowCaretPosition();
-    if (BlockInsideRow(start, end)) {
-        ReadRow(View.CurrentRow);
-        CutTextInRow(View.CurrentRow);
-        View.CaretColumn = start.Column;
-        PlaceCaret();
-        ClearBlock();
-        PaintFromCaretRow(window);
-        SetCaretVisible(true);
-        UpdateMenuState(window);
-        return;
-    }
-    RowIndex n = end.Row - start.Row + 1;
-    CursorKind previous = BeginWaitCursor();
-    CopyRowsToCutFile(start.Row, n);
-    DeleteRows(start.Row, n);
-    EndWaitCursor(previous);
-    SettleAfterRowRemoval(window, start);
-    Store.Modified = 1;
-    ResetScrollBar(window);
-    SetCaretVisible(true);
+    MarkedBlock block = CurrentBlockInText();
+    if (block.Kind == BlockKind::InRow)
+        CutInRow(window, block);
+    else
+        CutRows(window, block);
     UpdateMenuState(window);
 }
 
 void CommandCopy(WindowId window) {
-    if (View.BlockStart.Row == -1)
+    MarkedBlock shown = CurrentBlock();
+    if (shown.Kind == BlockKind::None)
         return;
     CursorKind previous = BeginWaitCursor();
-    std::int16_t startColumn = View.BlockStart.Column, endColumn = View.BlockEnd.Column;
-    if (View.NcMode)
-        NcBlockToText();
-    BlockMark start = View.BlockStart, end = View.BlockEnd;
-    OrderRows(start, end);
-    BlockBuffer.CopyMarks = {start, end};
+    MarkedBlock block = CurrentBlockInText();
+    BlockBuffer.CopyMarks = MarksOf(block);
     ClearCutMarks();
-    if (end.ScreenRow != -1 && end.Row != -1)
-        CopyRowsToCutFile(start.Row, end.Row - start.Row + 1);
-    View.BlockStart.Column = startColumn;
-    View.BlockEnd.Column = endColumn;
+    if (block.Kind == BlockKind::Rows)
+        CopyRowsToCutFile(block.FirstRow, block.LastRow - block.FirstRow + 1);
+    else
+        CopyTextInRow(block.FirstRow);
+    if (Store.PendingRow == -1)
+        ReadRow(View.CurrentRow);
     EndWaitCursor(previous);
     UpdateMenuState(window);
 }
@@ -132,6 +151,10 @@ void CommandPaste(WindowId window) {
         return;
     if (View.BlockMarking)
         SendCommand(IDM_DELETE);
+    // Marks left by a scroll (or a block that could not be replaced) would point at other
+    // rows once rows are pasted above them: they end here.
+    if (View.BlockStart.IsSet())
+        ClearBlock();
     bool fromCopy = BlockBuffer.CopyMarks.IsSet();
     const BlockMarks& marks = fromCopy ? BlockBuffer.CopyMarks : BlockBuffer.CutMarks;
     if (!marks.IsSet())
@@ -141,6 +164,7 @@ void CommandPaste(WindowId window) {
             PasteCopiedText(View.CurrentRow);
         else
             PasteCutText(View.CurrentRow);
+        ResetScrollBar(window);
         PaintFromCaretRow(window);
         return;
     }
@@ -158,40 +182,34 @@ void CommandPaste(WindowId window) {
 void CommandDelete(WindowId window) {
     if (Store.ViewOnly)
         return;
-    if (View.BlockStart.Row == -1) {
+    MarkedBlock shown = CurrentBlock();
+    if (shown.Kind == BlockKind::None) {
         SendToMain(WM_KEYDOWN, VK_DELETE, 1);
         return;
     }
-    if (View.NcMode)
-        NcBlockToText();
-    BlockMark start = View.BlockStart, end = View.BlockEnd;
-    OrderRows(start, end);
-    if (BlockInsideRow(start, end)) {
-        View.BlockStart = start;
-        View.BlockEnd = end;
-        DeleteTextInRow(View.CurrentRow);
-        View.CaretColumn = start.Column;
-        PlaceCaret();
+    if (MarksNothing(shown)) {
         ClearBlock();
-        PaintFromCaretRow(window);
-        SetCaretVisible(true);
         return;
     }
-    if (!BlockOfRows(start, end)) {
-        ClearBlock();
+    if (RefusedOffScreen(shown))
+        return;
+    MarkedBlock block = CurrentBlockInText();
+    if (block.Kind == BlockKind::InRow) {
+        DeleteTextInRow(block.FirstRow);
+        SettleAfterTextRemoval(window, block);
         return;
     }
     CursorKind previous = BeginWaitCursor();
-    DeleteRows(start.Row, end.Row - start.Row + 1);
+    DeleteRows(block.FirstRow, block.LastRow - block.FirstRow + 1);
     EndWaitCursor(previous);
-    SettleAfterRowRemoval(window, start);
+    SettleAfterRowRemoval(window, block.Start);
     Store.Modified = 1;
     SetCaretVisible(true);
     ResetScrollBar(window);
 }
 
 void CommandBackspace(WindowId) {
-    if (View.BlockStart.Row < 0)
+    if (CurrentBlock().Kind == BlockKind::None)
         SendToMain(WM_CHAR, 8, 1);
     else
         SendCommand(IDM_DELETE);

@@ -6,9 +6,13 @@
 #include "app/file_commands.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
 #include "macros/macros.h"
+#include "app/print_commands.h"
+#include "print/print.h"
+#include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
@@ -41,6 +45,8 @@ void OnSize(WindowId window, LPARAM lParam) {
     View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
     View.LastScreenRow =
         static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    if (Store.FileOpen)
+        FitCaretToView(window);
     if (Plat().HasFocus())
         PlaceCaret();
     if (Store.FileOpen) {
@@ -76,7 +82,8 @@ void OnPaint(WindowId window) {
         RepaintView(window);
         ShowCaretPosition();
         PlaceCaret();
-        SetCaretVisible(true);
+        if (!View.BlockMarking)
+            SetCaretVisible(true);
     } else {
         ClearView(window);
         UpdateMenuState(window);
@@ -130,6 +137,17 @@ void CommandColorChanges(WindowId window) {
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
         ClearLetterColors();
     }
+    RepaintOrClear(window);
+}
+
+// Set Colors starts from the saved table, so changes never saved are dropped.
+void CommandSetColors(WindowId window) {
+    LoadSettings();
+    SetCaretVisible(false);
+    RunColorDialog(SaveSettings);
+    SetCaretVisible(true);
+    if (!View.ColorsEnabled)
+        ClearLetterColors();
     RepaintOrClear(window);
 }
 
@@ -187,14 +205,18 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVEAS: CommandSaveAs(window); break;
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
+    case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
     case IDM_PASTE: CommandPaste(window); break;
     case IDM_DELETE: CommandDelete(window); break;
     case IDM_BACKSPACE: CommandBackspace(window); break;
+    case IDM_FIND: CommandFind(window); break;
+    case IDM_REPLACE: CommandReplace(window); break;
     case IDM_ROW_GOTO: CommandGoto(window, true); break;
     case IDM_LINE_GOTO: CommandGoto(window, false); break;
+    case IDM_COLORS: CommandSetColors(window); break;
     case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
     case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
     case IDM_NC_MODE: CommandNcMode(window); break;
@@ -216,7 +238,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Print, Compare, Find, Replace, colours and macros come with their own commands.
+        // Compare comes with its own command.
         break;
     }
 }
@@ -270,7 +292,7 @@ void UpdateMenuState(WindowId) {
     en(IDM_RECORD_MACRO);
     if (Macros.MacroCount != 0)
         en(IDM_PLAY_MACRO);
-    if (View.BlockMarking) {
+    if (CurrentBlock().Kind != BlockKind::None) {
         en(IDM_CUT);
         en(IDM_COPY);
     } else {
@@ -281,7 +303,9 @@ void UpdateMenuState(WindowId) {
     p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
 }
 
-LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
@@ -306,6 +330,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
         OnPaint(window);
         return 0;
     case WM_CLOSE:
+        // A close while a document prints stops the job; the editor stays.
+        if (PrintJobRunning()) {
+            StopPrintJob();
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)
@@ -386,6 +415,24 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     default:
         return 0;
     }
+}
+
+} // namespace
+
+LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    // Messages the handlers send themselves run inside this one; the view settles once the
+    // outermost message is done.
+    static int depth = 0;
+    ++depth;
+    LRESULT result = HandleMessage(window, message, wParam, lParam);
+    if (--depth == 0) {
+        if (Store.FileOpen) {
+            SettleView(window);
+            UpdateMenuState(window);
+        }
+        ShowWindowTitle();
+    }
+    return result;
 }
 
 } // namespace vantor

@@ -7,5 +7,9 @@
 namespace vantor {
 
 void ShowFileTitle();
+// "part.nc * — Vantor NC Editor" with unsaved changes, "part.nc — Vantor NC Editor" without,
+// the program's name alone with no file.
+std::string WindowTitleText();
+void ShowWindowTitle();
 
 } // namespace vantor

@@ -1,15 +1,18 @@
-// The colour table: one record per address letter A to Z, then comments, then edit changes.
+// The colour table: one record per address letter A to Z, then comments, then edit changes,
+// and the sixteen-colour palette of the Set Colors dialog.
 // Layer: uses platform/ and resources/ only.
-// Stored in the first 224 bytes of the settings file (see app/app.h), 8 bytes a record:
-// 32-bit colour 0x00BBGGRR, 16-bit include-numbers flag, 16 reserved bits, little-endian.
+// Stored in the first 224 bytes of the settings file, 8 bytes a record (colors/FORMATS.md).
 #pragma once
 
+#include "resources/color_resources.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace vantor {
 
 struct ColorRecord {
-    std::uint32_t Color = 0;
+    std::uint32_t Color = 0; // 0x00BBGGRR
     std::uint16_t IncludeNumbers = 0;
     std::uint16_t Reserved = 0;
 };
@@ -17,10 +20,23 @@ struct ColorRecord {
 constexpr int kColorRecords = 28;
 constexpr int kCommentClass = 26;
 constexpr int kEditChangeClass = 27;
+constexpr std::size_t kColorRecordBytes = 8;
+constexpr std::size_t kColorTableBytes = kColorRecords * kColorRecordBytes; // 224
 
 extern ColorRecord ColorTable[kColorRecords];
 
+// The colours the dialog offers, swatch 1 to 16 (the icons "COL1" to "COL16" show them).
+inline constexpr const std::uint32_t (&ColorPalette)[kSwatchCount] = kSwatchColors;
+
 // Sets the colours of entries 0 to 26 (letters and comments) to 0 (default text).
 void ClearLetterColors();
+
+// The table of a first start: the common address letters, comments and edit changes in
+// distinct colours that read well on white, their numbers coloured too; the rest black.
+void SetDefaultColors();
+
+// The 28 records from and into the first 224 bytes of a settings image.
+void ReadColorRecords(const unsigned char *image);
+void WriteColorRecords(unsigned char *image);
 
 } // namespace vantor

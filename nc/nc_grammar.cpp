@@ -1,6 +1,7 @@
 #include "nc/nc_grammar.h"
 
 #include "store/line_store.h"
+#include "store/row_pieces.h"
 
 #include <charconv>
 #include <cstring>
@@ -19,9 +20,10 @@ struct LetterSet {
     bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
 };
 
-bool HasSelectedWord(const char* text, const LetterSet& selected) {
-    bool inComment = false;
-    for (const char* p = text; *p; ++p) {
+// Walks text for a word of a selected letter outside comments; the comment state carries
+// over from one piece of a row to the next.
+bool FindSelectedWord(const char* p, const char* end, const LetterSet& selected, bool& inComment) {
+    for (; p != end && *p; ++p) {
         if (*p == '(')
             inComment = true;
         else if (*p == ')')
@@ -30,6 +32,20 @@ bool HasSelectedWord(const char* text, const LetterSet& selected) {
             return true;
     }
     return false;
+}
+
+bool HasSelectedWord(const char* text, const LetterSet& selected) {
+    bool inComment = false;
+    return FindSelectedWord(text, nullptr, selected, inComment);
+}
+
+// A row too long for LineBuffer, searched whole.
+bool LongRowHasSelectedWord(RowIndex row, const LetterSet& selected) {
+    bool inComment = false, found = false;
+    ForEachPieceOfRow(row, [&](const char* bytes, size_t n) {
+        found = found || FindSelectedWord(bytes, bytes + n, selected, inComment);
+    });
+    return found;
 }
 
 double ReadDecimal(const char* begin, const char* end) {
@@ -125,8 +141,9 @@ int RewriteWordValues(const RowRange& range, const char* letterSelection,
     for (RowIndex row = range.first; row < range.end; ++row) {
         ReadRow(row);
         if (Store.RowOverlong) {
-            // Only the row's start is in LineBuffer; writing it back would cut the row.
-            if (*letterSelection)
+            // Only the row's start is in LineBuffer; writing it back would cut the row. It
+            // counts as left unchanged only when it has a word to rewrite.
+            if (LongRowHasSelectedWord(row, selected))
                 ++leftUnchanged;
             continue;
         }

@@ -55,6 +55,41 @@ struct FileDialogResult {
     std::string title; // last component of path
 };
 
+// ---- printing ---------------------------------------------------------------------------
+
+struct PrintDialogRequest {
+    std::string pdfFile;           // the PDF file the dialog proposes for printing to a file
+    bool selectionOffered = false; // "Selection" may be chosen (a block is marked)
+    bool selectionChosen = false;  // and is preselected
+};
+
+struct PrintDialogResult {
+    bool chosen = false;    // false: cancelled
+    bool selection = false; // the user chose to print the selection
+};
+
+// Where a document goes: into pdfFile when it is given (the command line); otherwise to the
+// printer or PDF file chosen in the last print dialog; otherwise to the system's default
+// printer.
+struct PrintJobRequest {
+    std::string documentName;
+    std::string pdfFile;
+};
+
+// Why a document could not be started (the code ReportDialogError explains).
+enum PrinterError : int {
+    PRINTER_OK = 0,
+    PRINTER_NO_DEFAULT = 1,     // no printer was chosen and the system has no default printer
+    PRINTER_UNAVAILABLE = 2,    // the printer cannot take a document
+    PRINTER_FILE_NOT_WRITABLE = 3,
+};
+
+// The printer font a line is drawn in, in device units.
+struct PrinterFont {
+    int lineHeight = 0; // height plus leading: the distance from one line to the next
+    int charWidth = 0;  // every character's width (fixed pitch)
+};
+
 // A running dialog as its procedure sees it.
 class DialogView {
   public:
@@ -78,11 +113,21 @@ class DialogView {
     // tick counted from the end of the last one's handling, so input and painting go on.
     virtual void SetTimer(int timerId, int milliseconds) = 0;
     virtual void KillTimer(int timerId) = 0;
+
+    // Owner-drawn areas. Invalidate clears the area and has it painted: the procedure gets
+    // WM_PAINT with the control id in wParam, also whenever the dialog is repainted. While it
+    // handles that message it draws with DrawText in the fixed-pitch font (FontCellWidth,
+    // FontCellHeight), at pixels from the area's top left corner.
+    virtual void Invalidate(int controlId) = 0;
+    virtual void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                          Color background) = 0;
+
     void* userData = nullptr; // the dialog procedure's own state
 };
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
-// HighWord = notification), WM_TIMER, WM_KEYDOWN. Returns nonzero when it handled the message.
+// HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN.
+// Returns nonzero when it handled the message.
 using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
 
 // Receives every message of the main window (MainWndProc).
@@ -102,6 +147,8 @@ class Platform {
     virtual Rect ClientRect() const = 0;          // client area, pixels, origin 0,0
     virtual Rect ClientRectOnScreen() const = 0;  // the same in screen coordinates
     virtual Point CursorOnScreen() const = 0;
+    // The main window's title bar: the file, whether it has unsaved changes, the program.
+    virtual void SetWindowTitle(const std::string& title) = 0;
 
     // ---- drawing (a drawing context is open between BeginDraw and EndDraw) ------------------
     virtual void BeginDraw() = 0;
@@ -121,6 +168,10 @@ class Platform {
     // ---- vertical scroll bar -----------------------------------------------------------
     virtual void SetScrollRange(int low, int high, bool redraw) = 0;
     virtual void SetScrollPos(int pos, bool redraw) = 0;
+
+    // ---- horizontal scroll bar: the first text column shown, 0..high, a page of `page` ----
+    virtual void SetHScrollRange(int high, int page) = 0;
+    virtual void SetHScrollPos(int pos) = 0;
 
     // ---- menu --------------------------------------------------------------------------
     virtual void EnableMenuItem(int id, bool enabled) = 0;
@@ -149,6 +200,30 @@ class Platform {
     // dialog cannot be shown.
     virtual int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) = 0;
     virtual void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) = 0;
+
+    // ---- printer (one document at a time) ---------------------------------------------------
+    // The system's print dialog with page numbers off and printing to a PDF file offered.
+    // The choice (printer or PDF file, copies, paper) is kept for the next document.
+    virtual PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) = 0;
+    // The name of the system's default printer; empty when there is none.
+    virtual std::string DefaultPrinterName() = 0;
+    // Starts a document on its first page; PRINTER_OK or why it could not start.
+    virtual int StartPrintDocument(const PrintJobRequest& request) = 0;
+    // The page's printable area less the margins, device units, origin at its top left.
+    virtual Rect PrintableArea() const = 0;
+    // Selects the system's fixed-pitch font at a point size; false when none could be made.
+    virtual bool SelectPrinterFont(int points, PrinterFont* font) = 0;
+    // Draws a line of text (one byte a character) with the top of its line at y.
+    virtual void PrintText(int x, int y, std::string_view text) = 0;
+    virtual void NewPrinterPage() = 0;
+    // Ends the document and forgets the dialog's choice: true when the document reached the
+    // printer or its PDF file in full (a PDF file appears only then).
+    virtual bool EndPrintDocument() = 0;
+    // Drops the document: nothing of it is printed and no file is left.
+    virtual void AbortPrintDocument() = 0;
+    // Lets waiting window messages (painting, timers) through while a document is printed;
+    // input waits until it is done.
+    virtual void ProcessPendingMessages() = 0;
 
     // ---- process -------------------------------------------------------------------------
     // Sends the hand-off request (message 153) to an editor of this user that is already

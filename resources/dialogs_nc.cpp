@@ -14,11 +14,12 @@ constexpr const char* kFactor = "@LIMIT(9)@INCLUDE(0123456789.-)";
 constexpr const char* kPrecision = "@LIMIT(1)@INCLUDE(0123456789)@RNG(0,9)@BEEP";
 
 // Check boxes of the letters, six to a row in letter order, so that Tab (template order)
-// meets them in their letter order and in the order they are read.
+// meets them in their letter order and in the order they are read. Each box's letter is its
+// mnemonic: Alt+X ticks X.
 void AddLetterBoxes(std::vector<ControlTemplate>& controls, const char* letters, int top) {
     for (int i = 0; letters[i]; ++i) {
         int column = i % 6, row = i / 6;
-        controls.push_back({K::CheckBox, LetterBoxId(letters[i]), std::string(1, letters[i]),
+        controls.push_back({K::CheckBox, LetterBoxId(letters[i]), std::string("&") + letters[i],
                             20 + column * 32, top + row * 14, 24, 10});
     }
 }

@@ -98,7 +98,8 @@ enum class ControlKind {
     DefaultButton,
     GroupBox,
     ListBox,
-    Icon,         // the program icon
+    Icon,         // the icon resource named by the text
+    IconButton,   // a push button showing the icon resource named by the text
     OwnerDraw,    // an area the dialog procedure paints
     StatusField,  // a field of the status line
 };
@@ -109,6 +110,8 @@ struct ControlTemplate {
     std::string text;
     int x = 0, y = 0, width = 0, height = 0; // dialog units
     std::string controlString;               // input filter, e.g. "@LIMIT(9)@INCLUDE(0123456789)"
+    std::string accessibleName;              // for screen readers, when the text says nothing
+    std::string toolTip;
 };
 
 struct DialogTemplate {
@@ -132,12 +135,18 @@ enum : int {
     IDD_SHIFT = 500,
     IDD_ABS2INCR = 600,
     IDD_INCR2ABS = 700,
+    IDD_FIND_REPLACE = 800,
     IDD_ROW_GOTO = 900,
     IDD_LINE_GOTO = 1000,
+    IDD_COLORS = 1100,
+    IDD_REPLACE_STEP = 1200,
+    IDD_FIND = 1300,
+    IDD_FIND_STEP = 1400,
     IDD_RECORD_MACRO = 1500,
     IDD_PLAY_MACRO = 1600,
     IDD_STEP_MACRO = 1700,
     IDD_RUN_MACRO = 1800,
+    IDD_COMPAREPRINT = 2100,
 };
 
 // Status line fields.

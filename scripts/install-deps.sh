@@ -2,7 +2,12 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
+          # printing: PDF text for the tests, the peers of the print benchmark
+          poppler-utils enscript paps
+          # the install check: the desktop's validators, file types and xdg-open
+          desktop-file-utils appstream man-db shared-mime-info xdg-utils
+          libfile-mimeinfo-perl libglib2.0-bin)
 # "checks": the sanitizer and fuzzing runs of scripts/run-checks.sh need clang's runtimes.
 if [ "${1:-}" = checks ]; then
   packages+=(clang libclang-rt-14-dev)

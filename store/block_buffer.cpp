@@ -158,10 +158,16 @@ void CutTextInRow(RowIndex row) {
     Store.Modified = 1;
 }
 
-
-
+void CopyTextInRow(RowIndex row) {
+    ReadRow(row);
+    const BlockMarks& m = BlockBuffer.CopyMarks;
+    int length = LineLength();
+    int start = std::clamp<int>(m.Start.Column, 0, length);
+    int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
+    std::memset(BlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
+    std::memcpy(BlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
+}
 
 void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
-
 
 } // namespace vantor

@@ -16,6 +16,9 @@ struct BlockMarks {
 struct BlockBufferState {
     BlockMarks CutMarks, CopyMarks;
     char CutText[kLineBufferSize] = {};
+    // The characters taken by the last Copy inside one row: a paste inserts them as they
+    // were copied, also over the marked characters themselves.
+    char CopyText[kLineBufferSize] = {};
 };
 
 extern BlockBufferState BlockBuffer;
@@ -26,6 +29,8 @@ std::string CutFilePath();
 void CopyRowsToCutFile(RowIndex first, RowIndex n);
 void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last);
 void CutTextInRow(RowIndex row);
+// Takes the characters of CopyMarks from the row into CopyText; the row stays as it is.
+void CopyTextInRow(RowIndex row);
 void ClearCutMarks();
 
 // ---- text within a row (the view places it at the caret and takes it from the marks) ----

@@ -279,6 +279,12 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
 }
 
+// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
+// row: the library's memset and memcpy do this several times faster than the inline string
+// instructions the compiler makes of them for buffers of this size on some processors.
+[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
+[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
+
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
     bool loaded = e.Type == 'O';
@@ -308,7 +314,7 @@ void ReadEntryText(const IndexEntry& e) {
         Store.RowOverlong = true;
         length = limit;
     }
-    std::memcpy(Store.LineBuffer, bytes, length);
+    CopyBytes(Store.LineBuffer, bytes, length);
     Store.LineBuffer[length] = '\0';
 }
 
@@ -668,7 +674,7 @@ char ReadRow(RowIndex row) {
     Store.LineEnded = false;
     Store.RowOverlong = false;
     Store.LastReadRow = row;
-    std::memset(Store.LineBuffer, 0, kLineBufferSize);
+    ClearBytes(Store.LineBuffer, kLineBufferSize);
     if (row < 0 || row > Store.LastRow) {
         Store.RowType = 'B';
         return Store.RowType;

@@ -660,6 +660,45 @@ std::string SaveWorkingCopy() {
 
 // ---- merging -------------------------------------------------------------------------------
 
+namespace {
+
+// Copies the merged file with every line end (LF or CR LF) turned into the program's own,
+// so the saved program keeps one line-end style. A CR alone is text and stays.
+bool CopyWithLineEnds(ByteWindow& from, std::uint64_t size, OutBuffer& out) {
+    const char* lineEnd = LineEnd();
+    const size_t lineEndLength = std::strlen(lineEnd);
+    bool heldCr = false;
+    bool ok = from.ForEachPiece(0, size, [&](const char* bytes, size_t n) {
+        size_t run = 0; // start of the bytes not yet appended
+        for (size_t i = 0; i < n; ++i) {
+            char c = bytes[i];
+            if (c != '\n' && c != '\r') {
+                if (heldCr) {
+                    out.Append("\r", 1);
+                    heldCr = false;
+                }
+                continue;
+            }
+            out.Append(bytes + run, i - run);
+            run = i + 1;
+            if (c == '\n') {
+                out.Append(lineEnd, lineEndLength);
+                heldCr = false;
+            } else {
+                if (heldCr)
+                    out.Append("\r", 1);
+                heldCr = true;
+            }
+        }
+        out.Append(bytes + run, n - run);
+    });
+    if (heldCr)
+        out.Append("\r", 1);
+    return ok;
+}
+
+} // namespace
+
 int MergeFile(RowIndex atRow) {
     FindCurrentFileDir();
     if (!Store.FileOpen || Store.LoadedFd < 0)
@@ -709,7 +748,10 @@ int MergeFile(RowIndex atRow) {
             out.CopyFrom(Store.LoadedFd, 0, offset);
             if (endBefore)
                 out.Append(LineEnd());
-            out.CopyFrom(source, 0, sourceSize);
+            if (!CopyWithLineEnds(merged, sourceSize, out)) {
+                why = Reason(merged.error());
+                return false;
+            }
             if (endAfter)
                 out.Append(LineEnd());
             out.CopyFrom(Store.LoadedFd, offset, size - offset);

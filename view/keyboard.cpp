@@ -219,19 +219,18 @@ void DeleteKey(WindowId window) {
         RefuseOverlong();
         return;
     }
-    Store.PendingRow = View.CurrentRow;
-    Store.Modified = 1;
     int p = EditPosition();
     char *text = Store.LineBuffer;
     int n = TextLength(text);
     if (p < n) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
+        Store.Modified = 1;
         RepaintEditedRow(window);
-    } else if (p == n) {
-        // Joined or refused, LineBuffer holds the row's text and the row stays pending.
-        JoinRows(View.CurrentRow);
+    } else if (p == n && JoinRows(View.CurrentRow)) {
+        // LineBuffer holds the joined text; the store has it too.
         PaintFromRow(window, View.CurrentRow);
     }
+    // Past the end of the text, or a join refused: nothing changed.
 }
 
 } // namespace
@@ -259,20 +258,14 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
             BackspaceKey(window);
         } else if (character == 9) {
             TabKey();
-        } else if (character >= 32 && character < 127 && !ctrl) {
+        } else if (character >= 32 && character <= 127 && !ctrl) {
             TypeCharacter(window, static_cast<char>(character));
         }
     }
-    // Any other message leaves the row pending and the file modified, even without a change;
-    // a row cut short on reading never becomes pending, so its tail is never lost.
-    if (Store.PendingRow == -1 || Store.PendingRow == View.CurrentRow) {
-        if (Store.PendingRow == -1)
-            LoadCurrentRow();
-        if (!LineOverlong) {
-            Store.PendingRow = View.CurrentRow;
-            Store.Modified = 1;
-        }
-    }
+    // A character that changed no text (a control character, Ctrl with a letter that is no
+    // command) leaves the row and the file as they were; LineBuffer still holds the row.
+    if (Store.PendingRow == -1)
+        LoadCurrentRow();
     KeepCaretInView(window);
     PlaceCaret();
     ShowCaretPosition();

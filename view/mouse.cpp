@@ -62,11 +62,6 @@ void PaintBlockOverView(WindowId window) {
     PaintBlockChange(window, TopRow(), View.LastScreenRow, View.ScreenColumns, 0);
 }
 
-void KeepPaintedBlock() {
-    View.PaintedBlockStart = View.BlockStart;
-    View.PaintedBlockEnd = View.BlockEnd;
-}
-
 // The drag marks: columns follow the pointer within a row, rows follow it over rows; the row
 // under the pointer is not part of a block dragged downward.
 void DragTo(WindowId window, const CellPoint &p) {
@@ -84,8 +79,11 @@ void DragTo(WindowId window, const CellPoint &p) {
     if (View.CaretScreenRow != View.BlockStart.ScreenRow) {
         RowIndex row = View.CurrentRow;
         if (View.CaretScreenRow < View.PrevMouseScreenRow) {
+            // Leaving the row of the press upward: the marks run from the row above it,
+            // however far the first move went.
             if (View.BlockEnd.Row == -1)
-                View.BlockEnd.Row = row;
+                SetMark(View.BlockEnd, View.BlockStart.Column, View.BlockStart.ScreenRow - 1,
+                        View.BlockStart.Row - 1);
             if (row < View.BlockStart.Row || row > View.BlockEnd.Row)
                 SetMark(View.BlockStart, View.CaretColumn, View.CaretScreenRow, row);
             else
@@ -116,6 +114,8 @@ void OnMouseDown(WindowId window, WPARAM, LPARAM lParam) {
         MoveCaretToScreenRow(p.screenRow);
         View.CaretColumn = S16(p.column);
     }
+    // A drag compares its moves with the row of the press, not with where the caret was.
+    View.PrevMouseScreenRow = View.CaretScreenRow;
     ShowCaretPosition();
     if (!View.BlockMarking)
         PlaceCaret();
@@ -138,7 +138,6 @@ void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam) {
                 SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
                 RepaintView(window);
                 SyncMarkScreenRows();
-                KeepPaintedBlock();
             }
             PlaceCaret();
             return;
@@ -198,7 +197,6 @@ void AutoScrollTick(WindowId window, int, LPARAM screenPos) {
         View.BlockStart.ScreenRow = 0;
         RepaintView(window);
         SyncMarkScreenRows();
-        KeepPaintedBlock();
     } else if (y >= textBottom && View.CurrentRow < Store.LastRow) {
         RowIndex step =
             View.CaretScreenRow < View.LastScreenRow ? View.LastScreenRow - View.CaretScreenRow : 1;
@@ -209,7 +207,6 @@ void AutoScrollTick(WindowId window, int, LPARAM screenPos) {
         SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
         RepaintView(window);
         SyncMarkScreenRows();
-        KeepPaintedBlock();
     }
     PlaceCaret();
     ShowCaretPosition();

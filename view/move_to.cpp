@@ -45,12 +45,13 @@ LRESULT OneFieldDialog(DialogView &view, unsigned message, WPARAM wParam, int fi
 
 void GotoRow(DialogView &view, const std::string &typed) {
     std::int64_t n = FieldDigitsValue(typed);
-    if (n >= 1 && n <= Store.LastRow) {
+    RowIndex rows = TextRowsEnd();
+    if (n >= 1 && n <= rows) {
         View.CurrentRow = static_cast<RowIndex>(n - 1);
         view.End(0);
         return;
     }
-    Warn("'Row Number' must be between 1 and " + std::to_string(Store.LastRow),
+    Warn("'Row Number' must be between 1 and " + std::to_string(rows),
          "Move To Row Number");
     view.SetFocus(kRowField);
 }
@@ -94,7 +95,8 @@ void RunLineGotoDialog() {
 
 RowIndex FindLineNumber(std::int32_t value) {
     constexpr int kMaxDigits = 49;
-    for (RowIndex r = 0; r < Store.LastRow; ++r) {
+    const RowIndex end = TextRowsEnd();
+    for (RowIndex r = 0; r < end; ++r) {
         ReadRow(r);
         const char *text = Store.LineBuffer;
         if (text[0] != 'N' && text[0] != 'n')

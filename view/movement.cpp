@@ -77,6 +77,9 @@ void KeyHome(WindowId window, bool shift, bool ctrl, bool starting) {
         BeginKeyMarking();
         View.BlockEnd.Column = View.CaretColumn;
     }
+    // Shift+Home marks within a row: a block of whole rows stays as it is (as with Left).
+    if (shift && !ctrl && View.BlockEnd.Row != -1)
+        return;
     if (shift && ctrl && View.BlockEnd.Row == -1) {
         // Ctrl+Shift+Home marks whole rows: from the first row to the caret's row.
         View.BlockEnd.Row = View.CurrentRow;
@@ -100,6 +103,8 @@ void KeyEnd(WindowId window, bool shift, bool ctrl, bool starting) {
         BeginKeyMarking();
         StartBlockAtCaret();
     }
+    if (shift && !ctrl && View.BlockEnd.Row != -1)
+        return;
     if (ctrl) {
         View.CurrentRow = Store.LastRow;
         View.CaretScreenRow = S16(std::min<RowIndex>(Store.LastRow, View.LastScreenRow));
@@ -299,6 +304,7 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
         PlaceCaret();
         ShowCaretPosition();
         ShowScrollPos();
+        ShowTopRowPage();
         break;
     case SB_PAGEUP:
         SendToMain(WM_KEYDOWN, VK_PRIOR, 1);
@@ -306,6 +312,7 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_PAGEDOWN:
         SendToMain(WM_KEYDOWN, VK_NEXT, 1);
         break;
+    case SB_THUMBTRACK: // the text follows the thumb while it is dragged
     case SB_THUMBPOSITION: {
         RowIndex top = TopRowForScrollPos(position);
         View.CurrentRow = top + View.CaretScreenRow;
@@ -322,6 +329,9 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
         break;
     }
     SyncMarkScreenRows();
+    // The marking ended with the scroll, also when the view could not move.
+    if (!View.BlockMarking)
+        SetCaretVisible(true);
 }
 
 // Sideways scrolling by 16 columns or by a screen width; the caret stays on screen.
@@ -342,6 +352,7 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_PAGERIGHT:
         first += columns;
         break;
+    case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
         first = HighWord(wParam);
         break;

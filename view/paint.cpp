@@ -102,23 +102,20 @@ void ClassColors(const char *text, int length, CellColors *colors) {
     }
 }
 
-// The block inside one row, shown inverse while it is being marked.
-void OverlayRowBlock(RowIndex row, int length, CellColors *colors) {
-    if (!View.BlockMarking || View.BlockEnd.Row != -1 || View.BlockStart.Row != row)
-        return;
-    int from = std::max<int>(0, View.BlockStart.Column);
-    int to = std::min<int>(length, View.BlockEnd.Column);
-    for (int i = from; i < to; ++i)
+// The marked characters of a row shown inverse.
+void OverlayMarks(std::int16_t from, std::int16_t to, int length, CellColors *colors) {
+    for (int i = std::max<int>(0, from); i < std::min<int>(length, to); ++i)
         colors[i] = kInverse;
 }
 
 // Paints the row whose text (NC layout applied) is in LineBuffer, in the look of the
 // current display mode, with its blank fill.
-void PaintRowText(int y, RowIndex row, bool marked, int columns, char rowType) {
+void PaintRowText(int y, const ShownRow &shown, int columns, char rowType) {
     const char *text = Store.LineBuffer;
     int length = TextLength(text);
     CellColors colors[kLineBufferSize];
     CellColors fill = kPlain;
+    bool marked = shown.MarkTo == kWholeRowMarked;
     if (marked) {
         std::fill(colors, colors + length, kInverse);
         fill = kInverse;
@@ -131,7 +128,7 @@ void PaintRowText(int y, RowIndex row, bool marked, int columns, char rowType) {
         std::fill(colors, colors + length, kPlain);
     }
     if (!marked)
-        OverlayRowBlock(row, length, colors);
+        OverlayMarks(shown.MarkFrom, shown.MarkTo, length, colors);
     DrawRuns(y, text, length, colors);
     DrawFill(y, length, columns, fill);
 }
@@ -169,43 +166,31 @@ class LineBufferGuard {
     char text_[kLineBufferSize];
 };
 
-bool InPaintedBlock(RowIndex row) {
-    const BlockMark &a = View.PaintedBlockStart;
-    const BlockMark &b = View.PaintedBlockEnd;
-    if (a.Row == -1 && b.Row == -1)
-        return false;
-    RowIndex low = a.Row == -1 ? b.Row : (b.Row == -1 ? a.Row : std::min(a.Row, b.Row));
-    RowIndex high = std::max(a.Row, b.Row);
-    return low <= row && row <= high;
-}
-
+// Paints file rows from firstRow on into screen rows firstScreenRow..lastScreenRow, each
+// with the marks the block gives it. With onlyChanged, rows that already show what they
+// should are left as they are.
 void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow,
-                   bool blockChange) {
+                   bool onlyChanged) {
     LineBufferGuard guard;
+    const MarkedBlock block = CurrentBlock();
     Plat().BeginDraw();
     RefreshCellSize();
     RowIndex r = firstRow;
-    for (int s = firstScreenRow; s <= lastScreenRow; ++s) {
+    for (int s = firstScreenRow; s <= lastScreenRow; ++s, ++r) {
         int y = s * View.CellHeight;
-        bool inBlock =
-            View.BlockStart.Row != -1 && View.BlockStart.Row <= r && r <= View.BlockEnd.Row;
-        bool marked = (blockChange || View.BlockMarking) && inBlock;
-        if (blockChange && !marked && !InPaintedBlock(r)) {
-            if (r <= Store.LastRow)
-                ++r;
+        const ShownRow shown = ExpectedShownRow(block, r);
+        ShownRow &record = ShownAt(s);
+        if (onlyChanged && record == shown)
             continue;
-        }
+        record = shown;
         if (r < 0 || r > Store.LastRow) {
             Plat().DrawText(0, y, Blanks(columns + 1), kBlack, kWhite);
-            if (r < 0)
-                ++r;
             continue;
         }
         char type = guard.Load(r);
         if (View.NcMode)
             NcLayoutLine();
-        PaintRowText(y, r, marked, columns, type);
-        ++r;
+        PaintRowText(y, shown, columns, type);
     }
     Plat().EndDraw();
 }
@@ -241,8 +226,6 @@ void PaintBlockChange(WindowId, RowIndex firstRow, int lastScreenRow, int column
     if (!View.BlockMarking)
         SetCaretVisible(true);
     ShowCaretPosition();
-    View.PaintedBlockStart = View.BlockStart;
-    View.PaintedBlockEnd = View.BlockEnd;
 }
 
 void RepaintView(WindowId window) {
@@ -254,7 +237,10 @@ void PaintRowColored(WindowId, int y, RowIndex row) {
     int length = TextLength(text);
     CellColors colors[kLineBufferSize];
     ClassColors(text, length, colors);
-    OverlayRowBlock(row, length, colors);
+    std::int16_t from, to;
+    MarkedColumns(CurrentBlock(), row, &from, &to);
+    if (to != kWholeRowMarked)
+        OverlayMarks(from, to, length, colors);
     Plat().BeginDraw();
     RefreshCellSize();
     DrawRuns(y, text, length, colors);
@@ -339,6 +325,7 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
 
 void RepaintRow(WindowId window, RowIndex row, bool asChanged) {
     int s = ScrollRowIntoView(window, row);
+    ShownAt(s) = ExpectedShownRow(MarkedBlock{}, row);
     char type = Store.PendingRow == row ? 'C' : ReadRow(row);
     if (View.NcMode)
         NcLayoutLine();
@@ -357,6 +344,7 @@ void RepaintRow(WindowId window, RowIndex row, bool asChanged) {
 }
 
 void ClearView(WindowId) {
+    View.ShownRows.clear();
     Plat().BeginDraw();
     RefreshCellSize();
     for (int s = 0; s <= View.LastScreenRow; ++s)

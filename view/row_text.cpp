@@ -1,16 +1,19 @@
 // Paste and delete of text within a row, at the caret and from the marks of the view.
 #include "store/block_buffer.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <algorithm>
 #include <string>
 
 namespace vantor {
 
+using namespace view_detail;
+
 namespace {
 
 // The caret's character index is found in the row pasted into (the NC layout of its text).
-bool InsertAtCaret(RowIndex row, const std::string& taken) {
+bool InsertAtCaret(RowIndex row, const std::string &taken) {
     if (!ReadEditableRow(row))
         return false;
     int index = View.CaretColumn;
@@ -18,32 +21,39 @@ bool InsertAtCaret(RowIndex row, const std::string& taken) {
         BuildNcColumnMap();
         index = NcIndexAtCaret();
     }
-    return InsertTextInRow(row, index, taken);
+    if (!InsertTextInRow(row, index, taken))
+        return false;
+    // Text pasted onto the final row gets a new empty final row after it, as typed text does.
+    if (row == Store.LastRow)
+        EnsureFinalRow(false);
+    return true;
 }
 
 } // namespace
 
 bool PasteCutText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CutText); }
 
-bool PasteCopiedText(RowIndex row) {
-    const BlockMarks& m = BlockBuffer.CopyMarks;
-    // The marks hold character positions with an exclusive end (Copy turned NC-layout
-    // columns into them), so the count is the same with NC Mode on or off.
-    int count = m.End.Column - m.Start.Column;
-    ReadRow(m.Start.Row);
-    int length = LineLength();
-    int start = std::clamp<int>(m.Start.Column, 0, length);
-    count = std::clamp(count, 0, length - start);
-    std::string taken(Store.LineBuffer + start, static_cast<size_t>(count));
-    return InsertAtCaret(row, taken);
-}
+bool PasteCopiedText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CopyText); }
 
 void DeleteTextInRow(RowIndex row) {
+    MarkedBlock block = CurrentBlockInText();
     if (!ReadEditableRow(row))
         return;
-    RemoveFromLine(View.BlockStart.Column, View.BlockEnd.Column - View.BlockStart.Column);
+    RemoveFromLine(block.FromColumn, block.ToColumn - block.FromColumn);
     WriteRow(row);
     Store.Modified = 1;
+}
+
+int ShownColumnOf(RowIndex row, int index) {
+    if (!View.NcMode)
+        return index;
+    if (Store.PendingRow != row)
+        ReadRow(row);
+    BuildNcColumnMap();
+    int length = TextLength(Store.LineBuffer);
+    if (index < std::min(length, 255))
+        return View.NcColumnMap[index];
+    return NcLayoutLength(Store.LineBuffer);
 }
 
 void ClearCopyMarks() {

@@ -9,9 +9,24 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vantor {
 
+
+// What one screen row was last painted with: the file row (kBlankScreenRow past the end of
+// the file, kUnknownScreenRow before anything was painted there), the marked columns
+// [MarkFrom, MarkTo) and the first text column shown.
+constexpr RowIndex kBlankScreenRow = -2;
+constexpr RowIndex kUnknownScreenRow = -3;
+constexpr std::int16_t kWholeRowMarked = 32767;
+
+struct ShownRow {
+    RowIndex Row = kUnknownScreenRow;
+    std::int16_t MarkFrom = 0, MarkTo = 0;
+    int FirstColumn = 0;
+    bool operator==(const ShownRow &) const = default;
+};
 
 struct ViewState {
     int CellWidth = 8;
@@ -26,8 +41,10 @@ struct ViewState {
     std::int16_t CaretColumn = 0;
     int HScrollColumn = 0; // first text column shown (sideways scrolling)
 
-    BlockMark BlockStart, BlockEnd, PaintedBlockStart, PaintedBlockEnd;
+    BlockMark BlockStart, BlockEnd;
     std::int16_t BlockMarking = 0;
+    // The screen rows as last painted; a change of the marks repaints the rows it touches.
+    std::vector<ShownRow> ShownRows;
 
     std::int16_t ColorsEnabled = 1;
     std::int16_t ColorChanges = 0;
@@ -81,7 +98,6 @@ void PlaceCaret();
 void StartBlockAtCaret();
 void ClearBlock();
 void SwapBlockEnds();
-void NcBlockToText();
 CursorKind BeginWaitCursor();
 void EndWaitCursor(CursorKind previous);
 void UpdateScrollRange();
@@ -106,13 +122,51 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM lParam);
 // Puts caret, scroll and mouse state back as after opening a file.
 void ResetCaretForNewFile();
 
-// The rows an NC utility works on: the marked rows, or every row but the final one.
+// ---- the marked block ----------------------------------------------------------------
+enum class BlockKind { None, Rows, InRow };
+
+// The marked block as the screen shows it and as every command takes it (Cut, Copy, Delete,
+// the NC utilities, printing): whole rows in file order, or a run of characters inside one
+// row, whichever way round the marks were made.
+struct MarkedBlock {
+    BlockKind Kind = BlockKind::None;
+    BlockMark Start, End; // Rows: the upper and the lower mark
+    RowIndex FirstRow = -1, LastRow = -1; // Rows: both included; InRow: the row
+    // InRow: the marked columns [FromColumn, ToColumn) as shown (NC layout columns in NC
+    // Mode), or as character positions of the row after InText().
+    int FromColumn = 0, ToColumn = 0;
+    bool HasRow(RowIndex row) const {
+        return Kind != BlockKind::None && FirstRow <= row && row <= LastRow;
+    }
+};
+
+MarkedBlock CurrentBlock();
+// The block with in-row columns turned into character positions of the stored row (NC Mode);
+// reads the block's row, then the current row again.
+MarkedBlock CurrentBlockInText();
+// Whether any row of the block is on screen: only then do the editing commands act on it.
+bool BlockOnScreen(const MarkedBlock &block);
+// The columns of a row that the block marks as the screen shows them: [from, to), the whole
+// row as [0, kWholeRowMarked), nothing as [0, 0).
+void MarkedColumns(const MarkedBlock &block, RowIndex row, std::int16_t *from, std::int16_t *to);
+// One past the last row that can hold text: the final row counts once it has text.
+RowIndex TextRowsEnd();
+// The rows an NC utility works on: the marked rows, or every row with text.
 RowRange UtilityRowRange();
+// After each message: the caret's row on screen, the marks shown as they are, the caret at
+// its cell.
+void SettleView(WindowId window);
+// Keeps the caret's row on screen after the view got fewer rows (a smaller window).
+void FitCaretToView(WindowId window);
 // ---- text within a row and the block buffer --------------------------------------------
 // Return false (after a beep) when the row would grow too long.
 bool PasteCutText(RowIndex row);
 bool PasteCopiedText(RowIndex row);
+// Removes the block's characters (character positions in NC Mode too) from the row.
 void DeleteTextInRow(RowIndex row);
+// The screen column of a row's character: the index itself, or its NC layout column; past
+// the text, the end of the text as shown.
+int ShownColumnOf(RowIndex row, int index);
 // Also ends the marking of a block and shows the caret.
 void ClearCopyMarks();
 // ---- move to row or line number -------------------------------------------------------

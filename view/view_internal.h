@@ -41,11 +41,18 @@ bool KeepCaretInView(WindowId window);
 // mark always has a screen row.
 void SyncMarkScreenRows();
 
-// Sets the scroll bar's position from the view.
+// Sets the scroll bars' positions from the view.
 void ShowScrollPos();
+// After a line scroll onto a page boundary the bar shows the page of the top row.
+void ShowTopRowPage();
 
 // Edit position: the caret column, or in NC mode the stored index under the caret.
 int EditPosition();
+
+// The record of what a screen row shows, grown as needed; and what it should show for a
+// file row with the block as it is.
+ShownRow &ShownAt(int screenRow);
+ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row);
 
 // Pixel column of a text column, taking sideways scrolling into account.
 inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }

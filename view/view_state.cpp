@@ -63,39 +63,12 @@ void ClearBlock() {
     SetCaretVisible(true);
     View.BlockStart.Clear();
     View.BlockEnd.Clear();
-    View.PaintedBlockStart.Clear();
-    View.PaintedBlockEnd.Clear();
 }
 
 void SwapBlockEnds() {
     View.BlockMarking = 1;
     SetCaretVisible(false);
     std::swap(View.BlockStart, View.BlockEnd);
-}
-
-namespace {
-// The first stored character shown at or after a layout column: a mark column of the NC
-// layout becomes the stored index of the same character, so the stored block holds exactly
-// the characters that were shown marked.
-std::int16_t StoredIndexOfLayoutColumn(std::int16_t column) {
-    if (column < 0)
-        return column;
-    int length = TextLength(Store.LineBuffer);
-    for (int i = 0; i < length; ++i)
-        if (View.NcColumnMap[i] >= column)
-            return S16(i);
-    return S16(length);
-}
-} // namespace
-
-void NcBlockToText() {
-    if (View.BlockStart.Row < 0)
-        return;
-    ReadRow(View.BlockStart.Row);
-    BuildNcColumnMap();
-    View.BlockStart.Column = StoredIndexOfLayoutColumn(View.BlockStart.Column);
-    View.BlockEnd.Column = StoredIndexOfLayoutColumn(View.BlockEnd.Column);
-    ReadRow(View.CurrentRow);
 }
 
 // ---- wait cursor -----------------------------------------------------------------------
@@ -194,6 +167,17 @@ void SyncMarkScreenRows() {
 void ShowScrollPos() {
     View.ScrollPos = CurrentScrollPos();
     Plat().SetScrollPos(View.ScrollPos, true);
+    int columns = std::max<int>(1, View.ScreenColumns);
+    Plat().SetHScrollRange(std::max(0, kLastTextColumn + 1 - columns), columns);
+    Plat().SetHScrollPos(View.HScrollColumn);
+}
+
+void ShowTopRowPage() {
+    int pageRows = std::max<int>(1, View.LastScreenRow);
+    if (ScrollCapped() || TopRow() % pageRows != 0)
+        return;
+    View.ScrollPos = TopRow() / pageRows;
+    Plat().SetScrollPos(View.ScrollPos, true);
 }
 
 bool KeepCaretInView(WindowId window) {
@@ -230,26 +214,6 @@ void ShowCaretPosition() {
     Plat().SetStatusField(STATUS_OVR, View.OverwriteMode ? " OVR" : "    ");
     Plat().SetStatusField(STATUS_ROW, std::to_string(View.CurrentRow + 1));
     Plat().SetStatusField(STATUS_COLUMN, std::to_string(View.CaretColumn + 1));
-}
-
-RowRange UtilityRowRange() {
-    RowRange range;
-    if (!View.BlockStart.IsSet()) {
-        range.first = 0;
-        range.end = Store.LastRow;
-        return range;
-    }
-    range.first = View.BlockStart.Row;
-    range.end = View.BlockEnd.Row + 1; // a block inside one row has no end row: empty
-    if (View.BlockEnd.Row >= 0 && View.BlockEnd.Row < View.BlockStart.Row) {
-        range.first = View.BlockEnd.Row;
-        range.end = View.BlockStart.Row + 1;
-    }
-    if (range.first < 0)
-        range.first = 0;
-    if (range.end > Store.LastRow + 1)
-        range.end = Store.LastRow + 1;
-    return range;
 }
 
 } // namespace vantor

@@ -3,6 +3,8 @@
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 // ---- dialogs ---------------------------------------------------------------------------
@@ -65,6 +67,41 @@ void HeadlessDialog::Click(int controlId) {
     proc_(*this, WM_COMMAND, static_cast<WPARAM>(controlId), 0);
 }
 
+namespace {
+
+// The letter after a single '&' in a control's text, or 0.
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+} // namespace
+
+bool HeadlessDialog::PressAlt(char letter) {
+    for (const ControlTemplate& c : template_.controls) {
+        if (Upper(MnemonicOf(c.text)) != Upper(letter) || !enabled_[c.id])
+            continue;
+        if (c.kind == ControlKind::CheckBox)
+            checks_[c.id] = !GetCheck(c.id);
+        else if (c.kind != ControlKind::Button && c.kind != ControlKind::DefaultButton &&
+                 c.kind != ControlKind::RadioButton)
+            continue;
+        if (c.kind == ControlKind::RadioButton)
+            checks_[c.id] = true;
+        Click(c.id);
+        return true;
+    }
+    return false;
+}
+
 void HeadlessDialog::PressEnter() {
     for (const ControlTemplate& c : template_.controls)
         if (c.kind == ControlKind::DefaultButton)
@@ -73,6 +110,56 @@ void HeadlessDialog::PressEnter() {
 }
 
 void HeadlessDialog::PressEscape() { Click(IDCANCEL); }
+
+void HeadlessDialog::Invalidate(int controlId) {
+    areas_[controlId].clear();
+    int outer = painting_;
+    painting_ = controlId;
+    proc_(*this, WM_PAINT, static_cast<WPARAM>(controlId), 0);
+    painting_ = outer;
+}
+
+void HeadlessDialog::Repaint() {
+    for (const ControlTemplate& c : template_.controls)
+        if (c.kind == ControlKind::OwnerDraw)
+            Invalidate(c.id);
+}
+
+void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text,
+                              Color textColor, Color background) {
+    if (controlId != painting_) {
+        platform_.failures_.push_back("area " + std::to_string(controlId) +
+                                      " drawn outside its WM_PAINT");
+        return;
+    }
+    if (x < 0 || y < 0)
+        return;
+    int row = y / platform_.cellHeight_, column = x / platform_.cellWidth_;
+    for (size_t i = 0; i < text.size(); ++i)
+        areas_[controlId][{row, column + static_cast<int>(i)}] = {text[i], textColor, background};
+}
+
+const Cell& HeadlessDialog::AreaCell(int controlId, int column, int row) const {
+    static const Cell empty;
+    auto area = areas_.find(controlId);
+    if (area == areas_.end())
+        return empty;
+    auto cell = area->second.find({row, column});
+    return cell == area->second.end() ? empty : cell->second;
+}
+
+std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
+    std::string text;
+    auto area = areas_.find(controlId);
+    if (area != areas_.end())
+        for (const auto& [at, cell] : area->second)
+            if (at.first == row) {
+                text.resize(std::max(text.size(), static_cast<size_t>(at.second) + 1), ' ');
+                text[static_cast<size_t>(at.second)] = cell.ch;
+            }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
 
 void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
     proc_(*this, message, wParam, lParam);
@@ -374,6 +461,8 @@ std::vector<std::string> HeadlessPlatform::Failures() const {
         all.push_back("scripted file dialog not shown: " + f);
     for (const ScriptedDialog& d : dialogScript_)
         all.push_back("scripted dialog not shown: " + std::to_string(d.resourceId));
+    if (!printScript_.empty())
+        all.push_back("scripted print dialog not shown");
     return all;
 }
 

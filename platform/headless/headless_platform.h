@@ -58,14 +58,21 @@ class HeadlessDialog : public DialogView {
     void SetListSelection(int controlId, int index) override;
     void SetTimer(int timerId, int milliseconds) override { timers_[timerId] = milliseconds; }
     void KillTimer(int timerId) override { timers_.erase(timerId); }
+    void Invalidate(int controlId) override;
+    void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                  Color background) override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
     void Clear(int controlId) { texts_[controlId].clear(); }
     void Tick(int controlId, bool on = true);
     void Click(int controlId);
+    // Alt with a letter: the control whose mnemonic it is acts as when clicked (a check box
+    // toggles). False when no control has that mnemonic.
+    bool PressAlt(char letter);
     void PressEnter(); // the default button
     void PressEscape();
+    void Repaint(); // the dialog uncovered: its owner-drawn areas are painted again
     void Send(unsigned message, WPARAM wParam, LPARAM lParam);
     // The user picks entry `index` of a list (LBN_SELCHANGE goes to the procedure).
     void SelectListItem(int controlId, int index);
@@ -81,6 +88,9 @@ class HeadlessDialog : public DialogView {
     const DialogTemplate& Template() const { return template_; }
     std::vector<std::string> ListItems(int controlId) const;
     bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
+    // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
+    const Cell& AreaCell(int controlId, int column, int row) const;
+    std::string AreaRowText(int controlId, int row) const; // without trailing blanks
 
   private:
     const DialogTemplate& template_;
@@ -91,10 +101,32 @@ class HeadlessDialog : public DialogView {
     std::map<int, bool> enabled_;
     std::map<int, std::vector<std::string>> lists_;
     std::map<int, int> selections_;
+    std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
+    int painting_ = -1;
     std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;
     int endCode_ = 0;
+};
+
+// A page of a printed document: the lines in the order they were drawn.
+struct PrintedLine {
+    int x = 0, y = 0; // device units, y the top of the line
+    int points = 0;   // the font's point size
+    std::string text;
+};
+
+struct PrintedDocument {
+    std::string name;
+    std::string target; // "pdf:" + file, or the printer's name
+    std::vector<std::vector<PrintedLine>> pages;
+    bool ended = false, aborted = false;
+};
+
+struct ScriptedPrintDialog {
+    bool chosen = true;
+    bool selection = false;
+    std::string printer; // the printer chosen; empty: the default printer
 };
 
 class HeadlessPlatform : public Platform {
@@ -111,6 +143,7 @@ class HeadlessPlatform : public Platform {
     Rect ClientRect() const override { return {0, 0, width_, height_}; }
     Rect ClientRectOnScreen() const override;
     Point CursorOnScreen() const override { return cursor_; }
+    void SetWindowTitle(const std::string& title) override { title_ = title; }
     void BeginDraw() override { ++drawDepth_; }
     void EndDraw() override { --drawDepth_; }
     int FontCellWidth() const override { return cellWidth_; }
@@ -123,6 +156,8 @@ class HeadlessPlatform : public Platform {
     void HideCaret() override { --caretShowCount_; }
     void SetScrollRange(int low, int high, bool) override { scrollLow_ = low, scrollHigh_ = high; }
     void SetScrollPos(int pos, bool) override { scrollPos_ = pos; }
+    void SetHScrollRange(int high, int page) override { hScrollHigh_ = high, hScrollPage_ = page; }
+    void SetHScrollPos(int pos) override { hScrollPos_ = pos; }
     void EnableMenuItem(int id, bool enabled) override { menuEnabled_[id] = enabled; }
     void CheckMenuItem(int id, bool checked) override { menuChecked_[id] = checked; }
     bool IsMenuItemEnabled(int id) const override;
@@ -140,6 +175,16 @@ class HeadlessPlatform : public Platform {
     FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
     int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
     void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) override;
+    std::string DefaultPrinterName() override { return defaultPrinter_; }
+    int StartPrintDocument(const PrintJobRequest& request) override;
+    Rect PrintableArea() const override { return {0, 0, printWidth_, printHeight_}; }
+    bool SelectPrinterFont(int points, PrinterFont* font) override;
+    void PrintText(int x, int y, std::string_view text) override;
+    void NewPrinterPage() override;
+    bool EndPrintDocument() override;
+    void AbortPrintDocument() override;
+    void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override { return runningEditor_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
@@ -166,6 +211,17 @@ class HeadlessPlatform : public Platform {
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
 
+    // The printer: a page of width x height device units at 600 dots an inch (a font of p
+    // points is 10p high and 5p wide), its default printer's name (empty: none), the next
+    // print dialog's answer, a start that fails with a code, an end that fails, and what runs
+    // while a document lets waiting messages through.
+    void SetPrintableArea(int width, int height) { printWidth_ = width, printHeight_ = height; }
+    void SetDefaultPrinter(const std::string& name) { defaultPrinter_ = name; }
+    void ExpectPrintDialog(ScriptedPrintDialog answer) { printScript_.push_back(answer); }
+    void FailNextPrintStart(int code) { failPrintStart_ = code; }
+    void FailNextPrintEnd() { failPrintEnd_ = true; }
+    void WhilePrinting(std::function<void()> pending) { whilePrinting_ = std::move(pending); }
+
     // ---- what a test reads --------------------------------------------------------------
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
@@ -177,6 +233,10 @@ class HeadlessPlatform : public Platform {
     bool CaretVisible() const { return caretExists_ && caretShowCount_ > 0; }
     int ScrollHigh() const { return scrollHigh_; }
     int ScrollPosition() const { return scrollPos_; }
+    int HScrollHigh() const { return hScrollHigh_; }
+    int HScrollPage() const { return hScrollPage_; }
+    int HScrollPosition() const { return hScrollPos_; }
+    const std::string& WindowTitle() const { return title_; }
     CursorKind Cursor() const { return cursorKind_; }
     int Beeps() const { return beeps_; }
     bool Captured() const { return captured_; }
@@ -196,6 +256,10 @@ class HeadlessPlatform : public Platform {
         int section;
     };
     const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
+    const std::vector<PrintDialogRequest>& PrintDialogs() const { return printRequests_; }
+    const std::vector<PrintedDocument>& PrintedDocuments() const { return printed_; }
+    bool PrintDocumentOpen() const { return printOpen_; }
+    int PendingMessagePasses() const { return pendingPasses_; }
     // Everything asked that no script answered, and scripts left unused.
     std::vector<std::string> Failures() const;
     void ClearFailures() { failures_.clear(); }
@@ -213,6 +277,8 @@ class HeadlessPlatform : public Platform {
     bool caretExists_ = false;
     int caretShowCount_ = 0, caretX_ = 0, caretY_ = 0;
     int scrollLow_ = 0, scrollHigh_ = 0, scrollPos_ = 0;
+    int hScrollHigh_ = 0, hScrollPage_ = 1, hScrollPos_ = 0;
+    std::string title_;
     std::map<int, bool> menuEnabled_, menuChecked_;
     std::map<int, std::string> status_;
     std::set<int> keysDown_;
@@ -233,6 +299,18 @@ class HeadlessPlatform : public Platform {
     int activations_ = 0;
     bool quit_ = false;
     int quitCode_ = 0;
+    int printWidth_ = 4250, printHeight_ = 6300;
+    std::string defaultPrinter_ = "Headless Printer";
+    std::deque<ScriptedPrintDialog> printScript_;
+    std::vector<PrintDialogRequest> printRequests_;
+    std::string chosenPrinter_; // the last print dialog's choice, until the document ends
+    std::vector<PrintedDocument> printed_;
+    bool printOpen_ = false;
+    int printPoints_ = 0;
+    int failPrintStart_ = PRINTER_OK;
+    bool failPrintEnd_ = false;
+    std::function<void()> whilePrinting_;
+    int pendingPasses_ = 0;
     std::vector<std::string> failures_;
 };
 

@@ -1,4 +1,5 @@
 // The help viewer: a window with the help document, Contents, Back, Forward and Close.
+#include "platform/install_paths.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_support.h"
 
@@ -34,6 +35,9 @@ QString HelpDocumentFor(const std::string &helpFile) {
     const QString given = ToQString(helpFile);
     if (!given.isEmpty() && QFileInfo(given).isFile() && IsHtmlDocument(given))
         return QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
+    const QString installed = ToQString(ShippedHelpDocument());
+    if (!installed.isEmpty())
+        return QUrl::fromLocalFile(installed).toString();
     const QString besideProgram =
         QCoreApplication::applicationDirPath() + "/help/" + QString::fromLatin1(kShippedName);
     if (QFileInfo(besideProgram).isFile())

@@ -3,6 +3,7 @@
 #include "platform/key_translation.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_support.h"
+#include "platform/status_line.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,9 +40,7 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     cellWidth_ = std::max(1, fm.averageCharWidth());
     cellHeight_ = std::max(1, fm.height());
     ascent_ = fm.ascent();
-    // A run can be drawn in one call only when the font really advances one cell per character.
-    fixedPitch_ = fm.horizontalAdvance(QString(80, QLatin1Char('W'))) == 80 * cellWidth_ &&
-                  fm.horizontalAdvance(QString(80, QLatin1Char('i'))) == 80 * cellWidth_;
+    BuildGlyphTable();
     caretWidth_ = std::max(1, cellWidth_ - 6);
     caretHeight_ = cellHeight_;
     setObjectName("textView");
@@ -61,36 +60,74 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     });
 }
 
-void TextView::BeginDraw() { ++drawDepth_; }
+void TextView::BuildGlyphTable() {
+    rawFont_ = QRawFont::fromFont(font_);
+    for (int c = 0; c < 256; ++c) {
+        if (c <= ' ' || c == 127 || (c >= 0x80 && c < 0xA0))
+            continue; // nothing to draw
+        QList<quint32> glyphs = rawFont_.isValid()
+                                    ? rawFont_.glyphIndexesForString(QString(QChar(c)))
+                                    : QList<quint32>();
+        if (glyphs.size() == 1 && glyphs[0] != 0)
+            glyphOf_[c] = glyphs[0];
+        else
+            drawnAsText_[c] = true;
+    }
+    glyphRun_.setRawFont(rawFont_);
+}
+
+void TextView::BeginDraw() {
+    if (drawDepth_++ == 0)
+        painter_.begin(&image_);
+}
 
 void TextView::EndDraw() {
-    if (drawDepth_ > 0)
-        --drawDepth_;
-    if (drawDepth_ == 0 && !dirty_.isEmpty()) {
-        update(dirty_);
-        dirty_ = QRect();
+    if (drawDepth_ == 0)
+        return;
+    if (--drawDepth_ == 0) {
+        painter_.end();
+        if (!dirty_.isEmpty()) {
+            update(dirty_);
+            dirty_ = QRect();
+        }
     }
+}
+
+void TextView::DrawGlyphs(int x, int y, std::string_view text) {
+    runGlyphs_.clear();
+    runPositions_.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int left = x + static_cast<int>(i) * cellWidth_;
+        if (drawnAsText_[c]) {
+            painter_.setFont(font_);
+            painter_.drawText(left, y + ascent_, QString(QChar(c)));
+        } else if (glyphOf_[c] != 0) {
+            runGlyphs_.push_back(glyphOf_[c]);
+            runPositions_.emplace_back(left, y + ascent_);
+        }
+    }
+    if (runGlyphs_.empty())
+        return;
+    glyphRun_.setRawData(runGlyphs_.data(), runPositions_.data(),
+                         static_cast<int>(runGlyphs_.size()));
+    painter_.drawGlyphRun(QPointF(0, 0), glyphRun_);
 }
 
 void TextView::DrawText(int x, int y, std::string_view text, Color textColor, Color background) {
     if (text.empty())
         return;
     const QRect cells(x, y, cellWidth_ * static_cast<int>(text.size()), cellHeight_);
-    QPainter p(&image_);
-    p.fillRect(cells, ToQColor(background));
-    p.setFont(font_);
-    p.setPen(ToQColor(textColor));
-    // The view shows the bytes of the file, one cell each.
-    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    if (fixedPitch_) {
-        p.drawText(x, y + ascent_, s);
-    } else {
-        for (qsizetype i = 0; i < s.size(); ++i)
-            p.drawText(x + static_cast<int>(i) * cellWidth_, y + ascent_, QString(s.at(i)));
-    }
-    p.end();
+    const bool alone = drawDepth_ == 0;
+    if (alone)
+        painter_.begin(&image_);
+    painter_.fillRect(cells, ToQColor(background));
+    painter_.setPen(ToQColor(textColor));
+    DrawGlyphs(x, y, text);
+    if (alone)
+        painter_.end();
     dirty_ |= cells;
-    if (drawDepth_ == 0) {
+    if (alone) {
         update(dirty_);
         dirty_ = QRect();
     }
@@ -151,7 +188,7 @@ bool TextView::event(QEvent *event) {
 void TextView::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     const QRect r = event->rect();
-    p.fillRect(r, Qt::white);
+    // The image is as large as the widget (it is made anew at each size), so it covers r.
     p.drawImage(r.topLeft(), image_, r);
     if (CaretVisible() && blinkOn_ && r.intersects(CaretRect())) {
         // A solid caret inverts the cells under it.
@@ -162,13 +199,16 @@ void TextView::paintEvent(QPaintEvent *event) {
 }
 
 void TextView::resizeEvent(QResizeEvent *) {
+    // The editor paints the whole grid again after a size change; what lies below its last
+    // row stays white, not rows left from a taller window.
     if (size() != image_.size()) {
-        QImage bigger(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        bigger.fill(Qt::white);
-        QPainter p(&bigger);
-        p.drawImage(0, 0, image_);
-        p.end();
-        image_ = bigger;
+        const bool drawing = painter_.isActive();
+        if (drawing)
+            painter_.end();
+        image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        image_.fill(Qt::white);
+        if (drawing)
+            painter_.begin(&image_);
     }
     platform_.Send(WM_SIZE, 0, MakeLParam(width(), height()));
 }
@@ -263,20 +303,19 @@ void TextView::focusOutEvent(QFocusEvent *event) {
 
 // ---- status bar ------------------------------------------------------------------------
 
-StatusBar::StatusBar(QWidget *parent) : QWidget(parent) {
+StatusBar::StatusBar(QWidget *parent) : QWidget(parent), du_(font()) {
     setObjectName("statusBar");
     setAutoFillBackground(true);
     const DialogTemplate *t = FindDialogTemplate(IDD_STATUS_LINE);
     if (!t)
         return;
-    DialogUnits du(font());
-    barHeight_ = du.Y(t->height);
+    barHeight_ = rowHeight_ = du_.Y(t->height);
+    int right = 0;
     for (const ControlTemplate &c : t->controls) {
         auto *label = new QLabel(this);
         label->setObjectName(QString("statusField%1").arg(c.id));
-        label->setGeometry(du.X(c.x), du.Y(c.y), du.X(c.width), du.Y(c.height));
         if (c.kind == ControlKind::Icon) {
-            label->setPixmap(IconPixmap(c.text, label->size()));
+            label->setPixmap(IconPixmap(c.text, QSize(du_.X(c.width), du_.Y(c.height))));
             label->setAlignment(Qt::AlignCenter);
         } else {
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -284,14 +323,22 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent) {
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             label->setIndent(3);
         }
-        labels_[c.id] = label;
+        if (fields_.empty())
+            leftMargin_ = c.x;
+        fields_.push_back({c.id, label, fields_.empty() ? 0 : c.x - right, c.width, c.y, c.height});
+        right = c.x + c.width;
     }
+    rightMargin_ = t->width - right;
+    LayOut(du_.X(t->width));
 }
 
 void StatusBar::SetField(int id, const std::string &text) {
     texts_[id] = text;
     if (QLabel *label = Label(id))
         label->setText(ToQString(text));
+    // The title field grows to show a title whole.
+    if (id == STATUS_TITLE && onLayoutChange)
+        onLayoutChange();
 }
 
 std::string StatusBar::Field(int id) const {
@@ -300,8 +347,78 @@ std::string StatusBar::Field(int id) const {
 }
 
 QLabel *StatusBar::Label(int id) const {
-    auto it = labels_.find(id);
-    return it == labels_.end() ? nullptr : it->second;
+    for (const Slot &f : fields_)
+        if (f.id == id)
+            return f.label;
+    return nullptr;
+}
+
+// At least the template's width, and wide enough for the text the field can hold: the
+// title as it is, a row number of ten digits, a column of three, " OVR".
+int StatusBar::NeededWidth(const Slot &f) const {
+    int natural = du_.X(f.width);
+    QFontMetrics fm(f.label->font());
+    QString widest;
+    switch (f.id) {
+    case STATUS_TITLE: widest = ToQString(Field(STATUS_TITLE)); break;
+    case STATUS_OVR: widest = QStringLiteral(" OVR"); break;
+    case STATUS_ROW: widest = QStringLiteral("2147483647"); break;
+    case STATUS_COLUMN: widest = QStringLiteral("256"); break;
+    default: return natural;
+    }
+    // The sunken frame, the indent before the text and a little room after it.
+    const int padding = 2 * f.label->frameWidth() + f.label->indent() + 4;
+    return std::max(natural, fm.horizontalAdvance(widest) + padding);
+}
+
+// The message field may shrink to the longest of the status messages.
+int StatusBar::MessageMinimum() const {
+    QFontMetrics fm(fields_.front().label->font());
+    int widest = 0;
+    for (int code = 1; code <= 21; ++code)
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(StatusMessageText(code))));
+    const QLabel *label = fields_.front().label;
+    return widest + 2 * label->frameWidth() + label->indent() + 4;
+}
+
+// The title, OVR, row, column and icon fields with the gaps between them.
+int StatusBar::RightGroupWidth() const {
+    int width = 0;
+    for (size_t i = 1; i < fields_.size(); ++i)
+        width += (i > 1 ? du_.X(fields_[i].gapBefore) : 0) + NeededWidth(fields_[i]);
+    return width;
+}
+
+int StatusBar::MinimumWidth() const {
+    if (fields_.empty())
+        return 0;
+    int margins = du_.X(leftMargin_) + du_.X(rightMargin_);
+    return margins + std::max(MessageMinimum(), RightGroupWidth());
+}
+
+int StatusBar::LayOut(int width) {
+    if (fields_.empty())
+        return barHeight_;
+    const int left = du_.X(leftMargin_), right = du_.X(rightMargin_);
+    const int group = RightGroupWidth();
+    const int gap = du_.X(fields_[1].gapBefore);
+    const int roomForMessage = width - left - right - gap - group;
+    const bool oneRow = roomForMessage >= MessageMinimum();
+    const int message = oneRow ? std::min(roomForMessage, du_.X(fields_.front().width))
+                               : std::max(MessageMinimum(), width - left - right);
+    const int secondRow = oneRow ? 0 : rowHeight_;
+    const Slot &first = fields_.front();
+    first.label->setGeometry(left, du_.Y(first.y), message, du_.Y(first.height));
+    int x = oneRow ? left + message : left - gap;
+    for (size_t i = 1; i < fields_.size(); ++i) {
+        const Slot &f = fields_[i];
+        x += du_.X(f.gapBefore);
+        const int w = NeededWidth(f);
+        f.label->setGeometry(x, secondRow + du_.Y(f.y), w, du_.Y(f.height));
+        x += w;
+    }
+    barHeight_ = rowHeight_ + secondRow;
+    return barHeight_;
 }
 
 // ---- main window -----------------------------------------------------------------------
@@ -309,26 +426,37 @@ QLabel *StatusBar::Label(int id) const {
 namespace {
 
 // The client area: the text view with the status bar over its bottom edge (the editor keeps
-// its last rows clear for it) and the scroll bar at the right.
+// its last rows clear for it), the horizontal scroll bar just above the status bar, and the
+// vertical scroll bar at the right. The text view is told a height without the horizontal bar
+// and without a second row of the status bar, so the rows it keeps clear hold both.
 class ClientArea : public QWidget {
   public:
-    ClientArea(QWidget *view, QWidget *scrollBar, StatusBar *status, QWidget *parent)
-        : QWidget(parent), view_(view), scrollBar_(scrollBar), status_(status) {}
+    ClientArea(QWidget *view, QScrollBar *scrollBar, QScrollBar *hScrollBar, StatusBar *status,
+               QWidget *parent)
+        : QWidget(parent), view_(view), scrollBar_(scrollBar), hScrollBar_(hScrollBar),
+          status_(status) {}
 
-  protected:
-    void resizeEvent(QResizeEvent *) override {
+    void LayOut() {
         int barWidth = scrollBar_->sizeHint().width();
         int viewWidth = std::max(1, width() - barWidth);
-        view_->setGeometry(0, 0, viewWidth, height());
+        int statusHeight = status_->LayOut(viewWidth);
+        int hBarHeight = hScrollBar_->sizeHint().height();
+        int extra = hBarHeight + statusHeight - status_->RowHeight();
+        view_->setGeometry(0, 0, viewWidth, std::max(1, height() - extra));
         scrollBar_->setGeometry(viewWidth, 0, barWidth, height());
-        int h = status_->BarHeight();
-        status_->setGeometry(0, height() - h, viewWidth, h);
+        status_->setGeometry(0, height() - statusHeight, viewWidth, statusHeight);
+        hScrollBar_->setGeometry(0, height() - statusHeight - hBarHeight, viewWidth, hBarHeight);
         status_->raise();
+        hScrollBar_->raise();
     }
+
+  protected:
+    void resizeEvent(QResizeEvent *) override { LayOut(); }
 
   private:
     QWidget *view_;
-    QWidget *scrollBar_;
+    QScrollBar *scrollBar_;
+    QScrollBar *hScrollBar_;
     StatusBar *status_;
 };
 
@@ -363,19 +491,50 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     scrollBar_->setTracking(false);
     scrollBar_->installEventFilter(new WheelToView(view_, scrollBar_));
     connect(scrollBar_, &QScrollBar::actionTriggered, this, &MainWindow::OnScrollAction);
+    // The text follows the thumb while it is dragged; the release places it for good.
+    connect(scrollBar_, &QScrollBar::sliderMoved, this,
+            [this](int position) { SendScroll(SB_THUMBTRACK, position); });
     connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] {
         SendScroll(SB_THUMBPOSITION, scrollBar_->sliderPosition());
         SendScroll(SB_ENDSCROLL, 0);
     });
+    hScrollBar_ = new QScrollBar(Qt::Horizontal);
+    hScrollBar_->setObjectName("horizontalScrollBar");
+    hScrollBar_->setFocusPolicy(Qt::NoFocus);
+    hScrollBar_->setRange(0, 0);
+    hScrollBar_->setSingleStep(1);
+    hScrollBar_->setTracking(false);
+    connect(hScrollBar_, &QScrollBar::actionTriggered, this, &MainWindow::OnHScrollAction);
+    connect(hScrollBar_, &QScrollBar::sliderMoved, this, [this](int position) {
+        platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, position), 0);
+    });
+    connect(hScrollBar_, &QScrollBar::sliderReleased, this, [this] {
+        platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, hScrollBar_->sliderPosition()), 0);
+    });
     status_ = new StatusBar(nullptr);
-    auto *client = new ClientArea(view_, scrollBar_, status_, this);
+    auto *client = new ClientArea(view_, scrollBar_, hScrollBar_, status_, this);
+    client_ = client;
     view_->setParent(client);
     scrollBar_->setParent(client);
+    hScrollBar_->setParent(client);
     status_->setParent(client);
+    status_->onLayoutChange = [this, client] {
+        client->LayOut();
+        UpdateMinimumWidth();
+    };
     client->setFocusProxy(view_);
     setCentralWidget(client);
     BuildMenu();
+    UpdateMinimumWidth();
     view_->setFocus();
+}
+
+// The window is never narrower than its status line with every field whole, nor than its
+// menu bar.
+void MainWindow::UpdateMinimumWidth() {
+    int width = std::max(status_->MinimumWidth() + scrollBar_->sizeHint().width(),
+                         menuBar()->sizeHint().width());
+    setMinimumWidth(width);
 }
 
 QAction *MainWindow::Action(int id) const {
@@ -470,6 +629,22 @@ void MainWindow::OnScrollAction(int action) {
     if (action != QAbstractSlider::SliderMove)
         scrollBar_->setSliderPosition(scrollBar_->value());
     SendScroll(code, position);
+}
+
+void MainWindow::OnHScrollAction(int action) {
+    int code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINERIGHT; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINELEFT; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGERIGHT; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGELEFT; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+    }
+    const int position = hScrollBar_->sliderPosition();
+    if (action != QAbstractSlider::SliderMove)
+        hScrollBar_->setSliderPosition(hScrollBar_->value());
+    platform_.Send(WM_HSCROLL, MakeWParam(code, position), 0);
 }
 
 void MainWindow::SendScroll(int code, int position) {

@@ -5,12 +5,17 @@
 #include "platform/platform.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QRawFont>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -70,10 +75,23 @@ class TextView : public QWidget {
     void CaretChanged();
 
     QtPlatform &platform_;
+    // Glyphs of the 256 bytes, looked up once: a run is drawn as glyphs placed one per cell,
+    // never shaped as text. A byte the font has no glyph for is drawn as text (with the font
+    // fallback that brings); control characters and blanks draw nothing.
+    void BuildGlyphTable();
+    void DrawGlyphs(int x, int y, std::string_view text);
+
     QFont font_;
+    QRawFont rawFont_;
+    quint32 glyphOf_[256] = {};
+    bool drawnAsText_[256] = {};
+    std::vector<quint32> runGlyphs_;
+    std::vector<QPointF> runPositions_;
+    QGlyphRun glyphRun_;
     int cellWidth_, cellHeight_, ascent_;
-    bool fixedPitch_;
     QImage image_;
+    // One painter on the image for all the text drawn between BeginDraw and EndDraw.
+    QPainter painter_;
     int drawDepth_ = 0;
     QRect dirty_;
     bool caretExists_ = false;
@@ -84,19 +102,43 @@ class TextView : public QWidget {
     int wheelRemainder_ = 0; // fine-grained wheel turns not yet a whole notch
 };
 
-// The status line: the fields of dialog template 100 at their dialog-unit positions.
+// The status line: the fields of dialog template 100 in their order and sizes. Where the
+// bar is narrower than the template the message field gives up room first; where even that
+// is not enough, the message gets a row of its own above the other five fields. Every field
+// is at least as wide as its text.
 class StatusBar : public QWidget {
   public:
     explicit StatusBar(QWidget *parent);
     void SetField(int id, const std::string &text);
     std::string Field(int id) const;
     QLabel *Label(int id) const;
+    // Lays the fields out for a bar of the given width; returns the bar's height.
+    int LayOut(int width);
     int BarHeight() const { return barHeight_; }
+    // The height of a bar of one row of fields.
+    int RowHeight() const { return rowHeight_; }
+    // The narrowest bar that still shows every field whole.
+    int MinimumWidth() const;
+    // Called when a field's text needs a new layout (the file title).
+    std::function<void()> onLayoutChange;
 
   private:
-    std::map<int, QLabel *> labels_;
+    struct Slot {
+        int id;
+        QLabel *label;
+        int gapBefore; // dialog units to the field before, as in the template
+        int width;     // dialog units
+        int y, height;
+    };
+    int NeededWidth(const Slot &f) const;
+    int RightGroupWidth() const;
+    int MessageMinimum() const;
+
+    DialogUnits du_;
+    std::vector<Slot> fields_; // in template order: the message first
     std::map<int, std::string> texts_;
-    int barHeight_ = 24;
+    int leftMargin_ = 0, rightMargin_ = 0;
+    int barHeight_ = 24, rowHeight_ = 24;
 };
 
 class MainWindow : public QMainWindow {
@@ -105,6 +147,7 @@ class MainWindow : public QMainWindow {
 
     TextView *View() const { return view_; }
     QScrollBar *ScrollBar() const { return scrollBar_; }
+    QScrollBar *HScrollBar() const { return hScrollBar_; }
     StatusBar *Status() const { return status_; }
     QAction *Action(int id) const;
     // Puts back the message the menu help covered (before a chosen command runs).
@@ -118,12 +161,16 @@ class MainWindow : public QMainWindow {
     void ShowMenuHelp(int id);
     void EndMenuHelp();
     void OnScrollAction(int action);
+    void OnHScrollAction(int action);
     void SendScroll(int code, int position);
+    void UpdateMinimumWidth();
 
     QtPlatform &platform_;
     TextView *view_;
     QScrollBar *scrollBar_;
+    QScrollBar *hScrollBar_;
     StatusBar *status_;
+    QWidget *client_;
     std::map<int, QAction *> actions_;
     bool menuHelpActive_ = false;
     std::string savedMessage_;

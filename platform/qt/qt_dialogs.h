@@ -40,7 +40,8 @@ class HelpViewer : public QDialog {
 };
 
 // The document OpenHelp shows: helpFile when it is a help document of ours, else the one
-// shipped with the program (next to the executable, else built into it).
+// installed with the program (PREFIX/share/vantor), else one in help/ next to the
+// executable, else the one built into it.
 QString HelpDocumentFor(const std::string &helpFile);
 
 // The two requests of the channel: hand a file over (message 153), come to the front. Each

@@ -2,6 +2,7 @@
 
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_support.h"
 
 #include <QAction>
@@ -16,11 +17,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace vantor {
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform() : printer_(std::make_unique<QtPrinter>()) {
     // The editor's close sequence decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     for (const MenuPopup &popup : MainMenu())
@@ -30,6 +32,7 @@ QtPlatform::QtPlatform() {
 }
 
 QtPlatform::~QtPlatform() {
+    printer_.reset();
     for (auto &[id, timer] : timers_)
         delete timer;
     delete help_;
@@ -47,6 +50,7 @@ void QtPlatform::NoteKey(int virtualKey, bool down) { keysDown_[virtualKey] = do
 QMainWindow *QtPlatform::Window() const { return window_; }
 QWidget *QtPlatform::TextWidget() const { return window_ ? window_->View() : nullptr; }
 QScrollBar *QtPlatform::ScrollBar() const { return window_ ? window_->ScrollBar() : nullptr; }
+QScrollBar *QtPlatform::HScrollBar() const { return window_ ? window_->HScrollBar() : nullptr; }
 QAction *QtPlatform::MenuAction(int id) const { return window_ ? window_->Action(id) : nullptr; }
 QLabel *QtPlatform::StatusLabel(int fieldId) const {
     return window_ ? window_->Status()->Label(fieldId) : nullptr;
@@ -193,9 +197,28 @@ void QtPlatform::SetScrollRange(int low, int high, bool) {
         window_->ScrollBar()->setRange(low, std::max(low, high));
 }
 
+// While the user holds a thumb the bar follows the mouse; the editor's position for it
+// comes with the release.
 void QtPlatform::SetScrollPos(int pos, bool) {
-    if (window_)
+    if (window_ && !window_->ScrollBar()->isSliderDown())
         window_->ScrollBar()->setValue(pos);
+}
+
+void QtPlatform::SetHScrollRange(int high, int page) {
+    if (!window_)
+        return;
+    window_->HScrollBar()->setRange(0, std::max(0, high));
+    window_->HScrollBar()->setPageStep(std::max(1, page));
+}
+
+void QtPlatform::SetHScrollPos(int pos) {
+    if (window_ && !window_->HScrollBar()->isSliderDown())
+        window_->HScrollBar()->setValue(pos);
+}
+
+void QtPlatform::SetWindowTitle(const std::string &title) {
+    if (window_)
+        window_->setWindowTitle(ToQString(title));
 }
 
 void QtPlatform::EnableMenuItem(int id, bool enabled) {
@@ -310,6 +333,14 @@ void QtPlatform::ReturnFocusTo(QWidget *parent) {
 }
 
 int QtPlatform::MessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+    if (windowless_) {
+        std::fprintf(stderr, "vantor: %s: %s\n", caption.c_str(), text.c_str());
+        switch (flags & MB_BUTTONMASK) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
     QWidget *parent = DialogParent();
     int answer = RunMessageBox(parent, text, caption, flags);
     ReturnFocusTo(parent);
@@ -317,6 +348,8 @@ int QtPlatform::MessageBox(const std::string &text, const std::string &caption, 
 }
 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
+    if (windowless_)
+        return {};
     QWidget *parent = DialogParent();
     FileDialogResult result = RunQtFileDialog(parent, request);
     ReturnFocusTo(parent);
@@ -324,6 +357,8 @@ FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
 }
 
 int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
+    if (windowless_)
+        return -1;
     QWidget *parent = DialogParent();
     int code = RunTemplateDialog(parent, dialog, proc, userData);
     ReturnFocusTo(parent);
@@ -335,6 +370,39 @@ void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int sect
         help_ = new HelpViewer(window_);
     help_->Open(HelpDocumentFor(helpFile), topic, section);
 }
+
+// ---- printer -----------------------------------------------------------------------------
+
+PrintDialogResult QtPlatform::RunPrintDialog(const PrintDialogRequest &request) {
+    if (windowless_)
+        return {};
+    QWidget *parent = DialogParent();
+    PrintDialogResult result = printer_->RunDialog(parent, request);
+    ReturnFocusTo(parent);
+    return result;
+}
+
+std::string QtPlatform::DefaultPrinterName() { return QtPrinter::DefaultPrinterName(); }
+
+int QtPlatform::StartPrintDocument(const PrintJobRequest &request) {
+    return printer_->Start(request);
+}
+
+Rect QtPlatform::PrintableArea() const { return printer_->Area(); }
+
+bool QtPlatform::SelectPrinterFont(int points, PrinterFont *font) {
+    return printer_->SelectFont(points, font);
+}
+
+void QtPlatform::PrintText(int x, int y, std::string_view text) { printer_->Text(x, y, text); }
+
+void QtPlatform::NewPrinterPage() { printer_->NewPage(); }
+
+bool QtPlatform::EndPrintDocument() { return printer_->End(); }
+
+void QtPlatform::AbortPrintDocument() { printer_->Abort(); }
+
+void QtPlatform::ProcessPendingMessages() { printer_->PassMessages(); }
 
 // ---- process -----------------------------------------------------------------------------
 

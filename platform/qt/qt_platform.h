@@ -24,6 +24,7 @@ namespace vantor {
 class HelpViewer;
 class InstanceChannel;
 class MainWindow;
+class QtPrinter;
 class StatusBar;
 class TextView;
 
@@ -43,6 +44,7 @@ class QtPlatform : public Platform {
     Rect ClientRect() const override;
     Rect ClientRectOnScreen() const override;
     Point CursorOnScreen() const override;
+    void SetWindowTitle(const std::string &title) override;
     void BeginDraw() override;
     void EndDraw() override;
     int FontCellWidth() const override;
@@ -55,6 +57,8 @@ class QtPlatform : public Platform {
     void HideCaret() override;
     void SetScrollRange(int low, int high, bool redraw) override;
     void SetScrollPos(int pos, bool redraw) override;
+    void SetHScrollRange(int high, int page) override;
+    void SetHScrollPos(int pos) override;
     void EnableMenuItem(int id, bool enabled) override;
     void CheckMenuItem(int id, bool checked) override;
     bool IsMenuItemEnabled(int id) const override;
@@ -72,12 +76,26 @@ class QtPlatform : public Platform {
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
+    std::string DefaultPrinterName() override;
+    int StartPrintDocument(const PrintJobRequest &request) override;
+    Rect PrintableArea() const override;
+    bool SelectPrinterFont(int points, PrinterFont *font) override;
+    void PrintText(int x, int y, std::string_view text) override;
+    void NewPrinterPage() override;
+    bool EndPrintDocument() override;
+    void AbortPrintDocument() override;
+    void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;
     bool RunningEditorExists() override;
     void ActivateRunningEditor() override;
     void ListenForHandoffs() override;
     void PostQuit(int code) override;
     int Run() override;
+
+    // A job run from the command line has no window: a message box is written to standard
+    // error (and answered No or Cancel), and no dialog is shown.
+    void SetWindowless(bool windowless) { windowless_ = windowless; }
 
     // ---- for the widgets and for tests ----------------------------------------------------
     // Sends a message to the main window procedure (nothing before the window exists).
@@ -90,6 +108,7 @@ class QtPlatform : public Platform {
     QMainWindow *Window() const;
     QWidget *TextWidget() const;
     QScrollBar *ScrollBar() const;
+    QScrollBar *HScrollBar() const;
     QAction *MenuAction(int id) const;
     QLabel *StatusLabel(int fieldId) const;
     QWidget *HelpWindow() const;
@@ -116,6 +135,8 @@ class QtPlatform : public Platform {
     std::map<int, bool> keysDown_;
     QPointer<HelpViewer> help_;
     std::unique_ptr<InstanceChannel> channel_;
+    std::unique_ptr<QtPrinter> printer_;
+    bool windowless_ = false;
     bool running_ = false, quitPosted_ = false;
     int quitCode_ = 0;
 };

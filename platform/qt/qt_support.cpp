@@ -1,6 +1,7 @@
 #include "platform/qt/qt_support.h"
 
-#include <QFile>
+#include "resources/color_resources.h"
+
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -160,35 +161,32 @@ char KeyText(const QKeyEvent &event) {
     return static_cast<char>(c);
 }
 
+// The sizes the program icon is drawn in (resources/icons/vantor-N.png).
+constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(IconPixmap("VANTOR", QSize(size, size)));
+    for (int size : kProgramIconSizes)
+        icon.addFile(QString(":/icons/vantor-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
 QPixmap IconPixmap(const std::string &name, QSize size) {
-    // The colour swatches "COL1".."COL16" of the colour dialog, in exactly these colours.
-    static const Color palette[16] = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x0000FF, 0x000080,
-                                      0x00FFFF, 0x008080, 0x00FF00, 0x008000, 0xFFFF00, 0x808000,
-                                      0xFF0000, 0x800000, 0xFF00FF, 0x800080};
-    QString lower = ToQString(name).toLower();
-    QString file = ":/icons/" + lower + ".xpm";
-    if (QFile::exists(file)) {
-        QPixmap pixmap(file);
-        return pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The colour swatches are drawn, not read from a picture, so that no scaling or colour
+    // table of an image file can shift their colour: inside a black outline, exactly the
+    // palette colour.
+    if (int n = SwatchIconNumber(name)) {
+        QPixmap pixmap(size);
+        pixmap.fill(ToQColor(kSwatchColors[n - 1]));
+        QPainter p(&pixmap);
+        p.setPen(Qt::black);
+        p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+        return pixmap;
     }
+    if (QString::fromStdString(name).compare("VANTOR", Qt::CaseInsensitive) == 0)
+        return ProgramIcon().pixmap(size);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
-    if (lower.startsWith("col")) {
-        int n = lower.mid(3).toInt();
-        if (n >= 1 && n <= 16) {
-            QPainter p(&pixmap);
-            p.fillRect(pixmap.rect(), ToQColor(palette[n - 1]));
-            p.setPen(Qt::black);
-            p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-        }
-    }
     return pixmap;
 }
 

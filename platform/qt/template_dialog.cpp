@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +24,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -94,8 +98,51 @@ QString WithoutMnemonic(const QString &text) {
     return out;
 }
 
+// A push button that shows an icon resource over its face, with a frame that shows plainly
+// where the keyboard focus is. It is never the default button: Enter stays with OK.
+class IconButton : public QPushButton {
+  public:
+    IconButton(const std::string &iconName, QSize size, QWidget *parent) : QPushButton(parent) {
+        setAutoDefault(false);
+        setIconSize(size - QSize(8, 8));
+        setIcon(QIcon(IconPixmap(iconName, iconSize())));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
+// An area the dialog procedure paints: on every repaint it is cleared and the procedure is
+// asked to draw into it.
+class OwnerDrawArea : public QFrame {
+  public:
+    OwnerDrawArea(std::function<void(QPainter &)> paint, QWidget *parent)
+        : QFrame(parent), paint_(std::move(paint)) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override {
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        paint_(p);
+    }
+
+  private:
+    std::function<void(QPainter &)> paint_;
+};
+
 bool TakesFocus(ControlKind kind) {
     switch (kind) {
+    case ControlKind::IconButton:
     case ControlKind::Edit:
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
@@ -246,6 +293,26 @@ class TemplateDialog : public QDialog, public DialogView {
             it->second->stop();
     }
 
+    void Invalidate(int id) override {
+        if (QWidget *w = Control(id); w && paintingArea_ != id)
+            w->update();
+    }
+
+    void DrawText(int id, int x, int y, std::string_view text, Color textColor,
+                  Color background) override {
+        if (id != paintingArea_ || !painter_ || text.empty())
+            return;
+        QFontMetrics fm(fixedFont_);
+        const int width = std::max(1, fm.averageCharWidth());
+        painter_->setFont(fixedFont_);
+        painter_->fillRect(QRect(x, y, width * static_cast<int>(text.size()), fm.height()),
+                           ToQColor(background));
+        painter_->setPen(ToQColor(textColor));
+        for (size_t i = 0; i < text.size(); ++i)
+            painter_->drawText(x + static_cast<int>(i) * width, y + fm.ascent(),
+                               QString(QLatin1Char(text[i])));
+    }
+
   protected:
     // Esc and the window's close button: the procedure decides, as for a Cancel button.
     void reject() override { Command(IDCANCEL); }
@@ -305,6 +372,16 @@ class TemplateDialog : public QDialog, public DialogView {
     void Command(int id) {
         if (!ended_)
             proc_(*this, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    }
+
+    void PaintArea(int id, QPainter &painter) {
+        if (ended_)
+            return;
+        painter_ = &painter;
+        paintingArea_ = id;
+        proc_(*this, WM_PAINT, static_cast<WPARAM>(id), 0);
+        paintingArea_ = -1;
+        painter_ = nullptr;
     }
 
     bool HasDefaultButton() const {
@@ -390,6 +467,12 @@ class TemplateDialog : public QDialog, public DialogView {
                 w = list;
                 break;
             }
+            case ControlKind::IconButton: {
+                auto *button = new IconButton(c.text, r.size(), this);
+                connect(button, &QPushButton::clicked, this, [this, id = c.id] { Command(id); });
+                w = button;
+                break;
+            }
             case ControlKind::Icon: {
                 auto *icon = new QLabel(this);
                 icon->setPixmap(IconPixmap(c.text, r.size()));
@@ -397,12 +480,10 @@ class TemplateDialog : public QDialog, public DialogView {
                 w = icon;
                 break;
             }
-            case ControlKind::OwnerDraw: {
-                auto *area = new QFrame(this);
-                area->setFrameStyle(QFrame::Box | QFrame::Plain);
-                w = area;
+            case ControlKind::OwnerDraw:
+                w = new OwnerDrawArea(
+                    [this, id = c.id](QPainter &p) { PaintArea(id, p); }, this);
                 break;
-            }
             case ControlKind::StatusField: {
                 auto *field = new QLabel(text, this);
                 field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -412,9 +493,14 @@ class TemplateDialog : public QDialog, public DialogView {
             }
             w->setGeometry(r);
             w->setObjectName(QString("control%1").arg(c.id));
+            if (!c.accessibleName.empty())
+                w->setAccessibleName(ToQString(c.accessibleName));
+            if (!c.toolTip.empty())
+                w->setToolTip(ToQString(c.toolTip));
             if (c.id != -1 && !controls_.count(c.id))
                 controls_[c.id] = w;
-            if (c.kind != ControlKind::Edit && c.kind != ControlKind::ListBox)
+            if (c.kind != ControlKind::Edit && c.kind != ControlKind::ListBox &&
+                c.kind != ControlKind::IconButton)
                 texts_[c.id] = c.text;
             if (TakesFocus(c.kind))
                 focusOrder_.push_back(w);
@@ -458,6 +544,9 @@ class TemplateDialog : public QDialog, public DialogView {
     std::map<int, std::string> texts_;
     std::vector<QWidget *> focusOrder_;
     QWidget *initialFocus_ = nullptr;
+    QFont fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QPainter *painter_ = nullptr;
+    int paintingArea_ = -1;
     std::map<int, QTimer *> timers_;
     std::map<int, bool> timerRuns_;
     int quietSelection_ = 0;

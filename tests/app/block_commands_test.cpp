@@ -97,11 +97,11 @@ TEST_F(BlockCommandsTest, CopyAfterCutPastesTheCopy) {
     EXPECT_EQ(ed.StoreRow(1), before[4]);
 }
 
-TEST_F(BlockCommandsTest, CopyInsideARowPastesTheRowAsItIsThen) {
+TEST_F(BlockCommandsTest, CopyInsideARowPastesTheCharactersAsTheyWereCopied) {
     ed.Open("N10 G01 X1.5\nN20 Y2.\n");
     MarkInRow(0, 8, 12); // "X1.5"
     ed.Command(IDM_COPY);
-    // Change the copied row, then paste: the pasted characters are read now.
+    // Change the copied row, then paste: the pasted characters are those that were copied.
     ed.Key(VK_END);
     for (int i = 0; i < 4; ++i)
         ed.Key(VK_LEFT);
@@ -110,7 +110,7 @@ TEST_F(BlockCommandsTest, CopyInsideARowPastesTheRowAsItIsThen) {
     ed.Key(VK_HOME);
     ed.Command(IDM_PASTE);
     EXPECT_EQ(ed.StoreRow(0), "N10 G01 ZX1.5");
-    EXPECT_EQ(ed.StoreRow(1), "ZX1.N20 Y2.");
+    EXPECT_EQ(ed.StoreRow(1), "X1.5N20 Y2.");
 }
 
 TEST_F(BlockCommandsTest, CutInsideARowAndPasteElsewhere) {

@@ -99,34 +99,62 @@ TEST_F(StartupTest, WorkDirFollowsTmpdir) {
         unsetenv("TMPDIR");
 }
 
-TEST_F(StartupTest, MissingSettingsFileIsCreatedAsZeros) {
+TEST_F(StartupTest, MissingSettingsFileIsCreatedWithTheDefaultColours) {
     ed.Start();
     std::string image = EditorSession::ReadFile(ed.home + "/VTED.INI");
-    EXPECT_EQ(image, std::string(2224, '\0'));
+    ASSERT_EQ(image.size(), 2224u);
+    EXPECT_EQ(image.substr(224), std::string(2000, '\0'));
+    // Records of 8 bytes: colour 0x00BBGGRR and flag, little-endian; reserved bits 0.
+    auto record = [&](int entry) { return image.substr(static_cast<size_t>(entry) * 8, 8); };
+    EXPECT_EQ(record('G' - 'A'), std::string("\0\0\xFF\0\1\0\0\0", 8)); // blue
+    EXPECT_EQ(record(kEditChangeClass), std::string("\xFF\0\0\0\1\0\0\0", 8)); // red
+    EXPECT_EQ(record('A' - 'A'), std::string(8, '\0'));
+    std::set<std::uint32_t> colors;
+    for (char letter : std::string("GMNXYZIJKFST")) {
+        const ColorRecord& r = ColorTable[letter - 'A'];
+        EXPECT_NE(r.Color, 0u) << letter;
+        EXPECT_EQ(r.IncludeNumbers, 1) << letter;
+        colors.insert(r.Color);
+        // Readable on white: no channel mix as light as the light grey swatch.
+        int light = static_cast<int>((r.Color & 0xFF) + (r.Color >> 8 & 0xFF) + (r.Color >> 16));
+        EXPECT_LT(light, 3 * 0xC0) << letter;
+    }
+    colors.insert(ColorTable[kCommentClass].Color);
+    colors.insert(ColorTable[kEditChangeClass].Color);
+    EXPECT_EQ(colors.size(), 14u) << "each of them in a colour of its own";
+    // What was written is what the editor shows.
+    LoadSettings();
+    EXPECT_EQ(ColorTable['G' - 'A'].Color, 0xFF0000u);
 }
 
 TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
-    // A long file: colours from the first 224 bytes, reserved bytes kept, the tail ignored.
+    // A long file: colours from the first 224 bytes, reserved bytes and the tail kept.
     std::string image(2300, '\0');
     image[0] = 0x11, image[1] = 0x22, image[2] = 0x33; // letter A: 0x00332211
     image[4] = 1;                                        // include numbers
-    for (int i = 224; i < 2224; ++i)
+    for (int i = 224; i < 2300; ++i)
         image[static_cast<size_t>(i)] = static_cast<char>(i * 7);
     ed.WriteFile("VTED.INI", image);
     ed.Start();
     EXPECT_EQ(ColorTable[0].Color, 0x332211u);
     EXPECT_EQ(ColorTable[0].IncludeNumbers, 1);
     ColorTable[25].Color = 0x0000FF; // Z red
-    SaveSettings();
+    ASSERT_EQ(SaveSettings(), 0);
     std::string written = EditorSession::ReadFile(ed.home + "/VTED.INI");
-    ASSERT_EQ(written.size(), 2224u);
-    EXPECT_EQ(written.substr(224), image.substr(224, 2000));
+    ASSERT_EQ(written.size(), 2300u);
+    EXPECT_EQ(written.substr(224), image.substr(224));
     EXPECT_EQ(static_cast<unsigned char>(written[25 * 8]), 0xFF);
 
-    // A short file fills the image from its start.
-    ed.WriteFile("VTED.INI", std::string("\x44\x00\x00\x00", 4));
+    // A short file gives black for the records it lacks, whatever was loaded before.
+    ed.WriteFile("VTED.INI", std::string("\x44\x00\x00\x00\x01\x00\x00\x00\x55", 9));
     LoadSettings();
     EXPECT_EQ(ColorTable[0].Color, 0x44u);
+    EXPECT_EQ(ColorTable[0].IncludeNumbers, 1);
+    EXPECT_EQ(ColorTable[1].Color, 0u) << "a record cut short is black";
+    EXPECT_EQ(ColorTable[25].Color, 0u);
+    ASSERT_EQ(SaveSettings(), 0);
+    written = EditorSession::ReadFile(ed.home + "/VTED.INI");
+    EXPECT_EQ(written, std::string("\x44\0\0\0\1\0\0\0", 8) + std::string(2216, '\0'));
 }
 
 TEST_F(StartupTest, ExitRemovesOnlyThisInstancesFiles) {

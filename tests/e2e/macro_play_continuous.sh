@@ -46,7 +46,7 @@ focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus 
 "$editor" part.nc &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-main=$(window "Vantor NC Editor")
+main=$(window "part.nc .*Vantor NC Editor")     # the title names the file
 sleep 1
 focus "$main"
 xdotool key --delay 80 Down Down Down Down        # the fifth row

@@ -105,5 +105,33 @@ TEST(LongRows, RowsTooLongToReadAreNeverWritten) {
     }
 }
 
+// Only a row that had a word to rewrite counts as left unchanged, wherever in the row the
+// word stands; a long row without one is no news to the user.
+TEST(LongRows, OnlyLongRowsWithAWordToRewriteAreReported) {
+    const std::string noWord = "N1 Y1 " + std::string(300, 'A');
+    const std::string wordInComment = "N2 (X1 " + std::string(300, 'A') + ")";
+    const std::string wordAtTheEnd = "N3 " + std::string(300, 'A') + " X5";
+    const std::string wordAtTheStart = "N4 X1 " + std::string(300, 'A');
+    for (const auto& [rows, expected] :
+         std::vector<std::pair<std::vector<std::string>, int>>{
+             {{noWord, wordInComment}, 0},
+             {{noWord, wordAtTheEnd}, 1},
+             {{wordAtTheStart, wordAtTheEnd, noWord}, 2}}) {
+        SCOPED_TRACE(expected);
+        EditorSession ed;
+        std::string content;
+        for (const std::string& r : rows)
+            content += r + "\n";
+        ed.Open(content + "X2\n");
+        if (expected == 1)
+            ed.ui.ExpectMessageBox(IDOK, "1 row was left unchanged");
+        else if (expected > 1)
+            ed.ui.ExpectMessageBox(IDOK, std::to_string(expected) + " rows were left unchanged");
+        Shift(ed, "1", "1", "X");
+        EXPECT_EQ(ed.StoreRow(static_cast<RowIndex>(rows.size())), "X3.0");
+        ed.ExpectNoSurprises();
+    }
+}
+
 } // namespace
 } // namespace vantor

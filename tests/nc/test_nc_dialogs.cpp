@@ -88,7 +88,10 @@ TEST(NcDialogs, Templates) {
         EXPECT_EQ(TextOf(*d, IDCANCEL), "Cancel");
         for (const ControlTemplate& box : d->controls)
             if (box.kind == ControlKind::CheckBox && c.id != IDD_RENUMBER) {
-                EXPECT_EQ(box.id, LetterBoxId(box.text.at(0))) << box.text;
+                // The letter is the box's mnemonic.
+                ASSERT_EQ(box.text.size(), 2u) << box.text;
+                EXPECT_EQ(box.text[0], '&');
+                EXPECT_EQ(box.id, LetterBoxId(box.text[1])) << box.text;
             }
     }
     EXPECT_EQ(TextOf(*FindDialogTemplate(IDD_RENUMBER), IDC_RENUM_NUMBER_ALL),

@@ -366,10 +366,13 @@ TEST_F(MainWindowTest, StatusLineHasTheSixFieldsOfItsTemplateLeftToRight) {
             EXPECT_EQ(label->frameShadow(), QFrame::Sunken) << c.id;
         }
     }
-    // The bar lies over the bottom of the client area, as wide as the text.
+    // The bar lies over the bottom of the client area, as wide as the text, with the
+    // horizontal scroll bar just above it.
     QWidget *bar = platform->StatusLabel(STATUS_MESSAGE)->parentWidget();
-    EXPECT_EQ(bar->geometry().bottom(), View()->geometry().bottom());
+    EXPECT_EQ(bar->geometry().bottom(), bar->parentWidget()->height() - 1);
+    EXPECT_LT(bar->geometry().top(), View()->geometry().bottom());
     EXPECT_EQ(bar->width(), View()->width());
+    EXPECT_EQ(platform->HScrollBar()->geometry().bottom() + 1, bar->geometry().top());
 
     platform->SetStatusField(STATUS_OVR, " OVR");
     platform->SetStatusField(STATUS_ROW, "1234");

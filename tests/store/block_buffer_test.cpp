@@ -65,14 +65,17 @@ TEST_F(StoreTest, CutTextInRowAndPasteElsewhere) {
     EXPECT_EQ(Row(1), "G00X10 ");
 }
 
-TEST_F(StoreTest, CopiedTextIsReadAtTheMomentOfPasting) {
+TEST_F(StoreTest, CopiedTextIsTakenAtTheMomentOfCopying) {
     LoadText("ABCDEF\nxy\n");
     BlockBuffer.CopyMarks.Start = {1, 0, 0};
     BlockBuffer.CopyMarks.End = {3, -1, -1};
+    CopyTextInRow(0);
+    EXPECT_EQ(std::string(BlockBuffer.CopyText), "BC");
+    EXPECT_EQ(Row(0), "ABCDEF");
     SetRow(0, "A12DEF");
     View.CaretColumn = 1;
     EXPECT_TRUE(PasteCopiedText(1));
-    EXPECT_EQ(Row(1), "x12y");
+    EXPECT_EQ(Row(1), "xBCy");
 }
 
 TEST_F(StoreTest, DeleteTextInRowRemovesBlockColumns) {

@@ -42,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"AtTheEnd", "A\nB\n", "X\nY\n", -1, "A\nB\nX\nY\n"},
                       MergeCase{"MergedFileWithoutLineEnd", "A\nB\n", "X", 1, "A\nX\nB\n"},
                       MergeCase{"AtEndOfFileWithoutLineEnd", "A\nB", "X\n", -1, "A\nB\nX\n"},
-                      MergeCase{"CrLf", "A\r\nB\r\n", "X", 1, "A\r\nX\r\nB\r\n"}),
+                      MergeCase{"CrLf", "A\r\nB\r\n", "X", 1, "A\r\nX\r\nB\r\n"},
+                      // Merged rows take the program's own line end.
+                      MergeCase{"LfIntoCrLf", "A\r\nB\r\n", "X\nY\n", 1,
+                                "A\r\nX\r\nY\r\nB\r\n"},
+                      MergeCase{"CrLfIntoLf", "A\nB\n", "X\r\nY\r\n", 1, "A\nX\nY\nB\n"},
+                      MergeCase{"MixedIntoCrLfAtTheEnd", "A\r\n", "X\nY\r\nZ\rW", -1,
+                                "A\r\nX\r\nY\r\nZ\rW"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {

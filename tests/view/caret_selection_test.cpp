@@ -455,7 +455,7 @@ TEST_F(CaretAndSelection, ScrollBarLinesMoveTheTextUnderTheCaret) {
     RowIndex before = View.CurrentRow;
     ed.Scroll(SB_LINEDOWN); // on the last row: nothing
     EXPECT_EQ(View.CurrentRow, before);
-    for (int code : {SB_THUMBTRACK, SB_TOP, SB_BOTTOM, SB_ENDSCROLL})
+    for (int code : {SB_TOP, SB_BOTTOM, SB_ENDSCROLL})
         ed.Scroll(code, 1);
     EXPECT_EQ(View.CurrentRow, before);
 }

@@ -287,12 +287,12 @@ TEST_F(KeyboardEditing, DeleteRemovesTheCharacterJoinsAtTheEndAndDoesNothingPast
     Caret(3, 0);
 }
 
-TEST_F(KeyboardEditing, DeletePastTheEndChangesNothingButMarksTheFileModified) {
+TEST_F(KeyboardEditing, DeletePastTheEndChangesNothingAndLeavesTheFileUnmodified) {
     Open("G01\nY2\n");
     MoveRight(6);
     ed.Key(VK_DELETE);
     EXPECT_EQ(ed.StoreRows(), (std::vector<std::string>{"G01", "Y2", ""}));
-    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(Store.Modified, 0);
     Caret(6, 0);
 }
 

@@ -1,0 +1,135 @@
+#include "app/print_commands.h"
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "print/print.h"
+#include "store/line_store.h"
+#include "store/paths.h"
+#include "view/view.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace vantor {
+
+namespace {
+
+// "FIRST-LAST", both counted from 1, FIRST <= LAST.
+bool ParseRows(const std::string &text, PrintRequest *request) {
+    size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return false;
+    auto number = [](const char *begin, const char *end, std::int32_t *value) {
+        auto [last, error] = std::from_chars(begin, end, *value);
+        return error == std::errc() && last == end && *value >= 1;
+    };
+    const char *s = text.c_str();
+    return number(s, s + dash, &request->firstRow) &&
+           number(s + dash + 1, s + text.size(), &request->lastRow) &&
+           request->firstRow <= request->lastRow;
+}
+
+int Trouble(const std::string &message) {
+    std::fprintf(stderr, "vantor: %s\n", message.c_str());
+    return 2;
+}
+
+// The line store's work files of a job without a window: under $TMPDIR (or /tmp), so that
+// printing from a script leaves nothing in the directory it was started in.
+void UseWindowlessWorkDirectory() {
+    std::error_code ec;
+    App.HomeDir = std::filesystem::current_path(ec).string();
+    Store.WorkDir = "/tmp";
+    struct stat st;
+    if (const char *tmp = std::getenv("TMPDIR");
+        tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
+        Store.WorkDir = tmp;
+    Store.InstanceTag = MakeInstanceTag();
+    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+}
+
+std::string FullPath(const std::string &path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+// The rows asked for, [first, end); false when they lie past the file's last row.
+bool RequestedRows(const PrintRequest &request, RowRange *range) {
+    *range = PrintRowRange(false);
+    if (request.firstRow == 0)
+        return true;
+    if (request.firstRow - 1 > Store.LastRow)
+        return false;
+    range->first = request.firstRow - 1;
+    range->end = std::min<std::int32_t>(request.lastRow, Store.LastRow + 1);
+    return true;
+}
+
+int PrintLoadedFile(const PrintRequest &request) {
+    RowRange range;
+    if (!RequestedRows(request, &range))
+        return Trouble(request.file + ": has " + std::to_string(Store.LastRow + 1) +
+                       " rows, none from row " + std::to_string(request.firstRow) + " on");
+    View.NcMode = request.ncLayout ? 1 : 0;
+    if (!PrintRowsToPdf(request.pdfFile, range))
+        return Trouble(request.pdfFile + ": the PDF file could not be written");
+    return 0;
+}
+
+} // namespace
+
+std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequest *request) {
+    if (words.empty() || words[0].rfind("--", 0) == 0)
+        return "--print needs a file";
+    request->file = words[0];
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string &w = words[i];
+        bool hasValue = i + 1 < words.size();
+        if (w == "--nc-layout") {
+            request->ncLayout = true;
+        } else if (w == "--pdf" && hasValue) {
+            request->pdfFile = words[++i];
+        } else if (w == "--rows" && hasValue) {
+            if (!ParseRows(words[++i], request))
+                return "--rows takes FIRST-LAST, rows counted from 1, not " + words[i];
+        } else if (w == "--pdf" || w == "--rows") {
+            return w + " needs a value";
+        } else {
+            return "unknown word " + w + " for --print";
+        }
+    }
+    if (request->pdfFile.empty())
+        return "--print needs --pdf OUT.pdf";
+    return {};
+}
+
+void CommandPrint(WindowId window) {
+    if (!Store.FileOpen)
+        return;
+    SetCaretVisible(false);
+    int printed = PrintFile(window);
+    SetCaretVisible(true);
+    if (!printed)
+        Plat().MessageBox("Cannot print file", "Print Error", MB_OK | MB_ICONSTOP);
+}
+
+int RunPrintRequest(const PrintRequest &request) {
+    UseWindowlessWorkDirectory();
+    Store.CurrentFile = FullPath(request.file);
+    struct stat st;
+    if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Trouble(request.file + ": no such file");
+    Store.PendingRow = -1;
+    LoadFile();
+    int code =
+        Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
+    CloseStore();
+    RemoveWorkFiles();
+    return code;
+}
+
+} // namespace vantor

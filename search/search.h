@@ -1,0 +1,57 @@
+// Find, and find and replace: plain text searched row by row through the line store, letters
+// A to Z matched without regard to case. Layer: uses view/ (and what it links).
+#pragma once
+
+#include "platform/platform.h"
+#include "store/line_store.h"
+
+#include <cstdint>
+
+namespace vantor {
+
+constexpr int kSearchTextSize = 256; // 255 characters and the terminator
+
+// What the step dialogs ask for.
+enum : std::int16_t {
+    kActionNone = 0,
+    kActionFindNext = 1,
+    kActionReplace = 2,
+    kActionReplaceAll = 3,
+    kActionDone = 4,
+};
+
+struct SearchState {
+    // Kept for the whole run and shared by both dialogs.
+    char SearchText[kSearchTextSize] = {};
+    char ReplacementText[kSearchTextSize] = {};
+    std::int16_t Direction = 1; // 1 down, 0 up (Find only)
+    // Set by a dialog when a search is to run; for Find and Replace 1 asks at each match
+    // ("Find Next") and 0 replaces without asking ("Replace All").
+    std::int16_t GoFlag = 0;
+    std::int16_t SearchAction = kActionNone;
+    // Whether the Find and the Find and Replace dialogs have been opened before.
+    bool FindOpened = false;
+    bool ReplaceOpened = false;
+    // Columns of the current row where the search text's first character stands.
+    unsigned char Candidates[255] = {};
+};
+
+extern SearchState Search;
+
+void ResetSearchState();
+
+// The commands of the Edit menu: the dialog, then the search.
+void CommandFind(WindowId window);
+void CommandReplace(WindowId window);
+
+// Searches every row once from CurrentRow in the direction (1 down, 0 up), showing each
+// match with the Find step dialog.
+void FindText(WindowId window, const char *text, int direction);
+// Searches every row once from CurrentRow downward, replacing matches: at each one the
+// Replace step dialog asks when `ask`, otherwise every match is replaced.
+void FindReplace(WindowId window, const char *text, const char *replacement, int ask);
+
+// Whether `text` matches the row at `column`, letters A to Z folded.
+bool MatchesAt(const char *row, int rowLength, int column, const char *text, int textLength);
+
+} // namespace vantor

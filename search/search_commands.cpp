@@ -1,0 +1,162 @@
+// The Find and the Find and Replace commands and the four dialogs that drive them.
+#include "platform/dialog_library.h"
+#include "resources/resources.h"
+#include "resources/search_dialog_ids.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+#include "view/view.h"
+
+#include <cstring>
+#include <string>
+
+namespace vantor {
+
+namespace {
+
+void KeepText(char (&kept)[kSearchTextSize], DialogView &view, int field) {
+    std::string text = FieldText(view, field, kSearchTextSize - 1);
+    std::memset(kept, 0, sizeof kept);
+    std::memcpy(kept, text.data(), text.size());
+}
+
+void ShowDirection(DialogView &view, bool down) {
+    view.SetCheck(IDC_FIND_DOWN, down);
+    view.SetCheck(IDC_FIND_UP, !down);
+}
+
+// Find (1300): the search text and the direction, always starting "Down".
+LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    Search.SearchAction = kActionNone;
+    if (message == WM_INITDIALOG) {
+        if (!Search.FindOpened)
+            std::memset(Search.SearchText, 0, sizeof Search.SearchText);
+        Search.FindOpened = true;
+        view.SetText(IDC_FIND_TEXT, Search.SearchText);
+        ShowDirection(view, true);
+        view.SetFocus(IDC_FIND_TEXT);
+        return 1;
+    }
+    if (message != WM_COMMAND)
+        return 0;
+    switch (LowWord(wParam)) {
+    case IDC_FIND_DOWN:
+    case IDC_FIND_UP:
+        ShowDirection(view, LowWord(wParam) == IDC_FIND_DOWN);
+        return 1;
+    case IDOK:
+        KeepText(Search.SearchText, view, IDC_FIND_TEXT);
+        Search.Direction = view.GetCheck(IDC_FIND_DOWN) ? 1 : 0;
+        Search.GoFlag = 1;
+        view.End(IDOK);
+        return 1;
+    case IDCANCEL:
+        view.End(IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+
+// Find and Replace (800): both texts; "Find Next" asks at each match, "Replace All" does not.
+LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        if (!Search.ReplaceOpened) {
+            std::memset(Search.SearchText, 0, sizeof Search.SearchText);
+            std::memset(Search.ReplacementText, 0, sizeof Search.ReplacementText);
+        }
+        Search.ReplaceOpened = true;
+        view.SetText(IDC_FIND_TEXT, Search.SearchText);
+        view.SetText(IDC_REPLACE_TEXT, Search.ReplacementText);
+        view.SetFocus(IDC_FIND_TEXT);
+        return 1;
+    }
+    if (message != WM_COMMAND)
+        return 0;
+    const int id = LowWord(wParam);
+    switch (id) {
+    case IDC_FIND_NEXT:
+    case IDC_REPLACE_ALL:
+        KeepText(Search.SearchText, view, IDC_FIND_TEXT);
+        KeepText(Search.ReplacementText, view, IDC_REPLACE_TEXT);
+        Search.GoFlag = id == IDC_FIND_NEXT ? 1 : 0;
+        if (id == IDC_REPLACE_ALL)
+            Search.SearchAction = kActionReplaceAll;
+        view.End(IDOK);
+        return 1;
+    case IDCANCEL:
+        view.End(IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+
+std::int16_t ActionOf(int controlId) {
+    switch (controlId) {
+    case IDC_FIND_NEXT:
+        return kActionFindNext;
+    case IDC_REPLACE_ONE:
+        return kActionReplace;
+    case IDC_REPLACE_ALL:
+        return kActionReplaceAll;
+    case IDC_FIND_DONE:
+    case IDCANCEL:
+        return kActionDone;
+    default:
+        return kActionNone;
+    }
+}
+
+// The step dialogs, Find (1400) and Replace (1200): each button is one SearchAction.
+LRESULT StepDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return 1;
+    if (message != WM_COMMAND)
+        return 0;
+    std::int16_t action = ActionOf(LowWord(wParam));
+    if (action == kActionNone)
+        return 0;
+    Search.SearchAction = action;
+    view.End(action);
+    return 1;
+}
+
+} // namespace
+
+namespace search_detail {
+
+void AskStep(int resourceId) {
+    // The choice is read from SearchAction, never from the end code, which a dialog that
+    // could not be shown leaves as a code of its own.
+    Search.SearchAction = kActionNone;
+    RunModalView(resourceId, StepDialogProc);
+    if (Search.SearchAction == kActionNone)
+        Search.SearchAction = kActionDone;
+}
+
+} // namespace search_detail
+
+void CommandFind(WindowId window) {
+    if (!Store.FileOpen)
+        return;
+    SetCaretVisible(false);
+    Search.GoFlag = 0;
+    RunModalView(IDD_FIND, FindDialogProc);
+    if (Search.GoFlag)
+        FindText(window, Search.SearchText, Search.Direction);
+    SetCaretVisible(true);
+}
+
+void CommandReplace(WindowId window) {
+    if (!Store.FileOpen || Store.ViewOnly)
+        return;
+    SetCaretVisible(false);
+    Search.SearchAction = kActionNone;
+    Search.GoFlag = 0;
+    RunModalView(IDD_FIND_REPLACE, FindReplaceDialogProc);
+    if (Search.GoFlag || Search.SearchAction == kActionReplaceAll) {
+        Plat().SetCursor(CursorKind::IBeam);
+        FindReplace(window, Search.SearchText, Search.ReplacementText, Search.GoFlag);
+    }
+    SetCaretVisible(true);
+}
+
+} // namespace vantor

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The real editor under Xvfb, driven with xdotool as a user would: File > Print, choose
+# printing to a PDF file in the print dialog, and the PDF appears with the file's rows; then
+# mark three rows and print again, and the dialog's preselected selection prints only them.
+set -euo pipefail
+editor="$1"
+program="$2"
+for tool in xvfb-run xdotool pdftotext; do
+  command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
+done
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+cp "$program" "$home/part.ngc"
+cd "$home"
+
+cat > drive.sh <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+editor="$1"
+"$editor" part.ngc &
+pid=$!
+win=""
+for _ in $(seq 1 100); do
+  win=$(xdotool search --name "Vantor NC Editor" 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no editor window"; kill $pid; exit 1; }
+sleep 1
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+sleep 0.3
+
+# File > Print; in the dialog the last printer is printing to a PDF file; name the file.
+print_to() {
+  xdotool key --delay 150 alt+f
+  sleep 0.5
+  xdotool key p
+  for _ in $(seq 1 50); do
+    xdotool search --name "^Print$" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool key alt+n
+  sleep 0.2
+  xdotool key End
+  sleep 0.2
+  xdotool key alt+f
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$PWD/$1"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "no $1 appeared"
+  return 1
+}
+
+print_to all.pdf
+xdotool key Down
+xdotool key shift+Down shift+Down shift+Down
+sleep 0.3
+print_to block.pdf
+sleep 0.3
+xdotool key --delay 150 alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 1 150); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then echo "editor did not end"; kill $pid; exit 1; fi
+wait $pid
+INNER
+chmod +x drive.sh
+xvfb-run -a -s "-screen 0 1280x1024x24" ./drive.sh "$editor"
+
+# The text of a PDF, without the page margin and trailing blanks, empty lines dropped.
+text_of() { pdftotext -layout -fixed 5.4 "$1" - | tr -d '\f' | sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d'; }
+
+rows=$(wc -l < part.ngc)
+expected_all=$( (echo "$home/part.ngc"; sed -e 's/\r$//' -e 's/^ *//' -e 's/ *$//' -e '/^$/d' part.ngc) )
+[ "$(text_of all.pdf)" = "$expected_all" ] || {
+  echo "all.pdf does not hold the file's $rows rows under its path"
+  diff <(text_of all.pdf) <(echo "$expected_all") | head -20
+  exit 1
+}
+expected_block=$( (echo "$home/part.ngc"; sed -n '2,4p' part.ngc | sed -e 's/\r$//' -e 's/ *$//') )
+[ "$(text_of block.pdf)" = "$expected_block" ] || {
+  echo "block.pdf does not hold rows 2 to 4 only"
+  diff <(text_of block.pdf) <(echo "$expected_block") | head -20
+  exit 1
+}
+echo "ok"

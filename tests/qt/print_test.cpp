@@ -1,0 +1,314 @@
+// Printing through the real Qt print path into PDF files, read back with pdftotext: the
+// command line's print mode, and the Print command with Qt's print dialog answered.
+#include "tests/qt/qt_test_support.h"
+
+#include "app/app.h"
+#include "print/print.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteAll(const std::string &path, const std::string &content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Rows(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + ".5 Y-2\n";
+    return text;
+}
+
+std::string RowText(int row) {
+    return "N" + std::to_string((row + 1) * 10) + " G01 X" + std::to_string(row + 1) + ".5 Y-2";
+}
+
+bool HavePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+
+// The text of each page of a PDF as pdftotext lays it out for a fixed pitch of `pitch` points
+// (about 0.6 of the point size for the fixed-pitch fonts), lines without the page margin and
+// without trailing blanks, empty lines dropped.
+std::vector<std::vector<std::string>> PdfPages(const std::string &pdf, double pitch = 5.4) {
+    QProcess p;
+    p.start("pdftotext",
+            {"-layout", "-fixed", QString::number(pitch), QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const std::string text = p.readAllStandardOutput().toStdString();
+    std::vector<std::vector<std::string>> pages(1);
+    size_t margin = std::string::npos;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '\f') {
+            line.erase(0, 1);
+            pages.emplace_back();
+        }
+        size_t end = line.find_last_not_of(' ');
+        if (end == std::string::npos)
+            continue;
+        line.resize(end + 1);
+        if (margin == std::string::npos)
+            margin = line.find_first_not_of(' ');
+        pages.back().push_back(line.substr(std::min(margin, line.find_first_not_of(' '))));
+    }
+    while (!pages.empty() && pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+class PrintCommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HavePdfToText())
+            GTEST_SKIP() << "needs pdftotext (poppler-utils)";
+        ASSERT_TRUE(dir.isValid());
+    }
+    std::string Path(const std::string &name) const {
+        return dir.path().toStdString() + "/" + name;
+    }
+    // Runs the editor with these words; its exit code, standard error in `err`.
+    int Run(const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(VANTOR_PROGRAM, args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        err = p.readAllStandardError().toStdString();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    // The names in the directory, to see that a failed job leaves nothing behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir.path().toStdString()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::string err;
+};
+
+TEST_F(PrintCommandLine, PdfHasTheHeaderThen49RowsOnPageOneAnd51OnPageTwo) {
+    WriteAll(Path("part.nc"), Rows(120));
+    ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "part.pdf"}), 0) << err;
+    auto pages = PdfPages(Path("part.pdf"));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0][0], Path("part.nc"));
+    ASSERT_EQ(pages[0].size(), 1u + 49u);
+    ASSERT_EQ(pages[1].size(), 51u);
+    EXPECT_EQ(pages[2].size(), 120u - 49u - 51u); // and the empty final row
+    for (int r = 0; r < 49; ++r)
+        EXPECT_EQ(pages[0][static_cast<size_t>(1 + r)], RowText(r));
+    for (int r = 0; r < 51; ++r)
+        EXPECT_EQ(pages[1][static_cast<size_t>(r)], RowText(49 + r));
+    EXPECT_EQ(pages[2].back(), RowText(119));
+}
+
+TEST_F(PrintCommandLine, RowsAndTheNcLayoutAreThoseTheDialogsWouldPrint) {
+    WriteAll(Path("part.nc"), "N10G1\nG01X1.0Y2\n(AB CD)X1\nG01X1.0000Y2\nn5g1\n");
+    ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "nc.pdf", "--nc-layout"}), 0) << err;
+    EXPECT_EQ(PdfPages(Path("nc.pdf")), (std::vector<std::vector<std::string>>{
+                                            {Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
+                                             "(AB CD)   X1", "G01  X1.0000   Y2", "n5   g1"}}));
+    ASSERT_EQ(Run({"--print", "part.nc", "--rows", "2-3", "--pdf", "rows.pdf"}), 0) << err;
+    EXPECT_EQ(PdfPages(Path("rows.pdf")),
+              (std::vector<std::vector<std::string>>{{Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));
+}
+
+TEST_F(PrintCommandLine, ALongRowIsCutAtTheRightMargin) {
+    std::string longRow(300, 'W');
+    WriteAll(Path("part.nc"), longRow + "\nM30\n");
+    ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "long.pdf"}), 0) << err;
+    auto pages = PdfPages(Path("long.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), 3u);
+    // A4 or Letter less 15 mm margins at 9 points: some 90 characters, never the whole row.
+    EXPECT_GT(pages[0][1].size(), 80u);
+    EXPECT_LT(pages[0][1].size(), 110u);
+    EXPECT_EQ(pages[0][1].find_first_not_of('W'), std::string::npos);
+    EXPECT_EQ(pages[0][2], "M30");
+}
+
+TEST_F(PrintCommandLine, TroubleEndsWith2AndAMessageAndLeavesNoPdf) {
+    WriteAll(Path("part.nc"), Rows(5));
+    fs::create_directory(Path("folder"));
+    struct Case {
+        QStringList args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--print", "missing.nc", "--pdf", "out.pdf"}, "missing.nc: no such file"},
+        {{"--print", "part.nc", "--pdf", "nowhere/out.pdf"}, "nowhere/out.pdf"},
+        {{"--print", "part.nc", "--pdf", "folder"}, "folder"},
+        {{"--print", "part.nc", "--pdf", "out.pdf", "--rows", "7-9"}, "part.nc"},
+        {{"--print", "part.nc", "--pdf", "out.pdf", "--rows", "3-2"}, "--rows"},
+        {{"--print", "part.nc"}, "--pdf"},
+        {{"--print", "part.nc", "--pdf", "out.pdf", "--colour"}, "--colour"},
+    };
+    const std::vector<std::string> before = Names();
+    for (const Case &c : cases) {
+        EXPECT_EQ(Run(c.args), 2) << c.args.join(' ').toStdString();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(Names(), before) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(PrintCommandLine, HelpListsThePrintMode) {
+    ASSERT_EQ(Run({"--help"}), 0);
+    QProcess p;
+    p.start(VANTOR_PROGRAM, {"--help"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(p.readAllStandardOutput().contains(
+        "vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]"));
+}
+
+// ---- the Print command on the Qt platform ------------------------------------------------
+
+class PrintOnQt : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HavePdfToText())
+            GTEST_SKIP() << "needs pdftotext (poppler-utils)";
+        previousDir_ = fs::current_path();
+        ASSERT_TRUE(home_.isValid());
+        home = home_.path().toStdString();
+        fs::current_path(home);
+        ResetAllState();
+        platform = std::make_unique<QtPlatform>();
+        SetPlatform(platform.get());
+    }
+    void TearDown() override {
+        if (!platform)
+            return;
+        if (platform->Window()) {
+            Store.Modified = 0;
+            platform->Send(WM_CLOSE);
+        }
+        CloseStore();
+        platform.reset();
+        SetPlatform(nullptr);
+        QApplication::processEvents();
+        fs::current_path(previousDir_);
+    }
+
+    // Answers the print dialog: into this PDF file, the selection or all; what it offered.
+    struct Offered {
+        bool selectionChecked = false, pageRangeEnabled = true;
+        std::string proposedFile;
+    };
+    std::shared_ptr<bool> AnswerPrintDialog(const std::string &pdf, bool selection,
+                                            Offered *offered) {
+        return WhenModal<QPrintDialog>([=](QPrintDialog *dialog) {
+            auto *file = dialog->findChild<QLineEdit *>("filename");
+            auto *chooseSelection = dialog->findChild<QAbstractButton *>("printSelection");
+            auto *chooseAll = dialog->findChild<QAbstractButton *>("printAll");
+            auto *pageRange = dialog->findChild<QAbstractButton *>("printRange");
+            ASSERT_TRUE(file && chooseSelection && chooseAll && pageRange);
+            offered->proposedFile = file->text().toStdString();
+            offered->selectionChecked = chooseSelection->isChecked();
+            offered->pageRangeEnabled = pageRange->isEnabled();
+            file->setText(QString::fromStdString(pdf));
+            (selection ? chooseSelection : chooseAll)->setChecked(true);
+            dialog->accept();
+        });
+    }
+
+    QTemporaryDir home_;
+    std::string home;
+    std::unique_ptr<QtPlatform> platform;
+    fs::path previousDir_;
+};
+
+TEST_F(PrintOnQt, PrintCommandPrintsTheMarkedBlockIntoThePdfFileChosenInTheDialog) {
+    std::string path = home + "/part.nc";
+    WriteAll(path, Rows(20));
+    ASSERT_EQ(StartEditor({path}), 1);
+    QApplication::processEvents();
+    QTest::keyClick(platform->TextWidget(), Qt::Key_Down);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(platform->TextWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(View.BlockMarking);
+
+    Offered offered;
+    auto ran = AnswerPrintDialog(home + "/block.pdf", true, &offered);
+    platform->MenuAction(IDM_PRINT)->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(offered.selectionChecked);
+    EXPECT_FALSE(offered.pageRangeEnabled);
+    EXPECT_EQ(offered.proposedFile, home + "/part.pdf");
+    EXPECT_EQ(PdfPages(home + "/block.pdf"),
+              (std::vector<std::vector<std::string>>{{path, RowText(1), RowText(2), RowText(3)}}));
+
+    // All rows, chosen in the dialog while the block is still marked.
+    ran = AnswerPrintDialog(home + "/all.pdf", false, &offered);
+    platform->MenuAction(IDM_PRINT)->trigger();
+    ASSERT_TRUE(*ran);
+    auto pages = PdfPages(home + "/all.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].size(), 1u + 20u);
+    EXPECT_EQ(pages[0].back(), RowText(19));
+}
+
+TEST_F(PrintOnQt, CompareReportPrintsLineByLineInEightPoints) {
+    std::string report = home + "/report.pnt";
+    std::string text =
+        " " + std::string("/a/part.nc") + std::string(33, ' ') + "/a/other.nc\r\n\r\n\r\n";
+    for (int i = 1; i <= 60; ++i) {
+        std::string left = "N" + std::to_string(i) + " G01";
+        text += left + std::string(36 - left.size(), ' ') + (i % 7 ? "<===> " : "<MOD> ") + left +
+                "\r\n";
+    }
+    WriteAll(report, text);
+    ASSERT_EQ(PrintReportToPdf(home + "/report.pdf", report), 1);
+    auto pages = PdfPages(home + "/report.pdf", 4.8);
+    ASSERT_EQ(pages.size(), 2u);
+    // 51 lines a page: the heading, its two empty lines and 48 records, then 12 more.
+    EXPECT_EQ(pages[0].size(), 1u + 48u);
+    EXPECT_EQ(pages[1].size(), 12u);
+    EXPECT_EQ(pages[0][0], "/a/part.nc" + std::string(33, ' ') + "/a/other.nc");
+    EXPECT_EQ(pages[0][7], "N7 G01" + std::string(30, ' ') + "<MOD> N7 G01");
+    EXPECT_EQ(pages[1].back(), "N60 G01" + std::string(29, ' ') + "<===> N60 G01");
+}
+
+TEST_F(PrintOnQt, PrintCompareResultsDialogOffersAllOrDifferencesOnly) {
+    ASSERT_EQ(StartEditor({}), 1);
+    std::string printer;
+    bool allFirst = false, allAfter = true;
+    auto ran = WhenModal<QDialog>([&](QDialog *dialog) {
+        printer = dialog->findChild<QLabel *>("control202")->text().toStdString();
+        auto *all = dialog->findChild<QAbstractButton *>("control102");
+        auto *differences = dialog->findChild<QAbstractButton *>("control103");
+        allFirst = all->isChecked();
+        QTest::mouseClick(differences, Qt::LeftButton);
+        allAfter = all->isChecked();
+        QTest::mouseClick(dialog->findChild<QPushButton *>("control1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(RunComparePrintDialog(), 1);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(allFirst);
+    EXPECT_FALSE(allAfter);
+    EXPECT_EQ(Printing.DifferencesOnly, 1);
+    std::string system = platform->DefaultPrinterName();
+    EXPECT_EQ(printer, system.empty() ? "No printer" : system.substr(0, 49));
+}
+
+} // namespace
+} // namespace vantor
