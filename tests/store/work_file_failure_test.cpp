@@ -56,6 +56,8 @@ struct RefusedCase {
     bool severalSegments; // the change writes more than one new segment file
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 enum class WorkFault { DiskFull, NewSegmentFile, LaterSegmentFile };
 
 std::string RefusedName(const std::tuple<RefusedCase, WorkFault> &param) {
