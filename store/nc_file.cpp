@@ -63,7 +63,74 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-using FillFile = std::function<bool(int fd, std::string& reason)>;
+// The file a fill reads in place of one of its sources: while a file is written in place,
+// the copy of it made before in the work directory stands for it.
+struct Sources {
+    int Copy = -1;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int operator()(int fd) const {
+        struct stat st;
+        if (Copy >= 0 && fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == Device &&
+            st.st_ino == Inode)
+            return Copy;
+        return fd;
+    }
+};
+
+using FillFile = std::function<bool(int fd, const Sources& sources, std::string& reason)>;
+
+bool CannotMakeFilesIn(int error) { return error == EACCES || error == EPERM; }
+
+// Puts the bytes of `copy` back into `fd` from offset 0, flushed to disk.
+bool PutBack(int copy, std::uint64_t size, int fd) {
+    std::uint64_t at = 0;
+    return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
+}
+
+// A file that may be written but whose directory takes no new file is written in place: its
+// bytes are copied into the work directory first, the fill reads them from there, and a
+// failure copies them back. Owner, permissions and links stay the file's own.
+bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile& fill,
+                  std::string& reason) {
+    int fd = Io().Open(real, O_RDWR);
+    if (fd < 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    std::string copyPath;
+    int copy = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag + "BK", &copyPath);
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size), at = 0;
+    if (copy < 0 || !CopyBytes(fd, 0, size, copy, &at) || Io().Fsync(copy) != 0) {
+        reason = "no new file can be made beside it, and it could not be copied into " +
+                 Store.WorkDir + " to be written in place: " + Reason(errno);
+        if (copy >= 0) {
+            Io().Close(copy);
+            Io().Unlink(copyPath);
+        }
+        Io().Close(fd);
+        return false;
+    }
+    Sources sources{copy, st.st_dev, st.st_ino};
+    bool ok = ::ftruncate(fd, 0) == 0;
+    if (!ok)
+        reason = Reason(errno);
+    if (ok)
+        ok = fill(fd, sources, reason);
+    if (ok && Io().Fsync(fd) != 0)
+        ok = false, reason = Reason(errno);
+    bool keptCopy = false;
+    if (!ok && !PutBack(copy, size, fd)) {
+        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        keptCopy = true;
+    }
+    Io().Close(copy);
+    if (!keptCopy)
+        Io().Unlink(copyPath);
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, reason = Reason(errno);
+    return ok;
+}
 
 // Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
 // permission bits and puts it in the target's place in one step. On any failure the target
@@ -82,6 +149,8 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     }
     std::string dir = DirectoryOf(real);
     std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, Store.InstanceTag + "DX");
+    if (temp.empty() && exists && CannotMakeFilesIn(errno))
+        return WriteInPlace(real, st, fill, reason);
     if (temp.empty()) {
         reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
                  Reason(errno);
@@ -92,7 +161,7 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     if (!ok)
         reason = Reason(errno);
     if (ok)
-        ok = fill(fd, reason);
+        ok = fill(fd, Sources{}, reason);
     if (ok && Io().Fsync(fd) != 0)
         ok = false, reason = Reason(errno);
     if (ok && Io().Fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
@@ -111,12 +180,14 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     return true;
 }
 
-std::uint64_t LoadedFileSize() {
+std::uint64_t FileSize(int fd) {
     struct stat st;
-    if (Store.LoadedFd < 0 || ::fstat(Store.LoadedFd, &st) != 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
+
+std::uint64_t LoadedFileSize() { return FileSize(Store.LoadedFd); }
 
 // Reads the rows' entries in order, a segment at a time.
 class EntryCursor {
@@ -151,15 +222,15 @@ class EntryCursor {
 // is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
 // and including its separator, however far that lies, and gets the file's line end when it
 // has none; the final row is written only when it holds text.
-bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
+bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
         reason = Reason(errno);
         return false;
     }
-    std::uint64_t sourceSize = LoadedFileSize();
-    ByteWindow source(Store.LoadedFd, sourceSize, 256 * 1024);
+    std::uint64_t sourceSize = FileSize(loaded);
+    ByteWindow source(loaded, sourceSize, 256 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(fd, 0);
     const char* lineEnd = LineEnd();
@@ -173,7 +244,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
         if (length < 64 * 1024)
             source.ForEachPiece(runStart, runEnd, [&](const char* p, size_t n) { out.Append(p, n); });
         else
-            out.CopyFrom(Store.LoadedFd, runStart, length);
+            out.CopyFrom(loaded, runStart, length);
         runStart = runEnd = 0;
     };
     auto addToRun = [&](std::uint64_t from, std::uint64_t to) {
@@ -426,11 +497,12 @@ int CheckForNulls() {
     } else {
         bool ok = ReplaceFile(
             Store.CurrentFile,
-            [&](int out, std::string& why) {
+            [&](int out, const Sources& sources, std::string& why) {
                 std::vector<char> buffer(1 << 20);
                 OutBuffer sink(out, 0);
-                for (;;) {
-                    ssize_t got = Io().Read(source, buffer.data(), buffer.size());
+                int in = sources(source);
+                for (std::uint64_t at = 0;;) {
+                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
                     if (got < 0 && errno == EINTR)
                         continue;
                     if (got < 0) {
@@ -439,6 +511,7 @@ int CheckForNulls() {
                     }
                     if (got == 0)
                         break;
+                    at += static_cast<std::uint64_t>(got);
                     const char* p = buffer.data();
                     const char* end = p + got;
                     while (p < end) {
@@ -571,9 +644,9 @@ int MoveFileContents(const std::string& source, const std::string& target) {
     std::string reason;
     bool ok = ReplaceFile(
         target,
-        [&](int out, std::string& why) {
+        [&](int out, const Sources& sources, std::string& why) {
             std::uint64_t at = 0;
-            if (!CopyBytes(in, 0, size, out, &at)) {
+            if (!CopyBytes(sources(in), 0, size, out, &at)) {
                 why = Reason(errno);
                 return false;
             }
@@ -600,7 +673,10 @@ int SaveFile() {
     ShowStatusMessage(10);
     std::string reason;
     bool ok = ReplaceFile(
-        Store.CurrentFile, [](int fd, std::string& why) { return WriteStoreRows(fd, true, why); },
+        Store.CurrentFile,
+        [](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why);
+        },
         reason);
     if (!ok) {
         ShowSaveError(Store.CurrentFile, reason);
@@ -621,7 +697,11 @@ int SaveFileAs(const std::string& path) {
         return -1;
     std::string reason;
     bool ok = ReplaceFile(
-        path, [](int fd, std::string& why) { return WriteStoreRows(fd, false, why); }, reason);
+        path,
+        [](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why);
+        },
+        reason);
     if (!ok) {
         ShowSaveError(path, reason);
         return -1;
@@ -643,7 +723,7 @@ std::string SaveWorkingCopy() {
     if (ok && fd < 0)
         ok = false, reason = Reason(errno);
     if (ok)
-        ok = WriteStoreRows(fd, true, reason);
+        ok = WriteStoreRows(fd, Store.LoadedFd, true, reason);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (!ok) {
@@ -743,9 +823,10 @@ int MergeFile(RowIndex atRow) {
     MergeBackupState backup = Store.MergeBackup;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&](int fd, std::string& why) {
+        [&](int fd, const Sources& sources, std::string& why) {
             OutBuffer out(fd, 0);
-            out.CopyFrom(Store.LoadedFd, 0, offset);
+            int loaded = sources(Store.LoadedFd);
+            out.CopyFrom(loaded, 0, offset);
             if (endBefore)
                 out.Append(LineEnd());
             if (!CopyWithLineEnds(merged, sourceSize, out)) {
@@ -754,7 +835,7 @@ int MergeFile(RowIndex atRow) {
             }
             if (endAfter)
                 out.Append(LineEnd());
-            out.CopyFrom(Store.LoadedFd, offset, size - offset);
+            out.CopyFrom(loaded, offset, size - offset);
             if (!out.Flush()) {
                 why = Reason(out.error());
                 return false;

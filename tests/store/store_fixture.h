@@ -33,6 +33,7 @@ class FaultyIo : public FileIo {
     int failNewFileNumber = 0;  // 1 = the first new file from now on; 0 = none
     int error = ENOSPC;
     bool failFsync = false, failRename = false, failTemp = false, failChmod = false;
+    std::string refuseNewFilesIn; // a directory where no new file may be made (EACCES)
     int writes = 0, newFiles = 0;
 
     ssize_t Write(int fd, const void* b, size_t n) override {
@@ -46,7 +47,7 @@ class FaultyIo : public FileIo {
         return FileIo::PWrite(fd, b, n, at);
     }
     int MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) override {
-        if (failTemp)
+        if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
             return errno = EACCES, -1;
         int fd = FileIo::MakeTempFile(dir, prefix, path);
         if (fd >= 0 && ++newFiles == failNewFileNumber)
@@ -79,7 +80,7 @@ class FaultyIo : public FileIo {
         return FileIo::Rename(a, b);
     }
     std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
-        if (failTemp)
+        if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
             return errno = EACCES, std::string();
         return FileIo::MakeTemp(dir, prefix);
     }
