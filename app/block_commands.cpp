@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ void ForgetCutRows() {
 }
 
 void CommandCut(WindowId window) {
+    UndoStepScope step;
     if (Store.ViewOnly)
         return;
     MarkedBlock shown = CurrentBlock();
@@ -147,6 +149,7 @@ void CommandCopy(WindowId window) {
 }
 
 void CommandPaste(WindowId window) {
+    UndoStepScope step; // with the marked block it replaces
     if (Store.ViewOnly)
         return;
     if (View.BlockMarking)
@@ -180,6 +183,7 @@ void CommandPaste(WindowId window) {
 }
 
 void CommandDelete(WindowId window) {
+    UndoStepScope step;
     if (Store.ViewOnly)
         return;
     MarkedBlock shown = CurrentBlock();

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -273,6 +274,7 @@ void CommandSave(WindowId window) {
         CursorKind previous = BeginWaitCursor();
         int saved = SaveFile();
         if (saved == 0) {
+            KeepUndoHistoryOverReload();
             CloseStore();
             LoadFileShown();
             ForgetCutRows();
@@ -297,6 +299,7 @@ void CommandSaveAs(WindowId window) {
     bool same = SameFile(chosen.path, Store.CurrentFile);
     int saved = same ? SaveFile() : SaveFileAs(chosen.path);
     if (saved == 0) {
+        KeepUndoHistoryOverReload();
         CloseStore();
         // The backup of a merge stands for the file left behind, not for the new one: a
         // later merge into the new file must keep a backup of its own.
@@ -341,6 +344,7 @@ void CommandMerge(WindowId window) {
             SetCaretVisible(true);
             return;
         }
+        KeepUndoHistoryOverReload();
         CloseStore();
         LoadFileShown();
         ForgetCutRows();
@@ -353,6 +357,7 @@ void CommandMerge(WindowId window) {
         return;
     }
     MergeFile(View.CurrentRow);
+    KeepUndoHistoryOverReload(); // a merge that did not happen reloads the file as it is
     CloseStore();
     LoadFileShown();
     ForgetCutRows();

@@ -6,6 +6,7 @@
 #include "app/file_commands.h"
 #include "store/paths.h"
 #include "app/status_line.h"
+#include "app/undo_commands.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "app/nc_commands.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -187,8 +189,11 @@ LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+// One pass over its rows is one undo step.
 void RunNcUtility(void (*command)()) {
+    BeginUndoStep();
     command();
+    EndUndoStep();
     SendToMain(WM_PAINT);
 }
 
@@ -197,7 +202,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
     int id = LowWord(wParam);
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || id < IDM_OPEN || id > IDM_ABOUT)
+    bool known = (id >= IDM_OPEN && id <= IDM_ABOUT) || id == IDM_UNDO || id == IDM_REDO;
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
         return;
     switch (id) {
     case IDM_OPEN: CommandOpen(window); break;
@@ -207,6 +213,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_CLOSE: CommandClose(window); break;
     case IDM_PRINT: CommandPrint(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
+    case IDM_UNDO: CommandUndo(window); break;
+    case IDM_REDO: CommandRedo(window); break;
     case IDM_CUT: CommandCut(window); break;
     case IDM_COPY: CommandCopy(window); break;
     case IDM_PASTE: CommandPaste(window); break;
@@ -241,6 +249,8 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         // Compare comes with its own command.
         break;
     }
+    // A command from the menu is followed by no key-up that would bring the menu up to date.
+    UpdateUndoMenuItems();
 }
 
 } // namespace
@@ -259,6 +269,12 @@ void SetMouseTimer(bool slow) {
     App.MouseTimerSlow = slow;
     App.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
+}
+
+void UpdateUndoMenuItems() {
+    bool editable = Store.FileOpen && !Store.ViewOnly;
+    Plat().EnableMenuItem(IDM_UNDO, editable && CanUndo());
+    Plat().EnableMenuItem(IDM_REDO, editable && CanRedo());
 }
 
 void UpdateMenuState(WindowId) {
@@ -283,6 +299,7 @@ void UpdateMenuState(WindowId) {
         f(id);
     for (int id : {1027, 1026, 1028})
         gr(id);
+    UpdateUndoMenuItems();
     if (!open || Store.ViewOnly)
         return;
     if (Macros.MacroRecording) {

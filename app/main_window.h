@@ -8,6 +8,8 @@ namespace vantor {
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
 void SendCommand(int commandId);
 void UpdateMenuState(WindowId window);
+// Undo and Redo are enabled while there is something to undo or redo.
+void UpdateUndoMenuItems();
 void SetMouseTimer(bool slow);
 
 } // namespace vantor

@@ -8,6 +8,7 @@
 #include "resources/macro_dialog_ids.h"
 #include "resources/resources.h"
 #include "store/paths.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -211,9 +212,10 @@ LRESULT StepMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM)
         return 0;
     switch (LowWord(wParam)) {
     case IDC_STEP:
-        if (Store.FileOpen && View.CurrentRow <= Store.LastRow)
+        if (Store.FileOpen && View.CurrentRow <= Store.LastRow) {
+            UndoStepScope step; // each step through the macro is undone as one
             ReplayMacro();
-        else
+        } else
             view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -250,9 +252,10 @@ void CommandPlayMacro() {
     Macros.PlayChoice = IDCANCEL;
     ListDialogState state;
     RunModalView(IDD_PLAY_MACRO, PlayMacroProc, &state);
-    if (Macros.PlayChoice == IDC_RUN_CONTINUOUSLY)
+    if (Macros.PlayChoice == IDC_RUN_CONTINUOUSLY) {
+        UndoStepScope step; // the whole run is undone as one
         RunModalView(IDD_RUN_MACRO, RunMacroProc);
-    else if (Macros.PlayChoice == IDC_STEP_THROUGH)
+    } else if (Macros.PlayChoice == IDC_STEP_THROUGH)
         RunModalView(IDD_STEP_MACRO, StepMacroProc);
     SetCaretVisible(true);
 }

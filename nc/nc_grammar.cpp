@@ -2,6 +2,7 @@
 
 #include "store/line_store.h"
 #include "store/row_pieces.h"
+#include "store/undo.h"
 
 #include <charconv>
 #include <cstring>
@@ -136,6 +137,7 @@ double ReadDecimal(const char* text) { return ReadDecimal(text, text + std::strl
 
 int RewriteWordValues(const RowRange& range, const char* letterSelection,
                       const ValueTransform& transform, int precision) {
+    UndoStepScope step; // the pass is undone as one
     const LetterSet selected(letterSelection);
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {

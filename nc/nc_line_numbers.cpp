@@ -5,6 +5,7 @@
 #include "platform/status_line.h"
 #include "platform/platform.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 
 #include <charconv>
 #include <cstring>
@@ -101,6 +102,7 @@ void ReportRowsTooLong(int count) {
 
 int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t start,
                  bool numberAll, std::int32_t limit, std::int16_t digits) {
+    UndoStepScope step; // the pass is undone as one
     ShowStatusMessage(9);
     // Without a limit the highest number a line number can hold is the limit.
     const std::int64_t highest = limit > 0 ? limit : std::numeric_limits<std::int32_t>::max();
@@ -131,6 +133,7 @@ int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t sta
 }
 
 int StripLineNumbers(const RowRange& range) {
+    UndoStepScope step;
     ShowStatusMessage(11);
     RowIndex mark = 0;
     int leftUnchanged = 0;

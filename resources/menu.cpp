@@ -22,7 +22,10 @@ const std::vector<MenuPopup>& MainMenu() {
           {IDM_EXIT, "E&xit"}}},
         {"&Edit",
          1402,
-         {{IDM_CUT, "Cu&t\tCtrl+X"},
+         {{IDM_UNDO, "&Undo\tCtrl+Z"},
+          {IDM_REDO, "&Redo\tCtrl+Y"},
+          {0, ""},
+          {IDM_CUT, "Cu&t\tCtrl+X"},
           {IDM_COPY, "&Copy\tCtrl+C"},
           {IDM_PASTE, "&Paste\tCtrl+V"},
           {IDM_DELETE, "&Delete\tDel"},
@@ -88,6 +91,9 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {VkFunction(7), false, false, IDM_NC_MODE},
         {VkFunction(8), false, false, IDM_PLAY_MACRO},
         {VK_BACK, false, false, IDM_BACKSPACE},
+        {'Z', true, false, IDM_UNDO},
+        {'Y', true, false, IDM_REDO},
+        {'Z', true, true, IDM_REDO},
     };
     return table;
 }
@@ -109,6 +115,8 @@ const std::string& HelpString(int id) {
         {IDM_PRINT, "Print the active file"},
         {IDM_COMPARE, "Compare the active file with another file"},
         {IDM_EXIT, "Quit the editor"},
+        {IDM_UNDO, "Undo the last change"},
+        {IDM_REDO, "Redo the last undone change"},
         {IDM_CUT, "Cut the marked block"},
         {IDM_COPY, "Copy the marked block"},
         {IDM_PASTE, "Paste the cut or copied block"},

@@ -45,6 +45,9 @@ enum : int {
     IDM_HELP_ON_HELP = 1039,
     IDM_TECH_SUPPORT = 1040,
     IDM_ABOUT = 1041,
+    // Undo and redo, outside the range of the other commands and of the dialog resources.
+    IDM_UNDO = 3001,
+    IDM_REDO = 3002,
 };
 
 constexpr const char* kProgramTitle = "Vantor NC Editor";

@@ -7,6 +7,7 @@
 #include "platform/status_line.h"
 #include "resources/resources.h"
 #include "search/search_internal.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <chrono>
@@ -229,6 +230,7 @@ struct ReplaceRun {
     int ask;
     bool anyFound = false;
     int skipped = 0; // replacements that would have made a row too long
+    bool oneUndoStep = false;
     search_detail::WaitCursor wait;
     RowProgress progress;
 };
@@ -257,6 +259,12 @@ bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, Repl
         if (Search.SearchAction == kActionReplaceAll)
             run.ask = 0;
     }
+    if (Search.SearchAction == kActionReplaceAll && !run.oneUndoStep) {
+        // Each replacement asked for is an undo step of its own; all that Replace All makes
+        // are one, ended in FinishReplace.
+        BeginUndoStep();
+        run.oneUndoStep = true;
+    }
     const bool replaced =
         ReplaceMatch(row, r, i, run.replacement, run.searchLength, run.replacementLength);
     if (!replaced)
@@ -282,6 +290,8 @@ bool ReplaceInRow(WindowId window, RowIndex row, SearchRow &r, ReplaceRun &run) 
 }
 
 void FinishReplace(WindowId window, ReplaceRun &run) {
+    if (run.oneUndoStep)
+        EndUndoStep();
     run.wait.Off();
     run.progress.Flush();
     if (Search.SearchAction == kActionReplaceAll) {

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +31,7 @@ bool ReadEditableRow(RowIndex row) {
 }
 
 bool InsertTextInRow(RowIndex row, int index, const std::string& taken) {
+    UndoStepScope step;
     if (!ReadEditableRow(row))
         return false;
     int length = LineLength();
@@ -100,6 +102,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
     RowIndex n = last - first + 1;
     if (n <= 0 || atRow < 0)
         return;
+    UndoStepScope step;
     int fd = Io().Open(CutFilePath(), O_RDONLY);
     if (fd < 0)
         return;
@@ -148,6 +151,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
 }
 
 void CutTextInRow(RowIndex row) {
+    UndoStepScope step;
     if (!ReadEditableRow(row))
         return;
     const BlockMarks& m = BlockBuffer.CutMarks;

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -285,6 +286,18 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
 [[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
 [[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
 
+// Whether the row is a changed row whose record is exactly `record` (text and LF).
+bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
+    if (row > Store.LastRow || Store.ChangeFd < 0)
+        return false;
+    IndexEntry e = ReadEntry(row);
+    if (e.Type != 'C')
+        return false;
+    size_t got = 0;
+    const char* bytes = TextBytes(e, n, &got);
+    return got == n && std::memcmp(bytes, record, n) == 0;
+}
+
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
     bool loaded = e.Type == 'O';
@@ -346,6 +359,8 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row, true) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
+    if (HistoryRecords())
+        RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     EntryWindow& w = entryWindow;
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
@@ -439,8 +454,12 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
         return false;
     }
     RowIndex done = 0;
-    if (WriteEntriesInPlace(first, count, in, &done))
+    if (WriteEntriesInPlace(first, count, in, &done)) {
+        bool inStore = first >= 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
+        if (HistoryRecords() && inStore)
+            RecordEntriesWritten(first, count, before.data(), in);
         return true;
+    }
     int error = errno;
     std::string path = SegmentPath(Store.Segments[SegmentOf(first + done)]);
     // A write that failed part-way may have changed some entries: they get their old values.
@@ -476,6 +495,8 @@ bool AppendBlankRows(RowIndex n) {
         ReportWorkFileError(SegmentPath(s), errno);
         return false;
     }
+    if (HistoryRecords())
+        RecordRowsInserted(Store.LastRow + 1, n);
     Store.LastRow += n;
     return true;
 }
@@ -577,8 +598,12 @@ bool OpenChangeFile(bool empty) {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     DiscardChangeBuffers();
-    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    // Not emptied, the change file goes on where it ended (the undo history points into it).
+    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | (empty ? O_TRUNC : 0), 0600);
     Store.ChangeEnd = 0;
+    struct stat st;
+    if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
+        Store.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
     if (Store.ChangeFd < 0) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
@@ -598,6 +623,29 @@ void CloseStoreFiles() {
     Store.LoadedFd = Store.ChangeFd = -1;
     Store.ChangeEnd = 0;
     ResetStore();
+}
+
+void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
+
+bool InsertEntryRows(RowIndex row, RowIndex n) {
+    if (n <= 0 || row < 0)
+        return true;
+    if (row > Store.LastRow)
+        return AppendBlankRows(n);
+    RowsChange c;
+    c.From = row;
+    c.InsertCount = n;
+    c.Inserted = BlankEntries;
+    return ChangeRows(c);
+}
+
+bool RemoveEntryRows(RowIndex row, RowIndex n) {
+    if (n <= 0 || row < 0)
+        return true;
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = n;
+    return ChangeRows(c);
 }
 
 void DeleteSpareSegments() {
@@ -623,6 +671,7 @@ void ReportWorkFileError(const std::string& path, int error) {
 // ---- the store's operations ---------------------------------------------------------------
 
 void ResetStoreState() {
+    ResetUndoState();
     CloseStoreFiles();
     DeleteSpareSegments();
     Store = StoreState{};
@@ -655,6 +704,9 @@ void ResetStore() {
 }
 
 void CloseStore() {
+    // Open, Close and Exit end the history; a save or merge that reloads the file keeps it.
+    if (!Undo.ReloadPending)
+        EndUndoHistory();
     CloseStoreFiles();
     Store.FileOpen = 0;
     Store.LastRow = 0;
@@ -699,6 +751,13 @@ bool WriteRow(RowIndex row) {
         std::memcmp(Store.LineBuffer, Store.OverlongShown, kLineBufferSize) == 0)
         return true;
     WorkFileOperation operation;
+    UndoStepScope step;
+    // A changed row written back with the text it holds (a row left pending after a join)
+    // stays as it is: no new record, and no step that changes nothing.
+    std::string record(Store.LineBuffer, static_cast<size_t>(LineLength()));
+    record = record.substr(0, record.find('\n')) + '\n';
+    if (ChangedRowHolds(row, record.data(), record.size()))
+        return true;
     IndexEntry made;
     if (!AppendTextRecord(Store.LineBuffer, static_cast<size_t>(LineLength()), &made))
         return false;
@@ -719,6 +778,7 @@ bool InsertBlankRows(RowIndex row, RowIndex n) {
     if (row < 0)
         row = 0;
     WorkFileOperation operation;
+    UndoStepScope step;
     // At the final row the blank rows go after it while it is empty; a final row that holds
     // text moves down like any other row.
     if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row)))
@@ -734,6 +794,7 @@ bool DeleteRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0 || row > Store.LastRow)
         return true;
     WorkFileOperation operation;
+    UndoStepScope step;
     RowsChange c;
     c.From = row;
     c.RemoveCount = n;
@@ -755,6 +816,7 @@ bool InsertAfterAppends(RowIndex row) {
 } // namespace
 
 bool SplitRow(RowIndex row, int column) {
+    UndoStepScope step;
     Store.Modified = 1;
     WorkFileOperation operation;
     if (column <= 0)
@@ -805,6 +867,7 @@ bool JoinRows(RowIndex row) {
     if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
         return refuse();
     WorkFileOperation operation;
+    UndoStepScope step;
     std::string joined = first + Store.LineBuffer;
     std::vector<IndexEntry> made(1);
     if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
@@ -827,6 +890,7 @@ bool JoinRows(RowIndex row) {
 }
 
 bool EnsureFinalRow(bool force) {
+    UndoStepScope step;
     if (force || !RowIsEmpty(Store.LastRow))
         return AppendBlankRows(1);
     return true;
@@ -837,6 +901,7 @@ void WritePendingRow(bool beforeCommand) {
         return;
     RowIndex row = Store.PendingRow;
     Store.PendingRow = -1;
+    UndoStepScope step; // the typed row, and the new final row after it
     WriteRow(row);
     if (beforeCommand && row == Store.LastRow && LineLength() > 0)
         SplitRow(row, LineLength());

@@ -6,9 +6,9 @@
 #include "store/file_io.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,9 +17,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vantor {
 
@@ -31,7 +28,6 @@ constexpr const char* kDamagedReason =
     "a work file of the editor could not be written, so the rows it holds may no longer be "
     "the ones you see. The file is left as it was: use Save As to keep the rows under "
     "another name and check them";
-constexpr size_t kLoadPiece = 1 << 20;
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
 
@@ -124,7 +120,15 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
         reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
         keptCopy = true;
     }
-    Io().Close(copy);
+    // The loaded file's bytes are gone from the file itself; the copy stands for them from
+    // now on (the undo history reads the rows before the save from it).
+    if (ok && sources(Store.LoadedFd) == copy) {
+        Io().Close(Store.LoadedFd);
+        Store.LoadedFd = copy;
+        ForgetLoadedReadAhead();
+    } else {
+        Io().Close(copy);
+    }
     if (!keptCopy)
         Io().Unlink(copyPath);
     if (Io().Close(fd) != 0 && ok)
@@ -348,118 +352,20 @@ void ShowNotOpened(const std::string& text) {
     Store.CurrentFile.clear();
 }
 
-// Calls found(i) for every LF or NUL byte p[i], in order, until found returns false.
-template <typename F> bool ForEachSeparator(const char* p, size_t n, F found) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    // 32 bytes at a time: most lines of an NC program are 20 to 60 bytes long.
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    for (; i + 32 <= n; i += 32) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-        __m128i ma = _mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul));
-        __m128i mb = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul));
-        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(ma)) |
-                    static_cast<std::uint32_t>(_mm_movemask_epi8(mb)) << 16;
-        for (; mask != 0; mask &= mask - 1)
-            if (!found(i + static_cast<size_t>(std::countr_zero(mask))))
-                return false;
-    }
-#endif
-    for (; i < n; ++i)
-        if ((p[i] == '\n' || p[i] == '\0') && !found(i))
-            return false;
-    return true;
-}
-
 // Builds the index of the file open on fd: one 'O' entry for the start of the file and one
 // after every LF or NUL, 5000 to a segment file.
 bool BuildIndex(int fd, bool scan, std::string& problem) {
-    static std::vector<char> piece(kLoadPiece);
-    std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
-    size_t used = 0;
-    std::int64_t rows = 0;
-    bool ok = true;
-
-    auto writeSegment = [&]() {
-        Segment& s = Store.Segments[Store.CurrentSegment];
-        std::string path;
-        int out = -1;
-        bool spare = false;
-        while (out < 0 && !Store.SpareSegmentNames.empty()) {
-            path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
-            Store.SpareSegmentNames.pop_back();
-            out = Io().Open(path, O_WRONLY);
-            spare = out >= 0;
-        }
-        if (out < 0)
-            out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
-        if (out < 0 || !PWriteAll(out, entries.data(), used, 0) ||
-            (spare && ::ftruncate(out, static_cast<off_t>(used)) != 0)) {
-            problem = "the work file " + (path.empty() ? Store.WorkDir : path) +
-                      " could not be written: " + Reason(errno);
-            if (out >= 0)
-                Io().Close(out);
-            return false;
-        }
-        if (Io().Close(out) != 0) {
-            problem = "the work file " + path + " could not be written: " + Reason(errno);
-            return false;
-        }
-        s.Name = TitleOf(path);
-        used = 0;
-        return true;
-    };
-    auto nextSegment = [&]() {
-        if (!writeSegment())
-            return false;
-        ShowProgressRow(static_cast<std::int32_t>(rows - 1));
-        Segment next;
-        next.FirstRow = static_cast<RowIndex>(rows);
-        Store.Segments.push_back(next);
-        Store.SegmentCount = static_cast<int>(Store.Segments.size());
-        Store.CurrentSegment = Store.SegmentCount - 1;
-        return true;
-    };
-    std::function<bool()> beginSegment = nextSegment; // out of the way of the scan loop
-    auto addEntry = [&](std::uint64_t offset) {
-        if (used == entries.size()) [[unlikely]] {
-            if (!beginSegment())
-                return false;
-        }
-        EncodeEntry(offset, 'O', &entries[used]);
-        used += kEntrySize;
-        ++rows;
-        return true;
-    };
-
-    addEntry(0);
-    std::uint64_t base = 0;
-    while (scan) {
-        ssize_t n = Io().Read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            problem = Reason(errno);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (!ForEachSeparator(piece.data(), static_cast<size_t>(n), [&](size_t at) {
-                return addEntry(base + at + 1);
-            }))
-            return false;
-        base += static_cast<std::uint64_t>(n);
-        if (rows > kMaxRows) {
-            problem = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
-            return false;
-        }
+    IndexBuilder index;
+    if (!index.Add(0, 'O') || (scan && !ScanFileRows(index, fd, problem))) {
+        if (problem.empty())
+            problem = index.Problem();
+        return false;
     }
-    ok = writeSegment();
-    Store.LastRow = static_cast<RowIndex>(rows - 1);
-    DeleteSpareSegments();
-    return ok;
+    if (!index.Finish()) {
+        problem = index.Problem();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -539,8 +445,16 @@ int CheckForNulls() {
 }
 
 void LoadFile() {
-    if (CheckForNulls() == -1)
+    if (CheckForNulls() == -1) {
+        // Nothing is loaded: a store closed for a reload has no file, and so no history.
+        if (Undo.ReloadPending)
+            StartOrContinueUndoHistory(false);
         return;
+    }
+    // A reload after a save or merge goes on with the history, and so with the change file
+    // whose records the history points at.
+    const bool keepChanges = Undo.ReloadPending;
+    Undo.Loading = true;
     CloseStoreFiles();
     Store.LastRow = 0;
     Store.PendingRow = -1;
@@ -562,11 +476,13 @@ void LoadFile() {
     }
     if (fd < 0) {
         ShowNotOpened(path + " not opened");
+        StartOrContinueUndoHistory(false);
         return;
     }
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);
         ShowNotOpened(path + " not opened: it is too large");
+        StartOrContinueUndoHistory(false);
         return;
     }
     // A new or empty file holds one line end from now on; it is the end of the one row.
@@ -575,7 +491,7 @@ void LoadFile() {
         PWriteAll(fd, LineEnd(), std::strlen(LineEnd()), 0);
 
     Store.FileOpen = 1;
-    OpenChangeFile(true);
+    OpenChangeFile(!keepChanges);
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
@@ -585,12 +501,14 @@ void LoadFile() {
         Store.LastRow = 0;
         ShowNotOpened(path + " not opened: " + problem);
         ShowStatusMessage(7);
+        StartOrContinueUndoHistory(false);
         return;
     }
     Store.LoadedFd = fd;
     Store.CurrentSegment = 0;
     if (!RowIsEmpty(Store.LastRow))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
+    StartOrContinueUndoHistory(true);
     ShowStatusMessage(7);
 }
 
@@ -882,6 +800,8 @@ int MergeFile(RowIndex atRow) {
     }
     Store.MergeBackup = backup;
     Store.Modified = 1;
+    // The rows as they were before the merge stay in the history: the merge is undone there.
+    BeginMergeGeneration(row);
     CloseStore();
     return 0;
 }

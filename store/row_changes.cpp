@@ -97,6 +97,48 @@ void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex de
         RetireSegmentFile(name);
 }
 
+// Tells the undo history what the change does, as the row operations it stands for in the
+// order they run: the rows removed, the rows inserted (blank, then given their entries), the
+// empty final row added, the row before the gap marked. Called before the table changes,
+// when nothing of the change can fail any more.
+void RecordChange(const RowsChange &c, const NewEntries &entries, RowIndex from, RowIndex remove,
+                  const IndexEntry &markedBefore, const IndexEntry &marked) {
+    // When every row goes, the empty row that stays comes first, so that undoing never
+    // passes through a store without rows.
+    bool blankFirst = entries.BlankAdded && entries.Count() == 1;
+    if (blankFirst)
+        RecordRowsInserted(Store.LastRow + 1, 1);
+    if (remove > 0)
+        RecordRowsDeleted(from, remove);
+    if (c.InsertCount > 0) {
+        RecordRowsInserted(from, static_cast<RowIndex>(c.InsertCount));
+        constexpr std::int64_t kPiece = 4096;
+        std::vector<unsigned char> blanks(kPiece * kEntrySize), given(kPiece * kEntrySize);
+        for (std::int64_t done = 0; done < c.InsertCount; done += kPiece) {
+            std::int64_t n = std::min(kPiece, c.InsertCount - done);
+            bool allBlank = true;
+            for (std::int64_t i = 0; i < n; ++i) {
+                unsigned char *at = &given[static_cast<size_t>(i) * kEntrySize];
+                c.Inserted(c.Context, done + i, at);
+                EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
+                allBlank = allBlank && DecodeEntry(at).Type == 'B';
+            }
+            if (!allBlank)
+                RecordEntriesWritten(from + static_cast<RowIndex>(done), static_cast<RowIndex>(n),
+                                     blanks.data(), given.data());
+        }
+    }
+    if (entries.BlankAdded && !blankFirst)
+        RecordRowsInserted(static_cast<RowIndex>(Store.LastRow + 1 - remove + c.InsertCount), 1);
+    if (marked.Type != markedBefore.Type || marked.Offset != markedBefore.Offset) {
+        QuietRowChange quiet; // the row's text stays as it was
+        unsigned char before[kEntrySize], after[kEntrySize];
+        EncodeEntry(markedBefore.Offset, markedBefore.Type, before);
+        EncodeEntry(marked.Offset, marked.Type, after);
+        RecordEntriesWritten(c.MarkRow, 1, before, after);
+    }
+}
+
 } // namespace
 
 bool ChangeRows(const RowsChange &c) {
@@ -126,18 +168,21 @@ bool ChangeRows(const RowsChange &c) {
         return false;
     }
     bool atEnd = b == last;
-    if (c.KeepFinalRowEmpty && atEnd && (entries.Count() == 0 || !EntryIsEmpty(entries.Last())))
+    // The store never goes without rows: when every row goes, an empty one stays.
+    bool none = entries.Count() == 0;
+    if ((none && a == 0 && atEnd) ||
+        (c.KeepFinalRowEmpty && atEnd && !none && !EntryIsEmpty(entries.Last())))
         entries.BlankAdded = true;
     RowIndex delta = static_cast<RowIndex>(c.InsertCount - remove + (entries.BlankAdded ? 1 : 0));
+    IndexEntry markedBefore, marked;
     if (c.MarkRow >= firstRow && c.MarkRow < from && Store.LastRow + delta > 0) {
         unsigned char *slot =
             &entries.Before[static_cast<size_t>(c.MarkRow - firstRow) * kEntrySize];
-        IndexEntry e = DecodeEntry(slot);
-        IndexEntry made;
-        if (e.Type != 'C') {
-            if (!CopyRowTail(e, 0, &made, true))
+        markedBefore = marked = DecodeEntry(slot);
+        if (marked.Type != 'C') {
+            if (!CopyRowTail(markedBefore, 0, &marked, true))
                 return false;
-            EncodeEntry(made.Offset, made.Type, slot);
+            EncodeEntry(marked.Offset, marked.Type, slot);
         }
     }
 
@@ -166,9 +211,11 @@ bool ChangeRows(const RowsChange &c) {
         if (total == 0)
             break;
     }
+    if (HistoryRecords())
+        RecordChange(c, entries, from, remove, markedBefore, marked);
     CommitSegments(a, b, made, delta);
     // A final row beyond the rewritten segments that holds text gets its empty row after it.
-    if (c.KeepFinalRowEmpty && !atEnd && !EntryIsEmpty(ReadEntry(Store.LastRow)))
+    if (c.KeepFinalRowEmpty && (!atEnd || none) && !EntryIsEmpty(ReadEntry(Store.LastRow)))
         AppendBlankRows(1);
     return true;
 }

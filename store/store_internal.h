@@ -195,4 +195,66 @@ constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
 // The bytes a code stands for (*length of them); nullptr for no known code.
 const char* KeptLineEnd(int code, size_t* length);
 
+// Writes a whole new index in row order into segment files of kRowsPerLoadSegment entries,
+// reusing the spare segment files of the index before it. The store must be reset first (one
+// empty segment); Finish sets LastRow to the last row added.
+class IndexBuilder {
+  public:
+    explicit IndexBuilder(bool showProgress = true);
+    bool Add(std::uint64_t offset, char type) {
+        if (used_ == entries_.size()) [[unlikely]] {
+            if (!NextSegment())
+                return false;
+        }
+        EncodeEntry(offset, type, &entries_[used_]);
+        used_ += kEntrySize;
+        ++rows_;
+        return true;
+    }
+    bool AddEntries(const unsigned char* entries, size_t count);
+    bool Finish();
+    std::int64_t Rows() const { return rows_; }
+    // Why the last Add or Finish failed.
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    bool WriteSegment();
+    bool NextSegment();
+    std::vector<unsigned char> entries_;
+    size_t used_ = 0;
+    std::int64_t rows_ = 0;
+    bool showProgress_;
+    std::string problem_;
+};
+
+// Reads the file on fd from its current position to its end and adds an 'O' row after every
+// LF or NUL (a load adds the first row itself).
+bool ScanFileRows(IndexBuilder& index, int fd, std::string& problem);
+// Adds `count` 'O' rows of the file on fd: the first at offset, each next one after the LF or
+// NUL that ends the one before. False (errno set) when the file ends first or a write fails.
+bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count);
+
+// ---- the undo history's view of the row operations (undo.cpp) -----------------------------
+// The primitives below record what they change while the history records; undoing and
+// redoing call them with recording off.
+bool HistoryRecords();
+void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char* before,
+                          const unsigned char* after);
+void RecordRowsInserted(RowIndex row, RowIndex count);
+// Called before the rows go: keeps their entries.
+void RecordRowsDeleted(RowIndex row, RowIndex count);
+// Rows changed while this is set do not count as the step's first changed row (marking the
+// row before a deleted range changed, which changes no text).
+struct QuietRowChange {
+    QuietRowChange();
+    ~QuietRowChange();
+};
+
+// Rows inserted and removed exactly where asked: no final-row rule, nothing marked changed.
+// The insertion at LastRow + 1 appends.
+bool InsertEntryRows(RowIndex row, RowIndex count);
+bool RemoveEntryRows(RowIndex row, RowIndex count);
+// Forgets what was read ahead from the loaded file (it is about to be another file).
+void ForgetLoadedReadAhead();
+
 } // namespace vantor::store_detail

@@ -4,6 +4,7 @@
 #include "resources/resources.h"
 #include "view/view.h"
 #include "view/view_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +109,7 @@ void EnterKey(WindowId window, bool withCtrl) {
             RefuseOverlong();
             return;
         }
+        UndoStepScope step;
         if (p < TextLength(Store.LineBuffer))
             Store.LineBuffer[p] = '\0';
         WriteRow(View.CurrentRow);
@@ -219,6 +221,7 @@ void DeleteKey(WindowId window) {
         RefuseOverlong();
         return;
     }
+    bool typed = Store.PendingRow == View.CurrentRow;
     int p = EditPosition();
     char *text = Store.LineBuffer;
     int n = TextLength(text);
@@ -226,9 +229,13 @@ void DeleteKey(WindowId window) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
         Store.Modified = 1;
         RepaintEditedRow(window);
-    } else if (p == n && JoinRows(View.CurrentRow)) {
+    } else if (p == n) {
+        // Text typed on the row is an undo step of its own, before the join.
+        if (typed && View.CurrentRow < Store.LastRow)
+            WriteRow(View.CurrentRow);
         // LineBuffer holds the joined text; the store has it too.
-        PaintFromRow(window, View.CurrentRow);
+        if (JoinRows(View.CurrentRow))
+            PaintFromRow(window, View.CurrentRow);
     }
     // Past the end of the text, or a join refused: nothing changed.
 }

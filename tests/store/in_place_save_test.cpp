@@ -2,6 +2,8 @@
 // its bytes were copied into the work directory; a failure puts them back.
 #include "tests/store/store_fixture.h"
 
+#include "store/undo.h"
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +79,31 @@ TEST_F(InPlaceSave, SaveWritesTheFileItselfAndLeavesNoFileBehind) {
     EXPECT_EQ(Names(sealed), std::vector<std::string>{"part.nc"});
     EXPECT_TRUE(BackupsInWorkDir().empty());
     EXPECT_EQ(Store.Modified, 0);
+}
+
+// The rows before the save come back with Ctrl+Z, although the file itself was overwritten.
+TEST_F(InPlaceSave, UndoAfterTheSaveGivesTheRowsAsTheyWere) {
+    std::string path = LoadSealed();
+    ASSERT_EQ(SaveFile(), 0);
+    SetFileIo(nullptr);
+    KeepUndoHistoryOverReload();
+    CloseStore();
+    LoadPath(path);
+    EXPECT_EQ(Row(15000), "N15000 CHANGED");
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(CanUndo());
+        UndoStep();
+    }
+    std::vector<std::string> rows = Rows();
+    rows.pop_back(); // the empty final row
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "\n";
+    EXPECT_TRUE(text == Program()) << "the rows before the save did not come back";
+    Store.Modified = 1;
+    ASSERT_EQ(SaveFile(), 0);
+    std::string saved = ReadFile(path);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 30000);
 }
 
 TEST_F(InPlaceSave, SaveAsOverAnotherFileOfSuchADirectory) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class FaultyIo : public FileIo {
     int error = ENOSPC;
     bool failFsync = false, failRename = false, failTemp = false, failChmod = false;
     std::string refuseNewFilesIn; // a directory where no new file may be made (EACCES)
+    // Writes into files whose path this accepts fail (files opened while this FileIo is set).
+    std::function<bool(const std::string&)> failWritesTo;
     int writes = 0, newFiles = 0;
 
     ssize_t Write(int fd, const void* b, size_t n) override {
@@ -52,10 +55,19 @@ class FaultyIo : public FileIo {
         int fd = FileIo::MakeTempFile(dir, prefix, path);
         if (fd >= 0 && ++newFiles == failNewFileNumber)
             failingFds_.push_back(fd);
+        if (fd >= 0)
+            paths_[fd] = *path;
+        return fd;
+    }
+    int Open(const std::string& path, int flags, mode_t mode = 0666) override {
+        int fd = FileIo::Open(path, flags, mode);
+        if (fd >= 0)
+            paths_[fd] = path;
         return fd;
     }
     int Close(int fd) override {
         failingFds_.erase(std::remove(failingFds_.begin(), failingFds_.end(), fd), failingFds_.end());
+        paths_.erase(fd);
         return FileIo::Close(fd);
     }
     ssize_t CopyRange(int in, std::uint64_t* inAt, int out, std::uint64_t* outAt,
@@ -90,7 +102,9 @@ class FaultyIo : public FileIo {
     // retries the rest, which then fails).
     bool Allow(int fd, size_t& n) {
         ++writes;
-        if (std::find(failingFds_.begin(), failingFds_.end(), fd) != failingFds_.end()) {
+        auto path = paths_.find(fd);
+        if (std::find(failingFds_.begin(), failingFds_.end(), fd) != failingFds_.end() ||
+            (failWritesTo && path != paths_.end() && failWritesTo(path->second))) {
             errno = error;
             return false;
         }
@@ -111,6 +125,7 @@ class FaultyIo : public FileIo {
         return true;
     }
     std::vector<int> failingFds_;
+    std::map<int, std::string> paths_;
 };
 
 class StoreTest : public ::testing::Test {

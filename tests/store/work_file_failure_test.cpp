@@ -172,10 +172,14 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
 // writes, and the original stays as it was.
 TEST_F(StoreTest, AStoreThatCanNoLongerBeTrustedIsNotSavedOverTheOriginal) {
     std::string original = Program(12000);
+    SetFileIo(&faulty);
     std::string path = LoadText(original);
     SetRow(11000, "N110000 TYPED");
-    faulty.failWritesFrom = 2; // the buffered record is written, the entry and its repair not
-    SetFileIo(&faulty);
+    // The disk fails under the segment files: the entry and its repair are not written.
+    faulty.failWritesTo = [](const std::string& p) {
+        std::string name = TitleOf(p);
+        return name.size() == 10 && name.rfind("Tst1", 0) == 0;
+    };
     ui.ExpectMessageBox(IDOK, "could not be written: No space left on device");
     SetLineBuffer("N100 TYPED");
     EXPECT_FALSE(WriteRow(10));

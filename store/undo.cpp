@@ -1,0 +1,896 @@
+// The undo history: what each row operation did to the index, item after item in the
+// history file (store/FORMATS.md), walked back to undo and forward to redo.
+#include "store/undo.h"
+
+#include "platform/platform.h"
+#include "store/file_io.h"
+#include "store/paths.h"
+#include "store/store_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantor {
+
+UndoState Undo;
+
+using namespace store_detail;
+
+namespace {
+
+constexpr std::uint64_t kHeaderSize = 32;
+constexpr char kMagic[4] = {'V', 'U', 'H', '1'};
+constexpr size_t kItemHead = 9; // kind letter, length
+constexpr size_t kItemTail = 9; // length, kind letter
+// Entries of one 'W' item at most, and of one piece read or written at a time.
+constexpr RowIndex kRunEntries = 4096;
+// Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
+constexpr int kMinFileRun = 64;
+
+void PutU32(unsigned char *p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void PutU64(unsigned char *p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+std::uint32_t GetU32(const unsigned char *p) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+std::uint64_t GetU64(const unsigned char *p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+// Bytes appended to the history and not yet written: [End - used, End).
+struct HistoryBuffer {
+    std::vector<unsigned char> Bytes = std::vector<unsigned char>(64 * 1024);
+    size_t Used = 0;
+};
+HistoryBuffer out;
+
+// The 'W' item being gathered: entries of consecutive rows rewritten one after another.
+struct EntryRun {
+    RowIndex First = 0;
+    RowIndex Count = 0;
+    std::vector<unsigned char> Before = std::vector<unsigned char>(kRunEntries * kEntrySize);
+    std::vector<unsigned char> After = std::vector<unsigned char>(kRunEntries * kEntrySize);
+};
+EntryRun run;
+
+bool failureShown = false;
+
+// The history cannot go on: it ends (nothing is recorded until the next load) and the user
+// is told once.
+void HistoryEnds(const std::string &why) {
+    std::string path = Undo.HistoryPath;
+    EndUndoHistory();
+    if (failureShown)
+        return;
+    failureShown = true;
+    Plat().MessageBox("The undo history " + path + " " + why +
+                          ". Undo is off until a file is opened again.",
+                      "System Error", MB_OK | MB_ICONSTOP);
+}
+
+void HistoryFailed(const char *what, int error) {
+    HistoryEnds(std::string("could not be ") + what + ": " + std::strerror(error));
+}
+
+void HistoryDamaged() { HistoryEnds("is damaged"); }
+
+void WriteHeader();
+
+// Writes what is buffered, then the header that goes with it.
+bool Flush() {
+    if (out.Used == 0)
+        return true;
+    if (!PWriteAll(Undo.HistoryFd, out.Bytes.data(), out.Used, Undo.End - out.Used)) {
+        HistoryFailed("written", errno);
+        return false;
+    }
+    out.Used = 0;
+    WriteHeader();
+    return Undo.Active;
+}
+
+// Room for n bytes (n no more than the buffer holds) at the end of the history, in the
+// buffer; nullptr when the history has ended.
+unsigned char *Reserve(size_t n) {
+    if (!Undo.Active || (out.Used + n > out.Bytes.size() && !Flush()))
+        return nullptr;
+    unsigned char *at = out.Bytes.data() + out.Used;
+    out.Used += n;
+    Undo.End += n;
+    return at;
+}
+
+void Append(const void *data, size_t n) {
+    if (n <= out.Bytes.size()) {
+        if (unsigned char *at = Reserve(n))
+            std::memcpy(at, data, n);
+        return;
+    }
+    if (!Undo.Active || !Flush())
+        return;
+    if (!PWriteAll(Undo.HistoryFd, data, n, Undo.End)) {
+        HistoryFailed("written", errno);
+        return;
+    }
+    Undo.End += n;
+}
+
+void AppendU32(std::uint32_t v) {
+    unsigned char b[4];
+    PutU32(b, v);
+    Append(b, 4);
+}
+void AppendU64(std::uint64_t v) {
+    unsigned char b[8];
+    PutU64(b, v);
+    Append(b, 8);
+}
+
+// Writes a number already appended at `at`, wherever it is now.
+void Patch(std::uint64_t at, std::uint64_t v) {
+    if (!Undo.Active)
+        return;
+    unsigned char b[8];
+    PutU64(b, v);
+    std::uint64_t buffered = Undo.End - out.Used;
+    if (at >= buffered) {
+        std::memcpy(out.Bytes.data() + (at - buffered), b, 8);
+        return;
+    }
+    if (!PWriteAll(Undo.HistoryFd, b, 8, at))
+        HistoryFailed("written", errno);
+}
+
+// An item whose length is known when it begins (0: written when it ends).
+std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
+    std::uint64_t start = Undo.End;
+    unsigned char head[kItemHead];
+    head[0] = static_cast<unsigned char>(kind);
+    PutU64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
+    Append(head, sizeof head);
+    return start;
+}
+
+void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
+    std::uint64_t length = Undo.End + kItemTail - start;
+    unsigned char tail[kItemTail];
+    PutU64(tail, length);
+    tail[8] = static_cast<unsigned char>(kind);
+    Append(tail, sizeof tail);
+    if (!lengthKnown)
+        Patch(start + 1, length);
+}
+
+// A small item in one piece, made in place.
+void AppendItem(char kind, const unsigned char *body, size_t n) {
+    size_t length = kItemHead + n + kItemTail;
+    unsigned char *item = Reserve(length);
+    if (!item)
+        return;
+    item[0] = static_cast<unsigned char>(kind);
+    PutU64(item + 1, length);
+    std::memcpy(item + kItemHead, body, n);
+    PutU64(item + kItemHead + n, length);
+    item[kItemHead + n + 8] = static_cast<unsigned char>(kind);
+}
+
+void WriteHeader() {
+    if (!Undo.Active)
+        return;
+    unsigned char h[kHeaderSize] = {};
+    std::memcpy(h, kMagic, 4);
+    PutU64(h + 4, Undo.Position);
+    PutU64(h + 12, Undo.SavedPosition);
+    PutU32(h + 20, Undo.Generation);
+    if (!PWriteAll(Undo.HistoryFd, h, sizeof h, 0))
+        HistoryFailed("written", errno);
+}
+
+void FlushRun() {
+    if (run.Count == 0)
+        return;
+    size_t n = static_cast<size_t>(run.Count) * kEntrySize;
+    size_t length = kItemHead + 8 + 2 * n + kItemTail;
+    run.Count = 0;
+    if (length > out.Bytes.size()) {
+        std::uint64_t start = BeginItem('W', 8 + 2 * n);
+        unsigned char rows[8];
+        PutU32(rows, static_cast<std::uint32_t>(run.First));
+        PutU32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
+        Append(rows, sizeof rows);
+        Append(run.Before.data(), n);
+        Append(run.After.data(), n);
+        EndItem(start, 'W', true);
+        return;
+    }
+    // Most runs are short (a row typed): the item is made in place.
+    unsigned char *item = Reserve(length);
+    if (!item)
+        return;
+    item[0] = 'W';
+    PutU64(item + 1, length);
+    PutU32(item + kItemHead, static_cast<std::uint32_t>(run.First));
+    PutU32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
+    std::memcpy(item + kItemHead + 8, run.Before.data(), n);
+    std::memcpy(item + kItemHead + 8 + n, run.After.data(), n);
+    PutU64(item + length - kItemTail, length);
+    item[length - 1] = 'W';
+}
+
+void CloseGenerationsAfter(std::uint32_t generation) {
+    while (Undo.Generations.size() > generation + 1) {
+        if (Undo.Generations.back().Fd >= 0)
+            Io().Close(Undo.Generations.back().Fd);
+        Undo.Generations.pop_back();
+    }
+}
+
+// The redo steps go: the history ends at the state shown.
+void DropRedo() {
+    if (Undo.Position >= Undo.End || !Flush())
+        return;
+    if (::ftruncate(Undo.HistoryFd, static_cast<off_t>(Undo.Position)) != 0) {
+        HistoryFailed("written", errno);
+        return;
+    }
+    Undo.End = Undo.Position;
+    CloseGenerationsAfter(Undo.Generation);
+    if (Undo.SavedPosition != kNoSavedPosition && Undo.SavedPosition > Undo.Position)
+        Undo.SavedPosition = kNoSavedPosition;
+}
+
+// Something changes: the step begins in the file with its first change.
+void StartRecord(RowIndex row) {
+    if (!Undo.StepOpen) {
+        DropRedo();
+        if (!Undo.Active)
+            return;
+        Undo.StepStart = Undo.End;
+        Undo.StepOpen = true;
+        Undo.StepFirstRow = -1;
+    }
+    if (Undo.QuietChanges == 0 && (Undo.StepFirstRow < 0 || row < Undo.StepFirstRow))
+        Undo.StepFirstRow = row;
+    Undo.SavedAtStepEnd = false;
+}
+
+void CloseStep() {
+    if (!Undo.StepOpen)
+        return;
+    FlushRun();
+    unsigned char body[12];
+    PutU64(body, Undo.StepStart);
+    PutU32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
+    AppendItem('E', body, sizeof body);
+    Undo.StepOpen = false;
+    Undo.Position = Undo.End;
+    if (Undo.SavedAtStepEnd)
+        Undo.SavedPosition = Undo.Position;
+    Undo.SavedAtStepEnd = false;
+    // Written when the buffer fills or the history is read: a step costs no file access.
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+struct Item {
+    char Kind = 0;
+    std::uint64_t Start = 0, Length = 0;
+    std::uint64_t Body() const { return Start + kItemHead; }
+    std::uint64_t End() const { return Start + Length; }
+};
+
+bool ReadBytes(std::uint64_t at, void *into, size_t n) {
+    ssize_t got = PReadFull(Undo.HistoryFd, into, n, at);
+    if (got == static_cast<ssize_t>(n))
+        return true;
+    HistoryFailed("read", got < 0 ? errno : ENODATA);
+    return false;
+}
+
+bool ValidItem(const Item &item) {
+    if (item.Length >= kItemHead + kItemTail && item.Start >= kHeaderSize && item.End() <= Undo.End)
+        return true;
+    HistoryDamaged();
+    return false;
+}
+
+bool ItemAt(std::uint64_t at, Item *item) {
+    unsigned char h[kItemHead];
+    if (!ReadBytes(at, h, sizeof h))
+        return false;
+    *item = Item{static_cast<char>(h[0]), at, GetU64(h + 1)};
+    return ValidItem(*item);
+}
+
+bool ItemBefore(std::uint64_t end, Item *item) {
+    unsigned char t[kItemTail];
+    if (end < kHeaderSize + kItemTail || !ReadBytes(end - kItemTail, t, sizeof t))
+        return false;
+    std::uint64_t length = GetU64(t);
+    if (length > end) {
+        HistoryDamaged();
+        return false;
+    }
+    *item = Item{static_cast<char>(t[8]), end - length, length};
+    return ValidItem(*item);
+}
+
+// Reads an item's body in order, in pieces.
+class BodyReader {
+  public:
+    explicit BodyReader(std::uint64_t at) : at_(at) {}
+    bool Read(void *into, size_t n) {
+        if (!ReadBytes(at_, into, n))
+            return false;
+        at_ += n;
+        return true;
+    }
+    bool U32(std::uint32_t *v) {
+        unsigned char b[4];
+        if (!Read(b, 4))
+            return false;
+        *v = GetU32(b);
+        return true;
+    }
+    bool U64(std::uint64_t *v) {
+        unsigned char b[8];
+        if (!Read(b, 8))
+            return false;
+        *v = GetU64(b);
+        return true;
+    }
+    std::uint64_t At() const { return at_; }
+
+  private:
+    std::uint64_t at_;
+};
+
+// ---- snapshots of a whole index (a save or merge reloads the file) -------------------------
+
+// Writes the current index as pieces: runs of unchanged rows that follow each other in the
+// loaded file by their first offset and count, everything else entry by entry.
+class SnapshotWriter {
+  public:
+    void Add(const unsigned char *entry) {
+        IndexEntry e = DecodeEntry(entry);
+        if (e.Type == 'O' && runCount_ > 0 && e.Offset > runLast_) {
+            if (runCount_ < kMinFileRun)
+                std::memcpy(&short_[static_cast<size_t>(runCount_) * kEntrySize], entry,
+                            kEntrySize);
+            ++runCount_;
+            runLast_ = e.Offset;
+            return;
+        }
+        EndRun();
+        if (e.Type == 'O') {
+            std::memcpy(short_.data(), entry, kEntrySize);
+            runFirst_ = runLast_ = e.Offset;
+            runCount_ = 1;
+            return;
+        }
+        AddLiteral(entry, 1);
+    }
+    void Finish() {
+        EndRun();
+        FlushLiteral();
+    }
+
+  private:
+    void EndRun() {
+        if (runCount_ == 0)
+            return;
+        if (runCount_ < kMinFileRun) {
+            AddLiteral(short_.data(), static_cast<size_t>(runCount_));
+        } else {
+            FlushLiteral();
+            Append("O", 1);
+            AppendU32(static_cast<std::uint32_t>(runCount_));
+            AppendU64(runFirst_);
+        }
+        runCount_ = 0;
+    }
+    void AddLiteral(const unsigned char *entries, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (literalCount_ == kRunEntries)
+                FlushLiteral();
+            std::memcpy(&literal_[literalCount_ * kEntrySize], entries + i * kEntrySize,
+                        kEntrySize);
+            ++literalCount_;
+        }
+    }
+    void FlushLiteral() {
+        if (literalCount_ == 0)
+            return;
+        Append("L", 1);
+        AppendU32(static_cast<std::uint32_t>(literalCount_));
+        Append(literal_.data(), literalCount_ * kEntrySize);
+        literalCount_ = 0;
+    }
+    std::vector<unsigned char> literal_ = std::vector<unsigned char>(kRunEntries * kEntrySize);
+    size_t literalCount_ = 0;
+    std::vector<unsigned char> short_ = std::vector<unsigned char>(kMinFileRun * kEntrySize);
+    std::uint64_t runFirst_ = 0, runLast_ = 0;
+    std::int64_t runCount_ = 0;
+};
+
+// Appends the snapshot of the index with its length before it.
+void AppendSnapshot() {
+    std::uint64_t lengthAt = Undo.End;
+    AppendU64(0);
+    SnapshotWriter snapshot;
+    std::vector<unsigned char> entries(static_cast<size_t>(kRunEntries) * kEntrySize);
+    for (RowIndex row = 0; row <= Store.LastRow && Undo.Active;) {
+        RowIndex n = std::min<RowIndex>(kRunEntries, Store.LastRow + 1 - row);
+        ReadEntries(row, n, entries.data());
+        for (RowIndex i = 0; i < n; ++i)
+            snapshot.Add(&entries[static_cast<size_t>(i) * kEntrySize]);
+        row += n;
+    }
+    snapshot.Finish();
+    Patch(lengthAt, Undo.End - lengthAt - 8);
+}
+
+// The loaded file becomes that of `generation`; the one loaded now is kept open.
+void SwitchGeneration(std::uint32_t generation) {
+    if (generation == Undo.Generation || generation >= Undo.Generations.size())
+        return;
+    UndoGeneration &current = Undo.Generations[Undo.Generation];
+    UndoGeneration &next = Undo.Generations[generation];
+    current.Fd = Store.LoadedFd;
+    current.LfOnly = Store.LfOnly;
+    Store.LoadedFd = next.Fd;
+    Store.LfOnly = next.LfOnly;
+    next.Fd = -1;
+    Undo.Generation = generation;
+    ForgetLoadedReadAhead();
+}
+
+// Builds the index of a snapshot that lies at `at` (its length before it).
+bool RestoreSnapshot(std::uint64_t at) {
+    BodyReader body(at);
+    std::uint64_t length;
+    if (!body.U64(&length))
+        return false;
+    std::uint64_t end = body.At() + length;
+    ResetStore();
+    IndexBuilder index(false);
+    std::vector<unsigned char> entries(static_cast<size_t>(kRunEntries) * kEntrySize);
+    bool ok = true;
+    while (ok && body.At() < end) {
+        char kind;
+        std::uint32_t count;
+        ok = body.Read(&kind, 1) && body.U32(&count);
+        if (ok && kind == 'O') {
+            std::uint64_t offset;
+            ok = body.U64(&offset) && AddFileRows(index, Store.LoadedFd, offset, count);
+        } else if (ok) {
+            for (std::uint32_t done = 0; ok && done < count;) {
+                std::uint32_t n = std::min<std::uint32_t>(count - done, kRunEntries);
+                ok = body.Read(entries.data(), n * kEntrySize) &&
+                     index.AddEntries(entries.data(), n);
+                done += n;
+            }
+        }
+    }
+    int error = errno;
+    ok = index.Finish() && ok;
+    Store.LastReadRow = -1;
+    if (!ok && Undo.Active) {
+        std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
+        EndUndoHistory();
+        Plat().MessageBox(
+            "The rows as they were before the save could not be brought back: " + problem + ".",
+            "System Error", MB_OK | MB_ICONSTOP);
+    }
+    return ok;
+}
+
+// ---- undoing and redoing ------------------------------------------------------------------
+
+bool ApplyEntries(BodyReader &body, bool forward) {
+    std::uint32_t row, count;
+    if (!body.U32(&row) || !body.U32(&count) || count > static_cast<std::uint32_t>(kRunEntries))
+        return false;
+    size_t n = static_cast<size_t>(count) * kEntrySize;
+    std::vector<unsigned char> &entries = run.Before; // the run is empty while applying
+    if (!ReadBytes(body.At() + (forward ? n : 0), entries.data(), n))
+        return false;
+    return WriteEntries(static_cast<RowIndex>(row), static_cast<RowIndex>(count), entries.data());
+}
+
+bool ApplyDeletion(BodyReader &body, bool forward) {
+    std::uint32_t row, count;
+    if (!body.U32(&row) || !body.U32(&count))
+        return false;
+    RowIndex first = static_cast<RowIndex>(row);
+    if (forward)
+        return RemoveEntryRows(first, static_cast<RowIndex>(count));
+    if (!InsertEntryRows(first, static_cast<RowIndex>(count)))
+        return false;
+    std::vector<unsigned char> &entries = run.Before;
+    for (std::uint32_t done = 0; done < count;) {
+        std::uint32_t n = std::min<std::uint32_t>(count - done, kRunEntries);
+        if (!body.Read(entries.data(), n * kEntrySize))
+            return false;
+        if (!WriteEntries(first + static_cast<RowIndex>(done), static_cast<RowIndex>(n),
+                          entries.data()))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool ApplyGeneration(BodyReader &body, bool forward) {
+    unsigned char head[13];
+    if (!body.Read(head, sizeof head))
+        return false;
+    std::uint32_t from = GetU32(head + 5), to = GetU32(head + 9);
+    std::uint64_t snapshotA = body.At();
+    std::uint64_t lengthA;
+    if (!body.U64(&lengthA))
+        return false;
+    SwitchGeneration(forward ? to : from);
+    return RestoreSnapshot(forward ? snapshotA + 8 + lengthA : snapshotA);
+}
+
+bool ApplyItem(const Item &item, bool forward) {
+    BodyReader body(item.Body());
+    std::uint32_t row, count;
+    switch (item.Kind) {
+    case 'W':
+        return ApplyEntries(body, forward);
+    case 'D':
+        return ApplyDeletion(body, forward);
+    case 'I':
+        if (!body.U32(&row) || !body.U32(&count))
+            return false;
+        if (forward)
+            return InsertEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
+        return RemoveEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
+    case 'G':
+        return ApplyGeneration(body, forward);
+    default:
+        return true;
+    }
+}
+
+bool ReadStepEnd(const Item &end, std::uint64_t *stepStart, RowIndex *firstRow) {
+    BodyReader body(end.Body());
+    std::uint64_t start;
+    std::uint32_t row;
+    if (!body.U64(&start) || !body.U32(&row))
+        return false;
+    *stepStart = start;
+    *firstRow = static_cast<RowIndex>(row);
+    return true;
+}
+
+// Whether the item is the 'G' of a save, which stands between steps (a merge's 'G' is an
+// item of its step).
+bool IsSave(const Item &item, bool *save) {
+    char kind = 0;
+    if (item.Kind == 'G' && !ReadBytes(item.Body(), &kind, 1))
+        return false;
+    *save = kind == 'S';
+    return true;
+}
+
+// Walks back over the items of the step that ends at Position; false when it failed.
+bool UndoItems(RowIndex *firstRow) {
+    Item item;
+    bool save = false;
+    for (;;) {
+        if (Undo.Position <= kHeaderSize || !ItemBefore(Undo.Position, &item) ||
+            !IsSave(item, &save))
+            return false;
+        if (!save)
+            break;
+        // A save: the rows go back to the file as it was before it.
+        if (!ApplyItem(item, false))
+            return false;
+        Undo.Position = item.Start;
+    }
+    std::uint64_t stepStart;
+    if (item.Kind != 'E' || !ReadStepEnd(item, &stepStart, firstRow))
+        return false;
+    for (std::uint64_t at = item.Start; at > stepStart;) {
+        if (!ItemBefore(at, &item) || item.Start < stepStart || !ApplyItem(item, false))
+            return false;
+        at = item.Start;
+    }
+    Undo.Position = stepStart;
+    return true;
+}
+
+// Saves after the state shown are crossed at once: the state is then shown as it was
+// loaded from the saved file.
+bool CrossSavesForward() {
+    Item item;
+    bool save = false;
+    while (Undo.Position < Undo.End) {
+        if (!ItemAt(Undo.Position, &item) || !IsSave(item, &save))
+            return false;
+        if (!save)
+            return true;
+        if (!ApplyItem(item, true))
+            return false;
+        Undo.Position = item.End();
+    }
+    return true;
+}
+
+bool RedoItems(RowIndex *firstRow) {
+    if (!CrossSavesForward() || Undo.Position >= Undo.End)
+        return false;
+    Item item;
+    for (std::uint64_t at = Undo.Position;;) {
+        if (!ItemAt(at, &item))
+            return false;
+        if (item.Kind == 'E') {
+            std::uint64_t start;
+            if (!ReadStepEnd(item, &start, firstRow))
+                return false;
+            Undo.Position = item.End();
+            break;
+        }
+        if (!ApplyItem(item, true))
+            return false;
+        at = item.End();
+    }
+    return CrossSavesForward();
+}
+
+RowIndex Walk(bool undo) {
+    if (!Undo.Active)
+        return -1;
+    CloseStep();
+    if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
+        return -1;
+    RowIndex firstRow = -1;
+    Undo.Applying = true;
+    bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
+    Undo.Applying = false;
+    Store.LastReadRow = -1;
+    if (!Undo.Active)
+        return -1;
+    if (!ok) {
+        HistoryDamaged();
+        return -1;
+    }
+    Store.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
+    WriteHeader();
+    return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
+}
+
+// A save or merge is about to reload the file: the index before it goes into the history,
+// and its loaded file stays open.
+void BeginGeneration(char kind, RowIndex row) {
+    int kept = ::fcntl(Store.LoadedFd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0 || !FlushChangeFile()) {
+        // The states before cannot be kept: the history begins again at the reload.
+        if (kept >= 0)
+            Io().Close(kept);
+        EndUndoHistory();
+        return;
+    }
+    FlushRun();
+    Undo.Generations[Undo.Generation].Fd = kept;
+    Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    auto next = static_cast<std::uint32_t>(Undo.Generations.size());
+    Undo.Generations.push_back(UndoGeneration{});
+    Undo.GenerationItem = BeginItem('G');
+    Append(&kind, 1);
+    AppendU32(static_cast<std::uint32_t>(row));
+    AppendU32(Undo.Generation);
+    AppendU32(next);
+    AppendSnapshot();
+    Undo.ReloadPending = Undo.Active;
+    Undo.ReloadIsMerge = kind == 'M';
+}
+
+void FinishGeneration() {
+    AppendSnapshot();
+    EndItem(Undo.GenerationItem, 'G');
+    if (!Undo.Active)
+        return;
+    Undo.ReloadPending = false;
+    Undo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
+    Undo.Generations.back().LfOnly = Store.LfOnly;
+    if (Undo.ReloadIsMerge) {
+        // The merged file is on disk, yet it is a change until it is saved (or undone, when
+        // the file is put back as it was at exit).
+        Undo.SavedPosition = kNoSavedPosition;
+        EndUndoStep();
+    } else if (Undo.StepOpen) {
+        Undo.SavedPosition = kNoSavedPosition;
+        Undo.SavedAtStepEnd = true;
+    } else {
+        Undo.Position = Undo.End;
+        Undo.SavedPosition = Undo.Position;
+    }
+    if (Flush())
+        WriteHeader();
+}
+
+void StartUndoHistory() {
+    EndUndoHistory();
+    if (Store.ViewOnly || Store.WorkDir.empty())
+        return;
+    failureShown = false;
+    Undo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
+    Undo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (Undo.HistoryFd < 0) {
+        HistoryFailed("written", errno);
+        return;
+    }
+    Undo.Active = true;
+    Undo.Position = Undo.End = Undo.SavedPosition = kHeaderSize;
+    Undo.Generation = 0;
+    Undo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
+    WriteHeader();
+}
+
+} // namespace
+
+// ---- recording (the primitives of the store) ------------------------------------------------
+
+namespace store_detail {
+
+bool HistoryRecords() { return Undo.Active && !Undo.Applying && !Undo.Loading; }
+
+void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char *before,
+                          const unsigned char *after) {
+    if (count <= 0)
+        return;
+    StartRecord(first);
+    for (RowIndex i = 0; i < count && Undo.Active; ++i) {
+        RowIndex row = first + i;
+        size_t at = static_cast<size_t>(i) * kEntrySize;
+        if (run.Count > 0 && row >= run.First && row < run.First + run.Count) {
+            // The row was rewritten within this run: it keeps its first "before".
+            std::memcpy(&run.After[static_cast<size_t>(row - run.First) * kEntrySize], after + at,
+                        kEntrySize);
+            continue;
+        }
+        if (run.Count > 0 && (row != run.First + run.Count || run.Count == kRunEntries))
+            FlushRun();
+        if (run.Count == 0)
+            run.First = row;
+        size_t slot = static_cast<size_t>(run.Count) * kEntrySize;
+        std::memcpy(&run.Before[slot], before + at, kEntrySize);
+        std::memcpy(&run.After[slot], after + at, kEntrySize);
+        ++run.Count;
+    }
+}
+
+void RecordRowsInserted(RowIndex row, RowIndex count) {
+    if (count <= 0)
+        return;
+    StartRecord(row);
+    FlushRun();
+    unsigned char body[8];
+    PutU32(body, static_cast<std::uint32_t>(row));
+    PutU32(body + 4, static_cast<std::uint32_t>(count));
+    AppendItem('I', body, sizeof body);
+}
+
+void RecordRowsDeleted(RowIndex row, RowIndex count) {
+    if (count <= 0)
+        return;
+    StartRecord(row);
+    FlushRun();
+    std::uint64_t start = BeginItem('D', 8 + static_cast<std::uint64_t>(count) * kEntrySize);
+    AppendU32(static_cast<std::uint32_t>(row));
+    AppendU32(static_cast<std::uint32_t>(count));
+    std::vector<unsigned char> &entries = run.Before;
+    for (RowIndex done = 0; done < count && Undo.Active;) {
+        RowIndex n = std::min(count - done, kRunEntries);
+        ReadEntries(row + done, n, entries.data());
+        Append(entries.data(), static_cast<size_t>(n) * kEntrySize);
+        done += n;
+    }
+    EndItem(start, 'D', true);
+}
+
+QuietRowChange::QuietRowChange() { ++Undo.QuietChanges; }
+QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
+
+} // namespace store_detail
+
+// ---- the history's operations ---------------------------------------------------------------
+
+void BeginUndoStep() {
+    if (Undo.Depth == 0)
+        CloseStep(); // changes made outside any step so far
+    ++Undo.Depth;
+}
+
+void EndUndoStep() {
+    if (Undo.Depth > 0 && --Undo.Depth == 0)
+        CloseStep();
+}
+
+bool CanUndo() {
+    return Undo.Active && (Undo.Position > kHeaderSize || Undo.StepOpen || Store.PendingRow != -1);
+}
+
+bool CanRedo() {
+    return Undo.Active && Undo.Position < Undo.End && !Undo.StepOpen && Store.PendingRow == -1;
+}
+
+RowIndex UndoStep() { return Walk(true); }
+RowIndex RedoStep() { return Walk(false); }
+
+void KeepUndoHistoryOverReload() {
+    if (!Undo.Active || Undo.ReloadPending || !Store.FileOpen || Store.LoadedFd < 0)
+        return;
+    if (!Undo.StepOpen) {
+        if (Undo.Position == kHeaderSize)
+            return; // nothing to undo: the history begins afresh with the reload
+        DropRedo();
+    }
+    if (Undo.Active)
+        BeginGeneration('S', -1);
+}
+
+void BeginMergeGeneration(RowIndex row) {
+    if (!Undo.Active || Undo.ReloadPending || Store.LoadedFd < 0)
+        return;
+    BeginUndoStep();
+    StartRecord(row);
+    if (Undo.Active)
+        BeginGeneration('M', row);
+    if (!Undo.ReloadPending)
+        EndUndoStep();
+}
+
+void StartOrContinueUndoHistory(bool loaded) {
+    Undo.Loading = false;
+    if (!loaded)
+        EndUndoHistory();
+    else if (Undo.ReloadPending)
+        FinishGeneration();
+    else
+        StartUndoHistory();
+}
+
+void EndUndoHistory() {
+    if (Undo.HistoryFd >= 0) {
+        Io().Close(Undo.HistoryFd);
+        Io().Unlink(Undo.HistoryPath);
+    }
+    for (const UndoGeneration &g : Undo.Generations)
+        if (g.Fd >= 0)
+            Io().Close(g.Fd);
+    int depth = Undo.Depth;
+    if (Undo.ReloadPending && Undo.ReloadIsMerge && depth > 0)
+        --depth; // the merge's step ends with it
+    Undo = UndoState{};
+    Undo.Depth = depth; // the caller's steps still close
+    out.Used = 0;
+    run.Count = 0;
+}
+
+void ResetUndoState() {
+    EndUndoHistory();
+    Undo = UndoState{};
+    failureShown = false;
+}
+
+} // namespace vantor

@@ -1,0 +1,353 @@
+// The undo history of the store: every row operation undone and redone exactly (texts, the
+// rows' entry types, the bytes a save writes), across segments, saves and merges.
+#include "tests/store/store_fixture.h"
+
+#include "store/undo.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mixed line ends, a NUL-separated row and a last line without a line end: a row that came
+// back as anything but its own 'O' entry would be saved differently.
+using namespace std::string_literals;
+const std::string kMixed = "%\r\nN10 G90 G21\r\nN20 X1.5 Y2.\nN30 Z-1.\0N40 M30\r\n(END)"s;
+
+std::string Numbered(int rows) {
+    std::string text;
+    for (int i = 0; i < rows; ++i)
+        text += "N" + std::to_string(i * 10) + " X" + std::to_string(i) + ".\n";
+    return text;
+}
+
+class UndoTest : public StoreTest {
+  protected:
+    struct State {
+        std::vector<std::string> rows;
+        std::string types, saved;
+        bool operator==(const State &) const = default;
+        friend void PrintTo(const State &s, std::ostream *os) {
+            *os << "types " << s.types << ", saved \"";
+            for (char c : s.saved)
+                *os << (c == '\r'   ? "\\r"
+                        : c == '\n' ? "\\n"
+                        : c == '\0' ? "\\0"
+                                    : std::string(1, c));
+            *os << "\"";
+        }
+    };
+    // What the store holds and what a save would write.
+    State Now() {
+        std::string copy = SaveWorkingCopy();
+        State s{Rows(), Types(), ReadFile(copy)};
+        fs::remove(copy);
+        return s;
+    }
+    void Reload() {
+        KeepUndoHistoryOverReload();
+        CloseStore();
+        LoadPath(Store.CurrentFile);
+    }
+    void Save() {
+        ASSERT_EQ(SaveFile(), 0);
+        Reload();
+    }
+};
+
+struct RowOperation {
+    const char *name;
+    bool big; // on 12000 numbered rows (three segments), else on kMixed
+    std::function<void()> apply;
+};
+
+void SetText(RowIndex row, const char *text) {
+    SetLineBuffer(text);
+    WriteRow(row);
+}
+
+void PasteRows(RowIndex at, RowIndex first, RowIndex n) {
+    CopyRowsToCutFile(first, n);
+    BeginUndoStep();
+    InsertBlankRows(at, n);
+    PasteRowsFromCutFile(at, first, first + n - 1);
+    EndUndoStep();
+}
+
+class RowOperations : public UndoTest, public ::testing::WithParamInterface<RowOperation> {};
+
+TEST_P(RowOperations, UndoGivesTheRowsBeforeAndRedoTheRowsAfter) {
+    const RowOperation &op = GetParam();
+    LoadText(op.big ? Numbered(12000) : kMixed);
+    State before = Now();
+    op.apply();
+    Store.Modified = 1;
+    State after = Now();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(CanUndo());
+
+    EXPECT_GE(UndoStep(), 0);
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_FALSE(CanUndo());
+    ASSERT_TRUE(CanRedo());
+
+    EXPECT_GE(RedoStep(), 0);
+    EXPECT_EQ(Now(), after);
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_FALSE(CanRedo());
+
+    // And once more, so that the redone entries undo as well as the first ones.
+    UndoStep();
+    EXPECT_EQ(Now(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RowOperations,
+    ::testing::Values(
+        RowOperation{"WriteRow", false, [] { SetText(2, "N20 X9."); }},
+        RowOperation{"WriteRowOfTheLastLine", false, [] { SetText(5, "(THE END)"); }},
+        RowOperation{"WriteRowPastTheEnd", false, [] { SetText(9, "N90"); }},
+        RowOperation{"InsertBlankRows", false, [] { InsertBlankRows(1, 3); }},
+        RowOperation{"InsertBlankRowsAtRowZero", false, [] { InsertBlankRows(0, 2); }},
+        RowOperation{"InsertAtTheFinalRow", true, [] { InsertBlankRows(Store.LastRow, 4); }},
+        RowOperation{"DeleteOneRow", false, [] { DeleteRows(2, 1); }},
+        RowOperation{"DeleteTheFirstRow", false, [] { DeleteRows(0, 1); }},
+        RowOperation{"DeleteEveryRow", false, [] { DeleteRows(0, Store.LastRow + 1); }},
+        RowOperation{"DeleteAcrossSegments", true, [] { DeleteRows(4000, 7000); }},
+        RowOperation{"DeleteToTheEnd", true, [] { DeleteRows(9000, 5000); }},
+        RowOperation{"SplitRow", false,
+                     [] {
+                         ReadRow(1);
+                         SplitRow(1, 4);
+                     }},
+        RowOperation{"SplitRowAtColumnZero", false, [] { SplitRow(3, 0); }},
+        RowOperation{"SplitTheLastLineAtItsEnd", false,
+                     [] {
+                         ReadRow(5);
+                         SplitRow(5, 5);
+                     }},
+        RowOperation{"JoinRows", false,
+                     [] {
+                         ReadRow(2);
+                         JoinRows(2);
+                     }},
+        RowOperation{"JoinOntoTheLastLine", false,
+                     [] {
+                         ReadRow(4);
+                         JoinRows(4);
+                     }},
+        RowOperation{"PasteRows", false, [] { PasteRows(1, 3, 3); }},
+        RowOperation{"PasteRowsAcrossSegments", true, [] { PasteRows(4990, 100, 6000); }},
+        RowOperation{"WritePendingFinalRow", false,
+                     [] {
+                         SetLineBuffer("N50");
+                         Store.PendingRow = Store.LastRow;
+                         WritePendingRow(true);
+                     }},
+        RowOperation{"ManyRowsInOneStep", true,
+                     [] {
+                         UndoStepScope step;
+                         for (RowIndex r = 0; r < 12000; r += 3)
+                             SetText(r, "N1");
+                         DeleteRows(100, 50);
+                         InsertBlankRows(7000, 10);
+                     }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UndoTest, StepsAreTheOutermostPairAndEmptyStepsLeaveNoTrace) {
+    LoadText("A\nB\nC\n");
+    SetText(0, "A1");
+    SetText(1, "B1"); // each row operation outside a step is a step of its own
+    {
+        UndoStepScope outer;
+        SetText(2, "C1");
+        {
+            UndoStepScope inner;
+            DeleteRows(0, 1);
+        }
+        InsertBlankRows(0, 2);
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"", "", "B1", "C1", ""}));
+    UndoStep();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B1", "C", ""}));
+    EXPECT_TRUE(CanRedo());
+    {
+        UndoStepScope nothing; // changes nothing: the redo step stays
+        ReadRow(1);
+    }
+    EXPECT_TRUE(CanRedo());
+    UndoStep();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B", "C", ""}));
+    RedoStep();
+    RedoStep();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"", "", "B1", "C1", ""}));
+}
+
+TEST_F(UndoTest, ANewEditAfterUndoDropsTheRedoSteps) {
+    LoadText("A\nB\n");
+    SetText(0, "1");
+    SetText(0, "2");
+    SetText(0, "3");
+    UndoStep();
+    UndoStep();
+    std::uint64_t end = Undo.End;
+    SetText(1, "X");
+    EXPECT_FALSE(CanRedo());
+    EXPECT_EQ(RedoStep(), -1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1", "X", ""}));
+    EXPECT_LT(Undo.End, end) << "the two dropped steps are still in the history";
+    UndoStep();
+    EXPECT_EQ(fs::file_size(Undo.HistoryPath), Undo.End);
+    UndoStep();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", ""}));
+    EXPECT_EQ(Types(), "OOO");
+    EXPECT_EQ(UndoStep(), -1);
+}
+
+TEST_F(UndoTest, UndoAndRedoGiveTheFirstRowTheStepChanged) {
+    LoadText(Numbered(20));
+    SetText(12, "N");
+    EXPECT_EQ(UndoStep(), 12);
+    EXPECT_EQ(RedoStep(), 12);
+    DeleteRows(7, 3); // marks row 6 changed, which is not the row the user changed
+    EXPECT_EQ(UndoStep(), 7);
+    EXPECT_EQ(RedoStep(), 7);
+}
+
+TEST_F(UndoTest, TheHistoryFileIsAWorkFileOfTheInstanceAndGoesWithTheFile) {
+    LoadText("A\n");
+    EXPECT_EQ(Undo.HistoryPath, JoinPath(Store.WorkDir, "Tst1undo.his"));
+    EXPECT_TRUE(fs::exists(Undo.HistoryPath));
+    SetText(0, "B");
+    CloseStore();
+    EXPECT_FALSE(fs::exists(JoinPath(Store.WorkDir, "Tst1undo.his")));
+    EXPECT_FALSE(CanUndo());
+    LoadText("C\n", "other.nc");
+    EXPECT_FALSE(CanUndo()) << "a newly opened file starts a new history";
+}
+
+// The history cannot be written: the user is told once, nothing of the rows is lost, and
+// the editing and the save go on without undo until a file is loaded again.
+TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
+    std::string path = LoadText("A\nB\nC\n");
+    SetText(0, "A1");
+    SetText(1, "B1");
+    faulty.failWriteNumber = 1;
+    SetFileIo(&faulty);
+    ui.ExpectMessageBox(IDOK, "The undo history");
+    EXPECT_EQ(UndoStep(), -1);
+    SetFileIo(nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B1", "C", ""}));
+    EXPECT_FALSE(CanUndo());
+    SetText(2, "C1");
+    EXPECT_FALSE(CanUndo());
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_EQ(ReadFile(path), "A1\nB1\nC1\n");
+    LoadPath(path);
+    SetText(0, "A2");
+    EXPECT_TRUE(CanUndo()) << "the next load keeps a history again";
+}
+
+TEST_F(UndoTest, ViewOnlyKeepsNoHistory) {
+    Store.ViewOnly = 1;
+    LoadText("A\n");
+    EXPECT_FALSE(Undo.Active);
+    EXPECT_FALSE(fs::exists(JoinPath(Store.WorkDir, "Tst1undo.his")));
+}
+
+TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
+    std::string original = kMixed;
+    std::string path = LoadText(original);
+    State s0 = Now();
+    SetText(1, "N10 G91");
+    DeleteRows(3, 1);
+    Store.Modified = 1;
+    Save();
+    std::string firstSave = ReadFile(path);
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_EQ(Types(), std::string(Store.LastRow + 1, 'O')) << "the saved file is loaded again";
+    InsertBlankRows(0, 1);
+    SplitRow(2, 3);
+    Store.Modified = 1;
+    Save();
+
+    EXPECT_EQ(Store.Modified, 0);
+    UndoStep(); // the split
+    EXPECT_EQ(Store.Modified, 1);
+    UndoStep(); // the insert: back at the first save, which is no longer on disk
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(Now().saved, firstSave);
+    UndoStep(); // the delete, in the rows of the file before the first save
+    UndoStep();
+    EXPECT_EQ(Now(), s0);
+    EXPECT_EQ(UndoStep(), -1);
+    // The rows are those of the loaded file again: a save writes it as it was (with the
+    // line end that every save gives a last line without one).
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_TRUE(ReadFile(path) == original + "\r\n");
+    EXPECT_EQ(ReadFile(path), s0.saved);
+    Reload();
+    EXPECT_EQ(Now().rows, s0.rows);
+    EXPECT_FALSE(CanRedo()) << "a save drops the redo steps";
+
+    // Redo over a save, from the start again.
+    LoadText(original);
+    SetText(0, "%1");
+    Store.Modified = 1;
+    Save();
+    std::string saved = ReadFile(path);
+    UndoStep();
+    EXPECT_EQ(Store.Modified, 1);
+    RedoStep();
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_EQ(Types(), std::string(Store.LastRow + 1, 'O'))
+        << "the redone state is shown from the saved file";
+    EXPECT_EQ(Now().saved, saved);
+}
+
+TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
+    std::string path = LoadText("A\nB\n");
+    Store.MergeSourcePath = Write("sub.nc", "X\nY\n");
+    State before = Now();
+    ASSERT_EQ(MergeFile(1), 0);
+    LoadPath(path);
+    Store.Modified = 1;
+    State merged = Now();
+    EXPECT_EQ(merged.saved, "A\nX\nY\nB\n");
+    EXPECT_EQ(UndoStep(), 1);
+    EXPECT_EQ(Now(), before);
+    // The file on disk holds the merge: the editor does not match it.
+    EXPECT_EQ(ReadFile(path), "A\nX\nY\nB\n");
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(RedoStep(), 1);
+    EXPECT_EQ(Now(), merged);
+    UndoStep();
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_EQ(ReadFile(path), "A\nB\n");
+}
+
+TEST_F(UndoTest, RedoAfterUndoingEverythingOfALargeFile) {
+    LoadText(Numbered(30000));
+    State s0 = Now();
+    std::vector<State> states;
+    DeleteRows(100, 12000);
+    states.push_back(Now());
+    PasteRows(0, 5000, 9000);
+    states.push_back(Now());
+    SetText(20000, "N");
+    states.push_back(Now());
+    for (int i = 0; i < 3; ++i)
+        UndoStep();
+    EXPECT_EQ(Now(), s0);
+    for (const State &s : states) {
+        RedoStep();
+        EXPECT_EQ(Now(), s);
+    }
+}
+
+} // namespace
+} // namespace vantor
