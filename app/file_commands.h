@@ -30,5 +30,9 @@ void CommandMerge(WindowId window);
 LRESULT CloseSequence(WindowId window);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
+// Loads CurrentFile again as it is on disk; the changes in the editor are dropped.
+void ReloadCurrentFile(WindowId window);
+// Asks for a file name and writes the rows the user edited there; true when written.
+bool SaveEditedRowsWithDialog(WindowId window);
 
 } // namespace vantor

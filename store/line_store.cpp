@@ -621,6 +621,7 @@ void CloseStoreFiles() {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     Store.LoadedFd = Store.ChangeFd = -1;
+    Store.LoadedIdentity = Store.PathIdentity = FileIdentity{};
     Store.ChangeEnd = 0;
     ResetStore();
 }

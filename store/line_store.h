@@ -26,6 +26,18 @@ struct Segment {
     std::string Name;      // file name in WorkDir; empty until first needed
 };
 
+// A file as the editor last saw it: which file it is (device and inode) and what it held
+// then (size and modification time).
+struct FileIdentity {
+    bool Exists = false;
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+    bool SameFile(const FileIdentity& o) const {
+        return Exists && o.Exists && Device == o.Device && Inode == o.Inode;
+    }
+};
+
 struct MergeBackupState {
     bool Set = false;
     std::string File;       // the loaded file's path
@@ -64,6 +76,10 @@ struct StoreState {
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
     int LoadedFd = -1;
+    // The loaded file as it was loaded, and the file its path names as the user last saw or
+    // accepted it: another program may rename a new version over it, or write into it.
+    FileIdentity LoadedIdentity;
+    FileIdentity PathIdentity;
     int ChangeFd = -1;
     std::uint64_t ChangeEnd = 0;
     // The row ReadRow read last and, when it was overlong, the start it showed: writing that
@@ -122,6 +138,21 @@ std::string SaveWorkingCopy();
 int MergeFile(RowIndex atRow);
 void RestoreMergeBackup();
 int AskSaveChanges();
+
+// What another program did to the loaded file since it was loaded (or last accepted).
+enum class DiskChange {
+    None,
+    Replaced,       // the path names another file now (a new version renamed over it)
+    Removed,        // the path names nothing
+    ChangedInPlace, // the loaded file itself was written: unedited rows are no longer known
+};
+DiskChange CheckLoadedFile();
+// The user keeps their version: the file the path names now is taken as seen.
+void AcceptFileOnDisk();
+FileIdentity IdentityOfPath(const std::string& path);
+// Writes the rows the user changed or inserted, in order, to a new file `path` (what the
+// editor still holds for certain once the loaded file was changed in place).
+int SaveEditedRowsAs(const std::string& path);
 void FindCurrentFileDir();
 
 } // namespace vantor

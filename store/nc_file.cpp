@@ -28,6 +28,9 @@ constexpr const char* kDamagedReason =
     "a work file of the editor could not be written, so the rows it holds may no longer be "
     "the ones you see. The file is left as it was: use Save As to keep the rows under "
     "another name and check them";
+constexpr const char* kChangedInPlaceReason =
+    "it was changed on disk by another program after it was opened, so the rows you have "
+    "not edited can no longer be read as you saw them";
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
 
@@ -119,6 +122,8 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
     if (!ok && !PutBack(copy, size, fd)) {
         reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
         keptCopy = true;
+    } else if (!ok && sources(Store.LoadedFd) == copy) {
+        RecordLoadedIdentity(); // the loaded file holds its own bytes again
     }
     // The loaded file's bytes are gone from the file itself; the copy stands for them from
     // now on (the undo history reads the rows before the save from it).
@@ -126,6 +131,7 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
         Io().Close(Store.LoadedFd);
         Store.LoadedFd = copy;
         ForgetLoadedReadAhead();
+        RecordLoadedIdentity();
     } else {
         Io().Close(copy);
     }
@@ -222,6 +228,59 @@ class EntryCursor {
     std::vector<unsigned char> bytes_;
 };
 
+// The text of a changed row in the change file, and the line end it is saved with: its own
+// when its record keeps one (a row that was only moved next to other rows), else the file's.
+struct ChangedRow {
+    std::uint64_t TextEnd = 0;
+    const char* LineEnd = nullptr;
+    size_t LineEndLength = 0;
+};
+
+ChangedRow ChangedRowAt(ByteWindow& change, std::uint64_t offset, const char* lineEnd,
+                        size_t lineEndLength) {
+    ChangedRow r{ScanRow(change, offset, false).TextEnd, lineEnd, lineEndLength};
+    if (r.TextEnd >= offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
+        if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &r.LineEndLength))
+            r.LineEnd = kept;
+        else
+            r.LineEndLength = lineEndLength;
+        r.TextEnd -= 2;
+    }
+    return r;
+}
+
+// The rows the user changed or inserted, in order, each with its line end: what is left to
+// save once the unedited rows can no longer be read from the loaded file.
+bool WriteEditedRows(int fd, std::string& reason) {
+    if (!FlushStoreBuffers()) {
+        reason = Reason(errno);
+        return false;
+    }
+    ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
+    OutBuffer out(fd, 0);
+    const char* lineEnd = LineEnd();
+    size_t lineEndLength = std::strlen(lineEnd);
+    EntryCursor entries;
+    for (RowIndex row = 0; row <= Store.LastRow && !out.failed() && !change.failed(); ++row) {
+        IndexEntry e = entries.At(row);
+        bool final = row == Store.LastRow;
+        if (e.Type == 'C') {
+            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
+            if (final && r.TextEnd == e.Offset)
+                continue;
+            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            out.Append(r.LineEnd, r.LineEndLength);
+        } else if (e.Type == 'B' && !final) {
+            out.Append(lineEnd, lineEndLength);
+        }
+    }
+    if (!out.Flush() || change.failed()) {
+        reason = Reason(out.failed() ? out.error() : change.error());
+        return false;
+    }
+    return true;
+}
+
 // The one writer behind Save, Save As and the working copy. Every row before the final row
 // is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
 // and including its separator, however far that lies, and gets the file's line end when it
@@ -305,22 +364,12 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) 
                 out.Append(lineEnd, lineEndLength);
             }
         } else if (e.Type == 'C') {
-            RowExtent r = ScanRow(change, e.Offset, false);
-            // A row that was only moved next to other rows keeps its own line end.
-            const char* end = lineEnd;
-            size_t endLength = lineEndLength;
-            if (r.TextEnd >= e.Offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
-                if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &endLength))
-                    end = kept;
-                else
-                    endLength = lineEndLength;
-                r.TextEnd -= 2;
-            }
+            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
             if (final && r.TextEnd == e.Offset)
                 continue;
             flushRun();
             change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-            out.Append(end, endLength);
+            out.Append(r.LineEnd, r.LineEndLength);
         } else if (!final) {
             flushRun();
             out.Append(lineEnd, lineEndLength);
@@ -505,6 +554,7 @@ void LoadFile() {
         return;
     }
     Store.LoadedFd = fd;
+    RecordLoadedIdentity();
     Store.CurrentSegment = 0;
     if (!RowIsEmpty(Store.LastRow))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
@@ -584,8 +634,9 @@ int SaveFile() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
-    if (Store.IndexDamaged) {
-        ShowSaveError(Store.CurrentFile, kDamagedReason);
+    if (Store.IndexDamaged || CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(Store.CurrentFile,
+                      Store.IndexDamaged ? kDamagedReason : kChangedInPlaceReason);
         return -1;
     }
     ShowStatusMessage(10);
@@ -613,6 +664,13 @@ int SaveFileAs(const std::string& path) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(path, "its rows come from " + Store.CurrentFile +
+                                ", which was changed on disk by another program after it was "
+                                "opened: the rows you have not edited can no longer be read as "
+                                "you saw them");
+        return -1;
+    }
     std::string reason;
     bool ok = ReplaceFile(
         path,
@@ -628,15 +686,34 @@ int SaveFileAs(const std::string& path) {
     return 0;
 }
 
+int SaveEditedRowsAs(const std::string& path) {
+    WritePendingRow(true);
+    if (!Store.FileOpen)
+        return -1;
+    std::string reason;
+    bool ok = ReplaceFile(
+        path, [](int fd, const Sources&, std::string& why) { return WriteEditedRows(fd, why); },
+        reason);
+    if (!ok) {
+        ShowSaveError(path, reason);
+        return -1;
+    }
+    return 0;
+}
+
 std::string SaveWorkingCopy() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return std::string();
     std::string reason;
-    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
-    bool ok = !path.empty();
+    std::string path;
+    bool ok = CheckLoadedFile() != DiskChange::ChangedInPlace;
     if (!ok)
-        reason = Reason(errno);
+        reason = kChangedInPlaceReason;
+    if (ok)
+        path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
+    if (ok && path.empty())
+        ok = false, reason = Reason(errno);
     int fd = ok ? Io().Open(path, O_WRONLY | O_TRUNC) : -1;
     if (ok && fd < 0)
         ok = false, reason = Reason(errno);
@@ -707,6 +784,8 @@ int MergeFile(RowIndex atRow) {
     };
     if (Store.IndexDamaged)
         return fail(Store.CurrentFile + " was not merged: " + kDamagedReason + ".");
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace)
+        return fail(Store.CurrentFile + " was not merged: " + kChangedInPlaceReason + ".");
     // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())

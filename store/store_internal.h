@@ -79,6 +79,10 @@ bool ChangeRows(const RowsChange& change);
 void BlankEntries(const void*, std::int64_t, unsigned char* out);
 void ListedEntries(const void* list, std::int64_t i, unsigned char* out);
 
+// Takes the loaded file as it is now as the one loaded (after a load, or after a file written
+// in place was put back as it was).
+void RecordLoadedIdentity();
+
 // The store's rows may no longer be what the user saw (a work-file write failed where
 // nothing could be put back): saving over the original is refused from now on.
 void MarkIndexDamaged();

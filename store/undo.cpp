@@ -454,8 +454,10 @@ void SwitchGeneration(std::uint32_t generation) {
     UndoGeneration &next = Undo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
+    current.Identity = Store.LoadedIdentity;
     Store.LoadedFd = next.Fd;
     Store.LfOnly = next.LfOnly;
+    Store.LoadedIdentity = next.Identity;
     next.Fd = -1;
     Undo.Generation = generation;
     ForgetLoadedReadAhead();
@@ -692,6 +694,7 @@ void BeginGeneration(char kind, RowIndex row) {
     FlushRun();
     Undo.Generations[Undo.Generation].Fd = kept;
     Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    Undo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
     Undo.Generations.push_back(UndoGeneration{});
     Undo.GenerationItem = BeginItem('G');
