@@ -1,10 +1,14 @@
 #include "app/app.h"
 
+#include "app/compare_commands.h"
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "compare/compare_engine.h"
+#include "compare/diff_command.h"
+#include "compare/ui/compare_dialogs.h"
 #include "platform/install_paths.h"
 #include "macros/macros.h"
 #include "platform/platform.h"
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <iostream>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -122,6 +127,8 @@ void ResetAllState() {
     ResetFileDialogState();
     ResetSearchState();
     ResetPrintState();
+    ResetCompareState();
+    ResetCompareUiState();
     ResetMacroState();
     for (ColorRecord& r : ColorTable)
         r = ColorRecord();
@@ -130,6 +137,12 @@ void ResetAllState() {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    // The compare without a window reads its own words, --help among them.
+    if (!args.empty() && args[0] == "--diff") {
+        cl.mode = StartMode::Diff;
+        cl.diffArgs.assign(args.begin() + 1, args.end());
+        return cl;
+    }
     std::vector<std::string> words;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h")
@@ -164,6 +177,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.mode = StartMode::Print;
         cl.error = ParsePrintArguments({words.begin() + 1, words.end()}, &cl.print);
         return cl;
+    } else if (first == "--print-compare") {
+        cl.mode = StartMode::PrintCompare;
+        cl.error =
+            ParsePrintCompareArguments({words.begin() + 1, words.end()}, &cl.printCompare);
+        return cl;
     } else if (first.rfind("--", 0) == 0) {
         cl.error = "unknown option " + first;
     } else {
@@ -175,12 +193,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: vantor [FILE]\n"
+    return std::string("Usage: vantor [FILE]\n"
            "       vantor V FILE            open FILE view-only (also --view FILE)\n"
            "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
            "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
            "                                print FILE (in the NC layout; only its rows FIRST\n"
            "                                to LAST) into OUT.pdf, without a window, and end\n"
+           "       vantor --print-compare FILE2 FILE1 --pdf OUT.pdf [--differences-only]\n"
+           "                                [--look-ahead N] [--ignore-spaces]\n"
+           "                                compare FILE1 with FILE2 and print the results\n"
+           "                                (or the differences only) into OUT.pdf\n"
+           "       ") + DiffCommandUsage() + "\n"
+           "                                compare without a window: the results on standard\n"
+           "                                output; exit 0 identical, 1 different, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "When an editor of this user is already running, FILE is handed to it and this\n"
@@ -342,7 +367,7 @@ int StartEditor(const std::vector<std::string>& args) {
     Plat().ListenForHandoffs();
 
     if (cl.mode == StartMode::Compare) {
-        // The compare comes with its own command; until then the mode ends cleanly.
+        RunCompareStart(App.MainWindow, cl.compareFile1, cl.compareFile2);
         App.PendingOpenPath.clear();
         SendToMain(WM_CLOSE);
         return 0;
@@ -375,8 +400,12 @@ int VantorMain(const std::vector<std::string>& args) {
         std::printf("%s %s\n", kProgramTitle, kVersionText);
         return 0;
     }
+    if (cl.mode == StartMode::Diff)
+        return RunDiffCommand(cl.diffArgs, std::cout, std::cerr);
     if (cl.mode == StartMode::Print)
         return RunPrintRequest(cl.print);
+    if (cl.mode == StartMode::PrintCompare)
+        return RunPrintCompareRequest(cl.printCompare);
     if (StartEditor(args) == 0)
         return 0;
     return Plat().Run();

@@ -11,19 +11,22 @@
 
 namespace vantor {
 
-enum class StartMode { Edit, ViewOnly, Compare, Print };
+enum class StartMode { Edit, ViewOnly, Compare, Print, PrintCompare, Diff };
 
 struct CommandLine {
     StartMode mode = StartMode::Edit;
     std::string argument;  // the file (edit, view-only) or "FILE2 FILE1" (compare)
     std::string compareFile2, compareFile1;
     PrintRequest print;    // --print
+    PrintCompareRequest printCompare;  // --print-compare
+    std::vector<std::string> diffArgs; // the words after --diff
     bool showHelp = false, showVersion = false;
     std::string error;     // not empty: the command line could not be read
 };
 
 // Reads the command line of this platform: FILE, V FILE, C FILE2 FILE1, --view FILE,
-// --compare FILE2 FILE1, --print FILE --pdf OUT.pdf [...], --help, --version.
+// --compare FILE2 FILE1, --print FILE --pdf OUT.pdf [...], --print-compare FILE2 FILE1
+// --pdf OUT.pdf [...], --diff FILE2 FILE1 [...], --help, --version.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string CommandLineHelp();
 

@@ -213,6 +213,10 @@ int FileFilterState(int mode, const std::string& path) {
     }
 }
 
+FileDialogResult RunOpenFileDialog(const std::string& caption) {
+    return ShowFileDialog(caption, false);
+}
+
 void OpenStartupFile(WindowId window) {
     App.DisplayTitle = TitleOf(Store.CurrentFile);
     FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);

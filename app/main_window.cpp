@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/block_commands.h"
 #include "app/changed_file.h"
+#include "app/compare_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
 #include "store/paths.h"
@@ -213,6 +214,7 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     case IDM_MERGE: CommandMerge(window); break;
     case IDM_CLOSE: CommandClose(window); break;
     case IDM_PRINT: CommandPrint(window); break;
+    case IDM_COMPARE: CommandCompare(window); break;
     case IDM_EXIT: SendToMain(WM_CLOSE); break;
     case IDM_UNDO: CommandUndo(window); break;
     case IDM_REDO: CommandRedo(window); break;
@@ -247,7 +249,6 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
         SetCaretVisible(true);
         break;
     default:
-        // Compare comes with its own command.
         break;
     }
     // A command from the menu is followed by no key-up that would bring the menu up to date.

@@ -1,6 +1,7 @@
 #include "app/print_commands.h"
 
 #include "app/app.h"
+#include "compare/compare_engine.h"
 #include "platform/platform.h"
 #include "print/print.h"
 #include "store/line_store.h"
@@ -80,6 +81,17 @@ int PrintLoadedFile(const PrintRequest &request) {
     return 0;
 }
 
+int PrintComparedFiles(const PrintCompareRequest &request) {
+    CompareFiles files =
+        MakeCompareFiles(request.file1, request.file2, Store.WorkDir, Store.InstanceTag);
+    if (RunCompare(files, request.lookAhead, request.ignoreSpaces) != 0 ||
+        WriteReport(request.differencesOnly) < 0)
+        return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
+    if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
+        return Trouble(request.pdfFile + ": the PDF file could not be written");
+    return 0;
+}
+
 } // namespace
 
 std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequest *request) {
@@ -107,6 +119,42 @@ std::string ParsePrintArguments(const std::vector<std::string> &words, PrintRequ
     return {};
 }
 
+std::string ParsePrintCompareArguments(const std::vector<std::string> &words,
+                                       PrintCompareRequest *request) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string &w = words[i];
+        bool hasValue = i + 1 < words.size();
+        if (w == "--differences-only") {
+            request->differencesOnly = true;
+        } else if (w == "--ignore-spaces") {
+            request->ignoreSpaces = true;
+        } else if (w == "--pdf" && hasValue) {
+            request->pdfFile = words[++i];
+        } else if (w == "--look-ahead" && hasValue) {
+            const std::string &value = words[++i];
+            auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), request->lookAhead);
+            if (error != std::errc() || end != value.data() + value.size() ||
+                request->lookAhead < kMinLookAhead || request->lookAhead > kMaxLookAhead)
+                return "--look-ahead takes a number from 1 to 99, not " + value;
+        } else if (w == "--pdf" || w == "--look-ahead") {
+            return w + " needs a value";
+        } else if (w.rfind("--", 0) == 0) {
+            return "unknown word " + w + " for --print-compare";
+        } else {
+            files.push_back(w);
+        }
+    }
+    if (files.size() != 2)
+        return "--print-compare needs two files, FILE2 FILE1";
+    request->file2 = files[0];
+    request->file1 = files[1];
+    if (request->pdfFile.empty())
+        return "--print-compare needs --pdf OUT.pdf";
+    return {};
+}
+
 void CommandPrint(WindowId window) {
     if (!Store.FileOpen)
         return;
@@ -128,6 +176,15 @@ int RunPrintRequest(const PrintRequest &request) {
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();
+    RemoveWorkFiles();
+    return code;
+}
+
+int RunPrintCompareRequest(const PrintCompareRequest &request) {
+    UseWindowlessWorkDirectory();
+    int code = PrintComparedFiles(request);
+    CloseReport();
+    CloseCompareFiles();
     RemoveWorkFiles();
     return code;
 }

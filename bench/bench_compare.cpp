@@ -1,14 +1,19 @@
 // The compare engine on big generated NC programs: two 1-million-line files with 20
 // scattered differences (changed, inserted and deleted runs within the look-ahead) against
 // GNU diff on the same pair, and two identical 10-million-line files against cmp. Also the
-// engine's peak memory (resident size grown during the compare) and the report of the
-// differences.
+// engine's peak memory (resident size grown during the compare), the report of the
+// differences, and the same compare run from the COMPARE FILES dialog, which lets waiting
+// window messages through as it goes, against the engine alone.
 //
 // VANTOR_BENCH_MAX_LINES limits the sizes (e.g. 1000000 to leave out the 10 million files).
 // The files are made in a temporary directory under TMPDIR (or /tmp) and deleted at the end.
 #include "support/bench_support.h"
 
 #include "compare/compare_engine.h"
+#include "compare/ui/compare_dialogs.h"
+#include "platform/headless/headless_platform.h"
+#include "resources/compare_dialog_ids.h"
+#include "store/line_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +159,49 @@ void BM_WriteReportDifferencesOnly(benchmark::State& state) {
     RemoveFile(file2);
 }
 
+// The compare as Compare in the COMPARE FILES dialog runs it (on the headless platform),
+// against the engine alone on the same pair.
+void BM_CompareFromTheDialog(benchmark::State& state) {
+    if (!SizeWanted(state))
+        return;
+    std::string file1 = ProgramPath(state.range(0));
+    std::string file2 = EditedCopy(file1, state.range(0), 20);
+    double engine = 1e9;
+    for (int n = 0; n < 3; ++n) {
+        double start = NowSeconds();
+        RunCompare(Files(file1, file2), kDefaultLookAhead, true);
+        engine = std::min(engine, NowSeconds() - start);
+        CloseCompareFiles();
+    }
+    HeadlessPlatform ui;
+    SetPlatform(&ui);
+    Store.WorkDir = Environment().dir;
+    Store.InstanceTag = "Bnch";
+    CompareUi.File1Path = file1;
+    CompareUi.File2Path = file2;
+    double best = 1e9;
+    int passes = 0;
+    for (auto _ : state) {
+        ui.ExpectDialog(IDD_COMPARE_FILES, [&](HeadlessDialog& d) {
+            d.Click(IDC_COMPARE_START);
+            passes = d.Passes();
+        });
+        double start = NowSeconds();
+        if (RunCompareFilesDialog() != kCompareDone)
+            state.SkipWithError("compare failed");
+        double took = NowSeconds() - start;
+        state.SetIterationTime(took);
+        best = std::min(best, took);
+        CloseCompareFiles();
+    }
+    SetPlatform(nullptr);
+    // Best against best: the machine's other work weighs on single runs.
+    state.counters["engine_s"] = engine;
+    state.counters["vs_engine"] = best / engine;
+    state.counters["message_passes"] = passes;
+    RemoveFile(file2);
+}
+
 BENCHMARK(BM_CompareScatteredDifferences)
     ->ArgsProduct({{1000000}, {0, 1}})
     ->ArgNames({"lines", "ignore_spaces"})
@@ -163,6 +211,12 @@ BENCHMARK(BM_CompareScatteredDifferences)
 BENCHMARK(BM_CompareIdentical)
     ->ArgsProduct({{1000000, 10000000}, {0, 1}})
     ->ArgNames({"lines", "ignore_spaces"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareFromTheDialog)
+    ->Arg(1000000)
+    ->ArgNames({"lines"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -40,6 +40,8 @@ constexpr unsigned WM_LBUTTONUP = 514;
 
 // List box notifications (high word of a dialog's WM_COMMAND).
 constexpr int LBN_SELCHANGE = 1;
+// Edit field notification: the user changed the text (fields whose template asks for it).
+constexpr int EN_CHANGE = 0x0300;
 
 // Mouse key-state flags of wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

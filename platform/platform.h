@@ -121,12 +121,26 @@ class DialogView {
     virtual void Invalidate(int controlId) = 0;
     virtual void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
                           Color background) = 0;
+    // A control's size in pixels, origin 0,0: the room an owner-drawn area draws in.
+    virtual Rect ControlRect(int controlId) const = 0;
+
+    // A scroll bar control. The user's actions on it reach the procedure as WM_VSCROLL
+    // (LowWord(wParam) the scroll code, HighWord the thumb position, lParam the control id);
+    // it moves only when the procedure sets its position. Keys pressed while it has the
+    // focus reach the procedure as WM_KEYDOWN.
+    virtual void SetScrollRange(int controlId, int low, int high) = 0;
+    virtual void SetScrollPos(int controlId, int pos) = 0;
+
+    // Lets waiting messages through, the user's input to this dialog included: a long job
+    // that runs inside the procedure keeps the window painting and hears its Stop button.
+    virtual void PassMessages() = 0;
 
     void* userData = nullptr; // the dialog procedure's own state
 };
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
-// HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN.
+// HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN,
+// WM_VSCROLL.
 // Returns nonzero when it handled the message.
 using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
 

@@ -12,5 +12,6 @@ const std::vector<DialogTemplate>& ColorDialogs(); // 1100
 const std::vector<DialogTemplate>& SearchDialogs(); // 800, 1200, 1300, 1400
 const std::vector<DialogTemplate>& MacroDialogs(); // 1500 to 1800
 const std::vector<DialogTemplate>& PrintDialogs(); // 2100
+const std::vector<DialogTemplate>& CompareDialogs(); // 1900, 2000
 
 } // namespace vantor

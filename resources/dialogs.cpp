@@ -13,7 +13,7 @@ const ControlTemplate* DialogTemplate::Find(int id) const {
 const DialogTemplate* FindDialogTemplate(int resourceId) {
     for (const auto* set :
          {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(), &MacroDialogs(),
-          &ColorDialogs(), &PrintDialogs()})
+          &ColorDialogs(), &PrintDialogs(), &CompareDialogs()})
         for (const DialogTemplate& d : *set)
             if (d.resourceId == resourceId)
                 return &d;

@@ -105,6 +105,7 @@ enum class ControlKind {
     IconButton,   // a push button showing the icon resource named by the text
     OwnerDraw,    // an area the dialog procedure paints
     StatusField,  // a field of the status line
+    ScrollBar,    // a vertical scroll bar the dialog procedure moves (WM_VSCROLL)
 };
 
 struct ControlTemplate {
@@ -115,6 +116,7 @@ struct ControlTemplate {
     std::string controlString;               // input filter, e.g. "@LIMIT(9)@INCLUDE(0123456789)"
     std::string accessibleName;              // for screen readers, when the text says nothing
     std::string toolTip;
+    bool notifyChanges = false; // Edit: WM_COMMAND with EN_CHANGE after each change the user makes
 };
 
 struct DialogTemplate {
@@ -149,6 +151,8 @@ enum : int {
     IDD_PLAY_MACRO = 1600,
     IDD_STEP_MACRO = 1700,
     IDD_RUN_MACRO = 1800,
+    IDD_COMPARE_FILES = 1900,
+    IDD_COMPARE_RESULTS = 2000,
     IDD_COMPAREPRINT = 2100,
 };
 

@@ -46,12 +46,26 @@ void HeadlessDialog::Type(int controlId, const std::string& text) {
         return;
     }
     InputFilter filter = ParseControlString(c->controlString);
-    bool refused = false;
-    texts_[controlId] = filter.Type(texts_[controlId], text, &refused);
-    if (refused && filter.beep)
-        platform_.Beep(BEEP_DEFAULT);
-    if (refused && !filter.mboxText.empty())
-        platform_.MessageBox(filter.mboxText, filter.mboxCaption, MB_OK | MB_ICONEXCLAMATION);
+    // A field that reports its changes does so after every keystroke, as typing would.
+    std::vector<std::string> keystrokes;
+    if (c->notifyChanges)
+        for (char ch : text)
+            keystrokes.emplace_back(1, ch);
+    else
+        keystrokes.push_back(text);
+    for (const std::string& keys : keystrokes) {
+        if (ended_)
+            return;
+        bool refused = false;
+        std::string before = texts_[controlId];
+        texts_[controlId] = filter.Type(before, keys, &refused);
+        if (refused && filter.beep)
+            platform_.Beep(BEEP_DEFAULT);
+        if (refused && !filter.mboxText.empty())
+            platform_.MessageBox(filter.mboxText, filter.mboxCaption, MB_OK | MB_ICONEXCLAMATION);
+        if (c->notifyChanges && texts_[controlId] != before)
+            proc_(*this, WM_COMMAND, MakeWParam(controlId, EN_CHANGE), 0);
+    }
 }
 
 void HeadlessDialog::Tick(int controlId, bool on) {
@@ -159,6 +173,49 @@ std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
             }
     size_t end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+Rect HeadlessDialog::ControlRect(int controlId) const {
+    const ControlTemplate* c = template_.Find(controlId);
+    if (!c)
+        return {};
+    return {0, 0, c->width * platform_.cellWidth_ / 4, c->height * platform_.cellHeight_ / 8};
+}
+
+void HeadlessDialog::SetScrollRange(int controlId, int low, int high) {
+    scrollRanges_[controlId] = {low, high};
+}
+
+int HeadlessDialog::ScrollPos(int controlId) const {
+    auto it = scrollPos_.find(controlId);
+    return it == scrollPos_.end() ? 0 : it->second;
+}
+
+std::pair<int, int> HeadlessDialog::ScrollRange(int controlId) const {
+    auto it = scrollRanges_.find(controlId);
+    return it == scrollRanges_.end() ? std::pair<int, int>(0, 0) : it->second;
+}
+
+void HeadlessDialog::PassMessages() {
+    ++passes_;
+    if (whilePassing_ && !ended_)
+        whilePassing_(*this);
+}
+
+void HeadlessDialog::Key(int virtualKey) {
+    if (!ended_)
+        proc_(*this, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+}
+
+void HeadlessDialog::Scroll(int controlId, int code, int position) {
+    const ControlTemplate* c = template_.Find(controlId);
+    if (!c || c->kind != ControlKind::ScrollBar) {
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " has no scroll bar " + std::to_string(controlId));
+        return;
+    }
+    if (!ended_)
+        proc_(*this, WM_VSCROLL, MakeWParam(code, position), controlId);
 }
 
 void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {

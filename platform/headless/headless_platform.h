@@ -61,6 +61,11 @@ class HeadlessDialog : public DialogView {
     void Invalidate(int controlId) override;
     void DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
                   Color background) override;
+    // From the template: a dialog unit is a quarter of a cell wide and an eighth of it high.
+    Rect ControlRect(int controlId) const override;
+    void SetScrollRange(int controlId, int low, int high) override;
+    void SetScrollPos(int controlId, int pos) override { scrollPos_[controlId] = pos; }
+    void PassMessages() override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
     void Type(int controlId, const std::string& text);
@@ -81,6 +86,13 @@ class HeadlessDialog : public DialogView {
     // Ticks the timer until it stops or the dialog ends, at most maxTicks times; returns the
     // number of ticks.
     int RunTimer(int timerId, int maxTicks);
+    // A key pressed while the dialog has the focus (WM_KEYDOWN).
+    void Key(int virtualKey);
+    // The user's action on a scroll bar control (WM_VSCROLL).
+    void Scroll(int controlId, int code, int position = 0);
+    // What happens while the procedure lets waiting messages through (PassMessages): the
+    // user's clicks and the timer ticks that came meanwhile.
+    void WhilePassing(std::function<void(HeadlessDialog&)> pass) { whilePassing_ = std::move(pass); }
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
@@ -91,6 +103,9 @@ class HeadlessDialog : public DialogView {
     // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
     const Cell& AreaCell(int controlId, int column, int row) const;
     std::string AreaRowText(int controlId, int row) const; // without trailing blanks
+    int ScrollPos(int controlId) const;
+    std::pair<int, int> ScrollRange(int controlId) const;
+    int Passes() const { return passes_; } // calls of PassMessages
 
   private:
     const DialogTemplate& template_;
@@ -103,6 +118,10 @@ class HeadlessDialog : public DialogView {
     std::map<int, int> selections_;
     std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
     int painting_ = -1;
+    std::map<int, std::pair<int, int>> scrollRanges_;
+    std::map<int, int> scrollPos_;
+    std::function<void(HeadlessDialog&)> whilePassing_;
+    int passes_ = 0;
     std::map<int, int> timers_;
     int focus_ = -1;
     bool ended_ = false;

@@ -26,11 +26,12 @@ int Windowless(int argc, char **argv, const std::vector<std::string> &args) {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Help, version and a bad command line need no desktop.
+    // Help, version, a bad command line and the compare to standard output need no desktop.
     vantor::CommandLine line = vantor::ParseCommandLine(args);
-    if (line.showHelp || line.showVersion || !line.error.empty())
+    if (line.showHelp || line.showVersion || !line.error.empty() ||
+        line.mode == vantor::StartMode::Diff)
         return vantor::VantorMain(args);
-    if (line.mode == vantor::StartMode::Print)
+    if (line.mode == vantor::StartMode::Print || line.mode == vantor::StartMode::PrintCompare)
         return Windowless(argc, argv, args);
 
     // The application takes its own options out of argv; what is left are ours, as the

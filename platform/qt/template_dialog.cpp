@@ -7,6 +7,7 @@
 #include "resources/input_filter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QValidator>
 
@@ -140,8 +143,73 @@ class OwnerDrawArea : public QFrame {
     std::function<void(QPainter &)> paint_;
 };
 
+// A scroll bar that the dialog procedure moves: the user's actions are handed on as scroll
+// codes, the thumb stays where the procedure puts it, and keys go on to the dialog, whose
+// procedure moves through what the bar stands for.
+class DialogScrollBar : public QScrollBar {
+  public:
+    DialogScrollBar(std::function<void(int code, int position)> scroll, QWidget *parent)
+        : QScrollBar(Qt::Vertical, parent), scroll_(std::move(scroll)) {
+        setFocusPolicy(Qt::StrongFocus);
+        setRange(0, 0);
+        setSingleStep(1);
+        setPageStep(1);
+        setTracking(false);
+        connect(this, &QScrollBar::actionTriggered, this, [this](int action) { Act(action); });
+        connect(this, &QScrollBar::sliderReleased, this, [this] {
+            scroll_(SB_THUMBPOSITION, sliderPosition());
+            scroll_(SB_ENDSCROLL, 0);
+        });
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+
+    void wheelEvent(QWheelEvent *event) override {
+        wheel_ += event->angleDelta().y();
+        for (; wheel_ >= 120; wheel_ -= 120)
+            scroll_(SB_LINEUP, 0);
+        for (; wheel_ <= -120; wheel_ += 120)
+            scroll_(SB_LINEDOWN, 0);
+        event->accept();
+    }
+
+    void paintEvent(QPaintEvent *event) override {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+
+  private:
+    void Act(int action) {
+        int code;
+        switch (action) {
+        case SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case SliderSingleStepSub: code = SB_LINEUP; break;
+        case SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case SliderPageStepSub: code = SB_PAGEUP; break;
+        case SliderToMinimum: code = SB_TOP; break;
+        case SliderToMaximum: code = SB_BOTTOM; break;
+        case SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+        }
+        const int position = sliderPosition();
+        if (action != SliderMove)
+            setSliderPosition(value());
+        scroll_(code, position);
+    }
+
+    std::function<void(int, int)> scroll_;
+    int wheel_ = 0;
+};
+
 bool TakesFocus(ControlKind kind) {
     switch (kind) {
+    case ControlKind::ScrollBar:
     case ControlKind::IconButton:
     case ControlKind::Edit:
     case ControlKind::CheckBox:
@@ -313,6 +381,25 @@ class TemplateDialog : public QDialog, public DialogView {
                                QString(QLatin1Char(text[i])));
     }
 
+    Rect ControlRect(int id) const override {
+        QWidget *w = Control(id);
+        return w ? Rect{0, 0, w->width(), w->height()} : Rect{};
+    }
+
+    void SetScrollRange(int id, int low, int high) override {
+        if (auto *bar = qobject_cast<QScrollBar *>(Control(id)))
+            bar->setRange(low, std::max(low, high));
+    }
+
+    void SetScrollPos(int id, int pos) override {
+        if (auto *bar = qobject_cast<QScrollBar *>(Control(id))) {
+            bar->setValue(pos);
+            bar->setSliderPosition(pos);
+        }
+    }
+
+    void PassMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
   protected:
     // Esc and the window's close button: the procedure decides, as for a Cancel button.
     void reject() override { Command(IDCANCEL); }
@@ -374,6 +461,11 @@ class TemplateDialog : public QDialog, public DialogView {
             proc_(*this, WM_COMMAND, static_cast<WPARAM>(id), 0);
     }
 
+    void Scroll(int id, int code, int position) {
+        if (!ended_)
+            proc_(*this, WM_VSCROLL, MakeWParam(code, position), id);
+    }
+
     void PaintArea(int id, QPainter &painter) {
         if (ended_)
             return;
@@ -423,6 +515,9 @@ class TemplateDialog : public QDialog, public DialogView {
                 auto *edit = new QLineEdit(this);
                 edit->setValidator(new FilterValidator(ParseControlString(c.controlString), edit));
                 edit->setTextMargins(1, 0, 1, 0);
+                if (c.notifyChanges)
+                    connect(edit, &QLineEdit::textEdited, this,
+                            [this, id = c.id] { Notify(id, EN_CHANGE); });
                 w = edit;
                 break;
             }
@@ -483,6 +578,11 @@ class TemplateDialog : public QDialog, public DialogView {
             case ControlKind::OwnerDraw:
                 w = new OwnerDrawArea(
                     [this, id = c.id](QPainter &p) { PaintArea(id, p); }, this);
+                break;
+            case ControlKind::ScrollBar:
+                w = new DialogScrollBar(
+                    [this, id = c.id](int code, int position) { Scroll(id, code, position); },
+                    this);
                 break;
             case ControlKind::StatusField: {
                 auto *field = new QLabel(text, this);

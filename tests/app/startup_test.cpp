@@ -199,6 +199,8 @@ TEST_F(StartupTest, MissingFileOpensNothingAndBecomesTheDialogsStart) {
 TEST_F(StartupTest, CompareModeStartsAndEndsCleanly) {
     ed.WriteFile("a.nc", "X1\n");
     ed.WriteFile("b.nc", "X2\n");
+    // Stop in the compare dialog before comparing: nothing is shown, the editor ends.
+    ed.ui.ExpectDialog(IDD_COMPARE_FILES, [](HeadlessDialog& d) { d.Click(IDCANCEL); });
     EXPECT_EQ(ed.Start({"C", "a.nc", "b.nc"}), 0);
     EXPECT_FALSE(ed.ui.WindowExists());
     EXPECT_TRUE(ed.ui.Quit());

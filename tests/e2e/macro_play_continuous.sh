@@ -52,7 +52,7 @@ focus "$main"
 xdotool key --delay 80 Down Down Down Down        # the fifth row
 
 xdotool key --delay 150 alt+m
-sleep 0.4
+sleep 1                                           # the menu must be open before its letter
 xdotool key --delay 150 r
 record=$(window "Record Macro")
 focus "$record"
@@ -64,9 +64,12 @@ xdotool key --delay 80 Home
 xdotool type --delay 80 "(MAC)"
 xdotool key --delay 80 Down
 xdotool key --delay 150 alt+m
-sleep 0.4
+sleep 1
 xdotool key --delay 150 e
-sleep 0.5
+for _ in $(seq 1 50); do
+  [ -f MACROS/MACRO.001 ] && break
+  sleep 0.1
+done
 [ -f MACROS/MACRO.001 ] || { echo "End Record wrote no macro file"; exit 1; }
 
 xdotool key --delay 150 F8

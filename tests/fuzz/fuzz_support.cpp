@@ -16,6 +16,7 @@ int FuzzNcPasses(const std::uint8_t* data, std::size_t size);
 int FuzzSettings(const std::uint8_t* data, std::size_t size);
 int FuzzCommandLine(const std::uint8_t* data, std::size_t size);
 int FuzzMacroFile(const std::uint8_t* data, std::size_t size);
+int FuzzCompare(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
@@ -24,6 +25,7 @@ const std::vector<Target>& Targets() {
         {"settings", FuzzSettings},
         {"command_line", FuzzCommandLine},
         {"macro_file", FuzzMacroFile},
+        {"compare", FuzzCompare},
     };
     return targets;
 }

@@ -1,0 +1,38 @@
+#include "app/compare_commands.h"
+
+#include "app/file_commands.h"
+#include "compare/ui/compare_dialogs.h"
+#include "store/line_store.h"
+#include "view/view.h"
+
+#include <unistd.h>
+
+namespace vantor {
+
+void CommandCompare(WindowId window) {
+    if (!Store.FileOpen)
+        return;
+    std::string file1 = Store.CurrentFile;
+    bool workingCopy = Store.Modified != 0;
+    if (workingCopy) {
+        file1 = SaveWorkingCopy(); // says so itself when it cannot
+        if (file1.empty())
+            return;
+    }
+    FileDialogResult chosen = RunOpenFileDialog("Open file ");
+    if (chosen.chosen) {
+        RunCompareSession(window, file1, chosen.path, Store.CurrentFile, chosen.path);
+        SetCaretVisible(true);
+    }
+    // The copy served this compare only.
+    if (workingCopy) {
+        ::unlink(file1.c_str());
+        Store.WorkingCopyPath.clear();
+    }
+}
+
+void RunCompareStart(WindowId window, const std::string &file1, const std::string &file2) {
+    RunCompareSession(window, file1, file2, file1, file2);
+}
+
+} // namespace vantor

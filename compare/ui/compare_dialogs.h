@@ -1,0 +1,77 @@
+// The compare as the user sees it: the COMPARE FILES dialog that runs the engine with live
+// counters, "Files are identical", and the Compare Results screen that shows both files side
+// by side, steps from difference to difference and hands the results to printing.
+// Layer: stands on print/ (and the view below it) and on the compare engine.
+#pragma once
+
+#include "compare/compare_engine.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vantor {
+
+constexpr int kCompareIdle = 0;       // nothing compared
+constexpr int kCompareDone = 1;       // a compare has run: the results are to be shown
+constexpr int kCompareIdentical = 99; // both files were found identical: no results
+
+struct CompareUiState {
+    std::string File1Path; // the edited program: its working copy when it has unsaved edits
+    std::string File2Path; // the other file
+    std::string File1Name, File2Name; // the names the results screen shows
+    int CompareState = kCompareIdle;
+    bool PrintResults = false; // the user asked for printing from the results screen
+
+    // COMPARE FILES
+    int LookAhead = kDefaultLookAhead;
+    bool Running = false;                             // the engine runs inside the dialog's Compare
+    bool StopRequested = false;                       // Stop while it runs
+    std::int64_t ShownCounters[4] = {-1, -1, -1, -1}; // Matches, Mods, Inserts, Deletes
+    // Waiting window messages are let through at most this often while the engine runs.
+    int MessagePassMs = 5;
+
+    // Compare Results
+    RecordIndex SelectedRecord = 0;
+    int SelectedScreenRow = 0;
+    int PageRows = 1; // index of the pane's last row
+    int PaneColumns = 1;
+    int TextColumns = 0; // the width of each file's text in a row
+    std::int32_t ScrollMax = 0;
+    double ScrollScale = 1.0;
+    int CellWidth = 8, CellHeight = 16;
+};
+
+extern CompareUiState CompareUi;
+
+void ResetCompareUiState();
+
+// Runs the COMPARE FILES dialog on CompareUi.File1Path and File2Path; leaves CompareState.
+int RunCompareFilesDialog();
+// Runs the Compare Results screen on the engine's records.
+void RunCompareResultsScreen();
+
+// The compare of the Compare command and of the compare start: the dialog, the results
+// screen when there are results, printing when the user asked for it there, and the engine's
+// files closed. file1 is the edited program (or its working copy), file2 the other file;
+// the names are what the results screen shows for them.
+void RunCompareSession(WindowId owner, const std::string &file1, const std::string &file2,
+                       const std::string &name1, const std::string &name2);
+
+// ---- the results screen's moves, on CompareUi and the engine's LastRecord ----------------
+RecordIndex ResultsTopRecord();
+void ResultsLineUp();
+void ResultsLineDown();
+void ResultsPageUp();
+void ResultsPageDown();
+void ResultsHome();
+void ResultsEnd();
+// Releasing the thumb at position: its page as the pane's top, or the last page past the end.
+void ResultsThumb(int position);
+// SEARCH FWD (step 1) and SEARCH REV (step -1); false when there is no further difference.
+bool ResultsSearch(int step);
+// The scroll bar's range and position for the records and the pane.
+void SetResultsScrollRange();
+std::int32_t ResultsScrollPos();
+
+} // namespace vantor

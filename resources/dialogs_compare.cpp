@@ -1,0 +1,54 @@
+#include "resources/compare_dialog_ids.h"
+#include "resources/dialog_sets.h"
+
+namespace vantor {
+
+// COMPARE FILES (1900) and Compare Results (2000). Controls are listed in Tab order; the
+// mnemonics make both usable from the keyboard alone.
+const std::vector<DialogTemplate> &CompareDialogs() {
+    using K = ControlKind;
+    static const std::vector<DialogTemplate> dialogs = {
+        {IDD_COMPARE_FILES,
+         "IDD_COMPARE_FILES",
+         "COMPARE FILES",
+         131,
+         176,
+         {{K::Label, 150, "Lines to ", 12, 12, 60, 10},
+          {K::Label, 151, "&Look Ahead :", 12, 24, 60, 10},
+          {K::Edit, IDC_COMPARE_LOOK_AHEAD, "", 76, 20, 30, 12, "@LIMIT(30)", "Lines to Look Ahead",
+           "", true},
+          {K::CheckBox, IDC_COMPARE_IGNORE_SPACES, "&Ignore Spaces", 12, 44, 100, 12},
+          {K::GroupBox, 152, "", 8, 62, 115, 76},
+          {K::Label, 153, "Matches:", 18, 74, 44, 10},
+          {K::StatusField, IDC_COMPARE_MATCHES, "", 64, 72, 50, 12},
+          {K::Label, 154, "Mods    :", 18, 90, 44, 10},
+          {K::StatusField, IDC_COMPARE_MODS, "", 64, 88, 50, 12},
+          {K::Label, 155, "Inserts  :", 18, 106, 44, 10},
+          {K::StatusField, IDC_COMPARE_INSERTS, "", 64, 104, 50, 12},
+          {K::Label, 156, "Deletes :", 18, 122, 44, 10},
+          {K::StatusField, IDC_COMPARE_DELETES, "", 64, 120, 50, 12},
+          {K::DefaultButton, IDC_COMPARE_START, "&Compare", 12, 150, 50, 14},
+          {K::Button, IDC_COMPARE_STOP, "&Stop", 70, 150, 50, 14}}},
+        {IDD_COMPARE_RESULTS,
+         "IDD_COMPARE_RESULTS",
+         "Compare Results",
+         362,
+         198,
+         {{K::Label, IDC_RESULTS_FILE1, "File 1", 8, 4, 156, 10},
+          {K::Label, IDC_RESULTS_DIFFS, "Diffs.", 168, 4, 26, 10},
+          {K::Label, IDC_RESULTS_FILE2, "File 2", 198, 4, 156, 10},
+          {K::OwnerDraw, IDC_RESULTS_PANE, "", 6, 16, 340, 110, "", "Compare results"},
+          {K::ScrollBar, IDC_RESULTS_SCROLL, "", 346, 16, 10, 110, "", "Results, page by page"},
+          {K::Label, IDC_RESULTS_LEFT_LABEL, " Left (current file)", 6, 130, 120, 10},
+          {K::OwnerDraw, IDC_RESULTS_LEFT, "", 6, 140, 350, 14, "", "Line of the current file"},
+          {K::Label, IDC_RESULTS_RIGHT_LABEL, "Right (original file)", 6, 156, 120, 10},
+          {K::OwnerDraw, IDC_RESULTS_RIGHT, "", 6, 166, 350, 14, "", "Line of the original file"},
+          {K::DefaultButton, IDC_RESULTS_SEARCH_FWD, "SEARCH &FWD", 6, 182, 74, 14},
+          {K::Button, IDC_RESULTS_SEARCH_REV, "SEARCH &REV", 86, 182, 74, 14},
+          {K::Button, IDC_RESULTS_PRINT, "&PRINT RESULTS", 166, 182, 84, 14},
+          {K::Button, IDC_RESULTS_EXIT, "E&XIT", 296, 182, 60, 14}}},
+    };
+    return dialogs;
+}
+
+} // namespace vantor
