@@ -17,6 +17,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "store/block_buffer.h"
+#include "store/file_io.h"
 #include "store/line_store.h"
 #include "print/print.h"
 #include "view/view.h"
@@ -101,18 +102,6 @@ void MakeDirectory(const std::string& path, mode_t mode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         ::mkdir(path.c_str(), mode);
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Copies what the settings file holds after the image (a file written by a later version
@@ -407,18 +396,18 @@ int SaveSettings() {
         errno = refused; // the caller says so; the file stays as the user made it
         return -1;
     }
-    std::string temp = MakeUniqueTempName(App.HomeDir, std::string(kSettingsName) + ".");
+    std::string temp = Io().MakeTemp(App.HomeDir, std::string(kSettingsName) + ".");
     if (temp.empty())
         return -1;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC);
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
     bool ok = fd >= 0 && WriteAll(fd, App.SettingsImage, kSettingsSize) &&
-              CopySettingsTail(path, fd) && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
+              CopySettingsTail(path, fd) && Io().Fsync(fd) == 0 && Io().Fchmod(fd, 0644) == 0;
+    if (fd >= 0 && Io().Close(fd) != 0)
         ok = false;
-    if (ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), path.c_str()) == 0)
+    if (ok && Io().Rename(temp, path) == 0)
         return 0;
     int error = errno;
-    ::unlink(temp.c_str());
+    Io().Unlink(temp);
     errno = error;
     return -1;
 }

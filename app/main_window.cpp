@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
+#include "app/changed_file.h"
 #include "app/compare_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
@@ -319,6 +320,7 @@ namespace {
 
 LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
+    DispatchScope dispatch;
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());
@@ -333,6 +335,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SETFOCUS:
         OnSetFocus();
+        CheckFileOnFocus();
         return 0;
     case WM_KILLFOCUS:
         if (Store.FileOpen)

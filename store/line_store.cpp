@@ -25,8 +25,6 @@ namespace {
 
 std::string SegmentPath(const Segment& s) { return JoinPath(Store.WorkDir, s.Name); }
 
-void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
-
 // A row met out of order costs one entry read, as without the window; rows met in
 // ascending order after it bring in this many entries at a time.
 constexpr RowIndex kEntriesAhead = 2048;
@@ -49,29 +47,38 @@ struct EntryWindow {
 EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kEntriesAhead) * kEntrySize) {}
 EntryWindow entryWindow;
 
-// Writes the changed entries back to the segment file; they stay changed when it fails.
+// Writes the changed entries back to the segment file (opened for it when another segment is
+// the open one); they stay changed when it fails. The records they point at go first, so an
+// entry on disk never points past the change file on disk.
 bool FlushEntryWindow() {
     EntryWindow& w = entryWindow;
     if (!w.Dirty())
         return true;
+    if (!FlushChangeFile())
+        return false;
     Segment& s = Store.Segments[w.SegmentIndex];
-    if (!s.IsOpen) {
-        errno = EBADF;
+    int fd = s.IsOpen ? s.Handle : Io().Open(SegmentPath(s), O_RDWR);
+    if (fd < 0)
         return false;
-    }
-    if (!PWriteAll(s.Handle, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
-                   static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
-                   static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize))
-        return false;
-    w.DirtyBegin = w.DirtyEnd = 0;
-    return true;
+    bool ok = PWriteAll(fd, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
+                        static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
+                        static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize);
+    int error = errno;
+    if (!s.IsOpen)
+        Io().Close(fd);
+    errno = error;
+    if (ok)
+        w.DirtyBegin = w.DirtyEnd = 0;
+    return ok;
 }
 
-// Empties the window, writing its changes back first when `keep` (a failure is reported once).
+// Empties the window, writing its changes back first when `keep`. Changes that cannot be
+// written back keep the window: its entries are the store's, served from memory (nothing is
+// lost, so nothing is said; the next edit that needs the disk is refused and says so).
 void DropEntryWindow(bool keep) {
     EntryWindow& w = entryWindow;
     if (keep && w.Dirty() && !FlushEntryWindow())
-        ReportWorkFileError(SegmentPath(Store.Segments[w.SegmentIndex]), errno);
+        return;
     w.SegmentIndex = -1;
     w.Begin = w.Count = 0;
     w.DirtyBegin = w.DirtyEnd = 0;
@@ -188,12 +195,6 @@ void CloseSegmentFile(Segment& s) {
     s.Handle = -1;
 }
 
-void CloseAllSegmentFiles() {
-    DropEntryWindow(true);
-    for (Segment& s : Store.Segments)
-        CloseSegmentFile(s);
-}
-
 // Gives the segment a file name in WorkDir (the file is made empty by mkstemp).
 bool NameSegment(Segment& s) {
     if (!s.Name.empty())
@@ -225,138 +226,6 @@ bool OpenSegment(int k) {
     return true;
 }
 
-int SegmentOf(RowIndex row) {
-    auto& segs = Store.Segments;
-    auto it = std::upper_bound(segs.begin(), segs.end(), row,
-                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
-    int k = static_cast<int>(it - segs.begin()) - 1;
-    return k < 0 ? 0 : k;
-}
-
-// The segment's file gets `data` as its whole content: written to a rewrite file that then
-// takes the segment file's place in one step.
-bool ReplaceSegmentFile(int k, const unsigned char* data, size_t size) {
-    Segment& s = Store.Segments[k];
-    CloseAllSegmentFiles();
-    if (!NameSegment(s))
-        return false;
-    std::string temp = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
-    if (temp.empty()) {
-        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "DX"), errno);
-        return false;
-    }
-    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
-    bool ok = fd >= 0 && WriteAll(fd, data, size);
-    int error = errno;
-    if (fd >= 0 && Io().Close(fd) != 0 && ok)
-        ok = false, error = errno;
-    if (ok && Io().Rename(temp, SegmentPath(s)) != 0)
-        ok = false, error = errno;
-    if (!ok) {
-        Io().Unlink(temp);
-        ReportWorkFileError(SegmentPath(s), error);
-    }
-    return ok;
-}
-
-void ShiftLaterSegments(int after, RowIndex delta) {
-    for (int k = after + 1; k < Store.SegmentCount; ++k)
-        Store.Segments[k].FirstRow += delta;
-}
-
-void RemoveSegment(int k) {
-    RowIndex count = SegmentRows(k);
-    CloseAllSegmentFiles(); // the window's segment may move down one
-    Segment& s = Store.Segments[k];
-    if (!s.Name.empty())
-        Io().Unlink(SegmentPath(s));
-    Store.Segments.erase(Store.Segments.begin() + k);
-    SyncSegmentCount();
-    ShiftLaterSegments(k - 1, -count);
-    Store.LastRow -= count;
-    Store.CurrentSegment = 0;
-}
-
-// Replaces the entries [from, from + removeCount) of segment k by insertCount blank entries.
-// A segment that would grow beyond kMaxSegmentRows is split into segments of
-// kRowsPerLoadSegment; one that becomes empty is removed (unless it is the only one).
-void RebuildSegment(int k, RowIndex from, RowIndex removeCount, RowIndex insertCount) {
-    RowIndex old = SegmentRows(k);
-    from = std::clamp<RowIndex>(from, 0, old);
-    removeCount = std::clamp<RowIndex>(removeCount, 0, old - from);
-    std::int64_t total = std::int64_t{old} - removeCount + insertCount;
-    RowIndex delta = insertCount - removeCount;
-    if (total == 0 && Store.SegmentCount > 1) {
-        RemoveSegment(k);
-        return;
-    }
-    std::vector<unsigned char> oldEntries(static_cast<size_t>(old) * kEntrySize);
-    ReadEntries(Store.Segments[k].FirstRow, old, oldEntries.data());
-
-    unsigned char blank[kEntrySize];
-    EncodeEntry(0, 'B', blank);
-    auto entryAt = [&](std::int64_t i) -> const unsigned char* {
-        if (i < from)
-            return &oldEntries[static_cast<size_t>(i) * kEntrySize];
-        if (i < std::int64_t{from} + insertCount)
-            return blank;
-        return &oldEntries[static_cast<size_t>(i - insertCount + removeCount) * kEntrySize];
-    };
-    std::int64_t chunk = total <= kMaxSegmentRows ? total : kRowsPerLoadSegment;
-    std::vector<unsigned char> data;
-    RowIndex first = Store.Segments[k].FirstRow;
-    int made = 0;
-    for (std::int64_t begin = 0; begin < total || (total == 0 && made == 0); begin += chunk) {
-        std::int64_t end = std::min(total, begin + chunk);
-        data.clear();
-        for (std::int64_t i = begin; i < end; ++i)
-            data.insert(data.end(), entryAt(i), entryAt(i) + kEntrySize);
-        int target = k + made;
-        if (made > 0) {
-            Segment fresh;
-            fresh.FirstRow = first + static_cast<RowIndex>(begin);
-            Store.Segments.insert(Store.Segments.begin() + target, fresh);
-            SyncSegmentCount();
-        }
-        ReplaceSegmentFile(target, data.data(), data.size());
-        ++made;
-        if (total == 0)
-            break;
-    }
-    ShiftLaterSegments(k + made - 1, delta);
-    Store.LastRow += delta;
-}
-
-// Appends the text of the row of entry `e` from byte `from` on, whole and byte for byte, to
-// the change file; `made` receives the entry of the copy. False (reported) when it failed.
-bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made) {
-    if (!FlushChangeFile()) {
-        ReportWorkFileError(ChangeFilePath(), errno);
-        return false;
-    }
-    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
-    struct stat st;
-    if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
-        loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
-    if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out) || !out.Flush()) {
-        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
-        return false;
-    }
-    Store.ChangeEnd = out.Position();
-    return true;
-}
-
-void MarkRowChanged(RowIndex row) {
-    IndexEntry e = ReadEntry(row);
-    if (e.Type == 'C')
-        return;
-    IndexEntry made;
-    QuietRowChange quiet; // the row's text stays as it was
-    if (CopyRowTail(e, 0, &made))
-        WriteEntry(row, made);
-}
-
 // The slot of row's entry in the window, loading the window when it does not hold it
 // (for a write met out of order only when `forWrite` is false: a lone write costs less
 // straight to the file); nullptr when it is not in the window.
@@ -369,15 +238,17 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     // Rows met in ascending order, one after another or a few apart.
     bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
     w.PreviousRow = row;
-    if (!s.IsOpen)
-        return nullptr;
     if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+    if (!s.IsOpen)
+        return nullptr;
     RowIndex rows = SegmentRows(k);
     if (at >= rows || (forWrite && !inOrder))
         return nullptr;
-    if (w.SegmentIndex == k && w.Dirty() && !FlushEntryWindow())
-        ReportWorkFileError(SegmentPath(s), errno);
+    // The window's changed entries reach their file before it takes other rows; while that
+    // fails they stay, and this row is read past the window.
+    if (w.Dirty() && !FlushEntryWindow())
+        return nullptr;
     RowIndex begin = at;
     RowIndex end = std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
     size_t size = static_cast<size_t>(end - begin) * kEntrySize;
@@ -409,6 +280,12 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
 }
 
+// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
+// row: the library's memset and memcpy do this several times faster than the inline string
+// instructions the compiler makes of them for buffers of this size on some processors.
+[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
+[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
+
 // Whether the row is a changed row whose record is exactly `record` (text and LF).
 bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
     if (row > Store.LastRow || Store.ChangeFd < 0)
@@ -420,12 +297,6 @@ bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
     const char* bytes = TextBytes(e, n, &got);
     return got == n && std::memcmp(bytes, record, n) == 0;
 }
-
-// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
-// row: the library's memset and memcpy do this several times faster than the inline string
-// instructions the compiler makes of them for buffers of this size on some processors.
-[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
-[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
 
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
@@ -439,7 +310,8 @@ void ReadEntryText(const IndexEntry& e) {
     size_t n;
     const char* bytes = TextBytes(e, limit + 2, &n);
     const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', n));
-    const char* nul = loaded ? static_cast<const char*>(std::memchr(bytes, 0, n)) : nullptr;
+    // A NUL ends the text of a change record too: what follows it is a kept line end.
+    const char* nul = static_cast<const char*>(std::memchr(bytes, 0, n));
     const char* sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
     size_t length;
     if (sep) {
@@ -472,8 +344,13 @@ RowIndex SegmentRows(int k) {
 IndexEntry ReadEntry(RowIndex row) {
     if (row < 0 || row > Store.LastRow)
         return IndexEntry{};
-    const unsigned char* slot = EntrySlot(row);
-    return slot ? DecodeEntry(slot) : IndexEntry{};
+    if (const unsigned char* slot = EntrySlot(row))
+        return DecodeEntry(slot);
+    // Past the window: straight from the segment file, with what the window holds over it.
+    unsigned char bytes[kEntrySize] = {};
+    if (!ReadEntries(row, 1, bytes))
+        return IndexEntry{};
+    return DecodeEntry(bytes);
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry& e) {
@@ -510,44 +387,49 @@ bool FlushChangeFile() {
 
 bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow(); }
 
-void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
+    bool ok = true;
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
-            return;
+            break;
         Segment& s = Store.Segments[k];
-        if (s.IsOpen)
-            PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
-                      static_cast<std::uint64_t>(pos));
+        if (!s.IsOpen) {
+            errno = EBADF;
+            ok = false;
+        } else if (PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
+                             static_cast<std::uint64_t>(pos)) < 0) {
+            ok = false;
+        }
         OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
     }
+    return ok;
 }
 
-bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
-    std::vector<unsigned char> before;
-    const RowIndex recordFirst = first, recordCount = count;
-    const unsigned char* after = in;
-    bool inStore = first >= 0 && count > 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
-    if (HistoryRecords() && inStore) {
-        before.resize(static_cast<size_t>(count) * kEntrySize);
-        ReadEntries(first, count, before.data());
-    }
+namespace {
+
+// Writes the entries in place, segment by segment; *done says how many rows were written.
+bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in, RowIndex* done) {
+    *done = 0;
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
-        if (inSegment <= 0)
+        if (inSegment <= 0) {
+            errno = EINVAL;
             return false;
+        }
         Segment& s = Store.Segments[k];
         if (!s.IsOpen || !PWriteAll(s.Handle, in, static_cast<size_t>(inSegment) * kEntrySize,
                                     static_cast<std::uint64_t>(pos))) {
-            ReportWorkFileError(SegmentPath(s), errno);
+            if (!s.IsOpen)
+                errno = EBADF;
             return false;
         }
         OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment,
@@ -555,38 +437,154 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
+        *done += inSegment;
     }
-    if (!before.empty())
-        RecordEntriesWritten(recordFirst, recordCount, before.data(), after);
     return true;
 }
 
-void AppendBlankRows(RowIndex n) {
+} // namespace
+
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
+    if (count <= 0)
+        return true;
+    // Entries on disk never point past the records on disk (crash recovery reads both).
+    std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
+    if (!FlushChangeFile() || !ReadEntries(first, count, before.data())) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    RowIndex done = 0;
+    if (WriteEntriesInPlace(first, count, in, &done)) {
+        bool inStore = first >= 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
+        if (HistoryRecords() && inStore)
+            RecordEntriesWritten(first, count, before.data(), in);
+        return true;
+    }
+    int error = errno;
+    std::string path = SegmentPath(Store.Segments[SegmentOf(first + done)]);
+    // A write that failed part-way may have changed some entries: they get their old values.
+    RowIndex restored = 0;
+    if (!WriteEntriesInPlace(first, count, before.data(), &restored))
+        MarkIndexDamaged();
+    ReportWorkFileError(path, error);
+    return false;
+}
+
+bool AppendBlankRows(RowIndex n) {
     if (n <= 0)
-        return;
+        return true;
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
-        if (HistoryRecords())
-            RecordRowsInserted(Store.LastRow + 1, n);
-        RebuildSegment(last, count, 0, n);
-        return;
+        RowsChange c;
+        c.From = Store.LastRow + 1;
+        c.InsertCount = n;
+        c.Inserted = BlankEntries;
+        return ChangeRows(c);
     }
     if (!OpenSegment(last))
-        return;
+        return false;
     std::vector<unsigned char> blanks(static_cast<size_t>(n) * kEntrySize);
     for (RowIndex i = 0; i < n; ++i)
         EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
+    // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
+    // that fails part-way changes nothing.
     Segment& s = Store.Segments[last];
     if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
                    static_cast<std::uint64_t>(count) * kEntrySize)) {
         ReportWorkFileError(SegmentPath(s), errno);
-        return;
+        return false;
     }
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
     Store.LastRow += n;
+    return true;
 }
+
+int SegmentOf(RowIndex row) {
+    auto& segs = Store.Segments;
+    auto it = std::upper_bound(segs.begin(), segs.end(), row,
+                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
+    int k = static_cast<int>(it - segs.begin()) - 1;
+    return k < 0 ? 0 : k;
+}
+
+void CloseAllSegmentFiles() {
+    DropEntryWindow(true);
+    for (Segment& s : Store.Segments)
+        CloseSegmentFile(s);
+}
+
+void RetireSegmentFile(const std::string& name) {
+    if (!name.empty())
+        Io().Unlink(JoinPath(Store.WorkDir, name));
+}
+
+bool EntryIsEmpty(const IndexEntry& e) {
+    if (e.Type == 'B')
+        return true;
+    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
+    size_t n = 0;
+    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
+    if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
+        return true;
+    return e.Type == 'O' && n == 2 && bytes[0] == '\r' && bytes[1] == '\n';
+}
+
+bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made, bool keepLineEnd) {
+    if (!FlushChangeFile()) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+    struct stat st;
+    if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
+        loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
+    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+    if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out, keepLineEnd) || !out.Flush()) {
+        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+        return false;
+    }
+    Store.ChangeEnd = out.Position();
+    return true;
+}
+
+bool AppendTextRecord(const char* text, size_t length, IndexEntry* made) {
+    if (!OpenChangeFile(false))
+        return false;
+    if (const void* lf = std::memchr(text, '\n', length))
+        length = static_cast<size_t>(static_cast<const char*>(lf) - text);
+    std::vector<char> record(text, text + length);
+    record.push_back('\n');
+    std::uint64_t offset = Store.ChangeEnd;
+    if (!AppendChangeRecord(record.data(), record.size())) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    *made = IndexEntry{offset, 'C'};
+    return true;
+}
+
+void BlankEntries(const void*, std::int64_t, unsigned char* out) { EncodeEntry(0, 'B', out); }
+
+void ListedEntries(const void* list, std::int64_t i, unsigned char* out) {
+    const IndexEntry& e = static_cast<const std::vector<IndexEntry>*>(list)->at(static_cast<size_t>(i));
+    EncodeEntry(e.Offset, e.Type, out);
+}
+
+void MarkIndexDamaged() { Store.IndexDamaged = true; }
+
+namespace {
+int operationDepth = 0;
+bool reportedInOperation = false;
+} // namespace
+
+WorkFileOperation::WorkFileOperation() {
+    if (operationDepth++ == 0)
+        reportedInOperation = false;
+}
+
+WorkFileOperation::~WorkFileOperation() { --operationDepth; }
 
 std::string ChangeFilePath() {
     if (!Store.ChangeFilePath.empty())
@@ -625,45 +623,32 @@ void CloseStoreFiles() {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     Store.LoadedFd = Store.ChangeFd = -1;
+    Store.LoadedIdentity = Store.PathIdentity = FileIdentity{};
     Store.ChangeEnd = 0;
     ResetStore();
 }
 
 void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
 
-void InsertEntryRows(RowIndex row, RowIndex n) {
+bool InsertEntryRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0)
-        return;
-    if (row > Store.LastRow) {
-        AppendBlankRows(n);
-        return;
-    }
-    if (HistoryRecords())
-        RecordRowsInserted(row, n);
-    int k = SegmentOf(row);
-    RebuildSegment(k, row - Store.Segments[k].FirstRow, 0, n);
+        return true;
+    if (row > Store.LastRow)
+        return AppendBlankRows(n);
+    RowsChange c;
+    c.From = row;
+    c.InsertCount = n;
+    c.Inserted = BlankEntries;
+    return ChangeRows(c);
 }
 
-void RemoveEntryRows(RowIndex row, RowIndex n) {
-    n = static_cast<RowIndex>(std::min<std::int64_t>(n, std::int64_t{Store.LastRow} + 1 - row));
+bool RemoveEntryRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0)
-        return;
-    if (HistoryRecords())
-        RecordRowsDeleted(row, n);
-    int s1 = SegmentOf(row);
-    int s2 = SegmentOf(row + n - 1);
-    if (s1 == s2) {
-        RebuildSegment(s1, row - Store.Segments[s1].FirstRow, n, 0);
-    } else {
-        // From the back, so that the indices of the segments still to do stay valid.
-        RebuildSegment(s2, 0, row + n - Store.Segments[s2].FirstRow, 0);
-        for (int k = s2 - 1; k > s1; --k)
-            RemoveSegment(k);
-        RowIndex from = row - Store.Segments[s1].FirstRow;
-        RebuildSegment(s1, from, SegmentRows(s1) - from, 0);
-    }
-    if (Store.LastRow < 0)
-        Store.LastRow = 0;
+        return true;
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = n;
+    return ChangeRows(c);
 }
 
 void DeleteSpareSegments() {
@@ -674,9 +659,11 @@ void DeleteSpareSegments() {
 }
 
 void ReportWorkFileError(const std::string& path, int error) {
-    if (Store.WorkFileErrorShown)
+    // An edit that is refused says so each time; other failures once per loaded file.
+    bool& shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
+    if (shown)
         return;
-    Store.WorkFileErrorShown = true;
+    shown = true;
     Plat().MessageBox("The work file " + path + " could not be written: " +
                           std::strerror(error) + ". Changes made now may not be kept.",
                       "System Error", MB_OK | MB_ICONSTOP);
@@ -758,129 +745,145 @@ char ReadRow(RowIndex row) {
     return Store.RowType;
 }
 
-void WriteRow(RowIndex row) {
+bool WriteRow(RowIndex row) {
     if (row < 0)
-        return;
-    UndoStepScope step;
+        return false;
     // Writing back the start that ReadRow showed of an overlong row changes nothing: the
     // row keeps all of its text.
     if (Store.RowOverlong && row == Store.LastReadRow &&
         std::memcmp(Store.LineBuffer, Store.OverlongShown, kLineBufferSize) == 0)
-        return;
-    if (row > Store.LastRow)
-        AppendBlankRows(row - Store.LastRow);
-    if (!OpenChangeFile(false))
-        return;
-    size_t length = static_cast<size_t>(LineLength());
-    if (const void* lf = std::memchr(Store.LineBuffer, '\n', length))
-        length = static_cast<size_t>(static_cast<const char*>(lf) - Store.LineBuffer);
-    char record[kLineBufferSize + 1];
-    std::memcpy(record, Store.LineBuffer, length);
-    record[length] = '\n';
+        return true;
+    WorkFileOperation operation;
+    UndoStepScope step;
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    if (ChangedRowHolds(row, record, length + 1))
-        return;
-    std::uint64_t offset = Store.ChangeEnd;
-    if (!AppendChangeRecord(record, length + 1)) {
-        ReportWorkFileError(ChangeFilePath(), errno);
-        return;
-    }
-    WriteEntry(row, IndexEntry{offset, 'C'});
-}
-
-bool RowIsEmpty(RowIndex row) {
-    IndexEntry e = ReadEntry(row);
-    if (e.Type == 'B')
+    std::string record(Store.LineBuffer, static_cast<size_t>(LineLength()));
+    record = record.substr(0, record.find('\n')) + '\n';
+    if (ChangedRowHolds(row, record.data(), record.size()))
         return true;
-    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
-    size_t n = 0;
-    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
-    if (n == 0 || bytes[0] == '\n')
+    IndexEntry made;
+    if (!AppendTextRecord(Store.LineBuffer, static_cast<size_t>(LineLength()), &made))
+        return false;
+    RowIndex lastRow = Store.LastRow;
+    if (row > Store.LastRow && !AppendBlankRows(row - Store.LastRow))
+        return false;
+    if (WriteEntry(row, made))
         return true;
-    if (e.Type == 'O')
-        return bytes[0] == '\0' || (n == 2 && bytes[0] == '\r' && bytes[1] == '\n');
+    Store.LastRow = lastRow; // the rows appended for it go again
     return false;
 }
 
-void InsertBlankRows(RowIndex row, RowIndex n) {
+bool RowIsEmpty(RowIndex row) { return EntryIsEmpty(ReadEntry(row)); }
+
+bool InsertBlankRows(RowIndex row, RowIndex n) {
     if (n <= 0)
-        return;
-    UndoStepScope step;
+        return true;
     if (row < 0)
         row = 0;
+    WorkFileOperation operation;
+    UndoStepScope step;
     // At the final row the blank rows go after it while it is empty; a final row that holds
     // text moves down like any other row.
-    if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row))) {
-        AppendBlankRows(n);
-        return;
-    }
-    InsertEntryRows(row, n);
+    if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row)))
+        return AppendBlankRows(n);
+    RowsChange c;
+    c.From = row;
+    c.InsertCount = n;
+    c.Inserted = BlankEntries;
+    return ChangeRows(c);
 }
 
-void DeleteRows(RowIndex row, RowIndex n) {
+bool DeleteRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0 || row > Store.LastRow)
-        return;
+        return true;
+    WorkFileOperation operation;
     UndoStepScope step;
-    if (row == 0 && std::int64_t{n} >= std::int64_t{Store.LastRow} + 1) {
-        n = Store.LastRow + 1;
-        EnsureFinalRow(true); // one empty row remains
-    }
-    RemoveEntryRows(row, n);
-    EnsureFinalRow(false);
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = n;
+    c.KeepFinalRowEmpty = true; // deleting every row leaves one empty row
     // The row before the range now stands next to rows it did not stand next to in the
     // file; as a changed row it shows so, and saving never takes it for part of a run.
-    if (row >= 1 && Store.LastRow > 0)
-        MarkRowChanged(row - 1);
+    c.MarkRow = row - 1;
+    return ChangeRows(c);
 }
 
-void SplitRow(RowIndex row, int column) {
+namespace {
+
+// Whether a blank row inserted after `row` would be appended at the end instead (the
+// final-row rule of InsertBlankRows).
+bool InsertAfterAppends(RowIndex row) {
+    return row + 1 > Store.LastRow || (row + 1 == Store.LastRow && RowIsEmpty(Store.LastRow));
+}
+
+} // namespace
+
+bool SplitRow(RowIndex row, int column) {
     UndoStepScope step;
     Store.Modified = 1;
-    if (column <= 0) {
-        InsertBlankRows(row, 1);
-        return;
-    }
-    InsertBlankRows(row + 1, 1);
+    WorkFileOperation operation;
+    if (column <= 0)
+        return InsertBlankRows(row, 1);
     ReadRow(row);
-    if (Store.RowOverlong) {
-        // The rest of an overlong row goes to the new row byte for byte.
-        IndexEntry made;
-        if (!CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made))
-            return;
-        WriteEntry(row + 1, made);
-        Store.LineBuffer[column] = '\0';
-        Store.RowOverlong = false;
-        WriteRow(row);
-        return;
-    }
-    if (LineLength() <= column)
-        return;
-    std::string rest(Store.LineBuffer + column);
+    bool overlong = Store.RowOverlong;
+    if (!overlong && LineLength() <= column)
+        return InsertBlankRows(row + 1, 1);
+    // Both parts reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> parts(2);
+    std::string rest(overlong ? "" : Store.LineBuffer + column);
+    // The rest of an overlong row goes to the new row byte for byte.
+    bool written = overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
+                            : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
+    if (!written || !AppendTextRecord(Store.LineBuffer, static_cast<size_t>(column), &parts[0]))
+        return false;
+    bool appends = InsertAfterAppends(row);
+    if (appends && row + 1 <= Store.LastRow)
+        parts.push_back(IndexEntry{}); // the empty final row moves on after the new row
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
+    c.InsertCount = static_cast<std::int64_t>(parts.size());
+    c.Inserted = ListedEntries;
+    c.Context = &parts;
+    if (!ChangeRows(c))
+        return false;
     Store.LineBuffer[column] = '\0';
-    WriteRow(row);
-    SetLineBuffer(rest.c_str());
-    WriteRow(row + 1);
+    Store.RowOverlong = false;
+    if (!overlong)
+        SetLineBuffer(rest.c_str());
+    return true;
 }
 
 bool JoinRows(RowIndex row) {
     if (row < 0 || row >= Store.LastRow)
         return false;
-    UndoStepScope step;
     bool firstOverlong = Store.RowOverlong && Store.LastReadRow == row;
     std::string first(Store.LineBuffer);
     ReadRow(row + 1);
     bool secondOverlong = Store.RowOverlong;
-    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251) {
+    auto refuse = [&] {
         SetLineBuffer(first.c_str());
         Store.RowOverlong = firstOverlong;
         Store.LastReadRow = row;
         return false;
-    }
+    };
+    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
+        return refuse();
+    WorkFileOperation operation;
+    UndoStepScope step;
     std::string joined = first + Store.LineBuffer;
-    SetLineBuffer(joined.c_str());
-    WriteRow(row);
-    DeleteRows(row + 1, 1);
+    std::vector<IndexEntry> made(1);
+    if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
+        return refuse();
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = 2;
+    c.InsertCount = 1;
+    c.Inserted = ListedEntries;
+    c.Context = &made;
+    c.KeepFinalRowEmpty = true;
+    if (!ChangeRows(c))
+        return refuse();
     Store.Modified = 1;
     SetLineBuffer(joined.c_str());
     Store.RowType = 'C';
@@ -889,10 +892,11 @@ bool JoinRows(RowIndex row) {
     return true;
 }
 
-void EnsureFinalRow(bool force) {
+bool EnsureFinalRow(bool force) {
     UndoStepScope step;
     if (force || !RowIsEmpty(Store.LastRow))
-        AppendBlankRows(1);
+        return AppendBlankRows(1);
+    return true;
 }
 
 void WritePendingRow(bool beforeCommand) {

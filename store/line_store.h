@@ -26,6 +26,18 @@ struct Segment {
     std::string Name;      // file name in WorkDir; empty until first needed
 };
 
+// A file as the editor last saw it: which file it is (device and inode) and what it held
+// then (size and modification time).
+struct FileIdentity {
+    bool Exists = false;
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+    bool SameFile(const FileIdentity& o) const {
+        return Exists && o.Exists && Device == o.Device && Inode == o.Inode;
+    }
+};
+
 struct MergeBackupState {
     bool Set = false;
     std::string File;       // the loaded file's path
@@ -66,6 +78,10 @@ struct StoreState {
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
     int LoadedFd = -1;
+    // The loaded file as it was loaded, and the file its path names as the user last saw or
+    // accepted it: another program may rename a new version over it, or write into it.
+    FileIdentity LoadedIdentity;
+    FileIdentity PathIdentity;
     int ChangeFd = -1;
     std::uint64_t ChangeEnd = 0;
     // The row ReadRow read last and, when it was overlong, the start it showed: writing that
@@ -73,6 +89,9 @@ struct StoreState {
     RowIndex LastReadRow = -1;
     char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
+    // A work-file write failed where nothing could be put back: the rows may no longer be
+    // what the user saw, so they are not saved over the file (Save As still works).
+    bool IndexDamaged = false;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -84,14 +103,16 @@ extern StoreState Store;
 void ResetStoreState();
 
 // ---- rows -----------------------------------------------------------------------------
+// Each operation that changes rows either does all of it or, when a work file cannot be
+// written, nothing (the user is told) and returns false.
 char ReadRow(RowIndex row);
-void WriteRow(RowIndex row);
-void InsertBlankRows(RowIndex row, RowIndex n);
-void DeleteRows(RowIndex row, RowIndex n);
-void SplitRow(RowIndex row, int column);
+bool WriteRow(RowIndex row);
+bool InsertBlankRows(RowIndex row, RowIndex n);
+bool DeleteRows(RowIndex row, RowIndex n);
+bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
-void EnsureFinalRow(bool force);
+bool EnsureFinalRow(bool force);
 std::int64_t LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
@@ -121,6 +142,21 @@ std::string SaveWorkingCopy();
 int MergeFile(RowIndex atRow);
 void RestoreMergeBackup();
 int AskSaveChanges();
+
+// What another program did to the loaded file since it was loaded (or last accepted).
+enum class DiskChange {
+    None,
+    Replaced,       // the path names another file now (a new version renamed over it)
+    Removed,        // the path names nothing
+    ChangedInPlace, // the loaded file itself was written: unedited rows are no longer known
+};
+DiskChange CheckLoadedFile();
+// The user keeps their version: the file the path names now is taken as seen.
+void AcceptFileOnDisk();
+FileIdentity IdentityOfPath(const std::string& path);
+// Writes the rows the user changed or inserted, in order, to a new file `path` (what the
+// editor still holds for certain once the loaded file was changed in place).
+int SaveEditedRowsAs(const std::string& path);
 void FindCurrentFileDir();
 
 } // namespace vantor

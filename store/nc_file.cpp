@@ -24,6 +24,13 @@ using namespace store_detail;
 
 namespace {
 
+constexpr const char* kDamagedReason =
+    "a work file of the editor could not be written, so the rows it holds may no longer be "
+    "the ones you see. The file is left as it was: use Save As to keep the rows under "
+    "another name and check them";
+constexpr const char* kChangedInPlaceReason =
+    "it was changed on disk by another program after it was opened, so the rows you have "
+    "not edited can no longer be read as you saw them";
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
 
@@ -55,7 +62,85 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-using FillFile = std::function<bool(int fd, std::string& reason)>;
+// The file a fill reads in place of one of its sources: while a file is written in place,
+// the copy of it made before in the work directory stands for it.
+struct Sources {
+    int Copy = -1;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int operator()(int fd) const {
+        struct stat st;
+        if (Copy >= 0 && fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == Device &&
+            st.st_ino == Inode)
+            return Copy;
+        return fd;
+    }
+};
+
+using FillFile = std::function<bool(int fd, const Sources& sources, std::string& reason)>;
+
+bool CannotMakeFilesIn(int error) { return error == EACCES || error == EPERM; }
+
+// Puts the bytes of `copy` back into `fd` from offset 0, flushed to disk.
+bool PutBack(int copy, std::uint64_t size, int fd) {
+    std::uint64_t at = 0;
+    return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
+}
+
+// A file that may be written but whose directory takes no new file is written in place: its
+// bytes are copied into the work directory first, the fill reads them from there, and a
+// failure copies them back. Owner, permissions and links stay the file's own.
+bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile& fill,
+                  std::string& reason) {
+    int fd = Io().Open(real, O_RDWR);
+    if (fd < 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    std::string copyPath;
+    int copy = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag + "BK", &copyPath);
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size), at = 0;
+    if (copy < 0 || !CopyBytes(fd, 0, size, copy, &at) || Io().Fsync(copy) != 0) {
+        reason = "no new file can be made beside it, and it could not be copied into " +
+                 Store.WorkDir + " to be written in place: " + Reason(errno);
+        if (copy >= 0) {
+            Io().Close(copy);
+            Io().Unlink(copyPath);
+        }
+        Io().Close(fd);
+        return false;
+    }
+    Sources sources{copy, st.st_dev, st.st_ino};
+    bool ok = ::ftruncate(fd, 0) == 0;
+    if (!ok)
+        reason = Reason(errno);
+    if (ok)
+        ok = fill(fd, sources, reason);
+    if (ok && Io().Fsync(fd) != 0)
+        ok = false, reason = Reason(errno);
+    bool keptCopy = false;
+    if (!ok && !PutBack(copy, size, fd)) {
+        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        keptCopy = true;
+    } else if (!ok && sources(Store.LoadedFd) == copy) {
+        RecordLoadedIdentity(); // the loaded file holds its own bytes again
+    }
+    // The loaded file's bytes are gone from the file itself; the copy stands for them from
+    // now on (the undo history reads the rows before the save from it).
+    if (ok && sources(Store.LoadedFd) == copy) {
+        Io().Close(Store.LoadedFd);
+        Store.LoadedFd = copy;
+        ForgetLoadedReadAhead();
+        RecordLoadedIdentity();
+    } else {
+        Io().Close(copy);
+    }
+    if (!keptCopy)
+        Io().Unlink(copyPath);
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, reason = Reason(errno);
+    return ok;
+}
 
 // Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
 // permission bits and puts it in the target's place in one step. On any failure the target
@@ -74,6 +159,8 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     }
     std::string dir = DirectoryOf(real);
     std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, Store.InstanceTag + "DX");
+    if (temp.empty() && exists && CannotMakeFilesIn(errno))
+        return WriteInPlace(real, st, fill, reason);
     if (temp.empty()) {
         reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
                  Reason(errno);
@@ -84,7 +171,7 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     if (!ok)
         reason = Reason(errno);
     if (ok)
-        ok = fill(fd, reason);
+        ok = fill(fd, Sources{}, reason);
     if (ok && Io().Fsync(fd) != 0)
         ok = false, reason = Reason(errno);
     if (ok && Io().Fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
@@ -103,12 +190,14 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     return true;
 }
 
-std::uint64_t LoadedFileSize() {
+std::uint64_t FileSize(int fd) {
     struct stat st;
-    if (Store.LoadedFd < 0 || ::fstat(Store.LoadedFd, &st) != 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
+
+std::uint64_t LoadedFileSize() { return FileSize(Store.LoadedFd); }
 
 // Reads the rows' entries in order, a segment at a time.
 class EntryCursor {
@@ -139,19 +228,72 @@ class EntryCursor {
     std::vector<unsigned char> bytes_;
 };
 
+// The text of a changed row in the change file, and the line end it is saved with: its own
+// when its record keeps one (a row that was only moved next to other rows), else the file's.
+struct ChangedRow {
+    std::uint64_t TextEnd = 0;
+    const char* LineEnd = nullptr;
+    size_t LineEndLength = 0;
+};
+
+ChangedRow ChangedRowAt(ByteWindow& change, std::uint64_t offset, const char* lineEnd,
+                        size_t lineEndLength) {
+    ChangedRow r{ScanRow(change, offset, false).TextEnd, lineEnd, lineEndLength};
+    if (r.TextEnd >= offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
+        if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &r.LineEndLength))
+            r.LineEnd = kept;
+        else
+            r.LineEndLength = lineEndLength;
+        r.TextEnd -= 2;
+    }
+    return r;
+}
+
+// The rows the user changed or inserted, in order, each with its line end: what is left to
+// save once the unedited rows can no longer be read from the loaded file.
+bool WriteEditedRows(int fd, std::string& reason) {
+    if (!FlushStoreBuffers()) {
+        reason = Reason(errno);
+        return false;
+    }
+    ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
+    OutBuffer out(fd, 0);
+    const char* lineEnd = LineEnd();
+    size_t lineEndLength = std::strlen(lineEnd);
+    EntryCursor entries;
+    for (RowIndex row = 0; row <= Store.LastRow && !out.failed() && !change.failed(); ++row) {
+        IndexEntry e = entries.At(row);
+        bool final = row == Store.LastRow;
+        if (e.Type == 'C') {
+            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
+            if (final && r.TextEnd == e.Offset)
+                continue;
+            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            out.Append(r.LineEnd, r.LineEndLength);
+        } else if (e.Type == 'B' && !final) {
+            out.Append(lineEnd, lineEndLength);
+        }
+    }
+    if (!out.Flush() || change.failed()) {
+        reason = Reason(out.failed() ? out.error() : change.error());
+        return false;
+    }
+    return true;
+}
+
 // The one writer behind Save, Save As and the working copy. Every row before the final row
 // is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
 // and including its separator, however far that lies, and gets the file's line end when it
 // has none; the final row is written only when it holds text.
-bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
+bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
         reason = Reason(errno);
         return false;
     }
-    std::uint64_t sourceSize = LoadedFileSize();
-    ByteWindow source(Store.LoadedFd, sourceSize, 256 * 1024);
+    std::uint64_t sourceSize = FileSize(loaded);
+    ByteWindow source(loaded, sourceSize, 256 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(fd, 0);
     const char* lineEnd = LineEnd();
@@ -165,7 +307,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
         if (length < 64 * 1024)
             source.ForEachPiece(runStart, runEnd, [&](const char* p, size_t n) { out.Append(p, n); });
         else
-            out.CopyFrom(Store.LoadedFd, runStart, length);
+            out.CopyFrom(loaded, runStart, length);
         runStart = runEnd = 0;
     };
     auto addToRun = [&](std::uint64_t from, std::uint64_t to) {
@@ -222,12 +364,12 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason) {
                 out.Append(lineEnd, lineEndLength);
             }
         } else if (e.Type == 'C') {
-            RowExtent r = ScanRow(change, e.Offset, false);
+            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
             if (final && r.TextEnd == e.Offset)
                 continue;
             flushRun();
             change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-            out.Append(lineEnd, lineEndLength);
+            out.Append(r.LineEnd, r.LineEndLength);
         } else if (!final) {
             flushRun();
             out.Append(lineEnd, lineEndLength);
@@ -316,11 +458,12 @@ int CheckForNulls(bool ask) {
     } else {
         bool ok = ReplaceFile(
             Store.CurrentFile,
-            [&](int out, std::string& why) {
+            [&](int out, const Sources& sources, std::string& why) {
                 std::vector<char> buffer(1 << 20);
                 OutBuffer sink(out, 0);
-                for (;;) {
-                    ssize_t got = Io().Read(source, buffer.data(), buffer.size());
+                int in = sources(source);
+                for (std::uint64_t at = 0;;) {
+                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
                     if (got < 0 && errno == EINTR)
                         continue;
                     if (got < 0) {
@@ -329,6 +472,7 @@ int CheckForNulls(bool ask) {
                     }
                     if (got == 0)
                         break;
+                    at += static_cast<std::uint64_t>(got);
                     const char* p = buffer.data();
                     const char* end = p + got;
                     while (p < end) {
@@ -371,6 +515,7 @@ void LoadFile(bool askAboutNulls) {
     Store.PendingRow = -1;
     Store.LastReadRow = -1;
     Store.WorkFileErrorShown = false;
+    Store.IndexDamaged = false;
 
     const std::string& path = Store.CurrentFile;
     int fd = -1;
@@ -437,6 +582,7 @@ void LoadFile(bool askAboutNulls) {
         return;
     }
     Store.LoadedFd = fd;
+    RecordLoadedIdentity();
     Store.CurrentSegment = 0;
     if (!RowIsEmpty(Store.LastRow))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
@@ -494,9 +640,9 @@ int MoveFileContents(const std::string& source, const std::string& target) {
     std::string reason;
     bool ok = ReplaceFile(
         target,
-        [&](int out, std::string& why) {
+        [&](int out, const Sources& sources, std::string& why) {
             std::uint64_t at = 0;
-            if (!CopyBytes(in, 0, size, out, &at)) {
+            if (!CopyBytes(sources(in), 0, size, out, &at)) {
                 why = Reason(errno);
                 return false;
             }
@@ -516,10 +662,18 @@ int SaveFile() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (Store.IndexDamaged || CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(Store.CurrentFile,
+                      Store.IndexDamaged ? kDamagedReason : kChangedInPlaceReason);
+        return -1;
+    }
     ShowStatusMessage(10);
     std::string reason;
     bool ok = ReplaceFile(
-        Store.CurrentFile, [](int fd, std::string& why) { return WriteStoreRows(fd, true, why); },
+        Store.CurrentFile,
+        [](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why);
+        },
         reason);
     if (!ok) {
         ShowSaveError(Store.CurrentFile, reason);
@@ -538,9 +692,20 @@ int SaveFileAs(const std::string& path) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(path, "its rows come from " + Store.CurrentFile +
+                                ", which was changed on disk by another program after it was "
+                                "opened: the rows you have not edited can no longer be read as "
+                                "you saw them");
+        return -1;
+    }
     std::string reason;
     bool ok = ReplaceFile(
-        path, [](int fd, std::string& why) { return WriteStoreRows(fd, false, why); }, reason);
+        path,
+        [](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why);
+        },
+        reason);
     if (!ok) {
         ShowSaveError(path, reason);
         return -1;
@@ -549,20 +714,39 @@ int SaveFileAs(const std::string& path) {
     return 0;
 }
 
+int SaveEditedRowsAs(const std::string& path) {
+    WritePendingRow(true);
+    if (!Store.FileOpen)
+        return -1;
+    std::string reason;
+    bool ok = ReplaceFile(
+        path, [](int fd, const Sources&, std::string& why) { return WriteEditedRows(fd, why); },
+        reason);
+    if (!ok) {
+        ShowSaveError(path, reason);
+        return -1;
+    }
+    return 0;
+}
+
 std::string SaveWorkingCopy() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return std::string();
     std::string reason;
-    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
-    bool ok = !path.empty();
+    std::string path;
+    bool ok = CheckLoadedFile() != DiskChange::ChangedInPlace;
     if (!ok)
-        reason = Reason(errno);
+        reason = kChangedInPlaceReason;
+    if (ok)
+        path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
+    if (ok && path.empty())
+        ok = false, reason = Reason(errno);
     int fd = ok ? Io().Open(path, O_WRONLY | O_TRUNC) : -1;
     if (ok && fd < 0)
         ok = false, reason = Reason(errno);
     if (ok)
-        ok = WriteStoreRows(fd, true, reason);
+        ok = WriteStoreRows(fd, Store.LoadedFd, true, reason);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (!ok) {
@@ -626,6 +810,10 @@ int MergeFile(RowIndex atRow) {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
+    if (Store.IndexDamaged)
+        return fail(Store.CurrentFile + " was not merged: " + kDamagedReason + ".");
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace)
+        return fail(Store.CurrentFile + " was not merged: " + kChangedInPlaceReason + ".");
     // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
@@ -660,9 +848,10 @@ int MergeFile(RowIndex atRow) {
     MergeBackupState backup = Store.MergeBackup;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&](int fd, std::string& why) {
+        [&](int fd, const Sources& sources, std::string& why) {
             OutBuffer out(fd, 0);
-            out.CopyFrom(Store.LoadedFd, 0, offset);
+            int loaded = sources(Store.LoadedFd);
+            out.CopyFrom(loaded, 0, offset);
             if (endBefore)
                 out.Append(LineEnd());
             if (!CopyWithLineEnds(merged, sourceSize, out)) {
@@ -671,7 +860,7 @@ int MergeFile(RowIndex atRow) {
             }
             if (endAfter)
                 out.Append(LineEnd());
-            out.CopyFrom(Store.LoadedFd, offset, size - offset);
+            out.CopyFrom(loaded, offset, size - offset);
             if (!out.Flush()) {
                 why = Reason(out.error());
                 return false;

@@ -44,17 +44,62 @@ inline IndexEntry DecodeEntry(const unsigned char* in) {
 
 IndexEntry ReadEntry(RowIndex row);
 bool WriteEntry(RowIndex row, const IndexEntry& entry);
-// Entries of rows [first, first + count), 8 bytes each, segment by segment.
-void ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+// Entries of rows [first, first + count), 8 bytes each, segment by segment; false (errno
+// set) when a segment file could not be read.
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+// Writes the entries in place; when that fails part-way the entries as they were are put
+// back (the store is damaged when even that fails). False when the rows did not change.
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
 RowIndex SegmentRows(int segment);
+int SegmentOf(RowIndex row);
+void CloseAllSegmentFiles();
+// A segment file that no entry of the store uses any more.
+void RetireSegmentFile(const std::string& name);
+// Whether the row behind an entry holds no text.
+bool EntryIsEmpty(const IndexEntry& entry);
+
+// The rows [From, From + RemoveCount) give way to InsertCount rows whose entries Inserted
+// gives. The segments concerned are written into new files first, and only when all of
+// them are on disk does the segment table change: a failed write leaves the store as it
+// was (the user is told) and returns false.
+struct RowsChange {
+    RowIndex From = 0;
+    RowIndex RemoveCount = 0;
+    std::int64_t InsertCount = 0;
+    void (*Inserted)(const void* context, std::int64_t i, unsigned char* out) = nullptr;
+    const void* Context = nullptr;
+    // A final row left holding text gets an empty final row after it.
+    bool KeepFinalRowEmpty = false;
+    // The row before a gap the change makes: it becomes a changed row that keeps its text
+    // and its line end (FORMATS.md), so that no run of unchanged rows spans the gap.
+    RowIndex MarkRow = -1;
+};
+bool ChangeRows(const RowsChange& change);
+// Entries for RowsChange::Inserted: blank rows, or the entries of a list.
+void BlankEntries(const void*, std::int64_t, unsigned char* out);
+void ListedEntries(const void* list, std::int64_t i, unsigned char* out);
+
+// Takes the loaded file as it is now as the one loaded (after a load, or after a file written
+// in place was put back as it was).
+void RecordLoadedIdentity();
+
+// The store's rows may no longer be what the user saw (a work-file write failed where
+// nothing could be put back): saving over the original is refused from now on.
+void MarkIndexDamaged();
+// Public row operations hold one while they work: a failure is reported once each.
+struct WorkFileOperation {
+    WorkFileOperation();
+    ~WorkFileOperation();
+    WorkFileOperation(const WorkFileOperation&) = delete;
+    WorkFileOperation& operator=(const WorkFileOperation&) = delete;
+};
 // Rows read and written in order are served from memory: the entries of a stretch of the
 // open segment and the last records appended to the change file. Anything that reads a
 // segment file or the change file itself flushes them first (they stay buffered when that
 // fails, errno set).
 bool FlushChangeFile();
 bool FlushStoreBuffers();
-void AppendBlankRows(RowIndex n);
+bool AppendBlankRows(RowIndex n);
 // Closes the loaded file, the change file and the open segment; deletes the segment files.
 void CloseStoreFiles();
 void DeleteSpareSegments();
@@ -139,9 +184,20 @@ class OutBuffer {
 
 // Appends the text of the row behind `entry`, from character `skip` on, to the change file
 // as a new record; returns the new 'C' entry (false when the change file could not be
-// written). The text is copied byte for byte, however long it is.
+// written). The text is copied byte for byte, however long it is. keepLineEnd: the record
+// keeps the line end of an unchanged row (FORMATS.md).
 bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
-                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out);
+                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out,
+                             bool keepLineEnd = false);
+// The same through the store's own files; reported when it fails.
+bool CopyRowTail(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
+                 bool keepLineEnd = false);
+// Appends a record of `length` characters of text to the change file: its entry, or false.
+bool AppendTextRecord(const char* text, size_t length, IndexEntry* made);
+// A change record that keeps a row's line end ends its text with NUL and one of these codes.
+constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
+// The bytes a code stands for (*length of them); nullptr for no known code.
+const char* KeptLineEnd(int code, size_t* length);
 
 // Writes a whole new index in row order into segment files of kRowsPerLoadSegment entries,
 // reusing the spare segment files of the index before it. The store must be reset first (one
@@ -200,8 +256,8 @@ struct QuietRowChange {
 
 // Rows inserted and removed exactly where asked: no final-row rule, nothing marked changed.
 // The insertion at LastRow + 1 appends.
-void InsertEntryRows(RowIndex row, RowIndex count);
-void RemoveEntryRows(RowIndex row, RowIndex count);
+bool InsertEntryRows(RowIndex row, RowIndex count);
+bool RemoveEntryRows(RowIndex row, RowIndex count);
 // Forgets what was read ahead from the loaded file (it is about to be another file).
 void ForgetLoadedReadAhead();
 
