@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/nc_batch.h"
+#include "app/recovery.h"
 #include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
@@ -18,6 +19,7 @@
 #include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "print/print.h"
 #include "view/view.h"
@@ -419,6 +421,7 @@ void DefaultSettings() {
 }
 
 void RemoveWorkFiles() {
+    EndJournal();
     if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
     DIR* dir = ::opendir(Store.WorkDir.c_str());
@@ -466,6 +469,7 @@ int StartEditor(const std::vector<std::string>& args) {
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
+    StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
     Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
@@ -492,6 +496,8 @@ int StartEditor(const std::vector<std::string>& args) {
     }
     // A file handed over meanwhile waits until the start-up file is open.
     BusyScope busy;
+    if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
+        App.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
         Store.CurrentFile = App.PendingOpenPath;
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {

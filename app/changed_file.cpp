@@ -2,6 +2,7 @@
 
 #include "app/file_commands.h"
 #include "platform/platform.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "view/view.h"
 
@@ -87,7 +88,10 @@ void CheckFileOnFocus() { focusCheckPending = true; }
 DispatchScope::DispatchScope() { ++dispatchDepth; }
 
 DispatchScope::~DispatchScope() {
-    if (--dispatchDepth > 0 || !focusCheckPending)
+    if (--dispatchDepth > 0)
+        return;
+    NoteJournalActivity(); // an edit of this message reaches the journal at the next idle moment
+    if (!focusCheckPending)
         return;
     focusCheckPending = false;
     CheckFileOnDisk(kMainWindow, false);

@@ -18,7 +18,8 @@ DiskAnswer CheckFileOnDisk(WindowId window, bool beforeSave);
 // The window got the focus: the file is checked once the message being handled is done (a
 // focus that comes back while a command shows a message box must not reload under it).
 void CheckFileOnFocus();
-// Held by the window procedure around every message it handles.
+// Held by the window procedure around every message it handles: when the outermost one is
+// done, the journal is told and the focus check runs.
 struct DispatchScope {
     DispatchScope();
     ~DispatchScope();

@@ -415,12 +415,21 @@ void ReloadCurrentFile(WindowId window) {
     UpdateMenuState(window);
 }
 
-bool SaveEditedRowsWithDialog(WindowId) {
+bool AskSaveAsPath(WindowId, std::string* path) {
     FileDialogResult chosen = ShowFileDialog("Save As ", true);
+    SetCaretVisible(true);
     if (!chosen.chosen || SameFile(chosen.path, Store.CurrentFile))
         return false;
+    *path = chosen.path;
+    return true;
+}
+
+bool SaveEditedRowsWithDialog(WindowId window) {
+    std::string path;
+    if (!AskSaveAsPath(window, &path))
+        return false;
     CursorKind cursor = BeginWaitCursor();
-    int saved = SaveEditedRowsAs(chosen.path);
+    int saved = SaveEditedRowsAs(path);
     EndWaitCursor(cursor);
     return saved == 0;
 }

@@ -36,6 +36,8 @@ void OpenStartupFile(WindowId window);
 void ReloadCurrentFile(WindowId window);
 // Asks for a file name and writes the rows the user edited there; true when written.
 bool SaveEditedRowsWithDialog(WindowId window);
+// The Save As dialog for a file other than the loaded one; false when cancelled.
+bool AskSaveAsPath(WindowId window, std::string* path);
 // The open-file dialog with the dialogs' kept filter and directory (the caret hidden while it
 // runs, shown again when it is cancelled).
 FileDialogResult RunOpenFileDialog(const std::string& caption);

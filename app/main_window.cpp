@@ -18,6 +18,7 @@
 #include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "store/undo.h"
 #include "view/view.h"
@@ -401,6 +402,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             OnMouseMove(window, wParam, lParam);
         return 0;
     case WM_TIMER:
+        if (wParam == static_cast<WPARAM>(kJournalTimer)) {
+            JournalTick();
+            return 0;
+        }
         if (App.MouseTimerFast && View.BlockMarking && Store.FileOpen) {
             Point p = Plat().CursorOnScreen();
             AutoScrollTick(window, 0, MakeLParam(p.x, p.y));

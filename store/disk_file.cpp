@@ -20,12 +20,12 @@ FileIdentity IdentityOf(const struct stat& st) {
     return id;
 }
 
+} // namespace
+
 FileIdentity IdentityOfFd(int fd) {
     struct stat st;
     return fd >= 0 && ::fstat(fd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
 }
-
-} // namespace
 
 FileIdentity IdentityOfPath(const std::string& path) {
     struct stat st;

@@ -2,6 +2,7 @@
 // an earlier index (the undo history stepping back over a save).
 #include "platform/status_line.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
 
@@ -84,6 +85,7 @@ bool IndexBuilder::WriteSegment() {
         return false;
     }
     s.Name = TitleOf(path);
+    JournalFileWritten(s.Name);
     used_ = 0;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
 
@@ -67,8 +68,10 @@ bool FlushEntryWindow() {
     if (!s.IsOpen)
         Io().Close(fd);
     errno = error;
-    if (ok)
+    if (ok) {
         w.DirtyBegin = w.DirtyEnd = 0;
+        JournalFileWritten(s.Name);
+    }
     return ok;
 }
 
@@ -362,6 +365,7 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
     if (HistoryRecords())
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
+    ++Store.ChangeCount;
     EntryWindow& w = entryWindow;
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
     if (!w.Dirty())
@@ -434,6 +438,8 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in
         }
         OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment,
                           const_cast<unsigned char*>(in), true);
+        JournalFileWritten(s.Name);
+        ++Store.ChangeCount;
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -497,6 +503,8 @@ bool AppendBlankRows(RowIndex n) {
     }
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
+    JournalFileWritten(s.Name);
+    ++Store.ChangeCount;
     Store.LastRow += n;
     return true;
 }
@@ -515,10 +523,7 @@ void CloseAllSegmentFiles() {
         CloseSegmentFile(s);
 }
 
-void RetireSegmentFile(const std::string& name) {
-    if (!name.empty())
-        Io().Unlink(JoinPath(Store.WorkDir, name));
-}
+void RetireSegmentFile(const std::string& name) { JournalRetire(name); }
 
 bool EntryIsEmpty(const IndexEntry& e) {
     if (e.Type == 'B')
@@ -615,7 +620,8 @@ bool OpenChangeFile(bool empty) {
 
 void CloseStoreFiles() {
     // The files of a closed store are thrown away (or written over by the next load), so
-    // what is buffered for them goes too.
+    // what is buffered for them goes too, and the journal stops naming them first.
+    JournalIndexGoes();
     DiscardChangeBuffers();
     loadedAhead.Reset();
     if (Store.LoadedFd >= 0)
@@ -674,6 +680,7 @@ void ReportWorkFileError(const std::string& path, int error) {
 // ---- the store's operations ---------------------------------------------------------------
 
 void ResetStoreState() {
+    ResetJournalState(); // nothing of a test before is written any more
     ResetUndoState();
     CloseStoreFiles();
     DeleteSpareSegments();
@@ -694,6 +701,8 @@ std::int64_t LocateRow(RowIndex row) {
 }
 
 void ResetStore() {
+    JournalIndexGoes();
+    ++Store.ChangeCount;
     DropEntryWindow(false); // the segment files become spares: their entries are done with
     entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();

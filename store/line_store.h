@@ -92,6 +92,8 @@ struct StoreState {
     // A work-file write failed where nothing could be put back: the rows may no longer be
     // what the user saw, so they are not saved over the file (Save As still works).
     bool IndexDamaged = false;
+    // Counts the changes of the index, for the journal to see what it has not told yet.
+    std::uint64_t ChangeCount = 0;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -154,6 +156,7 @@ DiskChange CheckLoadedFile();
 // The user keeps their version: the file the path names now is taken as seen.
 void AcceptFileOnDisk();
 FileIdentity IdentityOfPath(const std::string& path);
+FileIdentity IdentityOfFd(int fd);
 // Writes the rows the user changed or inserted, in order, to a new file `path` (what the
 // editor still holds for certain once the loaded file was changed in place).
 int SaveEditedRowsAs(const std::string& path);

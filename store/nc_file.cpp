@@ -4,6 +4,7 @@
 #include "platform/status_line.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
@@ -111,6 +112,8 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
         return false;
     }
     Sources sources{copy, st.st_dev, st.st_ino};
+    // Should the editor die now, the next start puts the copy back (journal).
+    JournalInPlace(copyPath);
     bool ok = ::ftruncate(fd, 0) == 0;
     if (!ok)
         reason = Reason(errno);
@@ -118,6 +121,8 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
         ok = fill(fd, sources, reason);
     if (ok && Io().Fsync(fd) != 0)
         ok = false, reason = Reason(errno);
+    if (ok)
+        JournalSaveRenames(fd); // done: the file as it is now is the saved one
     bool keptCopy = false;
     if (!ok && !PutBack(copy, size, fd)) {
         reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
@@ -145,8 +150,18 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
 // Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
 // permission bits and puts it in the target's place in one step. On any failure the target
 // is untouched and the new file is gone.
+bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason);
+
 bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& reason) {
     std::string real = RealTarget(target);
+    // The next start finds a temporary file left beside the target by the journal.
+    JournalSaveBegins(real);
+    bool ok = ReplaceFileNow(real, fill, reason);
+    JournalSaveEnds();
+    return ok;
+}
+
+bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason) {
     struct stat st;
     bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -178,6 +193,8 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
         ok = false, reason = Reason(errno);
     if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
         (void)!::fchown(fd, st.st_uid, st.st_gid); // keeps the owner where we may
+    if (ok)
+        JournalSaveRenames(fd);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (ok && Io().Rename(temp, real) != 0)
@@ -418,6 +435,13 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
 }
 
 } // namespace
+
+bool store_detail::WriteFileSafely(const std::string& target,
+                                   const std::function<bool(int fd, std::string& reason)>& fill,
+                                   std::string& reason) {
+    return ReplaceFile(
+        target, [&](int fd, const Sources&, std::string& why) { return fill(fd, why); }, reason);
+}
 
 // ---- loading -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // disk or a failed write leaves the store exactly as it was.
 #include "store/file_io.h"
 #include "store/paths.h"
+#include "store/journal.h"
 #include "store/store_internal.h"
 
 #include <algorithm>
@@ -93,6 +94,9 @@ void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex de
     if (Store.LastRow < 0)
         Store.LastRow = 0;
     Store.CurrentSegment = 0;
+    ++Store.ChangeCount;
+    for (const Segment &s : made)
+        JournalFileWritten(s.Name);
     for (const std::string &name : old)
         RetireSegmentFile(name);
 }

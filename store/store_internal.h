@@ -4,6 +4,7 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ bool ChangeRows(const RowsChange& change);
 // Entries for RowsChange::Inserted: blank rows, or the entries of a list.
 void BlankEntries(const void*, std::int64_t, unsigned char* out);
 void ListedEntries(const void* list, std::int64_t i, unsigned char* out);
+
+// Writes a new file in the place of `target` in one step, as a save does (in place where no
+// new file can be made beside it); false with the reason.
+bool WriteFileSafely(const std::string& target,
+                     const std::function<bool(int fd, std::string& reason)>& fill,
+                     std::string& reason);
 
 // Takes the loaded file as it is now as the one loaded (after a load, or after a file written
 // in place was put back as it was).

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -112,7 +113,9 @@ TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     fs::create_directories(work);
     auto freshCopy = [&] {
         fs::copy_file(original, path, fs::copy_options::overwrite_existing);
-        ::sync(); // every run starts with nothing waiting to be written
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ::fsync(fd); // every run starts with the file on disk, not waiting to be written
+        ::close(fd);
     };
     freshCopy();
     int pipeRead = -1;
