@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/nc_batch.h"
+#include "app/recovery.h"
 #include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
@@ -17,6 +18,8 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "store/block_buffer.h"
+#include "store/file_io.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "print/print.h"
 #include "view/view.h"
@@ -101,18 +104,6 @@ void MakeDirectory(const std::string& path, mode_t mode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         ::mkdir(path.c_str(), mode);
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Copies what the settings file holds after the image (a file written by a later version
@@ -407,18 +398,18 @@ int SaveSettings() {
         errno = refused; // the caller says so; the file stays as the user made it
         return -1;
     }
-    std::string temp = MakeUniqueTempName(App.HomeDir, std::string(kSettingsName) + ".");
+    std::string temp = Io().MakeTemp(App.HomeDir, std::string(kSettingsName) + ".");
     if (temp.empty())
         return -1;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC);
+    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
     bool ok = fd >= 0 && WriteAll(fd, App.SettingsImage, kSettingsSize) &&
-              CopySettingsTail(path, fd) && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
+              CopySettingsTail(path, fd) && Io().Fsync(fd) == 0 && Io().Fchmod(fd, 0644) == 0;
+    if (fd >= 0 && Io().Close(fd) != 0)
         ok = false;
-    if (ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), path.c_str()) == 0)
+    if (ok && Io().Rename(temp, path) == 0)
         return 0;
     int error = errno;
-    ::unlink(temp.c_str());
+    Io().Unlink(temp);
     errno = error;
     return -1;
 }
@@ -430,6 +421,7 @@ void DefaultSettings() {
 }
 
 void RemoveWorkFiles() {
+    EndJournal();
     if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
     DIR* dir = ::opendir(Store.WorkDir.c_str());
@@ -477,6 +469,7 @@ int StartEditor(const std::vector<std::string>& args) {
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
+    StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
     Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
@@ -503,6 +496,8 @@ int StartEditor(const std::vector<std::string>& args) {
     }
     // A file handed over meanwhile waits until the start-up file is open.
     BusyScope busy;
+    if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
+        App.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
         Store.CurrentFile = App.PendingOpenPath;
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
+#include "app/changed_file.h"
 #include "app/main_window.h"
 #include "store/paths.h"
 #include "app/status_line.h"
@@ -61,6 +62,23 @@ bool ExtensionOf(const std::string& path, std::string* extension) {
     return true;
 }
 
+// Saves the loaded file once it is checked on disk: 0 saved, 1 nothing is left to save (the
+// file was loaded again, or the edited rows went to another file), -1 not saved.
+int SaveCheckingDisk(WindowId window) {
+    switch (CheckFileOnDisk(window, true)) {
+    case DiskAnswer::NothingToSave:
+        return 1;
+    case DiskAnswer::Stop:
+        return -1;
+    default:
+        break;
+    }
+    CursorKind previous = BeginWaitCursor();
+    int saved = SaveFile();
+    EndWaitCursor(previous);
+    return saved;
+}
+
 // Asks whether to save; true when the command may go on (the changes were saved or the
 // user let them go), false on Cancel or when the save failed.
 bool SettleUnsavedChanges() {
@@ -71,13 +89,8 @@ bool SettleUnsavedChanges() {
     SetCaretVisible(true);
     if (answer == -1)
         return false;
-    if (answer == 1) {
-        CursorKind previous = BeginWaitCursor();
-        int saved = SaveFile();
-        EndWaitCursor(previous);
-        if (saved != 0)
-            return false;
-    }
+    if (answer == 1 && SaveCheckingDisk(App.MainWindow) < 0)
+        return false;
     Store.Modified = 0;
     return true;
 }
@@ -284,8 +297,8 @@ void CommandClose(WindowId window) {
 
 void CommandSave(WindowId window) {
     if (Store.Modified && Store.FileOpen) {
+        int saved = SaveCheckingDisk(window);
         CursorKind previous = BeginWaitCursor();
-        int saved = SaveFile();
         if (saved == 0) {
             KeepUndoHistoryOverReload();
             CloseStore();
@@ -308,9 +321,10 @@ void CommandSaveAs(WindowId window) {
     FileDialogResult chosen = ShowFileDialog("Save As ", true);
     if (!chosen.chosen)
         return;
-    CursorKind previous = BeginWaitCursor();
     bool same = SameFile(chosen.path, Store.CurrentFile);
-    int saved = same ? SaveFile() : SaveFileAs(chosen.path);
+    DiskAnswer disk = CheckFileOnDisk(window, true);
+    CursorKind previous = BeginWaitCursor();
+    int saved = disk != DiskAnswer::Save ? -1 : same ? SaveFile() : SaveFileAs(chosen.path);
     if (saved == 0) {
         KeepUndoHistoryOverReload();
         CloseStore();
@@ -350,13 +364,14 @@ void CommandMerge(WindowId window) {
     FileDialogResult chosen = ShowFileDialog("Open file ", false);
     if (!chosen.chosen)
         return;
+    int saved = Store.Modified ? SaveCheckingDisk(window) : 1;
     CursorKind previous = BeginWaitCursor();
-    if (Store.Modified) {
-        if (SaveFile() != 0) {
-            EndWaitCursor(previous);
-            SetCaretVisible(true);
-            return;
-        }
+    if (saved < 0) {
+        EndWaitCursor(previous);
+        SetCaretVisible(true);
+        return;
+    }
+    if (saved == 0) {
         KeepUndoHistoryOverReload();
         CloseStore();
         LoadFileShown(false);
@@ -385,7 +400,41 @@ void CommandMerge(WindowId window) {
 }
 
 
-LRESULT CloseSequence(WindowId) {
+void ReloadCurrentFile(WindowId window) {
+    CursorKind cursor = BeginWaitCursor();
+    CloseStore();
+    LoadFileShown();
+    Store.Modified = 0;
+    ForgetCutRows();
+    ClampCaretToStore();
+    EndWaitCursor(cursor);
+    ClearBlock();
+    PlaceCaret();
+    ShowCaretPosition();
+    SendToMain(WM_PAINT);
+    UpdateMenuState(window);
+}
+
+bool AskSaveAsPath(WindowId, std::string* path) {
+    FileDialogResult chosen = ShowFileDialog("Save As ", true);
+    SetCaretVisible(true);
+    if (!chosen.chosen || SameFile(chosen.path, Store.CurrentFile))
+        return false;
+    *path = chosen.path;
+    return true;
+}
+
+bool SaveEditedRowsWithDialog(WindowId window) {
+    std::string path;
+    if (!AskSaveAsPath(window, &path))
+        return false;
+    CursorKind cursor = BeginWaitCursor();
+    int saved = SaveEditedRowsAs(path);
+    EndWaitCursor(cursor);
+    return saved == 0;
+}
+
+LRESULT CloseSequence(WindowId window) {
     if (App.MouseTimerSlow || App.MouseTimerFast) {
         Plat().KillTimer(kMouseTimer);
         App.MouseTimerSlow = App.MouseTimerFast = false;
@@ -397,10 +446,7 @@ LRESULT CloseSequence(WindowId) {
         if (answer == -1)
             return 0;
         if (answer == 1) {
-            CursorKind previous = BeginWaitCursor();
-            int saved = SaveFile();
-            EndWaitCursor(previous);
-            if (saved != 0)
+            if (SaveCheckingDisk(window) < 0)
                 return 0; // the user was told; the window stays with the changes
         } else if (Store.MergeBackup.Set) {
             RestoreMergeBackup();

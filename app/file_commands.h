@@ -32,6 +32,12 @@ LRESULT CloseSequence(WindowId window);
 bool AskCreateFile(const std::string& path);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
+// Loads CurrentFile again as it is on disk; the changes in the editor are dropped.
+void ReloadCurrentFile(WindowId window);
+// Asks for a file name and writes the rows the user edited there; true when written.
+bool SaveEditedRowsWithDialog(WindowId window);
+// The Save As dialog for a file other than the loaded one; false when cancelled.
+bool AskSaveAsPath(WindowId window, std::string* path);
 // The open-file dialog with the dialogs' kept filter and directory (the caret hidden while it
 // runs, shown again when it is cancelled).
 FileDialogResult RunOpenFileDialog(const std::string& caption);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/block_commands.h"
+#include "app/changed_file.h"
 #include "app/compare_commands.h"
 #include "platform/dialog_library.h"
 #include "app/file_commands.h"
@@ -17,6 +18,7 @@
 #include "search/search.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "store/undo.h"
 #include "view/view.h"
@@ -319,6 +321,7 @@ namespace {
 
 LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroInputScope recorded(message, wParam, lParam);
+    DispatchScope dispatch;
     switch (message) {
     case WM_CREATE:
         View.CellWidth = std::max(1, Plat().FontCellWidth());
@@ -333,6 +336,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SETFOCUS:
         OnSetFocus();
+        CheckFileOnFocus();
         return 0;
     case WM_KILLFOCUS:
         if (Store.FileOpen)
@@ -398,6 +402,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             OnMouseMove(window, wParam, lParam);
         return 0;
     case WM_TIMER:
+        if (wParam == static_cast<WPARAM>(kJournalTimer)) {
+            JournalTick();
+            return 0;
+        }
         if (App.MouseTimerFast && View.BlockMarking && Store.FileOpen) {
             Point p = Plat().CursorOnScreen();
             AutoScrollTick(window, 0, MakeLParam(p.x, p.y));

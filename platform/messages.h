@@ -94,6 +94,11 @@ constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
 constexpr unsigned MB_YESNOCANCEL = 0x3;
 constexpr unsigned MB_YESNO = 0x4;
+// This editor's own button sets: Reload (IDYES) and Keep (IDNO); Reload (IDYES), Save As
+// (IDNO) and Cancel; Yes, No and Later (IDCANCEL).
+constexpr unsigned MB_RELOADKEEP = 0x7;
+constexpr unsigned MB_RELOADSAVEAS = 0x8;
+constexpr unsigned MB_YESNOLATER = 0x9;
 constexpr unsigned MB_BUTTONMASK = 0xF;
 constexpr unsigned MB_ICONSTOP = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;

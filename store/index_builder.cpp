@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/status_line.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
 
@@ -161,11 +162,32 @@ bool IndexBuilder::BeginSegment() {
 bool IndexBuilder::WriteSegment() {
     if (used_ == 0)
         return true;
-    int k = Store.SegmentCount - 1;
-    if (!StoreSegmentEntries(k, entries_.data(), static_cast<RowIndex>(used_ / kEntrySize))) {
-        problem_ = "the work file " + IndexFilePath() + " could not be written: " + Reason(errno);
+    Segment &s = Store.Segments.back();
+    std::string path;
+    int out = -1;
+    bool spare = false;
+    while (out < 0 && !Store.SpareSegmentNames.empty()) {
+        path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
+        Store.SpareSegmentNames.pop_back();
+        out = Io().Open(path, O_WRONLY | O_NOFOLLOW);
+        spare = out >= 0;
+    }
+    if (out < 0)
+        out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
+    if (out < 0 || !PWriteAll(out, entries_.data(), used_, 0) ||
+        (spare && ::ftruncate(out, static_cast<off_t>(used_)) != 0)) {
+        problem_ = "the work file " + (path.empty() ? Store.WorkDir : path) +
+                   " could not be written: " + Reason(errno);
+        if (out >= 0)
+            Io().Close(out);
         return false;
     }
+    if (Io().Close(out) != 0) {
+        problem_ = "the work file " + path + " could not be written: " + Reason(errno);
+        return false;
+    }
+    s.Name = TitleOf(path);
+    JournalFileWritten(s.Name);
     used_ = 0;
     return true;
 }
@@ -215,6 +237,7 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
         return false;
     inFileRun_ = true;
     Segment *s = &Store.Segments.back();
+    s->InFile = true;
     s->FileOffset = offset;
     ++rows_; // the run's first row, at offset
     // Rows of the run not yet begun. Each separator found begins one; the one after the
@@ -252,6 +275,7 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             // The segment is full: the row after the separator begins the next one.
             Segment next;
             next.FirstRow = static_cast<RowIndex>(rows_);
+            next.InFile = true;
             next.FileOffset = s->FileEnd;
             Store.Segments.push_back(next);
             Store.SegmentCount = static_cast<int>(Store.Segments.size());
@@ -289,6 +313,7 @@ bool IndexBuilder::Finish() {
     bool ok = WriteSegment();
     Store.LastRow = static_cast<RowIndex>(rows_ - 1);
     Store.CurrentSegment = 0;
+    DeleteSpareSegments();
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
 
@@ -23,16 +24,7 @@ using namespace store_detail;
 
 namespace {
 
-void SyncSegmentCount() { Store.SegmentCount = static_cast<int>(Store.Segments.size()); }
-
-// Held scattered entries go to their slots before anything reads or writes many entries or
-// moves rows; when that fails they are given up (the user is told once).
-void SettleHeldEntries() {
-    if (HoldsEntries() && !FlushHeldEntries()) {
-        ReportWorkFileError(IndexFilePath(), errno);
-        DropHeldEntries();
-    }
-}
+std::string SegmentPath(const Segment& s) { return JoinPath(Store.WorkDir, s.Name); }
 
 // A row met out of order costs one entry read, as without the window; rows met in
 // ascending order after it bring in this many entries at a time.
@@ -42,9 +34,9 @@ constexpr RowIndex kInOrderStep = 512;
 
 // The entries of a stretch of one segment (all of it for a segment still described by the
 // loaded file), so that rows read and written in order cost no file access each. Entries
-// changed here and not yet in the index file lie in [DirtyBegin, DirtyEnd); they are written
-// back before the window moves on, and bulk reads and writes of the segment see them.
-// Positions are entries from the start of the segment.
+// changed here and not yet in the file lie in [DirtyBegin, DirtyEnd); they are written back
+// before the window moves on, and bulk reads and writes of the segment see them. Positions
+// are entries from the start of the segment.
 struct EntryWindow {
     int SegmentIndex = -1; // the segment it belongs to; -1 when it holds nothing
     RowIndex Begin = 0, Count = 0;
@@ -57,37 +49,63 @@ struct EntryWindow {
 EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kMaxSegmentRows) * kEntrySize) {}
 EntryWindow entryWindow;
 
-// Writes the changed entries back to the index file; they stay changed when it fails.
+// Writes the changed entries back to the segment file (opened for it when another segment is
+// the open one); they stay changed when it fails. The records they point at go first, so an
+// entry on disk never points past the change file on disk.
 bool FlushEntryWindow() {
     EntryWindow& w = entryWindow;
     if (!w.Dirty())
         return true;
-    if (!PatchSegmentEntries(w.SegmentIndex, w.DirtyBegin, w.DirtyEnd - w.DirtyBegin,
-                             &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize]))
+    if (!FlushChangeFile())
         return false;
-    w.DirtyBegin = w.DirtyEnd = 0;
-    return true;
+    Segment& s = Store.Segments[w.SegmentIndex];
+    if (s.InFile) {
+        // A segment described by the loaded file changed: the window holds all of it, and
+        // it goes into a file of its own.
+        if (!GiveSegmentAFile(w.SegmentIndex, w.Bytes.data(), w.Count))
+            return false;
+        w.DirtyBegin = w.DirtyEnd = 0;
+        return true;
+    }
+    int fd = s.IsOpen ? s.Handle : Io().Open(SegmentPath(s), O_RDWR);
+    if (fd < 0)
+        return false;
+    bool ok = PWriteAll(fd, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
+                        static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
+                        static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize);
+    int error = errno;
+    if (!s.IsOpen)
+        Io().Close(fd);
+    errno = error;
+    if (ok) {
+        w.DirtyBegin = w.DirtyEnd = 0;
+        JournalFileWritten(s.Name);
+    }
+    return ok;
 }
 
-// Empties the window, writing its changes back first when `keep` (a failure is reported once).
+// Empties the window, writing its changes back first when `keep`. Changes that cannot be
+// written back keep the window: its entries are the store's, served from memory (nothing is
+// lost, so nothing is said; the next edit that needs the disk is refused and says so).
 void DropEntryWindow(bool keep) {
     EntryWindow& w = entryWindow;
     if (keep && w.Dirty() && !FlushEntryWindow())
-        ReportWorkFileError(IndexFilePath(), errno);
+        return;
     w.SegmentIndex = -1;
     w.Begin = w.Count = 0;
     w.DirtyBegin = w.DirtyEnd = 0;
 }
 
-// The window is about to hold other entries: a few changed entries of a slot are held among
-// the scattered ones (a write each would cost more), more are written back.
+// The window is about to hold other entries: a few changed entries of a segment file are held
+// among the scattered ones (a write each would cost more), more are written back.
 void MoveOnFromWindow() {
     EntryWindow& w = entryWindow;
-    if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && Store.Segments[w.SegmentIndex].Slot >= 0) {
+    if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && !Store.Segments[w.SegmentIndex].InFile) {
         for (RowIndex at = w.DirtyBegin; at < w.DirtyEnd; ++at) {
             const unsigned char* e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
             RowIndex row = Store.Segments[w.SegmentIndex].FirstRow + at;
-            if (!HoldEntry(w.SegmentIndex, row, e) && !(FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
+            if (!HoldEntry(w.SegmentIndex, row, e) &&
+                !(FlushChangeFile() && FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
                 break;
             w.DirtyBegin = at + 1;
         }
@@ -201,138 +219,78 @@ bool AppendChangeRecord(const char* record, size_t n) {
     return true;
 }
 
-int SegmentOf(RowIndex row) {
-    auto& segs = Store.Segments;
-    auto it = std::upper_bound(segs.begin(), segs.end(), row,
-                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
-    int k = static_cast<int>(it - segs.begin()) - 1;
-    return k < 0 ? 0 : k;
+void CloseSegmentFile(Segment& s) {
+    if (s.IsOpen)
+        Io().Close(s.Handle);
+    s.IsOpen = false;
+    s.Handle = -1;
 }
 
-// The segment gets `data` as its whole content: written to a free slot of the index file
-// that then takes the place of its old one.
-bool ReplaceSegmentFile(int k, const unsigned char* data, size_t size) {
-    DropEntryWindow(true);
-    bool ok = StoreSegmentEntries(k, data, static_cast<RowIndex>(size / kEntrySize));
-    if (!ok)
-        ReportWorkFileError(IndexFilePath(), errno);
-    return ok;
-}
-
-void ShiftLaterSegments(int after, RowIndex delta) {
-    for (int k = after + 1; k < Store.SegmentCount; ++k)
-        Store.Segments[k].FirstRow += delta;
-}
-
-void RemoveSegment(int k) {
-    SettleHeldEntries(); // they are held by segment
-    RowIndex count = SegmentRows(k);
-    DropEntryWindow(true); // the window's segment may move down one
-    FreeSegmentSlot(Store.Segments[k]);
-    Store.Segments.erase(Store.Segments.begin() + k);
-    SyncSegmentCount();
-    ShiftLaterSegments(k - 1, -count);
-    Store.LastRow -= count;
-    Store.CurrentSegment = 0;
-}
-
-// Replaces the entries [from, from + removeCount) of segment k by insertCount blank entries.
-// A segment that would grow beyond kMaxSegmentRows is split into segments of
-// kRowsPerLoadSegment; one that becomes empty is removed (unless it is the only one).
-void RebuildSegment(int k, RowIndex from, RowIndex removeCount, RowIndex insertCount) {
-    RowIndex old = SegmentRows(k);
-    from = std::clamp<RowIndex>(from, 0, old);
-    removeCount = std::clamp<RowIndex>(removeCount, 0, old - from);
-    std::int64_t total = std::int64_t{old} - removeCount + insertCount;
-    RowIndex delta = insertCount - removeCount;
-    SettleHeldEntries(); // rows move
-    if (total == 0 && Store.SegmentCount > 1) {
-        RemoveSegment(k);
-        return;
-    }
-    std::vector<unsigned char> oldEntries(static_cast<size_t>(old) * kEntrySize);
-    ReadEntries(Store.Segments[k].FirstRow, old, oldEntries.data());
-
-    unsigned char blank[kEntrySize];
-    EncodeEntry(0, 'B', blank);
-    auto entryAt = [&](std::int64_t i) -> const unsigned char* {
-        if (i < from)
-            return &oldEntries[static_cast<size_t>(i) * kEntrySize];
-        if (i < std::int64_t{from} + insertCount)
-            return blank;
-        return &oldEntries[static_cast<size_t>(i - insertCount + removeCount) * kEntrySize];
-    };
-    std::int64_t chunk = total <= kMaxSegmentRows ? total : kRowsPerLoadSegment;
-    std::vector<unsigned char> data;
-    RowIndex first = Store.Segments[k].FirstRow;
-    int made = 0;
-    for (std::int64_t begin = 0; begin < total || (total == 0 && made == 0); begin += chunk) {
-        std::int64_t end = std::min(total, begin + chunk);
-        data.clear();
-        for (std::int64_t i = begin; i < end; ++i)
-            data.insert(data.end(), entryAt(i), entryAt(i) + kEntrySize);
-        int target = k + made;
-        if (made > 0) {
-            Segment fresh;
-            fresh.FirstRow = first + static_cast<RowIndex>(begin);
-            Store.Segments.insert(Store.Segments.begin() + target, fresh);
-            SyncSegmentCount();
-        }
-        ReplaceSegmentFile(target, data.data(), data.size());
-        ++made;
-        if (total == 0)
-            break;
-    }
-    ShiftLaterSegments(k + made - 1, delta);
-    Store.LastRow += delta;
-}
-
-// Appends the text of the row of entry `e` from byte `from` on, whole and byte for byte, to
-// the change file; `made` receives the entry of the copy. False (reported) when it failed.
-bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made) {
-    if (!FlushChangeFile()) {
-        ReportWorkFileError(ChangeFilePath(), errno);
+// Gives the segment a file name in WorkDir (the file is made empty by mkstemp).
+bool NameSegment(Segment& s) {
+    if (!s.Name.empty())
+        return true;
+    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag);
+    if (path.empty()) {
+        ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
         return false;
     }
-    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
-    struct stat st;
-    if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
-        loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
-    if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out) || !out.Flush()) {
-        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
-        return false;
-    }
-    Store.ChangeEnd = out.Position();
+    s.Name = TitleOf(path);
     return true;
 }
 
-void MarkRowChanged(RowIndex row) {
-    IndexEntry e = ReadEntry(row);
-    if (e.Type == 'C')
+// The segments whose files are open, the one used last first: moving between a few segments
+// (two on the screen, a block copied from one to another, edits all over the file) costs no
+// closing and opening of files each time.
+constexpr size_t kOpenSegments = 32;
+std::vector<int> openSegments;
+
+void NoteSegmentUsed(int k) {
+    auto it = std::find(openSegments.begin(), openSegments.end(), k);
+    if (it == openSegments.begin())
         return;
-    IndexEntry made;
-    QuietRowChange quiet; // the row's text stays as it was
-    if (CopyRowTail(e, 0, &made))
-        WriteEntry(row, made);
+    if (it != openSegments.end())
+        openSegments.erase(it);
+    openSegments.insert(openSegments.begin(), k);
 }
 
-// A segment still described by the loaded file is about to change: the entries that the
-// window holds (all of the segment) go into a slot of their own.
-bool GiveWindowASlot() {
-    EntryWindow& w = entryWindow;
-    if (Store.Segments[w.SegmentIndex].Slot >= 0)
+// Opens the segment's file (a segment described by the loaded file has none); the file used
+// longest ago is closed when too many are open.
+bool OpenSegment(int k) {
+    Segment& s = Store.Segments[k];
+    if (s.IsOpen) {
+        NoteSegmentUsed(k);
         return true;
-    if (StoreSegmentEntries(w.SegmentIndex, w.Bytes.data(), w.Count))
-        return true;
-    ReportWorkFileError(IndexFilePath(), errno);
-    return false;
+    }
+    if (s.InFile)
+        return false;
+    if (openSegments.size() >= kOpenSegments) {
+        int oldest = openSegments.back();
+        if (entryWindow.SegmentIndex == oldest)
+            DropEntryWindow(true);
+        if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
+            CloseSegmentFile(Store.Segments[oldest]);
+            openSegments.pop_back();
+        }
+    }
+    if (!NameSegment(s))
+        return false;
+    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        ReportWorkFileError(SegmentPath(s), errno);
+        return false;
+    }
+    s.Handle = fd;
+    s.IsOpen = true;
+    NoteSegmentUsed(k);
+    return true;
 }
+
 
 // The slot of row's entry in memory: in the window, loading the window when it does not hold
-// it (and none of the held scattered entries is the row's). For a write (forWrite) the
-// segment has a slot once this returns. nullptr when the entry cannot be had.
-unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
+// it (and none of the held scattered entries is the row's); nullptr when the entry cannot be
+// had that way (the window's changes could not be written back).
+unsigned char* EntrySlot(RowIndex row) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
     Segment& s = Store.Segments[k];
@@ -341,35 +299,37 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     // Rows met in ascending order, one after another or a few apart.
     bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
     w.PreviousRow = row;
-    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count) {
-        if (forWrite && !GiveWindowASlot())
-            return nullptr;
+    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
-    }
     if (unsigned char* held = HeldEntry(k, row))
         return held;
     RowIndex rows = SegmentRows(k);
-    if (at >= rows)
+    if (at >= rows || (!s.InFile && !s.IsOpen))
         return nullptr;
+    // The window's changed entries reach their file (or the held ones) before it takes other
+    // rows; while that fails they stay, and this row is read past the window.
     MoveOnFromWindow();
-    // A segment described by the file is found all at once; from a slot, a row met out of
-    // order costs one entry read, rows in order bring in many.
-    RowIndex begin = s.Slot < 0 ? 0 : at;
-    RowIndex end = s.Slot < 0 ? rows : std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
-    if (!ReadSegmentEntries(k, begin, end - begin, w.Bytes.data()))
+    if (w.Dirty())
         return nullptr;
+    // A segment described by the file is found all at once; from a file, a row met out of
+    // order costs one entry read, rows in order bring in many.
+    RowIndex begin = s.InFile ? 0 : at;
+    RowIndex end = s.InFile ? rows : std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
+    w.DirtyBegin = w.DirtyEnd = 0;
+    if (!ReadSegmentEntries(k, begin, end - begin, w.Bytes.data())) {
+        w.SegmentIndex = -1;
+        w.Begin = w.Count = 0;
+        return nullptr;
+    }
     w.SegmentIndex = k;
     w.Begin = begin;
     w.Count = end - begin;
-    w.DirtyBegin = w.DirtyEnd = 0;
     RowIndex low, high;
     TakeHeldEntries(k, s.FirstRow + begin, end - begin, w.Bytes.data(), &low, &high);
     if (low <= high) {
         w.DirtyBegin = low - s.FirstRow;
         w.DirtyEnd = high - s.FirstRow + 1;
     }
-    if (forWrite && !GiveWindowASlot())
-        return nullptr;
     return &w.Bytes[static_cast<size_t>(at - begin) * kEntrySize];
 }
 
@@ -386,6 +346,12 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
 }
 
+// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
+// row: the library's memset and memcpy do this several times faster than the inline string
+// instructions the compiler makes of them for buffers of this size on some processors.
+[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
+[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
+
 // Whether the row is a changed row whose record is exactly `record` (text and LF).
 bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
     if (row > Store.LastRow || Store.ChangeFd < 0)
@@ -397,12 +363,6 @@ bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
     const char* bytes = TextBytes(e, n, &got);
     return got == n && std::memcmp(bytes, record, n) == 0;
 }
-
-// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
-// row: the library's memset and memcpy do this several times faster than the inline string
-// instructions the compiler makes of them for buffers of this size on some processors.
-[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
-[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
 
 // The text of an entry as ReadRow shows it: at most `limit` characters.
 void ReadEntryText(const IndexEntry& e) {
@@ -416,7 +376,8 @@ void ReadEntryText(const IndexEntry& e) {
     size_t n;
     const char* bytes = TextBytes(e, limit + 2, &n);
     const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', n));
-    const char* nul = loaded ? static_cast<const char*>(std::memchr(bytes, 0, n)) : nullptr;
+    // A NUL ends the text of a change record too: what follows it is a kept line end.
+    const char* nul = static_cast<const char*>(std::memchr(bytes, 0, n));
     const char* sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
     size_t length;
     if (sep) {
@@ -449,19 +410,25 @@ RowIndex SegmentRows(int k) {
 IndexEntry ReadEntry(RowIndex row) {
     if (row < 0 || row > Store.LastRow)
         return IndexEntry{};
-    const unsigned char* slot = EntrySlot(row);
-    return slot ? DecodeEntry(slot) : IndexEntry{};
+    if (const unsigned char* slot = EntrySlot(row))
+        return DecodeEntry(slot);
+    // Past the window: straight from the segment file, with what the window holds over it.
+    unsigned char bytes[kEntrySize] = {};
+    if (!ReadEntries(row, 1, bytes))
+        return IndexEntry{};
+    return DecodeEntry(bytes);
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
-    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row, true) : nullptr;
+    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
     if (HistoryRecords())
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
+    ++Store.ChangeCount;
     EntryWindow& w = entryWindow;
     if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
         return true; // a held scattered entry
@@ -489,123 +456,252 @@ bool FlushChangeFile() {
 
 bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow() && FlushHeldEntries(); }
 
-void ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
+bool FlushStoreBuffersOutside(int first, int last) {
+    int k = entryWindow.SegmentIndex;
+    bool inside = k >= first && k <= last;
+    return FlushChangeFile() && (inside || FlushEntryWindow()) && FlushHeldEntries();
+}
+
+void ForgetWindowOf(int first, int last) {
+    int k = entryWindow.SegmentIndex;
+    if (k >= first && k <= last)
+        DropEntryWindow(false);
+}
+
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
-    SettleHeldEntries();
+    bool ok = true;
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
-            return;
+            break;
         RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
-        ReadSegmentEntries(k, at, inSegment, out);
+        if (!ReadSegmentEntries(k, at, inSegment, out))
+            ok = false;
+        CopyHeldEntries(k, first, inSegment, out);
         OverlapWithWindow(k, at, inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
     }
+    return ok;
 }
 
-bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
-    std::vector<unsigned char> before;
-    const RowIndex recordFirst = first, recordCount = count;
-    const unsigned char* after = in;
-    bool inStore = first >= 0 && count > 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
-    if (HistoryRecords() && inStore) {
-        before.resize(static_cast<size_t>(count) * kEntrySize);
-        ReadEntries(first, count, before.data());
-    }
-    SettleHeldEntries();
+namespace {
+
+// Writes the entries in place, segment by segment; *done says how many rows were written.
+bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in, RowIndex* done) {
+    *done = 0;
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
         int k = Store.CurrentSegment;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
-        if (inSegment <= 0)
-            return false;
-        RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
-        if (!PatchSegmentEntries(k, at, inSegment, in)) {
-            ReportWorkFileError(IndexFilePath(), errno);
+        if (inSegment <= 0) {
+            errno = EINVAL;
             return false;
         }
-        OverlapWithWindow(k, at, inSegment, const_cast<unsigned char*>(in), true);
+        if (!WriteSegmentEntriesInPlace(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, in))
+            return false;
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
+        *done += inSegment;
     }
-    if (!before.empty())
-        RecordEntriesWritten(recordFirst, recordCount, before.data(), after);
     return true;
 }
 
-void AppendBlankRows(RowIndex n) {
+} // namespace
+
+bool OpenSegmentFile(int k) { return OpenSegment(k); }
+
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in) {
+    Segment& s = Store.Segments[k];
+    if (s.InFile) {
+        // The segment changes for the first time: its entries (as the window has them) go
+        // into a file of their own.
+        RowIndex rows = SegmentRows(k);
+        std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
+        ReadSegmentEntries(k, 0, rows, all.data());
+        OverlapWithWindow(k, 0, rows, all.data(), false);
+        std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
+                    static_cast<size_t>(count) * kEntrySize);
+        if (!GiveSegmentAFile(k, all.data(), rows))
+            return false;
+    } else if (!OpenSegment(k) || !PWriteAll(s.Handle, in, static_cast<size_t>(count) * kEntrySize,
+                                             static_cast<std::uint64_t>(at) * kEntrySize)) {
+        if (!s.IsOpen)
+            errno = EBADF;
+        return false;
+    } else {
+        JournalFileWritten(s.Name);
+        ++Store.ChangeCount;
+    }
+    OverlapWithWindow(k, at, count, const_cast<unsigned char*>(in), true);
+    return true;
+}
+
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
+    if (count <= 0)
+        return true;
+    // Entries on disk never point past the records on disk (crash recovery reads both); held
+    // entries of the rows would hide what is written.
+    std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
+    if (!FlushChangeFile() || !FlushHeldEntries() || !ReadEntries(first, count, before.data())) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    RowIndex done = 0;
+    if (WriteEntriesInPlace(first, count, in, &done)) {
+        bool inStore = first >= 0 && std::int64_t{first} + count - 1 <= Store.LastRow;
+        if (HistoryRecords() && inStore)
+            RecordEntriesWritten(first, count, before.data(), in);
+        return true;
+    }
+    int error = errno;
+    std::string path = SegmentPath(Store.Segments[SegmentOf(first + done)]);
+    // A write that failed part-way may have changed some entries: they get their old values.
+    RowIndex restored = 0;
+    if (!WriteEntriesInPlace(first, count, before.data(), &restored))
+        MarkIndexDamaged();
+    ReportWorkFileError(path, error);
+    return false;
+}
+
+bool AppendBlankRows(RowIndex n) {
     if (n <= 0)
-        return;
+        return true;
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
-        if (HistoryRecords())
-            RecordRowsInserted(Store.LastRow + 1, n);
-        RebuildSegment(last, count, 0, n);
-        return;
+        RowsChange c;
+        c.From = Store.LastRow + 1;
+        c.InsertCount = n;
+        c.Inserted = BlankEntries;
+        return ChangeRows(c);
     }
-    SettleHeldEntries();
     std::vector<unsigned char> blanks(static_cast<size_t>(n) * kEntrySize);
     for (RowIndex i = 0; i < n; ++i)
         EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
-    bool ok;
-    if (Store.Segments[last].Slot < 0) {
-        // The segment's rows found in the file, then the blank ones, go to a slot.
+    if (Store.Segments[last].InFile) {
+        // The segment's rows found in the file, then the blank ones, go to a file of its own.
         std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
-        ReadEntries(Store.Segments[last].FirstRow, count, all.data());
+        ReadSegmentEntries(last, 0, count, all.data());
+        OverlapWithWindow(last, 0, count, all.data(), false);
         all.insert(all.end(), blanks.begin(), blanks.end());
-        ok = StoreSegmentEntries(last, all.data(), count + n);
-    } else {
-        ok = PatchSegmentEntries(last, count, n, blanks.data());
+        if (!GiveSegmentAFile(last, all.data(), count + n)) {
+            ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
+            return false;
+        }
+        if (HistoryRecords())
+            RecordRowsInserted(Store.LastRow + 1, n);
+        Store.LastRow += n;
+        return true;
     }
-    if (!ok) {
-        ReportWorkFileError(IndexFilePath(), errno);
-        return;
+    if (!OpenSegment(last))
+        return false;
+    // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
+    // that fails part-way changes nothing.
+    Segment& s = Store.Segments[last];
+    if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
+                   static_cast<std::uint64_t>(count) * kEntrySize)) {
+        ReportWorkFileError(SegmentPath(s), errno);
+        return false;
     }
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
+    JournalFileWritten(s.Name);
+    ++Store.ChangeCount;
     Store.LastRow += n;
+    return true;
 }
 
-void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
-                       const std::function<void(const unsigned char*, RowIndex)>& entries) {
-    constexpr RowIndex kPiece = 4096;
-    std::vector<unsigned char> bytes(static_cast<size_t>(kPiece) * kEntrySize);
-    // Segments described by the file that follow each other in it make one piece.
-    std::uint64_t runOffset = 0, runEnd = 0;
-    RowIndex runRows = 0;
-    auto endRun = [&] {
-        if (runRows > 0)
-            fileRows(runOffset, runRows);
-        runRows = 0;
-    };
-    for (int k = 0; k < Store.SegmentCount; ++k) {
-        const Segment& s = Store.Segments[k];
-        RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
-        if (rows <= 0)
-            continue;
-        if (s.Slot < 0) {
-            if (runRows == 0 || s.FileOffset != runEnd)
-                endRun(), runOffset = s.FileOffset;
-            runRows += rows;
-            runEnd = s.FileEnd;
-            continue;
-        }
-        endRun();
-        for (RowIndex done = 0; done < rows;) {
-            RowIndex n = std::min(kPiece, rows - done);
-            ReadEntries(s.FirstRow + done, n, bytes.data());
-            entries(bytes.data(), n);
-            done += n;
-        }
-    }
-    endRun();
+int SegmentOf(RowIndex row) {
+    auto& segs = Store.Segments;
+    auto it = std::upper_bound(segs.begin(), segs.end(), row,
+                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
+    int k = static_cast<int>(it - segs.begin()) - 1;
+    return k < 0 ? 0 : k;
 }
+
+void CloseAllSegmentFiles() {
+    DropEntryWindow(true);
+    for (Segment& s : Store.Segments)
+        CloseSegmentFile(s);
+    openSegments.clear();
+}
+
+void RetireSegmentFile(const std::string& name) {
+    if (!name.empty()) // a segment described by the loaded file has none
+        JournalRetire(name);
+}
+
+bool EntryIsEmpty(const IndexEntry& e) {
+    if (e.Type == 'B')
+        return true;
+    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
+    size_t n = 0;
+    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
+    if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
+        return true;
+    return e.Type == 'O' && n == 2 && bytes[0] == '\r' && bytes[1] == '\n';
+}
+
+bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made, bool keepLineEnd) {
+    if (!FlushChangeFile()) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+    struct stat st;
+    if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
+        loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
+    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+    if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out, keepLineEnd) || !out.Flush()) {
+        ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
+        return false;
+    }
+    Store.ChangeEnd = out.Position();
+    return true;
+}
+
+bool AppendTextRecord(const char* text, size_t length, IndexEntry* made) {
+    if (!OpenChangeFile(false))
+        return false;
+    if (const void* lf = std::memchr(text, '\n', length))
+        length = static_cast<size_t>(static_cast<const char*>(lf) - text);
+    std::vector<char> record(text, text + length);
+    record.push_back('\n');
+    std::uint64_t offset = Store.ChangeEnd;
+    if (!AppendChangeRecord(record.data(), record.size())) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
+    *made = IndexEntry{offset, 'C'};
+    return true;
+}
+
+void BlankEntries(const void*, std::int64_t, unsigned char* out) { EncodeEntry(0, 'B', out); }
+
+void ListedEntries(const void* list, std::int64_t i, unsigned char* out) {
+    const IndexEntry& e = static_cast<const std::vector<IndexEntry>*>(list)->at(static_cast<size_t>(i));
+    EncodeEntry(e.Offset, e.Type, out);
+}
+
+void MarkIndexDamaged() { Store.IndexDamaged = true; }
+
+namespace {
+int operationDepth = 0;
+bool reportedInOperation = false;
+} // namespace
+
+WorkFileOperation::WorkFileOperation() {
+    if (operationDepth++ == 0)
+        reportedInOperation = false;
+}
+
+WorkFileOperation::~WorkFileOperation() { --operationDepth; }
 
 std::string ChangeFilePath() {
     if (!Store.ChangeFilePath.empty())
@@ -636,7 +732,8 @@ bool OpenChangeFile(bool empty) {
 
 void CloseStoreFiles() {
     // The files of a closed store are thrown away (or written over by the next load), so
-    // what is buffered for them goes too.
+    // what is buffered for them goes too, and the journal stops naming them first.
+    JournalIndexGoes();
     DiscardChangeBuffers();
     loadedAhead.Reset();
     if (Store.LoadedFd >= 0)
@@ -644,9 +741,9 @@ void CloseStoreFiles() {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     Store.LoadedFd = Store.ChangeFd = -1;
+    Store.LoadedIdentity = Store.PathIdentity = FileIdentity{};
     Store.ChangeEnd = 0;
     ResetStore();
-    CloseIndexFile();
 }
 
 void ForgetLoadedReadAhead() {
@@ -654,47 +751,75 @@ void ForgetLoadedReadAhead() {
     ForgetFoundSegments();
 }
 
-void InsertEntryRows(RowIndex row, RowIndex n) {
-    if (n <= 0 || row < 0)
-        return;
-    if (row > Store.LastRow) {
-        AppendBlankRows(n);
-        return;
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries) {
+    constexpr RowIndex kPiece = 4096;
+    std::vector<unsigned char> bytes(static_cast<size_t>(kPiece) * kEntrySize);
+    // Segments described by the file that follow each other in it make one piece.
+    std::uint64_t runOffset = 0, runEnd = 0;
+    RowIndex runRows = 0;
+    auto endRun = [&] {
+        if (runRows > 0)
+            fileRows(runOffset, runRows);
+        runRows = 0;
+    };
+    for (int k = 0; k < Store.SegmentCount; ++k) {
+        const Segment& s = Store.Segments[k];
+        RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
+        if (rows <= 0)
+            continue;
+        if (s.InFile && !(entryWindow.SegmentIndex == k && entryWindow.Dirty())) {
+            if (runRows == 0 || s.FileOffset != runEnd)
+                endRun(), runOffset = s.FileOffset;
+            runRows += rows;
+            runEnd = s.FileEnd;
+            continue;
+        }
+        endRun();
+        for (RowIndex done = 0; done < rows;) {
+            RowIndex n = std::min(kPiece, rows - done);
+            ReadEntries(s.FirstRow + done, n, bytes.data());
+            entries(bytes.data(), n);
+            done += n;
+        }
     }
-    if (HistoryRecords())
-        RecordRowsInserted(row, n);
-    int k = SegmentOf(row);
-    RebuildSegment(k, row - Store.Segments[k].FirstRow, 0, n);
+    endRun();
 }
 
-void RemoveEntryRows(RowIndex row, RowIndex n) {
-    n = static_cast<RowIndex>(std::min<std::int64_t>(n, std::int64_t{Store.LastRow} + 1 - row));
+bool InsertEntryRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0)
-        return;
-    if (HistoryRecords())
-        RecordRowsDeleted(row, n);
-    int s1 = SegmentOf(row);
-    int s2 = SegmentOf(row + n - 1);
-    if (s1 == s2) {
-        RebuildSegment(s1, row - Store.Segments[s1].FirstRow, n, 0);
-    } else {
-        // From the back, so that the indices of the segments still to do stay valid.
-        RebuildSegment(s2, 0, row + n - Store.Segments[s2].FirstRow, 0);
-        for (int k = s2 - 1; k > s1; --k)
-            RemoveSegment(k);
-        RowIndex from = row - Store.Segments[s1].FirstRow;
-        RebuildSegment(s1, from, SegmentRows(s1) - from, 0);
-    }
-    if (Store.LastRow < 0)
-        Store.LastRow = 0;
+        return true;
+    if (row > Store.LastRow)
+        return AppendBlankRows(n);
+    RowsChange c;
+    c.From = row;
+    c.InsertCount = n;
+    c.Inserted = BlankEntries;
+    return ChangeRows(c);
 }
 
-int SegmentOfRow(RowIndex row) { return SegmentOf(row); }
+bool RemoveEntryRows(RowIndex row, RowIndex n) {
+    if (n <= 0 || row < 0)
+        return true;
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = n;
+    return ChangeRows(c);
+}
+
+void DeleteSpareSegments() {
+    if (!Store.WorkDir.empty())
+        for (const std::string& name : Store.SpareSegmentNames)
+            Io().Unlink(JoinPath(Store.WorkDir, name));
+    Store.SpareSegmentNames.clear();
+}
 
 void ReportWorkFileError(const std::string& path, int error) {
-    if (Store.WorkFileErrorShown)
+    // An edit that is refused says so each time; other failures once per loaded file.
+    bool& shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
+    if (shown)
         return;
-    Store.WorkFileErrorShown = true;
+    shown = true;
     Plat().MessageBox("The work file " + path + " could not be written: " +
                           std::strerror(error) + ". Changes made now may not be kept.",
                       "System Error", MB_OK | MB_ICONSTOP);
@@ -705,8 +830,10 @@ void ReportWorkFileError(const std::string& path, int error) {
 // ---- the store's operations ---------------------------------------------------------------
 
 void ResetStoreState() {
+    ResetJournalState(); // nothing of a test before is written any more
     ResetUndoState();
     CloseStoreFiles();
+    DeleteSpareSegments();
     Store = StoreState{};
 }
 
@@ -719,15 +846,22 @@ std::int64_t LocateRow(RowIndex row) {
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
     Store.CurrentSegment = k;
+    OpenSegment(k);
     return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
 }
 
 void ResetStore() {
-    DropEntryWindow(false); // the entries are done with
+    JournalIndexGoes();
+    ++Store.ChangeCount;
+    DropEntryWindow(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
+    ForgetFoundSegments(); // the next index may be of another file
     entryWindow.PreviousRow = -2;
-    // A new index is made: every slot of the index file is free again.
-    ResetIndexFile();
+    CloseAllSegmentFiles();
+    // The previous file's segment files are kept for the next load to write over.
+    for (Segment& s : Store.Segments)
+        if (!s.Name.empty())
+            Store.SpareSegmentNames.push_back(s.Name);
     Store.Segments.assign(1, Segment{});
     Store.SegmentCount = 1;
     Store.CurrentSegment = 0;
@@ -772,129 +906,145 @@ char ReadRow(RowIndex row) {
     return Store.RowType;
 }
 
-void WriteRow(RowIndex row) {
+bool WriteRow(RowIndex row) {
     if (row < 0)
-        return;
-    UndoStepScope step;
+        return false;
     // Writing back the start that ReadRow showed of an overlong row changes nothing: the
     // row keeps all of its text.
     if (Store.RowOverlong && row == Store.LastReadRow &&
         std::memcmp(Store.LineBuffer, Store.OverlongShown, kLineBufferSize) == 0)
-        return;
-    if (row > Store.LastRow)
-        AppendBlankRows(row - Store.LastRow);
-    if (!OpenChangeFile(false))
-        return;
-    size_t length = static_cast<size_t>(LineLength());
-    if (const void* lf = std::memchr(Store.LineBuffer, '\n', length))
-        length = static_cast<size_t>(static_cast<const char*>(lf) - Store.LineBuffer);
-    char record[kLineBufferSize + 1];
-    std::memcpy(record, Store.LineBuffer, length);
-    record[length] = '\n';
+        return true;
+    WorkFileOperation operation;
+    UndoStepScope step;
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    if (ChangedRowHolds(row, record, length + 1))
-        return;
-    std::uint64_t offset = Store.ChangeEnd;
-    if (!AppendChangeRecord(record, length + 1)) {
-        ReportWorkFileError(ChangeFilePath(), errno);
-        return;
-    }
-    WriteEntry(row, IndexEntry{offset, 'C'});
-}
-
-bool RowIsEmpty(RowIndex row) {
-    IndexEntry e = ReadEntry(row);
-    if (e.Type == 'B')
+    std::string record(Store.LineBuffer, static_cast<size_t>(LineLength()));
+    record = record.substr(0, record.find('\n')) + '\n';
+    if (ChangedRowHolds(row, record.data(), record.size()))
         return true;
-    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
-    size_t n = 0;
-    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
-    if (n == 0 || bytes[0] == '\n')
+    IndexEntry made;
+    if (!AppendTextRecord(Store.LineBuffer, static_cast<size_t>(LineLength()), &made))
+        return false;
+    RowIndex lastRow = Store.LastRow;
+    if (row > Store.LastRow && !AppendBlankRows(row - Store.LastRow))
+        return false;
+    if (WriteEntry(row, made))
         return true;
-    if (e.Type == 'O')
-        return bytes[0] == '\0' || (n == 2 && bytes[0] == '\r' && bytes[1] == '\n');
+    Store.LastRow = lastRow; // the rows appended for it go again
     return false;
 }
 
-void InsertBlankRows(RowIndex row, RowIndex n) {
+bool RowIsEmpty(RowIndex row) { return EntryIsEmpty(ReadEntry(row)); }
+
+bool InsertBlankRows(RowIndex row, RowIndex n) {
     if (n <= 0)
-        return;
-    UndoStepScope step;
+        return true;
     if (row < 0)
         row = 0;
+    WorkFileOperation operation;
+    UndoStepScope step;
     // At the final row the blank rows go after it while it is empty; a final row that holds
     // text moves down like any other row.
-    if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row))) {
-        AppendBlankRows(n);
-        return;
-    }
-    InsertEntryRows(row, n);
+    if (row > Store.LastRow || (row == Store.LastRow && RowIsEmpty(row)))
+        return AppendBlankRows(n);
+    RowsChange c;
+    c.From = row;
+    c.InsertCount = n;
+    c.Inserted = BlankEntries;
+    return ChangeRows(c);
 }
 
-void DeleteRows(RowIndex row, RowIndex n) {
+bool DeleteRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0 || row > Store.LastRow)
-        return;
+        return true;
+    WorkFileOperation operation;
     UndoStepScope step;
-    if (row == 0 && std::int64_t{n} >= std::int64_t{Store.LastRow} + 1) {
-        n = Store.LastRow + 1;
-        EnsureFinalRow(true); // one empty row remains
-    }
-    RemoveEntryRows(row, n);
-    EnsureFinalRow(false);
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = n;
+    c.KeepFinalRowEmpty = true; // deleting every row leaves one empty row
     // The row before the range now stands next to rows it did not stand next to in the
     // file; as a changed row it shows so, and saving never takes it for part of a run.
-    if (row >= 1 && Store.LastRow > 0)
-        MarkRowChanged(row - 1);
+    c.MarkRow = row - 1;
+    return ChangeRows(c);
 }
 
-void SplitRow(RowIndex row, int column) {
+namespace {
+
+// Whether a blank row inserted after `row` would be appended at the end instead (the
+// final-row rule of InsertBlankRows).
+bool InsertAfterAppends(RowIndex row) {
+    return row + 1 > Store.LastRow || (row + 1 == Store.LastRow && RowIsEmpty(Store.LastRow));
+}
+
+} // namespace
+
+bool SplitRow(RowIndex row, int column) {
     UndoStepScope step;
     Store.Modified = 1;
-    if (column <= 0) {
-        InsertBlankRows(row, 1);
-        return;
-    }
-    InsertBlankRows(row + 1, 1);
+    WorkFileOperation operation;
+    if (column <= 0)
+        return InsertBlankRows(row, 1);
     ReadRow(row);
-    if (Store.RowOverlong) {
-        // The rest of an overlong row goes to the new row byte for byte.
-        IndexEntry made;
-        if (!CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made))
-            return;
-        WriteEntry(row + 1, made);
-        Store.LineBuffer[column] = '\0';
-        Store.RowOverlong = false;
-        WriteRow(row);
-        return;
-    }
-    if (LineLength() <= column)
-        return;
-    std::string rest(Store.LineBuffer + column);
+    bool overlong = Store.RowOverlong;
+    if (!overlong && LineLength() <= column)
+        return InsertBlankRows(row + 1, 1);
+    // Both parts reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> parts(2);
+    std::string rest(overlong ? "" : Store.LineBuffer + column);
+    // The rest of an overlong row goes to the new row byte for byte.
+    bool written = overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
+                            : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
+    if (!written || !AppendTextRecord(Store.LineBuffer, static_cast<size_t>(column), &parts[0]))
+        return false;
+    bool appends = InsertAfterAppends(row);
+    if (appends && row + 1 <= Store.LastRow)
+        parts.push_back(IndexEntry{}); // the empty final row moves on after the new row
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
+    c.InsertCount = static_cast<std::int64_t>(parts.size());
+    c.Inserted = ListedEntries;
+    c.Context = &parts;
+    if (!ChangeRows(c))
+        return false;
     Store.LineBuffer[column] = '\0';
-    WriteRow(row);
-    SetLineBuffer(rest.c_str());
-    WriteRow(row + 1);
+    Store.RowOverlong = false;
+    if (!overlong)
+        SetLineBuffer(rest.c_str());
+    return true;
 }
 
 bool JoinRows(RowIndex row) {
     if (row < 0 || row >= Store.LastRow)
         return false;
-    UndoStepScope step;
     bool firstOverlong = Store.RowOverlong && Store.LastReadRow == row;
     std::string first(Store.LineBuffer);
     ReadRow(row + 1);
     bool secondOverlong = Store.RowOverlong;
-    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251) {
+    auto refuse = [&] {
         SetLineBuffer(first.c_str());
         Store.RowOverlong = firstOverlong;
         Store.LastReadRow = row;
         return false;
-    }
+    };
+    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
+        return refuse();
+    WorkFileOperation operation;
+    UndoStepScope step;
     std::string joined = first + Store.LineBuffer;
-    SetLineBuffer(joined.c_str());
-    WriteRow(row);
-    DeleteRows(row + 1, 1);
+    std::vector<IndexEntry> made(1);
+    if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
+        return refuse();
+    RowsChange c;
+    c.From = row;
+    c.RemoveCount = 2;
+    c.InsertCount = 1;
+    c.Inserted = ListedEntries;
+    c.Context = &made;
+    c.KeepFinalRowEmpty = true;
+    if (!ChangeRows(c))
+        return refuse();
     Store.Modified = 1;
     SetLineBuffer(joined.c_str());
     Store.RowType = 'C';
@@ -903,10 +1053,11 @@ bool JoinRows(RowIndex row) {
     return true;
 }
 
-void EnsureFinalRow(bool force) {
+bool EnsureFinalRow(bool force) {
     UndoStepScope step;
     if (force || !RowIsEmpty(Store.LastRow))
-        AppendBlankRows(1);
+        return AppendBlankRows(1);
+    return true;
 }
 
 void WritePendingRow(bool beforeCommand) {

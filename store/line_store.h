@@ -1,6 +1,6 @@
 // The line store: the edited file stays on disk; every row is one 8-byte index entry in a
-// list of segments (stretches of the loaded file, or slots of the index file for those that
-// changed); changed text is appended to the change file. One shared LineBuffer
+// list of segments (stretches of the loaded file, or segment files for those that changed);
+// changed text is appended to the change file. One shared LineBuffer
 // carries the text of one row between the store and the rest of the editor.
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
@@ -20,15 +20,30 @@ constexpr int kRowsPerLoadSegment = 5000;
 // kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
 constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 
-// Where a segment's entries are: in slot `Slot` of the index file, or (Slot -1, a segment
-// unchanged since its file was loaded or saved) nowhere but in the loaded file itself: its
-// rows are then that file's rows from byte FileOffset on, each after the LF or NUL that ends
-// the one before, up to FileEnd.
+// A segment's entries are in its segment file, or (InFile, a segment unchanged since its file
+// was loaded or saved) nowhere but in the loaded file itself: its rows are then that file's
+// rows from byte FileOffset on, each after the LF or NUL that ends the one before, up to
+// FileEnd. Such a segment gets a file of its own when it first changes.
 struct Segment {
+    bool IsOpen = false;
+    int Handle = -1;       // file descriptor while open
     RowIndex FirstRow = 0;
-    std::int32_t Slot = -1;
+    std::string Name;      // file name in WorkDir; empty until first needed
+    bool InFile = false;
     std::uint64_t FileOffset = 0;
     std::uint64_t FileEnd = 0;
+};
+
+// A file as the editor last saw it: which file it is (device and inode) and what it held
+// then (size and modification time).
+struct FileIdentity {
+    bool Exists = false;
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+    bool SameFile(const FileIdentity& o) const {
+        return Exists && o.Exists && Device == o.Device && Inode == o.Inode;
+    }
 };
 
 struct MergeBackupState {
@@ -71,6 +86,10 @@ struct StoreState {
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
     int LoadedFd = -1;
+    // The loaded file as it was loaded, and the file its path names as the user last saw or
+    // accepted it: another program may rename a new version over it, or write into it.
+    FileIdentity LoadedIdentity;
+    FileIdentity PathIdentity;
     int ChangeFd = -1;
     std::uint64_t ChangeEnd = 0;
     // The row ReadRow read last and, when it was overlong, the start it showed: writing that
@@ -78,8 +97,14 @@ struct StoreState {
     RowIndex LastReadRow = -1;
     char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
-    // The index file: the slots of the segments that changed since loading.
-    int IndexFd = -1;
+    // A work-file write failed where nothing could be put back: the rows may no longer be
+    // what the user saw, so they are not saved over the file (Save As still works).
+    bool IndexDamaged = false;
+    // Counts the changes of the index, for the journal to see what it has not told yet.
+    std::uint64_t ChangeCount = 0;
+    // Segment files of the previous load, written over by the next one: making and
+    // deleting thousands of files costs more than reading the file being loaded.
+    std::vector<std::string> SpareSegmentNames;
 };
 
 extern StoreState Store;
@@ -88,14 +113,16 @@ extern StoreState Store;
 void ResetStoreState();
 
 // ---- rows -----------------------------------------------------------------------------
+// Each operation that changes rows either does all of it or, when a work file cannot be
+// written, nothing (the user is told) and returns false.
 char ReadRow(RowIndex row);
-void WriteRow(RowIndex row);
-void InsertBlankRows(RowIndex row, RowIndex n);
-void DeleteRows(RowIndex row, RowIndex n);
-void SplitRow(RowIndex row, int column);
+bool WriteRow(RowIndex row);
+bool InsertBlankRows(RowIndex row, RowIndex n);
+bool DeleteRows(RowIndex row, RowIndex n);
+bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
-void EnsureFinalRow(bool force);
+bool EnsureFinalRow(bool force);
 std::int64_t LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
@@ -125,6 +152,22 @@ std::string SaveWorkingCopy();
 int MergeFile(RowIndex atRow);
 void RestoreMergeBackup();
 int AskSaveChanges();
+
+// What another program did to the loaded file since it was loaded (or last accepted).
+enum class DiskChange {
+    None,
+    Replaced,       // the path names another file now (a new version renamed over it)
+    Removed,        // the path names nothing
+    ChangedInPlace, // the loaded file itself was written: unedited rows are no longer known
+};
+DiskChange CheckLoadedFile();
+// The user keeps their version: the file the path names now is taken as seen.
+void AcceptFileOnDisk();
+FileIdentity IdentityOfPath(const std::string& path);
+FileIdentity IdentityOfFd(int fd);
+// Writes the rows the user changed or inserted, in order, to a new file `path` (what the
+// editor still holds for certain once the loaded file was changed in place).
+int SaveEditedRowsAs(const std::string& path);
 void FindCurrentFileDir();
 
 } // namespace vantor

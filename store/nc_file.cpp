@@ -4,6 +4,7 @@
 #include "platform/status_line.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
@@ -25,6 +26,13 @@ using namespace store_detail;
 
 namespace {
 
+constexpr const char* kDamagedReason =
+    "a work file of the editor could not be written, so the rows it holds may no longer be "
+    "the ones you see. The file is left as it was: use Save As to keep the rows under "
+    "another name and check them";
+constexpr const char* kChangedInPlaceReason =
+    "it was changed on disk by another program after it was opened, so the rows you have "
+    "not edited can no longer be read as you saw them";
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
 
@@ -56,13 +64,105 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-using FillFile = std::function<bool(int fd, std::string& reason)>;
+// The file a fill reads in place of one of its sources: while a file is written in place,
+// the copy of it made before in the work directory stands for it.
+struct Sources {
+    int Copy = -1;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int operator()(int fd) const {
+        struct stat st;
+        if (Copy >= 0 && fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == Device &&
+            st.st_ino == Inode)
+            return Copy;
+        return fd;
+    }
+};
+
+using FillFile = std::function<bool(int fd, const Sources& sources, std::string& reason)>;
+
+bool CannotMakeFilesIn(int error) { return error == EACCES || error == EPERM; }
+
+// Puts the bytes of `copy` back into `fd` from offset 0, flushed to disk.
+bool PutBack(int copy, std::uint64_t size, int fd) {
+    std::uint64_t at = 0;
+    return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
+}
+
+// A file that may be written but whose directory takes no new file is written in place: its
+// bytes are copied into the work directory first, the fill reads them from there, and a
+// failure copies them back. Owner, permissions and links stay the file's own.
+bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile& fill,
+                  std::string& reason) {
+    int fd = Io().Open(real, O_RDWR);
+    if (fd < 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    std::string copyPath;
+    int copy = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag + "BK", &copyPath);
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size), at = 0;
+    if (copy < 0 || !CopyBytes(fd, 0, size, copy, &at) || Io().Fsync(copy) != 0) {
+        reason = "no new file can be made beside it, and it could not be copied into " +
+                 Store.WorkDir + " to be written in place: " + Reason(errno);
+        if (copy >= 0) {
+            Io().Close(copy);
+            Io().Unlink(copyPath);
+        }
+        Io().Close(fd);
+        return false;
+    }
+    Sources sources{copy, st.st_dev, st.st_ino};
+    // Should the editor die now, the next start puts the copy back (journal).
+    JournalInPlace(copyPath);
+    bool ok = ::ftruncate(fd, 0) == 0;
+    if (!ok)
+        reason = Reason(errno);
+    if (ok)
+        ok = fill(fd, sources, reason);
+    if (ok && Io().Fsync(fd) != 0)
+        ok = false, reason = Reason(errno);
+    if (ok)
+        JournalSaveRenames(fd); // done: the file as it is now is the saved one
+    bool keptCopy = false;
+    if (!ok && !PutBack(copy, size, fd)) {
+        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        keptCopy = true;
+    } else if (!ok && sources(Store.LoadedFd) == copy) {
+        RecordLoadedIdentity(); // the loaded file holds its own bytes again
+    }
+    // The loaded file's bytes are gone from the file itself; the copy stands for them from
+    // now on (the undo history reads the rows before the save from it).
+    if (ok && sources(Store.LoadedFd) == copy) {
+        Io().Close(Store.LoadedFd);
+        Store.LoadedFd = copy;
+        ForgetLoadedReadAhead();
+        RecordLoadedIdentity();
+    } else {
+        Io().Close(copy);
+    }
+    if (!keptCopy)
+        Io().Unlink(copyPath);
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, reason = Reason(errno);
+    return ok;
+}
 
 // Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
 // permission bits and puts it in the target's place in one step. On any failure the target
 // is untouched and the new file is gone.
+bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason);
+
 bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& reason) {
     std::string real = RealTarget(target);
+    // The next start finds a temporary file left beside the target by the journal.
+    JournalSaveBegins(real);
+    bool ok = ReplaceFileNow(real, fill, reason);
+    JournalSaveEnds();
+    return ok;
+}
+
+bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason) {
     struct stat st;
     bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -75,6 +175,8 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     }
     std::string dir = DirectoryOf(real);
     std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, Store.InstanceTag + "DX");
+    if (temp.empty() && exists && CannotMakeFilesIn(errno))
+        return WriteInPlace(real, st, fill, reason);
     if (temp.empty()) {
         reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
                  Reason(errno);
@@ -85,13 +187,15 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     if (!ok)
         reason = Reason(errno);
     if (ok)
-        ok = fill(fd, reason);
+        ok = fill(fd, Sources{}, reason);
     if (ok && Io().Fsync(fd) != 0)
         ok = false, reason = Reason(errno);
     if (ok && Io().Fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
         ok = false, reason = Reason(errno);
     if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
         (void)!::fchown(fd, st.st_uid, st.st_gid); // keeps the owner where we may
+    if (ok)
+        JournalSaveRenames(fd);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (ok && Io().Rename(temp, real) != 0)
@@ -104,11 +208,95 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     return true;
 }
 
-std::uint64_t LoadedFileSize() {
+std::uint64_t FileSize(int fd) {
     struct stat st;
-    if (Store.LoadedFd < 0 || ::fstat(Store.LoadedFd, &st) != 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t LoadedFileSize() { return FileSize(Store.LoadedFd); }
+
+// Reads the rows' entries in order, a segment at a time.
+class EntryCursor {
+  public:
+    IndexEntry At(RowIndex row) {
+        if (row < first_ || row >= first_ + count_) {
+            LocateRow(row);
+            int k = Store.CurrentSegment;
+            first_ = row;
+            count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
+            if (count_ > Store.LastRow + 1 - row)
+                count_ = Store.LastRow + 1 - row;
+            bytes_.resize(static_cast<size_t>(count_) * kEntrySize);
+            ReadEntries(first_, count_, bytes_.data());
+        }
+        return DecodeEntry(&bytes_[static_cast<size_t>(row - first_) * kEntrySize]);
+    }
+    // The raw entries of the stretch that holds row: rows [*first, *first + *count).
+    const unsigned char* Stretch(RowIndex row, RowIndex* first, RowIndex* count) {
+        At(row);
+        *first = first_;
+        *count = count_;
+        return bytes_.data();
+    }
+
+  private:
+    RowIndex first_ = 0, count_ = 0;
+    std::vector<unsigned char> bytes_;
+};
+
+// The text of a changed row in the change file, and the line end it is saved with: its own
+// when its record keeps one (a row that was only moved next to other rows), else the file's.
+struct ChangedRow {
+    std::uint64_t TextEnd = 0;
+    const char* LineEnd = nullptr;
+    size_t LineEndLength = 0;
+};
+
+ChangedRow ChangedRowAt(ByteWindow& change, std::uint64_t offset, const char* lineEnd,
+                        size_t lineEndLength) {
+    ChangedRow r{ScanRow(change, offset, false).TextEnd, lineEnd, lineEndLength};
+    if (r.TextEnd >= offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
+        if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &r.LineEndLength))
+            r.LineEnd = kept;
+        else
+            r.LineEndLength = lineEndLength;
+        r.TextEnd -= 2;
+    }
+    return r;
+}
+
+// The rows the user changed or inserted, in order, each with its line end: what is left to
+// save once the unedited rows can no longer be read from the loaded file.
+bool WriteEditedRows(int fd, std::string& reason) {
+    if (!FlushStoreBuffers()) {
+        reason = Reason(errno);
+        return false;
+    }
+    ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
+    OutBuffer out(fd, 0);
+    const char* lineEnd = LineEnd();
+    size_t lineEndLength = std::strlen(lineEnd);
+    EntryCursor entries;
+    for (RowIndex row = 0; row <= Store.LastRow && !out.failed() && !change.failed(); ++row) {
+        IndexEntry e = entries.At(row);
+        bool final = row == Store.LastRow;
+        if (e.Type == 'C') {
+            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
+            if (final && r.TextEnd == e.Offset)
+                continue;
+            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            out.Append(r.LineEnd, r.LineEndLength);
+        } else if (e.Type == 'B' && !final) {
+            out.Append(lineEnd, lineEndLength);
+        }
+    }
+    if (!out.Flush() || change.failed()) {
+        reason = Reason(out.failed() ? out.error() : change.error());
+        return false;
+    }
+    return true;
 }
 
 // The index of a file that a save has just written. Its rows are the file's rows, each
@@ -117,10 +305,7 @@ std::uint64_t LoadedFileSize() {
 // index instead of scanning the file again.
 struct WrittenIndex {
     bool Valid = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    struct timespec Modified = {};
+    FileIdentity Identity;
     std::vector<Segment> Segments;
     RowIndex LastRow = 0;
 };
@@ -131,9 +316,11 @@ WrittenIndex writtenIndex;
 class WrittenIndexPlan {
   public:
     void BeginRows(RowIndex first, RowIndex count, std::uint64_t position) {
-        if (index_.Segments.empty() || first + count - index_.Segments.back().FirstRow > kRowsPerLoadSegment) {
+        if (index_.Segments.empty() ||
+            first + count - index_.Segments.back().FirstRow > kRowsPerLoadSegment) {
             Segment s;
             s.FirstRow = first;
+            s.InFile = true;
             s.FileOffset = position;
             index_.Segments.push_back(s);
         }
@@ -141,12 +328,12 @@ class WrittenIndexPlan {
     // lastRow: the row of the written file's end (after its last line end).
     void Finish(RowIndex lastRow, std::uint64_t size, int fd) {
         std::vector<Segment>& segs = index_.Segments;
-        struct stat st;
-        if (size == 0 || segs.empty() || ::fstat(fd, &st) != 0)
+        if (size == 0 || segs.empty())
             return;
         if (lastRow + 1 - segs.back().FirstRow > kMaxSegmentRows) {
             Segment s;
             s.FirstRow = lastRow;
+            s.InFile = true;
             s.FileOffset = size;
             segs.push_back(s);
         }
@@ -154,11 +341,8 @@ class WrittenIndexPlan {
             segs[i].FileEnd = segs[i + 1].FileOffset;
         segs.back().FileEnd = size;
         index_.LastRow = lastRow;
-        index_.Device = st.st_dev;
-        index_.Inode = st.st_ino;
-        index_.Size = st.st_size;
-        index_.Modified = st.st_mtim;
-        index_.Valid = true;
+        index_.Identity = IdentityOfFd(fd);
+        index_.Valid = index_.Identity.Exists && index_.Identity.Size == size;
     }
     // The plan becomes the index that the next load of the file takes.
     void Keep() {
@@ -170,17 +354,18 @@ class WrittenIndexPlan {
     WrittenIndex index_;
 };
 
-// Takes the index a save gathered when fd (just loaded, stat st) is that very file.
-bool TakeWrittenIndex(const struct stat& st) {
+// Takes the index a save gathered when the file just opened (identity `loaded`) is that very
+// file, untouched since.
+bool TakeWrittenIndex(const FileIdentity& loaded) {
     WrittenIndex w = std::move(writtenIndex);
     writtenIndex = WrittenIndex{};
-    if (!w.Valid || w.Device != st.st_dev || w.Inode != st.st_ino || w.Size != st.st_size ||
-        w.Modified.tv_sec != st.st_mtim.tv_sec || w.Modified.tv_nsec != st.st_mtim.tv_nsec)
+    if (!w.Valid || !(w.Identity == loaded))
         return false;
     Store.Segments = std::move(w.Segments);
     Store.SegmentCount = static_cast<int>(Store.Segments.size());
     Store.CurrentSegment = 0;
     Store.LastRow = w.LastRow;
+    DeleteSpareSegments(); // the segment files of the index before it are done with
     return true;
 }
 
@@ -203,27 +388,48 @@ class ProgressClock {
 // The first entry of segment k.
 IndexEntry FirstEntryOf(int k) {
     const Segment& s = Store.Segments[k];
-    if (s.Slot < 0)
+    if (s.InFile)
         return IndexEntry{s.FileOffset, 'O'};
     unsigned char bytes[kEntrySize];
     ReadEntries(s.FirstRow, 1, bytes);
     return DecodeEntry(bytes);
 }
 
-// The one writer behind Save, Save As and the working copy. Every row before the final row
-// is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
-// and including its separator, however far that lies, and gets the file's line end when it
-// has none; the final row is written only when it holds text. A segment still described by
-// the loaded file is one stretch of it, copied as it is.
-bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndexPlan* plan = nullptr) {
+// Segment k is a stretch of the loaded file that the writer copies as it is (the last one,
+// which holds the final row, is written row by row).
+bool IsStretch(int k) {
+    const Segment& t = Store.Segments[k];
+    return t.InFile && t.FirstRow + SegmentRows(k) - 1 < Store.LastRow;
+}
+
+// The text of a changed row's record (as the change file holds it, without its LF) and the
+// line end it is saved with: its own when the record keeps one, else the file's.
+void SplitKeptLineEnd(const char* record, size_t* length, const char** lineEnd,
+                      size_t* lineEndLength) {
+    if (*length >= 2 && record[*length - 2] == 0) {
+        size_t kept = 0;
+        if (const char* own = KeptLineEnd(static_cast<unsigned char>(record[*length - 1]), &kept))
+            *lineEnd = own, *lineEndLength = kept;
+        *length -= 2;
+    }
+}
+
+// The one writer behind Save, Save As and the working copy, reading the unchanged rows from
+// `loaded`. Every row before the final row is written as its text and exactly one line end:
+// an unchanged row keeps its own bytes up to and including its separator, however far that
+// lies, and gets the file's line end when it has none; the final row is written only when
+// it holds text. A segment still described by the loaded file is one stretch of it, copied
+// as it is.
+bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
+                    WrittenIndexPlan* plan = nullptr) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
         reason = Reason(errno);
         return false;
     }
-    std::uint64_t sourceSize = LoadedFileSize();
-    ByteWindow source(Store.LoadedFd, sourceSize, 256 * 1024);
+    std::uint64_t sourceSize = FileSize(loaded);
+    ByteWindow source(loaded, sourceSize, 256 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(fd, 0);
     const char* lineEnd = LineEnd();
@@ -237,7 +443,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
         if (length < 64 * 1024)
             source.ForEachPiece(runStart, runEnd, [&](const char* p, size_t n) { out.Append(p, n); });
         else
-            out.CopyFrom(Store.LoadedFd, runStart, length);
+            out.CopyFrom(loaded, runStart, length);
         runStart = runEnd = 0;
     };
     auto addToRun = [&](std::uint64_t from, std::uint64_t to) {
@@ -252,21 +458,29 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
     bool finalWritten = false;
     ProgressClock progress;
     // The entries of the segments from one that changed on, as many as kChunkRows rows, and
-    // the texts of their changed rows.
+    // the texts of their changed rows. The last segment, when it is described by the loaded
+    // file, is found before anything is written (a save in place writes over that file).
     constexpr RowIndex kChunkRows = 128 * 1024;
-    std::vector<unsigned char> chunk;
+    std::vector<unsigned char> chunk, lastSegment;
     RowIndex chunkFirst = 0, chunkRows = 0;
     ChangedTexts texts;
-    auto isStretch = [](int j) {
-        const Segment& t = Store.Segments[j];
-        return t.Slot < 0 && t.FirstRow + SegmentRows(j) - 1 < Store.LastRow;
-    };
+    const int last = Store.SegmentCount - 1;
+    if (Store.Segments[last].InFile) {
+        lastSegment.resize(static_cast<size_t>(SegmentRows(last)) * kEntrySize);
+        ReadEntries(Store.Segments[last].FirstRow, SegmentRows(last), lastSegment.data());
+    }
     auto loadChunk = [&](int k) {
         chunkFirst = Store.Segments[k].FirstRow;
+        if (k == last && Store.Segments[last].InFile) {
+            chunk = lastSegment;
+            chunkRows = SegmentRows(last);
+            texts.Gather(chunk.data(), 0, change);
+            return;
+        }
         chunkRows = 0;
         for (int j = k; j < Store.SegmentCount; ++j) {
-            RowIndex c = std::min<RowIndex>(SegmentRows(j), Store.LastRow + 1 - Store.Segments[j].FirstRow);
-            if (j > k && (isStretch(j) || chunkRows + c > kChunkRows))
+            RowIndex c = SegmentRows(j);
+            if (j > k && (Store.Segments[j].InFile || chunkRows + c > kChunkRows))
                 break;
             chunkRows += c;
         }
@@ -274,6 +488,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
         ReadEntries(chunkFirst, chunkRows, chunk.data());
         texts.Gather(chunk.data(), chunkRows, change);
     };
+
     for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
         const Segment& s = Store.Segments[k];
         RowIndex first = s.FirstRow;
@@ -284,7 +499,7 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
             plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
         if (showProgress && first > 0 && progress.Due())
             ShowProgressRow(first);
-        if (isStretch(k)) {
+        if (IsStretch(k)) {
             // Rows unchanged since loading: the stretch of the file they are.
             if (s.FileOffset > s.FileEnd || s.FileEnd > sourceSize) {
                 reason = "the file was changed on disk by another program";
@@ -300,17 +515,18 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
         IndexEntry following = first + count < chunkFirst + chunkRows
                                    ? DecodeEntry(bytes + static_cast<size_t>(count) * kEntrySize)
                                    : (k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{});
-        size_t length = 0;
         for (RowIndex i = 0; i < count; ++i) {
             bool final = first + i == Store.LastRow;
-            IndexEntry e = DecodeEntry(&bytes[static_cast<size_t>(i) * kEntrySize]);
+            IndexEntry e = DecodeEntry(bytes + static_cast<size_t>(i) * kEntrySize);
+            const char* text = nullptr;
+            size_t length = 0;
             if (e.Type == 'O') {
                 if (e.Offset > sourceSize) {
                     reason = "the file was changed on disk by another program";
                     return false;
                 }
                 IndexEntry next = final ? IndexEntry{}
-                                        : (i + 1 < count ? DecodeEntry(&bytes[static_cast<size_t>(i + 1) * kEntrySize])
+                                        : (i + 1 < count ? DecodeEntry(bytes + static_cast<size_t>(i + 1) * kEntrySize)
                                                          : following);
                 RowExtent r;
                 if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
@@ -329,21 +545,24 @@ bool WriteStoreRows(int fd, bool showProgress, std::string& reason, WrittenIndex
                     flushRun();
                     out.Append(lineEnd, lineEndLength);
                 }
-            } else if (const char* text; e.Type == 'C' && texts.Find(inChunk + i, &text, &length)) {
+            } else if (e.Type == 'C' && texts.Find(inChunk + i, &text, &length)) {
+                const char* end = lineEnd;
+                size_t endLength = lineEndLength;
+                SplitKeptLineEnd(text, &length, &end, &endLength);
                 if (final && length == 0)
                     continue;
                 finalWritten = final;
                 flushRun();
                 out.Append(text, length);
-                out.Append(lineEnd, lineEndLength);
+                out.Append(end, endLength);
             } else if (e.Type == 'C') {
-                RowExtent r = ScanRow(change, e.Offset, false);
+                ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
                 if (final && r.TextEnd == e.Offset)
                     continue;
                 finalWritten = final;
                 flushRun();
                 change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-                out.Append(lineEnd, lineEndLength);
+                out.Append(r.LineEnd, r.LineEndLength);
             } else if (!final) {
                 flushRun();
                 out.Append(lineEnd, lineEndLength);
@@ -381,11 +600,11 @@ void ShowNotOpened(const std::string& text) {
 // Whether the file's last byte ends a row (LF or NUL): the final row is then the empty one
 // at its end. Found without reading the rows of the last segment.
 bool EndsWithLineEnd(int fd) {
-    struct stat st;
+    std::uint64_t size = FileSize(fd);
     char last = 0;
-    if (::fstat(fd, &st) != 0 || st.st_size == 0)
+    if (size == 0)
         return true;
-    if (PReadFull(fd, &last, 1, static_cast<std::uint64_t>(st.st_size - 1)) != 1)
+    if (PReadFull(fd, &last, 1, size - 1) != 1)
         return RowIsEmpty(Store.LastRow);
     return last == '\n' || last == '\0';
 }
@@ -402,6 +621,13 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
 }
 
 } // namespace
+
+bool store_detail::WriteFileSafely(const std::string& target,
+                                   const std::function<bool(int fd, std::string& reason)>& fill,
+                                   std::string& reason) {
+    return ReplaceFile(
+        target, [&](int fd, const Sources&, std::string& why) { return fill(fd, why); }, reason);
+}
 
 // ---- loading -------------------------------------------------------------------------------
 
@@ -442,11 +668,12 @@ int CheckForNulls(bool ask) {
     } else {
         bool ok = ReplaceFile(
             Store.CurrentFile,
-            [&](int out, std::string& why) {
+            [&](int out, const Sources& sources, std::string& why) {
                 std::vector<char> buffer(1 << 20);
                 OutBuffer sink(out, 0);
-                for (;;) {
-                    ssize_t got = Io().Read(source, buffer.data(), buffer.size());
+                int in = sources(source);
+                for (std::uint64_t at = 0;;) {
+                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
                     if (got < 0 && errno == EINTR)
                         continue;
                     if (got < 0) {
@@ -455,6 +682,7 @@ int CheckForNulls(bool ask) {
                     }
                     if (got == 0)
                         break;
+                    at += static_cast<std::uint64_t>(got);
                     const char* p = buffer.data();
                     const char* end = p + got;
                     while (p < end) {
@@ -497,6 +725,7 @@ void LoadFile(bool askAboutNulls) {
     Store.PendingRow = -1;
     Store.LastReadRow = -1;
     Store.WorkFileErrorShown = false;
+    Store.IndexDamaged = false;
 
     const std::string& path = Store.CurrentFile;
     int fd = -1;
@@ -554,7 +783,7 @@ void LoadFile(bool askAboutNulls) {
     ShowProgressRow(0);
     std::string problem;
     Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
-    if (!TakeWrittenIndex(st) && !BuildIndex(fd, !empty, problem)) {
+    if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, problem)) {
         CloseStoreFiles();
         Store.LastRow = 0;
         ShowNotOpened(path + " not opened: " + problem);
@@ -563,6 +792,7 @@ void LoadFile(bool askAboutNulls) {
         return;
     }
     Store.LoadedFd = fd;
+    RecordLoadedIdentity();
     Store.CurrentSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
@@ -620,9 +850,9 @@ int MoveFileContents(const std::string& source, const std::string& target) {
     std::string reason;
     bool ok = ReplaceFile(
         target,
-        [&](int out, std::string& why) {
+        [&](int out, const Sources& sources, std::string& why) {
             std::uint64_t at = 0;
-            if (!CopyBytes(in, 0, size, out, &at)) {
+            if (!CopyBytes(sources(in), 0, size, out, &at)) {
                 why = Reason(errno);
                 return false;
             }
@@ -642,12 +872,20 @@ int SaveFile() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (Store.IndexDamaged || CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(Store.CurrentFile,
+                      Store.IndexDamaged ? kDamagedReason : kChangedInPlaceReason);
+        return -1;
+    }
     ShowStatusMessage(10);
     std::string reason;
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&plan](int fd, std::string& why) { return WriteStoreRows(fd, true, why, &plan); }, reason);
+        [&plan](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why, &plan);
+        },
+        reason);
     if (!ok) {
         ShowSaveError(Store.CurrentFile, reason);
         return -1;
@@ -666,10 +904,20 @@ int SaveFileAs(const std::string& path) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace) {
+        ShowSaveError(path, "its rows come from " + Store.CurrentFile +
+                                ", which was changed on disk by another program after it was "
+                                "opened: the rows you have not edited can no longer be read as "
+                                "you saw them");
+        return -1;
+    }
     std::string reason;
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
-        path, [&plan](int fd, std::string& why) { return WriteStoreRows(fd, false, why, &plan); },
+        path,
+        [&plan](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why, &plan);
+        },
         reason);
     if (!ok) {
         ShowSaveError(path, reason);
@@ -680,20 +928,39 @@ int SaveFileAs(const std::string& path) {
     return 0;
 }
 
+int SaveEditedRowsAs(const std::string& path) {
+    WritePendingRow(true);
+    if (!Store.FileOpen)
+        return -1;
+    std::string reason;
+    bool ok = ReplaceFile(
+        path, [](int fd, const Sources&, std::string& why) { return WriteEditedRows(fd, why); },
+        reason);
+    if (!ok) {
+        ShowSaveError(path, reason);
+        return -1;
+    }
+    return 0;
+}
+
 std::string SaveWorkingCopy() {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return std::string();
     std::string reason;
-    std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
-    bool ok = !path.empty();
+    std::string path;
+    bool ok = CheckLoadedFile() != DiskChange::ChangedInPlace;
     if (!ok)
-        reason = Reason(errno);
+        reason = kChangedInPlaceReason;
+    if (ok)
+        path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag + "DX");
+    if (ok && path.empty())
+        ok = false, reason = Reason(errno);
     int fd = ok ? Io().Open(path, O_WRONLY | O_TRUNC) : -1;
     if (ok && fd < 0)
         ok = false, reason = Reason(errno);
     if (ok)
-        ok = WriteStoreRows(fd, true, reason);
+        ok = WriteStoreRows(fd, Store.LoadedFd, true, reason);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (!ok) {
@@ -757,7 +1024,11 @@ int MergeFile(RowIndex atRow) {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
-    // Finding the row may move the window of entries, which writes buffered ones; a
+    if (Store.IndexDamaged)
+        return fail(Store.CurrentFile + " was not merged: " + kDamagedReason + ".");
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace)
+        return fail(Store.CurrentFile + " was not merged: " + kChangedInPlaceReason + ".");
+    // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
         return fail(Store.CurrentFile + " was not merged: " + Reason(errno) + ". The file is unchanged.");
@@ -791,9 +1062,10 @@ int MergeFile(RowIndex atRow) {
     MergeBackupState backup = Store.MergeBackup;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&](int fd, std::string& why) {
+        [&](int fd, const Sources& sources, std::string& why) {
             OutBuffer out(fd, 0);
-            out.CopyFrom(Store.LoadedFd, 0, offset);
+            int loaded = sources(Store.LoadedFd);
+            out.CopyFrom(loaded, 0, offset);
             if (endBefore)
                 out.Append(LineEnd());
             if (!CopyWithLineEnds(merged, sourceSize, out)) {
@@ -802,7 +1074,7 @@ int MergeFile(RowIndex atRow) {
             }
             if (endAfter)
                 out.Append(LineEnd());
-            out.CopyFrom(Store.LoadedFd, offset, size - offset);
+            out.CopyFrom(loaded, offset, size - offset);
             if (!out.Flush()) {
                 why = Reason(out.error());
                 return false;

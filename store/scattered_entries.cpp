@@ -1,4 +1,4 @@
-// Entries written out of order: one 8-byte write each at random places of the index file
+// Entries written out of order: one 8-byte write each at random places of the segment files
 // costs more than all the rest of a WriteRow, so they are held in memory, by row, until many
 // are gathered, and then each segment's are written at once.
 #include "store/store_internal.h"
@@ -74,7 +74,7 @@ bool WriteSegmentItems(int k, const HeldItem* items, size_t n) {
     RowIndex first = Store.Segments[static_cast<size_t>(k)].FirstRow;
     if (n < kStretchFrom) {
         for (size_t i = 0; i < n; ++i)
-            if (!PatchSegmentEntries(k, items[i].Row - first, 1, items[i].Entry))
+            if (!WriteSegmentEntriesInPlace(k, items[i].Row - first, 1, items[i].Entry))
                 return false;
         return true;
     }
@@ -83,12 +83,13 @@ bool WriteSegmentItems(int k, const HeldItem* items, size_t n) {
         low = std::min(low, items[i].Row), high = std::max(high, items[i].Row);
     static std::vector<unsigned char> stretch;
     stretch.resize(static_cast<size_t>(high - low + 1) * kEntrySize);
-    if (!ReadSegmentEntries(k, low - first, high - low + 1, stretch.data()))
+    // Through the window, whose changed entries the file may not hold yet.
+    if (!ReadEntries(low, high - low + 1, stretch.data()))
         return false;
     for (size_t i = 0; i < n; ++i)
         std::memcpy(&stretch[static_cast<size_t>(items[i].Row - low) * kEntrySize], items[i].Entry,
                     kEntrySize);
-    return PatchSegmentEntries(k, low - first, high - low + 1, stretch.data());
+    return WriteSegmentEntriesInPlace(k, low - first, high - low + 1, stretch.data());
 }
 
 } // namespace
@@ -143,9 +144,24 @@ void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* windo
     }
 }
 
+void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* out) {
+    if (held.Count == 0 || static_cast<size_t>(k) >= held.PerSegment.size() ||
+        held.PerSegment[static_cast<size_t>(k)] == 0)
+        return;
+    for (RowIndex r = first; r < first + count; ++r) {
+        size_t i = Find(r);
+        if (held.Rows[i] == r)
+            std::memcpy(out + static_cast<size_t>(r - first) * kEntrySize,
+                        &held.Entries[i * kEntrySize], kEntrySize);
+    }
+}
+
 bool FlushHeldEntries() {
     if (held.Count == 0)
         return true;
+    // An entry on disk never points past the records on disk.
+    if (!FlushChangeFile())
+        return false;
     // Gathered by segment (a counting sort), then written segment by segment.
     std::vector<size_t> start(held.PerSegment.size() + 1, 0);
     for (size_t k = 0; k < held.PerSegment.size(); ++k)

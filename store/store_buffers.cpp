@@ -115,8 +115,18 @@ bool OutBuffer::Flush() {
     return true;
 }
 
+const char* KeptLineEnd(int code, size_t* length) {
+    switch (code) {
+    case kKeptLf: *length = 1; return "\n";
+    case kKeptCrLf: *length = 2; return "\r\n";
+    case kKeptNul: *length = 1; return "\0";
+    default: *length = 0; return nullptr;
+    }
+}
+
 bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
-                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out) {
+                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out,
+                             bool keepLineEnd) {
     made->Offset = out.Position();
     made->Type = 'C';
     if (entry.Type != 'B') {
@@ -131,6 +141,12 @@ bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexE
         if (file.failed()) {
             errno = file.error();
             return false;
+        }
+        if (keepLineEnd && entry.Type == 'O' && r.HasSeparator) {
+            char code = file.ByteAt(r.End - 1) == 0 ? kKeptNul
+                                                    : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+            const char kept[2] = {'\0', code};
+            out.Append(kept, 2);
         }
     }
     out.Append("\n", 1);

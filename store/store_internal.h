@@ -40,52 +40,104 @@ inline IndexEntry DecodeEntry(const unsigned char* in) {
                std::uint64_t{in[6]} << 40 | std::uint64_t{in[7]} << 48;
     e.Type = static_cast<char>(in[4]);
     if (e.Type != 'O' && e.Type != 'C')
-        e = IndexEntry{}; // anything unknown (a part of the index never written) reads as blank
+        e = IndexEntry{}; // anything unknown (a short segment file) reads as blank
     return e;
 }
 
 IndexEntry ReadEntry(RowIndex row);
 bool WriteEntry(RowIndex row, const IndexEntry& entry);
-// Entries of rows [first, first + count), 8 bytes each, segment by segment.
-void ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+// Entries of rows [first, first + count), 8 bytes each, segment by segment; false (errno
+// set) when a segment file could not be read.
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+// Writes the entries in place; when that fails part-way the entries as they were are put
+// back (the store is damaged when even that fails). False when the rows did not change.
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
 RowIndex SegmentRows(int segment);
-int SegmentOfRow(RowIndex row);
+int SegmentOf(RowIndex row);
+void CloseAllSegmentFiles();
+// A segment file that no entry of the store uses any more.
+void RetireSegmentFile(const std::string& name);
+// Whether the row behind an entry holds no text.
+bool EntryIsEmpty(const IndexEntry& entry);
+
+// The rows [From, From + RemoveCount) give way to InsertCount rows whose entries Inserted
+// gives. The segments concerned are written into new files first, and only when all of
+// them are on disk does the segment table change: a failed write leaves the store as it
+// was (the user is told) and returns false.
+struct RowsChange {
+    RowIndex From = 0;
+    RowIndex RemoveCount = 0;
+    std::int64_t InsertCount = 0;
+    void (*Inserted)(const void* context, std::int64_t i, unsigned char* out) = nullptr;
+    const void* Context = nullptr;
+    // A final row left holding text gets an empty final row after it.
+    bool KeepFinalRowEmpty = false;
+    // The row before a gap the change makes: it becomes a changed row that keeps its text
+    // and its line end (FORMATS.md), so that no run of unchanged rows spans the gap.
+    RowIndex MarkRow = -1;
+};
+bool ChangeRows(const RowsChange& change);
+// Entries for RowsChange::Inserted: blank rows, or the entries of a list.
+void BlankEntries(const void*, std::int64_t, unsigned char* out);
+void ListedEntries(const void* list, std::int64_t i, unsigned char* out);
+
+// Writes a new file in the place of `target` in one step, as a save does (in place where no
+// new file can be made beside it); false with the reason.
+bool WriteFileSafely(const std::string& target,
+                     const std::function<bool(int fd, std::string& reason)>& fill,
+                     std::string& reason);
+
+// Takes the loaded file as it is now as the one loaded (after a load, or after a file written
+// in place was put back as it was).
+void RecordLoadedIdentity();
+
+// The store's rows may no longer be what the user saw (a work-file write failed where
+// nothing could be put back): saving over the original is refused from now on.
+void MarkIndexDamaged();
+// Public row operations hold one while they work: a failure is reported once each.
+struct WorkFileOperation {
+    WorkFileOperation();
+    ~WorkFileOperation();
+    WorkFileOperation(const WorkFileOperation&) = delete;
+    WorkFileOperation& operator=(const WorkFileOperation&) = delete;
+};
 // Rows read and written in order are served from memory: the entries of a stretch of one
 // segment and the last records appended to the change file; entries written out of order
-// wait in memory until many are gathered. Anything that reads the index file or the change
+// wait in memory until many are gathered. Anything that reads a segment file or the change
 // file itself flushes them first (they stay buffered when that fails, errno set).
 bool FlushChangeFile();
 bool FlushStoreBuffers();
-void AppendBlankRows(RowIndex n);
-// Closes the loaded file, the change file and the index file; deletes the index file.
+// The same but for the window's entries when they are of a segment in [first, last] (which
+// the caller reads through the window and rewrites), and then forgets them.
+bool FlushStoreBuffersOutside(int first, int last);
+void ForgetWindowOf(int first, int last);
+bool AppendBlankRows(RowIndex n);
+// Closes the loaded file, the change file and the open segment files.
 void CloseStoreFiles();
 
 // ---- where the segments' entries are (segments.cpp) -----------------------------------------
-std::string IndexFilePath();
-// Entries [from, from + count) of segment k: from its slot, or found in the loaded file.
+// Entries [from, from + count) of segment k: from its file, or found in the loaded file.
 bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out);
-// Segment k gets `count` entries as its whole content, written to a free slot that then
-// takes the place of its old one. False (errno set) when the write failed: k is as it was.
-bool StoreSegmentEntries(int k, const unsigned char* data, RowIndex count);
-// Writes entries [from, from + count) of segment k; a segment still in the loaded file
-// first gets a slot of its own. False (errno set) when the write failed.
-bool PatchSegmentEntries(int k, RowIndex from, RowIndex count, const unsigned char* in);
-void FreeSegmentSlot(Segment& s);
-// Every slot free (a new index is made), or the index file closed and deleted.
-void ResetIndexFile();
-void CloseIndexFile();
-// Forgets the entries found in the loaded file (it is about to be another file).
-void ForgetFoundSegments();
+// A segment described by the loaded file gets a segment file holding `count` entries (its
+// own, changed or added to); false (errno set, nothing changed) when it could not be written.
+bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count);
+// Writes entries [at, at + count) of segment k in place (a segment described by the loaded
+// file first gets a file of its own); false (errno set) when that failed.
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in);
+// Opens segment k's file (made empty when the segment has none yet); false for a segment
+// described by the loaded file, or when it cannot be opened.
+bool OpenSegmentFile(int k);
 // The entries of `count` rows of the loaded file, the first at offset, each next one after
 // the LF or NUL that ends the one before, none at or past end; rows not found are blank.
 // Returns how many were found.
 RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
                         unsigned char* out);
+// Forgets the entries found in the loaded file (it is about to be another file).
+void ForgetFoundSegments();
 
 // ---- entries written out of order (scattered_entries.cpp) ------------------------------------
 // Held in memory, by row, until many are gathered; then each segment's are written at once.
-// Only rows of segments that have a slot are held, and only while no row moves: inserting
+// Only rows of segments that have a file are held, and only while no row moves: inserting
 // or removing rows writes them first.
 unsigned char* HeldEntry(int segment, RowIndex row);
 // False when there is no room: FlushHeldEntries first.
@@ -94,9 +146,17 @@ bool HoldEntry(int segment, RowIndex row, const unsigned char* entry);
 // of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
 void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* window,
                      RowIndex* low, RowIndex* high);
+// Copies the held entries of segment k's rows [first, first + count) over `out`.
+void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* out);
 bool FlushHeldEntries();
 void DropHeldEntries();
 bool HoldsEntries();
+
+// The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
+// still described by the loaded file, `entries(bytes, count)` for the entries of the others.
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries);
+void DeleteSpareSegments();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
 // Tells the user once per loaded file that a work file could not be written.
@@ -177,30 +237,41 @@ class OutBuffer {
     int error_ = 0;
 };
 
+// Appends the text of the row behind `entry`, from character `skip` on, to the change file
+// as a new record; returns the new 'C' entry (false when the change file could not be
+// written). The text is copied byte for byte, however long it is. keepLineEnd: the record
+// keeps the line end of an unchanged row (FORMATS.md).
+bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
+                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out,
+                             bool keepLineEnd = false);
+// The same through the store's own files; reported when it fails.
+bool CopyRowTail(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
+                 bool keepLineEnd = false);
+// Appends a record of `length` characters of text to the change file: its entry, or false.
+bool AppendTextRecord(const char* text, size_t length, IndexEntry* made);
+// A change record that keeps a row's line end ends its text with NUL and one of these codes.
+constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
+// The bytes a code stands for (*length of them); nullptr for no known code.
+const char* KeptLineEnd(int code, size_t* length);
+
 // The texts of the changed rows among many entries, read from the change file in the order
 // they lie there when the rows were changed in no order (changed_texts.cpp).
 class ChangedTexts {
   public:
     void Gather(const unsigned char* entries, RowIndex count, ByteWindow& change);
-    // The text of entry i (its record without the LF), when it was gathered.
+    // The record of entry i (its bytes up to the LF), when it was gathered.
     bool Find(RowIndex i, const char** text, size_t* length) const;
 
   private:
-    std::vector<std::uint32_t> at_; // per entry: where its text begins + 1; 0: not gathered
+    std::vector<std::uint32_t> at_; // per entry: where its record begins + 1; 0: not gathered
     std::vector<std::uint32_t> length_;
     std::vector<char> arena_;
 };
 
-// Appends the text of the row behind `entry`, from character `skip` on, to the change file
-// as a new record; returns the new 'C' entry (false when the change file could not be
-// written). The text is copied byte for byte, however long it is.
-bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
-                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out);
-
 // Writes a whole new index in row order: runs of rows of the loaded file become segments
-// described by the file (kRowsPerLoadSegment rows each), other entries go to slots of
-// kRowsPerLoadSegment entries. The store must be reset first (one empty segment); Finish sets
-// LastRow to the last row added.
+// described by the file (kRowsPerLoadSegment rows each), other entries go to segment files of
+// kRowsPerLoadSegment entries, reusing the spare segment files of the index before it. The
+// store must be reset first (one empty segment); Finish sets LastRow to the last row added.
 class IndexBuilder {
   public:
     explicit IndexBuilder(bool showProgress = true);
@@ -231,23 +302,18 @@ class IndexBuilder {
     RowIndex RowsInSegment() const;
     void ShowRowsSoFar();
     std::vector<unsigned char> entries_;
-    std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
-    int timesShown_ = 0;
     size_t used_ = 0;
     std::int64_t rows_ = 0;
     bool inFileRun_ = false;
     bool showProgress_;
     std::string problem_;
+    std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+    int timesShown_ = 0;
 };
 
 // Adds `count` 'O' rows of the file on fd: the first at offset, each next one after the LF or
 // NUL that ends the one before. False (errno set) when the file ends first or a write fails.
 bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count);
-
-// The whole index in row order as pieces: `fileRows(offset, count)` for each segment still
-// described by the loaded file, `entries(bytes, count)` for the entries of the others.
-void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
-                       const std::function<void(const unsigned char*, RowIndex)>& entries);
 
 // ---- the undo history's view of the row operations (undo.cpp) -----------------------------
 // The primitives below record what they change while the history records; undoing and
@@ -267,8 +333,8 @@ struct QuietRowChange {
 
 // Rows inserted and removed exactly where asked: no final-row rule, nothing marked changed.
 // The insertion at LastRow + 1 appends.
-void InsertEntryRows(RowIndex row, RowIndex count);
-void RemoveEntryRows(RowIndex row, RowIndex count);
+bool InsertEntryRows(RowIndex row, RowIndex count);
+bool RemoveEntryRows(RowIndex row, RowIndex count);
 // Forgets what was read ahead from the loaded file (it is about to be another file).
 void ForgetLoadedReadAhead();
 

@@ -460,8 +460,10 @@ void SwitchGeneration(std::uint32_t generation) {
     UndoGeneration &next = Undo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
+    current.Identity = Store.LoadedIdentity;
     Store.LoadedFd = next.Fd;
     Store.LfOnly = next.LfOnly;
+    Store.LoadedIdentity = next.Identity;
     next.Fd = -1;
     Undo.Generation = generation;
     ForgetLoadedReadAhead();
@@ -525,17 +527,18 @@ bool ApplyDeletion(BodyReader &body, bool forward) {
     if (!body.U32(&row) || !body.U32(&count))
         return false;
     RowIndex first = static_cast<RowIndex>(row);
-    if (forward) {
-        RemoveEntryRows(first, static_cast<RowIndex>(count));
-        return true;
-    }
-    InsertEntryRows(first, static_cast<RowIndex>(count));
+    if (forward)
+        return RemoveEntryRows(first, static_cast<RowIndex>(count));
+    if (!InsertEntryRows(first, static_cast<RowIndex>(count)))
+        return false;
     std::vector<unsigned char> &entries = run.Before;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t n = std::min<std::uint32_t>(count - done, kRunEntries);
         if (!body.Read(entries.data(), n * kEntrySize))
             return false;
-        WriteEntries(first + static_cast<RowIndex>(done), static_cast<RowIndex>(n), entries.data());
+        if (!WriteEntries(first + static_cast<RowIndex>(done), static_cast<RowIndex>(n),
+                          entries.data()))
+            return false;
         done += n;
     }
     return true;
@@ -566,10 +569,8 @@ bool ApplyItem(const Item &item, bool forward) {
         if (!body.U32(&row) || !body.U32(&count))
             return false;
         if (forward)
-            InsertEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
-        else
-            RemoveEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
-        return true;
+            return InsertEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
+        return RemoveEntryRows(static_cast<RowIndex>(row), static_cast<RowIndex>(count));
     case 'G':
         return ApplyGeneration(body, forward);
     default:
@@ -699,6 +700,7 @@ void BeginGeneration(char kind, RowIndex row) {
     FlushRun();
     Undo.Generations[Undo.Generation].Fd = kept;
     Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    Undo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
     Undo.Generations.push_back(UndoGeneration{});
     Undo.GenerationItem = BeginItem('G');

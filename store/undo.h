@@ -35,6 +35,7 @@ struct UndoGeneration {
     // of earlier states point into it.
     int Fd = -1;
     bool LfOnly = true;
+    FileIdentity Identity; // the file as it was loaded
 };
 
 struct UndoState {

@@ -124,7 +124,14 @@ void EnterKey(WindowId window, bool withCtrl) {
             RefuseOverlong();
             return;
         }
-        SplitRow(View.CurrentRow, p);
+        if (!SplitRow(View.CurrentRow, p)) {
+            // Refused (a work file could not be written; the user was told): the caret
+            // stays, on the row as the store holds it.
+            ReadRow(View.CurrentRow);
+            PaintFromRow(window, View.CurrentRow);
+            PlaceCaret();
+            return;
+        }
         textChanged = true;
     } else if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0) {
         // The final row got text: it gets a new empty final row to move on to.

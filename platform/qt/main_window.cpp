@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -531,6 +533,25 @@ class MenuBarKeysToView : public QObject {
     QWidget *view_;
 };
 
+// The desktop style shows a menu title highlighted only while its menu is open. After Esc
+// the menu bar still holds the keyboard with that title current: draw it highlighted then
+// too, as it is, so that arrows and letters going to the menu bar do not come unexpected.
+class MenuBarStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuBarItem && item && widget && widget->hasFocus() &&
+            (item->state & State_Selected)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 // A popup of the menu bar. Where items share a mnemonic ("&Redo", "Move To &Row..."), only
 // the items that can be chosen take the letter: one alone is chosen at once, several are
 // stepped through. Qt would also count a greyed item, which cannot be highlighted, and then
@@ -631,6 +652,9 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     setCentralWidget(client);
     BuildMenu();
     menuBar()->installEventFilter(new MenuBarKeysToView(view_, menuBar()));
+    auto *barStyle = new MenuBarStyle;
+    barStyle->setParent(menuBar());
+    menuBar()->setStyle(barStyle);
     UpdateMinimumWidth();
     view_->setFocus();
 }

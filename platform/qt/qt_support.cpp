@@ -231,6 +231,20 @@ int RunMessageBox(QWidget *parent, const std::string &text, const std::string &c
     case MB_YESNO:
         choices = {{"&Yes", QMessageBox::YesRole, IDYES}, {"&No", QMessageBox::NoRole, IDNO}};
         break;
+    case MB_RELOADKEEP:
+        choices = {{"&Reload", QMessageBox::DestructiveRole, IDYES},
+                   {"&Keep", QMessageBox::RejectRole, IDNO}};
+        break;
+    case MB_RELOADSAVEAS:
+        choices = {{"&Reload", QMessageBox::DestructiveRole, IDYES},
+                   {"Save &As...", QMessageBox::AcceptRole, IDNO},
+                   {"&Cancel", QMessageBox::RejectRole, IDCANCEL}};
+        break;
+    case MB_YESNOLATER:
+        choices = {{"&Yes", QMessageBox::YesRole, IDYES},
+                   {"&No", QMessageBox::NoRole, IDNO},
+                   {"&Later", QMessageBox::RejectRole, IDCANCEL}};
+        break;
     default:
         choices = {{"&OK", QMessageBox::AcceptRole, IDOK}};
         break;
@@ -238,7 +252,10 @@ int RunMessageBox(QWidget *parent, const std::string &text, const std::string &c
     std::vector<std::pair<QAbstractButton *, int>> buttons;
     for (const Choice &c : choices)
         buttons.emplace_back(box.addButton(QString::fromLatin1(c.text), c.role), c.answer);
-    box.setDefaultButton(static_cast<QPushButton *>(buttons.front().first));
+    // Enter never throws changes away: Reload is never the default.
+    unsigned set = flags & MB_BUTTONMASK;
+    size_t preferred = set == MB_RELOADKEEP || set == MB_RELOADSAVEAS ? 1 : 0;
+    box.setDefaultButton(static_cast<QPushButton *>(buttons[preferred].first));
     // Esc answers Cancel, or No, or OK: the last button is always the one that backs out.
     box.setEscapeButton(buttons.back().first);
     box.exec();

@@ -148,6 +148,32 @@ TEST_F(MainWindowTest, AnAcceleratorAfterEscInAMenuRunsItsCommand) {
     }
 }
 
+// While the menu bar holds the keyboard after Esc, its title shows it: arrows and letters
+// go to the menu bar then, not to the text. A second Esc gives the keyboard back.
+TEST_F(MainWindowTest, TheMenuBarShowsItHoldsTheKeyboardAfterEsc) {
+    QMenuBar *bar = platform->Window()->menuBar();
+    QAction *edit = bar->actions()[1];
+    auto highlighted = [&] {
+        const QImage image = bar->grab(bar->actionGeometry(edit)).toImage();
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(highlighted());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(bar->activeAction(), edit);
+    EXPECT_TRUE(highlighted()) << "the menu bar holds the keyboard unseen";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(View()->hasFocus());
+    EXPECT_FALSE(highlighted());
+}
+
 // Two items of a menu may share a mnemonic ("&Redo" and "Move To &Row..."): a greyed item
 // never takes the letter from an item that can be chosen, and with both available the letter
 // steps from one to the next until Enter chooses.

@@ -75,13 +75,14 @@ TEST_F(StoreTest, ExactlyFiveThousandLinesBeginSecondSegmentWithFinalRow) {
     EXPECT_EQ(Row(5000), "");
     // Nothing is written for rows unchanged since loading: both segments are stretches of
     // the file, the second beginning where the first ends.
-    EXPECT_EQ(Store.Segments[0].Slot, -1);
-    EXPECT_EQ(Store.Segments[1].Slot, -1);
+    EXPECT_TRUE(Store.Segments[0].InFile);
+    EXPECT_TRUE(Store.Segments[1].InFile);
     EXPECT_EQ(Store.Segments[0].FileOffset, 0u);
     EXPECT_EQ(Store.Segments[0].FileEnd, text.size());
     EXPECT_EQ(Store.Segments[1].FileOffset, text.size());
     EXPECT_EQ(Store.Segments[1].FileEnd, text.size());
-    EXPECT_FALSE(std::filesystem::exists(JoinPath(Store.WorkDir, Store.InstanceTag + "rows.inx")));
+    EXPECT_EQ(Store.Segments[0].Name, "");
+    EXPECT_EQ(Store.Segments[1].Name, "");
 }
 
 // What the user did, and the bytes a save must give.
@@ -256,14 +257,14 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
         return names;
     };
     std::vector<std::string> before = workFiles();
-    const std::string index = Store.InstanceTag + "rows.inx";
-    ASSERT_NE(std::find(before.begin(), before.end(), index), before.end()); // row 0's segment
+    const std::string changed = Store.Segments[0].Name; // row 0's segment got a file
+    ASSERT_NE(std::find(before.begin(), before.end(), changed), before.end());
     CloseStore();
     LoadPath(path);
     EXPECT_EQ(Types(), "OOO");
     EXPECT_EQ(std::filesystem::file_size(Store.ChangeFilePath), 0u);
-    // The reload keeps every work file but the index of the rows before it.
-    before.erase(std::find(before.begin(), before.end(), index));
+    // The reload keeps every work file but the segment file of the rows before it.
+    before.erase(std::find(before.begin(), before.end(), changed));
     EXPECT_EQ(workFiles(), before);
 }
 

@@ -221,7 +221,7 @@ TEST_F(StoreTest, EnsureFinalRowAddsRowOnlyWhenNeeded) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "", "X", ""}));
 }
 
-TEST_F(StoreTest, ChangedSegmentsShareOneIndexFile) {
+TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     LoadText(Numbered(20000));
     auto workFiles = [&] {
         std::vector<std::string> names;
@@ -236,15 +236,16 @@ TEST_F(StoreTest, ChangedSegmentsShareOneIndexFile) {
         SetRow(r, "changed");
     }
     InsertBlankRows(15000, 3);
-    std::vector<std::string> changed = workFiles();
     std::vector<std::string> expected = loaded;
-    expected.push_back(Store.InstanceTag + "rows.inx");
+    int withFiles = 0;
+    for (const Segment& s : Store.Segments) {
+        EXPECT_EQ(s.InFile, s.Name.empty());
+        if (!s.InFile)
+            ++withFiles, expected.push_back(s.Name);
+    }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(changed, expected);
-    int inSlots = 0;
-    for (const Segment& s : Store.Segments)
-        inSlots += s.Slot >= 0;
-    EXPECT_EQ(inSlots, 4);
+    EXPECT_EQ(withFiles, 4); // the final row's segment is still a stretch of the file
+    EXPECT_EQ(workFiles(), expected);
     EXPECT_EQ(Row(7000), "changed");
     EXPECT_EQ(Row(15003), "L15000");
     ReadRow(7000);

@@ -3,6 +3,7 @@
 // changed, and entries written out of order held in memory until many are gathered.
 #include "tests/store/store_fixture.h"
 
+#include "store/journal.h"
 #include "store/store_internal.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ TEST_P(LoadCuts, SegmentsAreStretchesOfTheFileOfFiveThousandRows) {
         EXPECT_EQ(s.FirstRow, k * kRowsPerLoadSegment) << "segment " << k;
         if (k >= described)
             continue; // the last one took the blank row after the last line
-        EXPECT_EQ(s.Slot, -1) << "segment " << k;
+        EXPECT_TRUE(s.InFile) << "segment " << k;
         EXPECT_EQ(s.FileOffset, starts[static_cast<size_t>(s.FirstRow)]) << "segment " << k;
         EXPECT_EQ(s.FileEnd, k + 1 < Store.SegmentCount ? Store.Segments[k + 1].FileOffset
                                                         : text.size())
@@ -152,7 +153,7 @@ TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     SetFileIo(nullptr);
     EXPECT_LE(counter.bytes, 4096) << "the saved file was scanned again";
     for (const Segment& s : Store.Segments)
-        EXPECT_EQ(s.Slot, -1);
+        EXPECT_TRUE(s.InFile);
     Seen taken = SeeStore();
     CloseStore();
     LoadPath(copy);
@@ -267,10 +268,11 @@ TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
     std::vector<RowIndex> rows;
     for (RowIndex r = 39000; r > 0; r -= 5100)
         rows.push_back(r); // met out of order, each in a segment of its own
-    for (RowIndex r : rows) {
-        Set(r - 1, "first"); // gives the segment its slot
+    for (RowIndex r : rows)
+        Set(r - 1, "first"); // gives each segment a file of its own
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    for (RowIndex r : rows)
         Set(r, ("held " + std::to_string(r)).c_str());
-    }
     ReadRow(39999); // the window moves on: the last of them is held too
     ASSERT_TRUE(HoldsEntries());
     faulty.failWriteNumber = 1;
@@ -318,6 +320,37 @@ TEST_F(StoreTest, ALongLoadShowsTheRowsFoundSoFar) {
     EXPECT_GT(shown.front(), 0);
     EXPECT_LT(shown.back(), static_cast<RowIndex>(rows.size()) - 1);
     EXPECT_EQ(Rows(), rows);
+}
+
+
+// The journal names a segment that is a stretch of the loaded file by its place in the file
+// (it has no file); what is written is read back the same.
+TEST_F(StoreTest, TheJournalKeepsStretchesOfTheFileAndSegmentFiles) {
+    LoadText(Lines(12000));
+    SetRow(7000, "changed");
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    JournalRecord r;
+    r.LastRow = Store.LastRow;
+    for (const Segment& s : Store.Segments)
+        r.Segments.push_back({s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
+    ASSERT_EQ(r.Segments.size(), 3u);
+    ASSERT_TRUE(r.Segments[0].Name.empty() && r.Segments[2].Name.empty());
+    ASSERT_FALSE(r.Segments[1].Name.empty());
+    std::vector<unsigned char> bytes = EncodeJournal(r);
+    JournalRecord back;
+    ASSERT_TRUE(DecodeJournal(bytes.data(), bytes.size(), &back));
+    ASSERT_EQ(back.Segments.size(), r.Segments.size());
+    for (size_t k = 0; k < r.Segments.size(); ++k) {
+        EXPECT_EQ(back.Segments[k].FirstRow, r.Segments[k].FirstRow);
+        EXPECT_EQ(back.Segments[k].Name, r.Segments[k].Name);
+        EXPECT_EQ(back.Segments[k].FileOffset, r.Segments[k].Name.empty() ? r.Segments[k].FileOffset : 0u);
+        EXPECT_EQ(back.Segments[k].FileEnd, r.Segments[k].Name.empty() ? r.Segments[k].FileEnd : 0u);
+    }
+    EXPECT_EQ(back.Segments[1].FileOffset, 0u);
+    EXPECT_EQ(back.Segments[2].FileEnd, Lines(12000).size());
+    // Cut short anywhere, it is no journal.
+    for (size_t n : {bytes.size() - 1, bytes.size() - 9})
+        EXPECT_FALSE(DecodeJournal(bytes.data(), n, &back));
 }
 
 } // namespace

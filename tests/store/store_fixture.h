@@ -12,38 +12,67 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vantor {
 
 // Fails writes on purpose: the Nth write-like call (Write, PWrite, CopyRange) from now on,
-// or every byte beyond a budget (a disk that fills), or one of the other steps of a save.
+// or every byte beyond a budget (a disk that fills), or every write into the Nth file made
+// by MakeTempFile, or one of the other steps of a save.
 class FaultyIo : public FileIo {
   public:
     int failWriteNumber = 0;    // 1 = the first write from now on; 0 = none
+    int failWritesFrom = 0;     // every write from this one on fails (a dying disk); 0 = none
     long long byteBudget = -1;  // bytes that still fit on the disk; -1 = no limit
+    int failNewFileNumber = 0;  // 1 = the first new file from now on; 0 = none
     int error = ENOSPC;
     bool failFsync = false, failRename = false, failTemp = false, failChmod = false;
-    int writes = 0;
+    std::string refuseNewFilesIn; // a directory where no new file may be made (EACCES)
+    // Writes into files whose path this accepts fail (files opened while this FileIo is set).
+    std::function<bool(const std::string&)> failWritesTo;
+    int writes = 0, newFiles = 0;
 
     ssize_t Write(int fd, const void* b, size_t n) override {
-        if (!Allow(n))
+        if (!Allow(fd, n))
             return -1;
         return FileIo::Write(fd, b, n);
     }
     ssize_t PWrite(int fd, const void* b, size_t n, std::uint64_t at) override {
-        if (!Allow(n))
+        if (!Allow(fd, n))
             return -1;
         return FileIo::PWrite(fd, b, n, at);
     }
+    int MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) override {
+        if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
+            return errno = EACCES, -1;
+        int fd = FileIo::MakeTempFile(dir, prefix, path);
+        if (fd >= 0 && ++newFiles == failNewFileNumber)
+            failingFds_.push_back(fd);
+        if (fd >= 0)
+            paths_[fd] = *path;
+        return fd;
+    }
+    int Open(const std::string& path, int flags, mode_t mode = 0666) override {
+        int fd = FileIo::Open(path, flags, mode);
+        if (fd >= 0)
+            paths_[fd] = path;
+        return fd;
+    }
+    int Close(int fd) override {
+        failingFds_.erase(std::remove(failingFds_.begin(), failingFds_.end(), fd), failingFds_.end());
+        paths_.erase(fd);
+        return FileIo::Close(fd);
+    }
     ssize_t CopyRange(int in, std::uint64_t* inAt, int out, std::uint64_t* outAt,
                       size_t n) override {
-        if (!Allow(n))
+        if (!Allow(out, n))
             return -1;
         return FileIo::CopyRange(in, inAt, out, outAt, n);
     }
@@ -63,7 +92,7 @@ class FaultyIo : public FileIo {
         return FileIo::Rename(a, b);
     }
     std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
-        if (failTemp)
+        if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
             return errno = EACCES, std::string();
         return FileIo::MakeTemp(dir, prefix);
     }
@@ -71,9 +100,16 @@ class FaultyIo : public FileIo {
   private:
     // A write of n bytes may go ahead; a budget shrinks n to what fits (the caller
     // retries the rest, which then fails).
-    bool Allow(size_t& n) {
+    bool Allow(int fd, size_t& n) {
         ++writes;
-        if (failWriteNumber > 0 && writes == failWriteNumber) {
+        auto path = paths_.find(fd);
+        if (std::find(failingFds_.begin(), failingFds_.end(), fd) != failingFds_.end() ||
+            (failWritesTo && path != paths_.end() && failWritesTo(path->second))) {
+            errno = error;
+            return false;
+        }
+        if ((failWriteNumber > 0 && writes == failWriteNumber) ||
+            (failWritesFrom > 0 && writes >= failWritesFrom)) {
             errno = error;
             return false;
         }
@@ -88,6 +124,8 @@ class FaultyIo : public FileIo {
         }
         return true;
     }
+    std::vector<int> failingFds_;
+    std::map<int, std::string> paths_;
 };
 
 class StoreTest : public ::testing::Test {

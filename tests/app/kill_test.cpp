@@ -1,0 +1,172 @@
+// Real processes killed with SIGKILL in the middle of a save of a 1,000,000-line program: the
+// file on disk is then the old one or the new one, byte for byte, never a mix or nothing.
+#include "tests/support/editor_fixture.h"
+
+#include "app/app.h"
+#include "bench/support/nc_generator.h"
+#include "store/line_store.h"
+#include "store/paths.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLines = 1000000;
+constexpr int kRuns = 20;
+const RowIndex kEditedRows[] = {0, 123456, 500000, 999999};
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The file as the save writes it: edited rows end with the file's line end (CR LF when its
+// first 2000 bytes hold a CR).
+std::string Edited(std::string text) {
+    std::string lineEnd = text.substr(0, 2000).find('\r') == std::string::npos ? "\n" : "\r\n";
+    for (auto row = std::rbegin(kEditedRows); row != std::rend(kEditedRows); ++row) {
+        size_t at = 0;
+        for (RowIndex r = 0; r < *row; ++r)
+            at = text.find('\n', at) + 1;
+        size_t end = text.find('\n', at) + 1;
+        text.replace(at, end - at, "EDITED ROW " + std::to_string(*row) + lineEnd);
+    }
+    return text;
+}
+
+class KillTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = (fs::temp_directory_path() / ("vantor-kill-" + std::to_string(::getpid()))).string();
+        fs::create_directories(dir);
+        original = JoinPath(dir, "original.nc");
+        bench::GenerateNcFile(original, kLines);
+        before = new std::string(ReadAll(original));
+        after = new std::string(Edited(*before));
+    }
+    static void TearDownTestSuite() {
+        delete before;
+        delete after;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // A child process loads the file, edits four rows, says so on the pipe, saves, says so
+    // again and ends. Returns its pid; the parent reads the pipe.
+    pid_t StartSaver(const std::string &path, const std::string &work, int *pipeRead) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        if (pid != 0) {
+            ::close(fds[1]);
+            *pipeRead = fds[0];
+            return pid;
+        }
+        ::close(fds[0]);
+        HeadlessPlatform ui;
+        ResetAllState();
+        SetPlatform(&ui);
+        App.HomeDir = dir;
+        Store.WorkDir = work;
+        Store.InstanceTag = "Kil1";
+        Store.ChangeFilePath = JoinPath(work, "Kil1chng.txt");
+        Store.CurrentFile = path;
+        FindCurrentFileDir();
+        LoadFile();
+        for (RowIndex row : kEditedRows) {
+            SetLineBuffer(("EDITED ROW " + std::to_string(row)).c_str());
+            WriteRow(row);
+        }
+        Store.Modified = 1;
+        (void)!::write(fds[1], "r", 1);
+        int saved = SaveFile();
+        (void)!::write(fds[1], "d", 1);
+        ::_exit(saved == 0 && ui.Failures().empty() ? 0 : 1);
+    }
+
+    static std::string dir, original;
+    static std::string *before, *after;
+};
+
+std::string KillTest::dir, KillTest::original;
+std::string *KillTest::before, *KillTest::after;
+
+TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
+    // One save to the end, for how long a save takes here.
+    std::string path = JoinPath(dir, "part.nc");
+    std::string work = JoinPath(dir, "work");
+    fs::create_directories(work);
+    auto freshCopy = [&] {
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ::fsync(fd); // every run starts with the file on disk, not waiting to be written
+        ::close(fd);
+    };
+    freshCopy();
+    int pipeRead = -1;
+    pid_t pid = StartSaver(path, work, &pipeRead);
+    char c = 0;
+    ASSERT_EQ(::read(pipeRead, &c, 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::read(pipeRead, &c, 1), 1);
+    auto took = std::chrono::steady_clock::now() - start;
+    ::close(pipeRead);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(ReadAll(path) == *after) << "the save itself is wrong";
+
+    std::mt19937 random(static_cast<unsigned>(::getpid()));
+    auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took) * 3 / 2;
+    std::uniform_int_distribution<long long> moment(0, longest.count());
+    int olds = 0, news = 0, strays = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        freshCopy();
+        pid = StartSaver(path, work, &pipeRead);
+        ASSERT_EQ(::read(pipeRead, &c, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ::close(pipeRead);
+        std::string now = ReadAll(path);
+        bool old = now == *before, fresh = now == *after;
+        EXPECT_TRUE(old || fresh) << "run " << run << ": the file is neither (" << now.size()
+                                  << " bytes)";
+        olds += old;
+        news += fresh;
+        for (const auto &e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("Kil1DX", 0) == 0) {
+                ++strays;
+                fs::remove(e.path());
+            }
+        }
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    std::cout << "[ kill test ] " << kRuns << " saves of " << kLines << " lines (" << before->size()
+              << " bytes, a save takes "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+              << " ms) killed at random: " << olds << " left the old file, " << news
+              << " the new one, " << strays << " left a temporary file\n";
+    RecordProperty("old", olds);
+    RecordProperty("new", news);
+}
+
+} // namespace
+} // namespace vantor

@@ -1,0 +1,75 @@
+// Faults injected through the I/O seam into the editor's own write paths: whatever step fails,
+// the file that was there stays as it was and no temporary file is left behind.
+#include "tests/store/store_fixture.h"
+#include "tests/support/editor_fixture.h"
+
+#include "app/app.h"
+#include "colors/color_table.h"
+
+#include <filesystem>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WriteFault {
+    const char *name;
+    std::function<void(FaultyIo &)> arm;
+};
+
+void PrintTo(const WriteFault &f, std::ostream *os) { *os << f.name; }
+
+const WriteFault kFaults[] = {
+    {"FirstWrite", [](FaultyIo &f) { f.failWriteNumber = 1; }},
+    {"SecondWrite", [](FaultyIo &f) { f.failWriteNumber = 2; }},
+    {"DiskFullAfter1000Bytes", [](FaultyIo &f) { f.byteBudget = 1000; }},
+    {"DiskFull", [](FaultyIo &f) { f.byteBudget = 0; }},
+    {"NoPermission", [](FaultyIo &f) { f.failWriteNumber = 1, f.error = EACCES; }},
+    {"FsyncFails", [](FaultyIo &f) { f.failFsync = true; }},
+    {"ChmodFails", [](FaultyIo &f) { f.failChmod = true; }},
+    {"RenameFails", [](FaultyIo &f) { f.failRename = true; }},
+    {"NoTemporaryFile", [](FaultyIo &f) { f.failTemp = true; }},
+};
+
+std::vector<std::string> Names(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SettingsFault : public EditorTest, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
+    ed.Open("N10\n");
+    std::string path = ed.home + "/VTED.INI";
+    // A file of a later version: the image and 10 more bytes that must survive a save.
+    std::string old(2224, '\0');
+    old[0] = '\x11';
+    old += "LATER PART";
+    ed.WriteFile("VTED.INI", old);
+    ColorTable[0].Color = 0x00123456;
+    std::vector<std::string> before = Names(ed.home);
+
+    FaultyIo faulty;
+    GetParam().arm(faulty);
+    SetFileIo(&faulty);
+    EXPECT_EQ(SaveSettings(), -1);
+    SetFileIo(nullptr);
+    EXPECT_TRUE(ed.ReadFile(path) == old) << "the settings file was touched";
+    EXPECT_EQ(Names(ed.home), before) << "a temporary file was left behind";
+
+    ASSERT_EQ(SaveSettings(), 0);
+    std::string saved = ed.ReadFile(path);
+    ASSERT_EQ(saved.size(), old.size());
+    EXPECT_EQ(saved.substr(0, 3), "\x56\x34\x12");
+    EXPECT_EQ(saved.substr(2224), "LATER PART");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsFault, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantor

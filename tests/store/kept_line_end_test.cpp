@@ -1,0 +1,120 @@
+// A row the user did not edit keeps the bytes of its line end, also when deleting the rows
+// after it makes it a changed row: CR LF, LF and NUL separators of a mixed file survive.
+#include "tests/store/store_fixture.h"
+#include "tests/support/editor_fixture.h"
+
+#include "app/main_window.h"
+
+namespace vantor {
+namespace {
+
+using namespace std::string_literals;
+
+struct KeptCase {
+    const char *name;
+    std::string content;
+    std::function<void()> edit;
+    std::string saved;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptLineEnd : public StoreTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptLineEnd, SavesTheUntouchedRowsWithTheirOwnBytes) {
+    std::string path = LoadText(GetParam().content);
+    GetParam().edit();
+    Store.Modified = 1;
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_TRUE(ReadFile(path) == GetParam().saved)
+        << "saved:\n"
+        << ::testing::PrintToString(ReadFile(path)) << "\nwanted:\n"
+        << ::testing::PrintToString(GetParam().saved);
+}
+
+// An LF file (no CR in its first 2000 bytes) with one CR LF row after that.
+std::string LfFileWithOneCrLfRow() {
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "N" + std::to_string(i) + " X1.0\n";
+    return text + "N9000 Y2\r\nN9010 Z3\nN9020 X4\n";
+}
+
+// 12000 rows, the last of the first segment ending in CR LF in an LF file.
+std::string SegmentsWithACrLfRowAtTheBorder() {
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += "N" + std::to_string(i) + (i == 4999 ? " END\r\n" : " X\n");
+    return text;
+}
+
+std::string Without(std::string text, const std::string &part) {
+    return text.erase(text.find(part), part.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, KeptLineEnd,
+    ::testing::Values(
+        KeptCase{"MixedCrLfAndLf", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n", [] { DeleteRows(2, 1); },
+                 "N10 X1\r\nN20 Y2\nN40 X4\n"},
+        KeptCase{"NulSeparator", "N10 X1\r\nN20 Y2\0N30 Z3\r\nN40 X4\n"s, [] { DeleteRows(2, 1); },
+                 "N10 X1\r\nN20 Y2\0N40 X4\n"s},
+        KeptCase{"CrLfRowInAnLfFile", LfFileWithOneCrLfRow(), [] { DeleteRows(401, 1); },
+                 Without(LfFileWithOneCrLfRow(), "N9010 Z3\n")},
+        KeptCase{"LastLinesDeleted", "A\r\nB\nC\r\nD\r\n", [] { DeleteRows(2, 2); }, "A\r\nB\n"},
+        KeptCase{"EmptyRowBeforeTheGap", "A\r\n\nC\r\nD\r\n", [] { DeleteRows(2, 1); },
+                 "A\r\n\nD\r\n"},
+        KeptCase{"AcrossSegments", SegmentsWithACrLfRowAtTheBorder(),
+                 [] { DeleteRows(5000, 6000); },
+                 [] {
+                     std::string t = SegmentsWithACrLfRowAtTheBorder();
+                     size_t from = t.find("N5000 X\n"), to = t.find("N11000 X\n");
+                     return t.erase(from, to - from);
+                 }()},
+        KeptCase{"TwoGaps", "A\nB\r\nC\nD\0E\r\nF\n"s,
+                 [] {
+                     DeleteRows(4, 1);
+                     DeleteRows(2, 1);
+                 },
+                 "A\nB\r\nD\0F\n"s},
+        // A row the user edits afterwards is written with the file's line end, as any edited row.
+        KeptCase{"EditedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
+                 [] {
+                     DeleteRows(2, 1);
+                     SetLineBuffer("N20 EDITED");
+                     WriteRow(1);
+                 },
+                 "N10 X1\r\nN20 EDITED\r\nN40 X4\n"},
+        KeptCase{"JoinedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
+                 [] {
+                     DeleteRows(2, 1);
+                     ReadRow(1);
+                     JoinRows(1);
+                 },
+                 "N10 X1\r\nN20 Y2N40 X4\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, TheRowBeforeADeletedRangeShowsItsTextAsAChangedRow) {
+    LoadText("N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n");
+    DeleteRows(2, 1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"N10 X1", "N20 Y2", "N40 X4", ""}));
+    EXPECT_EQ(Types(), "OCOO");
+    EXPECT_FALSE(RowIsEmpty(1));
+    ReadRow(1);
+    EXPECT_EQ(LineLength(), 6);
+    EXPECT_FALSE(Store.RowOverlong);
+}
+
+TEST(KeptLineEndInTheEditor, CtrlEnterOnRowThreeThenSaveKeepsRowTwosLf) {
+    EditorSession ed;
+    std::string path = ed.Open("N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n");
+    ed.Key(VK_DOWN);
+    ed.Key(VK_DOWN);
+    ed.Key(VK_RETURN, false, true);
+    ed.Command(IDM_SAVE);
+    EXPECT_EQ(ed.ReadFile(path), "N10 X1\r\nN20 Y2\nN40 X4\n");
+    ed.ExpectNoSurprises();
+}
+
+} // namespace
+} // namespace vantor
