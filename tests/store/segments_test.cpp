@@ -1,6 +1,6 @@
 // Where the entries of the rows lie: segments described by the loaded file itself (a load and
-// the load after a save write nothing), slots of the index file for the segments that
-// changed, and entries written out of order held in memory until many are gathered.
+// the load after a save write nothing), segment files for the segments that changed, and
+// entries written out of order held in memory until many are gathered.
 #include "tests/store/store_fixture.h"
 
 #include "store/journal.h"
