@@ -217,15 +217,21 @@ void FlushToDisk(const std::string &name) {
     Io().Close(fd);
 }
 
-// The work files the journal names reach the disk before the journal that names them.
+// The work files the journal names reach the disk before the journal that names them. Many
+// of them at once (after a load) go in one flush of their file system.
 void FlushWorkFiles() {
-    if (Store.ChangeFd >= 0)
-        Io().Fsync(Store.ChangeFd);
+    constexpr size_t kOneByOne = 16;
     std::sort(Journal.Unsynced.begin(), Journal.Unsynced.end());
     Journal.Unsynced.erase(std::unique(Journal.Unsynced.begin(), Journal.Unsynced.end()),
                            Journal.Unsynced.end());
-    for (const std::string &name : Journal.Unsynced)
-        FlushToDisk(name);
+    if (Journal.Unsynced.size() > kOneByOne && Store.ChangeFd >= 0) {
+        ::syncfs(Store.ChangeFd);
+    } else {
+        if (Store.ChangeFd >= 0)
+            Io().Fsync(Store.ChangeFd);
+        for (const std::string &name : Journal.Unsynced)
+            FlushToDisk(name);
+    }
     Journal.Unsynced.clear();
 }
 
@@ -268,8 +274,10 @@ bool Write(bool withStore, bool sync) {
         ShowJournalFailure(errno);
         return false;
     }
-    if (sync)
+    if (sync && r.FileLoaded)
         FlushWorkFiles();
+    if (!r.FileLoaded)
+        Journal.Unsynced.clear(); // no journal names them now
     if (!WriteRecord(r, sync))
         return false;
     Journal.Sequence = r.Sequence;
@@ -509,7 +517,7 @@ void JournalSaveBegins(const std::string &target) {
         return;
     Journal.SaveTarget = target;
     Journal.SaveTemp = FileIdentity{};
-    Write(true, true);
+    Write(true, false);
 }
 
 void JournalSaveRenames(int tempFd) {
