@@ -56,9 +56,10 @@ std::uint32_t Crc32(const unsigned char *p, size_t n) {
 class Writer {
   public:
     void U8(std::uint64_t v) { bytes_.push_back(static_cast<unsigned char>(v)); }
+    // Bytes past the eighth of a wider field are zero.
     void Le(std::uint64_t v, int n) {
         for (int i = 0; i < n; ++i)
-            U8(v >> (8 * i));
+            U8(i < 8 ? v >> (8 * i) : 0);
     }
     void U16(std::uint64_t v) { Le(v, 2); }
     void U32(std::uint64_t v) { Le(v, 4); }
@@ -216,15 +217,21 @@ void FlushToDisk(const std::string &name) {
     Io().Close(fd);
 }
 
-// The work files the journal names reach the disk before the journal that names them.
+// The work files the journal names reach the disk before the journal that names them. Many
+// of them at once (after a load) go in one flush of their file system.
 void FlushWorkFiles() {
-    if (Store.ChangeFd >= 0)
-        Io().Fsync(Store.ChangeFd);
+    constexpr size_t kOneByOne = 16;
     std::sort(Journal.Unsynced.begin(), Journal.Unsynced.end());
     Journal.Unsynced.erase(std::unique(Journal.Unsynced.begin(), Journal.Unsynced.end()),
                            Journal.Unsynced.end());
-    for (const std::string &name : Journal.Unsynced)
-        FlushToDisk(name);
+    if (Journal.Unsynced.size() > kOneByOne && Store.ChangeFd >= 0) {
+        ::syncfs(Store.ChangeFd);
+    } else {
+        if (Store.ChangeFd >= 0)
+            Io().Fsync(Store.ChangeFd);
+        for (const std::string &name : Journal.Unsynced)
+            FlushToDisk(name);
+    }
     Journal.Unsynced.clear();
 }
 
@@ -267,8 +274,10 @@ bool Write(bool withStore, bool sync) {
         ShowJournalFailure(errno);
         return false;
     }
-    if (sync)
+    if (sync && r.FileLoaded)
         FlushWorkFiles();
+    if (!r.FileLoaded)
+        Journal.Unsynced.clear(); // no journal names them now
     if (!WriteRecord(r, sync))
         return false;
     Journal.Sequence = r.Sequence;
@@ -516,7 +525,7 @@ void JournalSaveBegins(const std::string &target) {
         return;
     Journal.SaveTarget = target;
     Journal.SaveTemp = FileIdentity{};
-    Write(true, true);
+    Write(true, false);
 }
 
 void JournalSaveRenames(int tempFd) {

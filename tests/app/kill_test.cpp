@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "bench/support/nc_generator.h"
+#include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
 
@@ -65,9 +66,9 @@ class KillTest : public ::testing::Test {
         fs::remove_all(dir, ec);
     }
 
-    // A child process loads the file, edits four rows, says so on the pipe, saves, says so
-    // again and ends. Returns its pid; the parent reads the pipe.
-    pid_t StartSaver(const std::string &path, const std::string &work, int *pipeRead) {
+    // A child process starts as the editor does (work directory, journal), loads the file,
+    // edits four rows, tells its tag and then "r" on the pipe, saves, says "d" and ends.
+    pid_t StartSaver(const std::string &path, int *pipeRead, std::string *tag) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         std::fflush(nullptr);
@@ -75,16 +76,20 @@ class KillTest : public ::testing::Test {
         if (pid != 0) {
             ::close(fds[1]);
             *pipeRead = fds[0];
+            char bytes[4];
+            EXPECT_EQ(::read(fds[0], bytes, 4), 4);
+            tag->assign(bytes, 4);
             return pid;
         }
         ::close(fds[0]);
         HeadlessPlatform ui;
         ResetAllState();
         SetPlatform(&ui);
-        App.HomeDir = dir;
-        Store.WorkDir = work;
-        Store.InstanceTag = "Kil1";
-        Store.ChangeFilePath = JoinPath(work, "Kil1chng.txt");
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(2);
+        InitWorkDirectories();
+        StartJournal(MakeInstanceTag);
+        (void)!::write(fds[1], Store.InstanceTag.data(), 4);
         Store.CurrentFile = path;
         FindCurrentFileDir();
         LoadFile();
@@ -93,10 +98,20 @@ class KillTest : public ::testing::Test {
             WriteRow(row);
         }
         Store.Modified = 1;
+        NoteJournalActivity();
+        JournalTick(); // the idle moment after the edits, as the window's timer gives it
         (void)!::write(fds[1], "r", 1);
         int saved = SaveFile();
         (void)!::write(fds[1], "d", 1);
         ::_exit(saved == 0 && ui.Failures().empty() ? 0 : 1);
+    }
+    // The temporary files a save of `tag` left beside the file.
+    static int Strays(const std::string &tag) {
+        int n = 0;
+        for (const auto &e : fs::directory_iterator(dir))
+            n += e.path().filename().string().rfind(tag + "DX", 0) == 0 &&
+                 e.path().filename().string().size() == 12; // tag, DX, six mkstemp letters
+        return n;
     }
 
     static std::string dir, original;
@@ -106,20 +121,23 @@ class KillTest : public ::testing::Test {
 std::string KillTest::dir, KillTest::original;
 std::string *KillTest::before, *KillTest::after;
 
+// Each killed save is followed by the next start in the same place: it removes the
+// temporary file the save left, and offers the edits back when the old file is still there.
 TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
-    // One save to the end, for how long a save takes here.
+    for (const char *name : {"TMPDIR", "VANTOR_HOME"})
+        ::setenv(name, dir.c_str(), 1);
     std::string path = JoinPath(dir, "part.nc");
-    std::string work = JoinPath(dir, "work");
-    fs::create_directories(work);
     auto freshCopy = [&] {
         fs::copy_file(original, path, fs::copy_options::overwrite_existing);
         int fd = ::open(path.c_str(), O_RDONLY);
         ::fsync(fd); // every run starts with the file on disk, not waiting to be written
         ::close(fd);
     };
+    // One save to the end, for how long a save takes here.
     freshCopy();
     int pipeRead = -1;
-    pid_t pid = StartSaver(path, work, &pipeRead);
+    std::string tag;
+    pid_t pid = StartSaver(path, &pipeRead, &tag);
     char c = 0;
     ASSERT_EQ(::read(pipeRead, &c, 1), 1);
     auto start = std::chrono::steady_clock::now();
@@ -130,14 +148,19 @@ TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(ReadAll(path) == *after) << "the save itself is wrong";
+    {
+        EditorSession next(dir); // it ended before its exit: nothing unsaved, nothing asked
+        next.Start();
+        next.ExpectNoSurprises();
+    }
 
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took) * 3 / 2;
     std::uniform_int_distribution<long long> moment(0, longest.count());
-    int olds = 0, news = 0, strays = 0;
+    int olds = 0, news = 0, strays = 0, offered = 0;
     for (int run = 0; run < kRuns; ++run) {
         freshCopy();
-        pid = StartSaver(path, work, &pipeRead);
+        pid = StartSaver(path, &pipeRead, &tag);
         ASSERT_EQ(::read(pipeRead, &c, 1), 1);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(pid, SIGKILL);
@@ -149,21 +172,22 @@ TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
                                   << " bytes)";
         olds += old;
         news += fresh;
-        for (const auto &e : fs::directory_iterator(dir)) {
-            std::string name = e.path().filename().string();
-            if (name.rfind("Kil1DX", 0) == 0) {
-                ++strays;
-                fs::remove(e.path());
-            }
-        }
-        fs::remove_all(work);
-        fs::create_directories(work);
+        strays += Strays(tag);
+
+        EditorSession next(dir);
+        if (old)
+            next.ui.ExpectMessageBox(IDNO, "has unsaved changes from an editor that ended");
+        next.Start();
+        offered += !next.ui.MessageBoxes().empty();
+        next.ExpectNoSurprises();
+        EXPECT_EQ(Strays(tag), 0) << "run " << run << ": a temporary file is still there";
     }
     std::cout << "[ kill test ] " << kRuns << " saves of " << kLines << " lines (" << before->size()
               << " bytes, a save takes "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
               << " ms) killed at random: " << olds << " left the old file, " << news
-              << " the new one, " << strays << " left a temporary file\n";
+              << " the new one; " << strays << " left a temporary file, removed by the next "
+              << "start, which offered the edits back " << offered << " times\n";
     RecordProperty("old", olds);
     RecordProperty("new", news);
 }

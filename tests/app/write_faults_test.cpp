@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "colors/color_table.h"
+#include "store/journal.h"
 
 #include <filesystem>
 
@@ -69,6 +70,46 @@ TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFault, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The journal: a write that fails leaves the journal before it whole (a crash then gives
+// back the state it tells), says so once, and the next idle moment tries again.
+const WriteFault kJournalFaults[] = {
+    {"FirstWrite", [](FaultyIo &f) { f.failWriteNumber = 1; }},
+    {"DiskFullAfter10Bytes", [](FaultyIo &f) { f.byteBudget = 10; }},
+    {"DiskFull", [](FaultyIo &f) { f.byteBudget = 0; }},
+    {"NoPermission", [](FaultyIo &f) { f.failWriteNumber = 1, f.error = EACCES; }},
+    {"FsyncFails", [](FaultyIo &f) { f.failFsync = true; }},
+    {"RenameFails", [](FaultyIo &f) { f.failRename = true; }},
+    {"NoTemporaryFile", [](FaultyIo &f) { f.failTemp = true; }},
+};
+
+class JournalFault : public EditorTest, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(JournalFault, KeepsTheJournalBeforeAndTriesAgain) {
+    ed.Open("N10 X1\nN20 Y2\n");
+    ed.Type("A");
+    ASSERT_TRUE(WriteJournalNow(true));
+    std::string before = ed.ReadFile(Journal.Path);
+    std::vector<std::string> files = Names(Store.WorkDir);
+    ed.Type("B");
+
+    FaultyIo faulty;
+    GetParam().arm(faulty);
+    SetFileIo(&faulty);
+    ed.ui.ExpectMessageBox(IDOK, "The journal " + Journal.Path + " could not be written");
+    EXPECT_FALSE(WriteJournalNow(true));
+    SetFileIo(nullptr);
+    EXPECT_TRUE(ed.ReadFile(Journal.Path) == before) << "the journal before was touched";
+    EXPECT_EQ(Names(Store.WorkDir), files) << "a new journal was left behind";
+
+    ASSERT_TRUE(WriteJournalNow(true));
+    JournalRecord r;
+    ASSERT_TRUE(ReadJournalFile(Journal.Path, &r));
+    EXPECT_EQ(r.PendingText, "ABN10 X1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, JournalFault, ::testing::ValuesIn(kJournalFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

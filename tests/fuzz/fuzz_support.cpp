@@ -17,6 +17,7 @@ int FuzzSettings(const std::uint8_t* data, std::size_t size);
 int FuzzCommandLine(const std::uint8_t* data, std::size_t size);
 int FuzzMacroFile(const std::uint8_t* data, std::size_t size);
 int FuzzCompare(const std::uint8_t* data, std::size_t size);
+int FuzzJournal(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
@@ -26,6 +27,7 @@ const std::vector<Target>& Targets() {
         {"command_line", FuzzCommandLine},
         {"macro_file", FuzzMacroFile},
         {"compare", FuzzCompare},
+        {"journal", FuzzJournal},
     };
     return targets;
 }

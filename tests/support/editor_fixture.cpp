@@ -13,13 +13,21 @@ namespace vantor {
 
 namespace fs = std::filesystem;
 
-EditorSession::EditorSession(int clientWidth, int clientHeight)
-    : ui(clientWidth, clientHeight) {
-    previousDir_ = fs::current_path().string();
+EditorSession::EditorSession(int clientWidth, int clientHeight) : ui(clientWidth, clientHeight) {
     std::string pattern = (fs::temp_directory_path() / "vantor-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     home = ::mkdtemp(buffer.data());
+    Enter();
+}
+
+EditorSession::EditorSession(const std::string &existingHome)
+    : home(existingHome), ownHome_(false) {
+    Enter();
+}
+
+void EditorSession::Enter() {
+    previousDir_ = fs::current_path().string();
     fs::current_path(home);
     for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
         const char* value = std::getenv(name);
@@ -47,39 +55,40 @@ EditorSession::~EditorSession() {
     }
     std::error_code ec;
     fs::current_path(previousDir_, ec);
-    fs::remove_all(home, ec);
+    if (ownHome_)
+        fs::remove_all(home, ec);
 }
 
-int EditorSession::Start(const std::vector<std::string>& args) {
+int EditorSession::Start(const std::vector<std::string> &args) {
     started_ = true;
     return StartEditor(args);
 }
 
-std::string EditorSession::Open(const std::string& content, const std::string& name) {
+std::string EditorSession::Open(const std::string &content, const std::string &name) {
     std::string path = WriteFile(name, content);
     Start({path});
     return path;
 }
 
-std::string EditorSession::CorpusPath(const std::string& corpusName) {
+std::string EditorSession::CorpusPath(const std::string &corpusName) {
     return std::string(VANTOR_CORPUS_DIR) + "/" + corpusName;
 }
 
-std::string EditorSession::OpenCorpus(const std::string& corpusName) {
+std::string EditorSession::OpenCorpus(const std::string &corpusName) {
     std::string path = home + "/" + corpusName;
     fs::copy_file(CorpusPath(corpusName), path, fs::copy_options::overwrite_existing);
     Start({path});
     return path;
 }
 
-std::string EditorSession::WriteFile(const std::string& name, const std::string& content) const {
+std::string EditorSession::WriteFile(const std::string &name, const std::string &content) const {
     std::string path = name.find('/') == 0 ? name : home + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     return path;
 }
 
-std::string EditorSession::ReadFile(const std::string& path) {
+std::string EditorSession::ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -89,7 +98,7 @@ std::string EditorSession::ReadFile(const std::string& path) {
 LRESULT EditorSession::Command(int id) { return ui.Send(WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
 namespace {
-LPARAM CellPoint(int column, int screenRow, const HeadlessPlatform& ui) {
+LPARAM CellPoint(int column, int screenRow, const HeadlessPlatform &ui) {
     int x = column * ui.FontCellWidth() + ui.FontCellWidth() / 2;
     int y = screenRow * ui.FontCellHeight() + ui.FontCellHeight() / 2;
     return MakeLParam(x, y);
@@ -151,7 +160,7 @@ std::vector<std::string> EditorSession::StoreRows() {
 }
 
 void EditorSession::ExpectNoSurprises() {
-    for (const std::string& f : ui.Failures())
+    for (const std::string &f : ui.Failures())
         ADD_FAILURE() << f;
     ui.ClearFailures();
 }

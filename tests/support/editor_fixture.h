@@ -17,9 +17,12 @@ namespace vantor {
 class EditorSession {
   public:
     explicit EditorSession(int clientWidth = 800, int clientHeight = 600);
+    // A session in a home directory that outlives it (the editor's start after another one
+    // in the same place, as after a crash).
+    explicit EditorSession(const std::string &existingHome);
     ~EditorSession();
-    EditorSession(const EditorSession&) = delete;
-    EditorSession& operator=(const EditorSession&) = delete;
+    EditorSession(const EditorSession &) = delete;
+    EditorSession &operator=(const EditorSession &) = delete;
 
     HeadlessPlatform ui;
     // A fresh directory, the current directory while the session lives, and the editor's
@@ -28,22 +31,22 @@ class EditorSession {
 
     // Starts the editor with the words of a command line (those after the program name).
     // Returns the start-up's result: 0 when it handed over or ended, 1 when the editor runs.
-    int Start(const std::vector<std::string>& args = {});
+    int Start(const std::vector<std::string> &args = {});
     // Writes `content` to home/name and starts the editor on it; returns the path.
-    std::string Open(const std::string& content, const std::string& name = "part.nc");
+    std::string Open(const std::string &content, const std::string &name = "part.nc");
     // Copies a program of the shared corpus into home and starts the editor on it.
-    std::string OpenCorpus(const std::string& corpusName);
+    std::string OpenCorpus(const std::string &corpusName);
 
-    std::string WriteFile(const std::string& name, const std::string& content) const;
-    static std::string ReadFile(const std::string& path);
-    static std::string CorpusPath(const std::string& corpusName);
+    std::string WriteFile(const std::string &name, const std::string &content) const;
+    static std::string ReadFile(const std::string &path);
+    static std::string CorpusPath(const std::string &corpusName);
 
     // ---- input ---------------------------------------------------------------------
     LRESULT Command(int id);
     void Key(int virtualKey, bool shift = false, bool ctrl = false) {
         ui.PressKey(virtualKey, shift, ctrl);
     }
-    void Type(const std::string& text) { ui.TypeText(text); }
+    void Type(const std::string &text) { ui.TypeText(text); }
     // Mouse at a cell (column, screen row); the pointer is put in the middle of the cell.
     void MouseDown(int column, int screenRow);
     void MouseMove(int column, int screenRow, bool leftHeld = true);
@@ -57,9 +60,7 @@ class EditorSession {
     char StoreRowType(RowIndex row);
     std::vector<std::string> StoreRows(); // rows 0..LastRow
     std::string ScreenRow(int screenRow) const { return ui.RowTextTrimmed(screenRow); }
-    Color TextColorAt(int column, int screenRow) const {
-        return ui.CellAt(column, screenRow).text;
-    }
+    Color TextColorAt(int column, int screenRow) const { return ui.CellAt(column, screenRow).text; }
     Color BackgroundAt(int column, int screenRow) const {
         return ui.CellAt(column, screenRow).background;
     }
@@ -68,8 +69,10 @@ class EditorSession {
     void ExpectNoSurprises();
 
   private:
+    void Enter();
     std::string previousDir_;
     std::vector<std::pair<std::string, std::string>> savedEnv_; // name, value ("\1": unset)
+    bool ownHome_ = true;
     bool started_ = false;
 };
 
