@@ -5,6 +5,7 @@
 #include "store/file_io.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,7 +171,9 @@ void ShowJournalFailure(int error) {
 }
 
 bool StoreIsJournaled() {
-    if (!Store.FileOpen || Store.LoadedFd < 0 || Store.CurrentFile.empty())
+    // A load in progress shows the rows found so far (and lets timers run meanwhile): its
+    // index is not whole yet.
+    if (!Store.FileOpen || Store.LoadedFd < 0 || Store.CurrentFile.empty() || Undo.Loading)
         return false;
     for (const Segment &s : Store.Segments)
         if (s.Name.empty() && !s.InFile)
