@@ -3,6 +3,7 @@
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
 #include "app/main_window.h"
+#include "app/nc_batch.h"
 #include "app/recovery.h"
 #include "store/paths.h"
 #include "colors/color_dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/install_paths.h"
 #include "macros/macros.h"
 #include "platform/platform.h"
+#include "platform/user_dir.h"
 #include "resources/resources.h"
 #include "search/search.h"
 #include "store/block_buffer.h"
@@ -28,8 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <climits>
 #include <iostream>
 #include <fcntl.h>
+#include <pwd.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,10 +47,11 @@ namespace {
 constexpr const char* kSettingsName = "VTED.INI";
 constexpr const char* kHandoffName = "newnm.fil";
 constexpr size_t kSettingsSize = sizeof(AppState::SettingsImage);
-constexpr size_t kMaxArgument = 259;
+// The longest path this platform opens; a longer one is refused, never cut.
+constexpr size_t kMaxPath = PATH_MAX - 1;
 
 std::string CurrentDirectory() {
-    char buffer[4096];
+    char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr)
         return ".";
     return buffer;
@@ -56,6 +61,43 @@ std::string AbsolutePath(const std::string& path) {
     if (path.empty() || path[0] == '/')
         return path;
     return JoinPath(CurrentDirectory(), path);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// One directory per user for settings, macros and the hand-off file.
+std::string HomeDirectory() {
+    const char* own = std::getenv("VANTOR_HOME");
+    if (own && *own)
+        return WithoutTrailingSlashes(AbsolutePath(own));
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return JoinPath(WithoutTrailingSlashes(data), "vantor");
+    const char* home = std::getenv("HOME");
+    std::string user = home && *home ? home : "";
+    if (user.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()))
+            user = pw->pw_dir ? pw->pw_dir : "";
+    return JoinPath(WithoutTrailingSlashes(user.empty() ? "/tmp" : user), ".local/share/vantor");
+}
+
+// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
+// user or a link holds that name, a fresh directory of our own is made beside it instead.
+std::string MakeWorkDirectory() {
+    std::string dir = UserTemporaryDirectory(TemporaryRoot());
+    if (MakeUserOnlyDirectory(dir))
+        return dir;
+    std::string pattern = dir + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr)
+        return dir;
+    App.RemoveWorkDirAtExit = true;
+    return buffer.data();
 }
 
 void MakeDirectory(const std::string& path, mode_t mode) {
@@ -84,31 +126,105 @@ bool CopySettingsTail(const std::string& path, int fd) {
     return ok;
 }
 
-// Writes the hand-off file with the path for the running editor; false when it cannot.
-bool WriteHandoffFile(const std::string& path) {
-    std::string handoff = JoinPath(App.HomeDir, kHandoffName);
+// Why an existing settings file must not be replaced (one the user may not write, or that
+// is not a file), as an errno value; 0 when it may be written.
+int SettingsNotWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return 0;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    if (::access(path.c_str(), W_OK) != 0)
+        return errno;
+    return 0;
+}
+
+std::string HandoffPath() { return JoinPath(App.HomeDir, kHandoffName); }
+
+// Writes the hand-off file with the path for the running editor: a new file of our own,
+// never through a link or into a file someone else made. Empty, or the reason it failed.
+std::string WriteHandoffFile(const std::string& path) {
+    std::string handoff = HandoffPath();
     ::unlink(handoff.c_str());
-    int fd = ::open(handoff.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    int fd = ::open(handoff.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return std::strerror(errno);
     bool ok = WriteAll(fd, path.data(), path.size());
-    ::close(fd);
-    return ok;
+    int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        return {};
+    ::unlink(handoff.c_str());
+    return std::strerror(error);
 }
 
 // A second start: hand the file to the editor that runs, bring it forward, and end.
-void HandOver() {
-    if (HasText(App.PendingOpenPath) && FileExists(App.PendingOpenPath)) {
-        if (!WriteHandoffFile(AbsolutePath(App.PendingOpenPath)))
-            return;
-        Plat().SendHandoffToRunningEditor();
+int HandOver() {
+    const std::string& path = App.PendingOpenPath;
+    if (HasText(path) && FileExists(path)) {
+        std::string problem = WriteHandoffFile(path);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vantor: %s: not handed to the running editor: %s: %s\n",
+                         path.c_str(), HandoffPath().c_str(), problem.c_str());
+            return 2;
+        }
+        if (!Plat().SendHandoffToRunningEditor()) {
+            ::unlink(HandoffPath().c_str());
+            std::fprintf(stderr,
+                         "vantor: %s: the running editor did not take it (does it use the "
+                         "home directory %s?)\n",
+                         path.c_str(), App.HomeDir.c_str());
+            return 2;
+        }
     }
     Plat().ActivateRunningEditor();
+    return 0;
 }
 
 } // namespace
 
 void ResetAppState() { App = AppState(); }
+
+BusyScope::BusyScope() { ++App.BusyDepth; }
+
+BusyScope::~BusyScope() {
+    if (--App.BusyDepth > 0 || App.HandedOverPath.empty())
+        return;
+    // Opened as a command of its own: it may ask about unsaved changes first.
+    App.PendingOpenPath = App.HandedOverPath;
+    App.HandedOverPath.clear();
+    SendCommand(IDM_OPEN);
+}
+
+bool ReadHandoffFile(std::string* path) {
+    std::string handoff = HandoffPath();
+    // Only a file of our own: never a link, a FIFO or a file another user put there.
+    int fd = ::open(handoff.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    std::string text;
+    char buffer[4096];
+    while (ours && text.size() <= kMaxPath) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ours)
+        return false;
+    ::unlink(handoff.c_str());
+    // The whole path or nothing: a path is never cut.
+    if (text.empty() || text.size() > kMaxPath || text[0] != '/' ||
+        text.find('\0') != std::string::npos)
+        return false;
+    *path = text;
+    return true;
+}
 
 void ResetAllState() {
     ResetAppState();
@@ -178,8 +294,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else {
         cl.argument = rest(0);
     }
-    if (cl.argument.size() > kMaxArgument)
-        cl.error = "the path is longer than 259 characters";
+    if (cl.mode != StartMode::Compare && AbsolutePath(cl.argument).size() > kMaxPath)
+        cl.error = "the path is longer than " + std::to_string(kMaxPath) + " characters";
     return cl;
 }
 
@@ -199,9 +315,17 @@ std::string CommandLineHelp() {
            "                                output; exit 0 identical, 1 different, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
-           "When an editor of this user is already running, FILE is handed to it and this\n"
-           "start ends. Work files go to VTEDTMP in the current directory (or $TMPDIR),\n"
-           "macros to MACROS, settings to VTED.INI.\n";
+           "FILE is taken relative to the current directory. When an editor of this user is\n"
+           "already running on this desktop, FILE is handed to it and this start ends.\n"
+           "\n"
+           "Where the files go:\n"
+           "  settings (VTED.INI), macros (MACROS/), hand-off file (newnm.fil):\n"
+           "      $VANTOR_HOME, else $XDG_DATA_HOME/vantor, else ~/.local/share/vantor\n"
+           "      (now " + HomeDirectory() + ")\n"
+           "  work files, removed at exit: vantor-UID under $TMPDIR, else /tmp\n"
+           "  hand-off socket: $XDG_RUNTIME_DIR, else vantor-UID under /tmp\n"
+           "Nothing is written into the folders of the files you edit, but the file itself.\n"
+           "\n" + UtilitiesHelp();
 }
 
 std::string MakeInstanceTag() {
@@ -218,37 +342,36 @@ std::string MakeInstanceTag() {
 }
 
 void InitWorkDirectories() {
-    App.HomeDir = CurrentDirectory();
-    MakeDirectory(JoinPath(App.HomeDir, "VTEDTMP"), 0700);
+    App.HomeDir = HomeDirectory();
+    MakeDirectories(App.HomeDir);
     MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
-    Store.WorkDir = JoinPath(App.HomeDir, "VTEDTMP");
+    Store.WorkDir = MakeWorkDirectory();
     Store.InstanceTag = MakeInstanceTag();
-    // The temporary-name rule of this platform: $TMPDIR when it names a directory.
-    if (const char* tmp = std::getenv("TMPDIR")) {
-        struct stat st;
-        if (*tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::string dir = tmp;
-            while (dir.size() > 1 && dir.back() == '/')
-                dir.pop_back();
-            Store.WorkDir = dir;
-        }
-    }
     Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
-    App.MacroDir = JoinPath(JoinPath(App.HomeDir, "MACROS"), "");
-    if (App.MacroDir.back() != '/')
-        App.MacroDir += '/';
+    App.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
     MakeDirectory(JoinPath(App.HomeDir, "INIT"), 0755);
     MakeDirectory(JoinPath(App.HomeDir, "TEMP"), 0755);
     App.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
-    if (::chdir(App.HomeDir.c_str()) != 0)
-        return;
 }
 
 void LoadSettings() {
     std::string path = JoinPath(App.HomeDir, kSettingsName);
-    int fd = FileExists(path) ? ::open(path.c_str(), O_RDWR) : -1;
-    if (fd < 0) {
+    if (!FileExists(path)) {
         DefaultSettings();
+        return;
+    }
+    // Read-only settings are read as they are; a FIFO or device is not waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        // Unreadable: defaults for this run, and the file stays as the user left it.
+        for (ColorRecord& r : ColorTable)
+            r = ColorRecord();
+        std::memset(App.SettingsImage, 0, kSettingsSize);
         return;
     }
     size_t got = 0;
@@ -271,6 +394,10 @@ int SaveSettings() {
     // Written beside the old file and renamed over it, so a failed write never leaves a
     // half-written settings file; what a longer file holds after the image goes along.
     std::string path = JoinPath(App.HomeDir, kSettingsName);
+    if (int refused = SettingsNotWritable(path)) {
+        errno = refused; // the caller says so; the file stays as the user made it
+        return -1;
+    }
     std::string temp = Io().MakeTemp(App.HomeDir, std::string(kSettingsName) + ".");
     if (temp.empty())
         return -1;
@@ -312,20 +439,22 @@ void RemoveWorkFiles() {
             ::unlink(path.c_str());
     }
     ::closedir(dir);
-    if (::chdir(App.HomeDir.c_str()) != 0)
-        return;
+    if (App.RemoveWorkDirAtExit)
+        ::rmdir(Store.WorkDir.c_str()); // stays when another of our editors still uses it
 }
 
 int StartEditor(const std::vector<std::string>& args) {
     CommandLine cl = ParseCommandLine(args);
     CursorKind previousCursor = BeginWaitCursor();
-    App.PendingOpenPath = cl.argument;
-    App.HomeDir = CurrentDirectory();
+    // A path is taken relative to the directory the command was given in, as it was typed.
+    App.PendingOpenPath =
+        cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
+    App.HomeDir = HomeDirectory();
     App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
-        Store.ViewOnly = 1;
+        Store.ViewOnly = Store.StartedViewOnly = 1;
     if (Plat().RunningEditorExists()) {
-        HandOver();
+        App.StartExitCode = HandOver();
         EndWaitCursor(previousCursor);
         return 0;
     }
@@ -365,11 +494,13 @@ int StartEditor(const std::vector<std::string>& args) {
         SendToMain(WM_CLOSE);
         return 0;
     }
+    // A file handed over meanwhile waits until the start-up file is open.
+    BusyScope busy;
     if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
         App.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
-        Store.CurrentFile = AbsolutePath(App.PendingOpenPath);
-        if (FileExists(Store.CurrentFile)) {
+        Store.CurrentFile = App.PendingOpenPath;
+        if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {
             OpenStartupFile(App.MainWindow);
         } else {
             FileDialogs.StartupDir = App.PendingOpenPath;
@@ -381,6 +512,8 @@ int StartEditor(const std::vector<std::string>& args) {
 }
 
 int VantorMain(const std::vector<std::string>& args) {
+    if (IsUtilityCommand(args))
+        return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
@@ -402,7 +535,7 @@ int VantorMain(const std::vector<std::string>& args) {
     if (cl.mode == StartMode::PrintCompare)
         return RunPrintCompareRequest(cl.printCompare);
     if (StartEditor(args) == 0)
-        return 0;
+        return App.StartExitCode;
     return Plat().Run();
 }
 

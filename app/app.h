@@ -40,11 +40,31 @@ struct AppState {
     WindowId MainWindow = 0;
     bool MouseTimerSlow = false, MouseTimerFast = false;
     unsigned char SettingsImage[2224] = {};
+    // The work directory was made for this process alone (the usual name was taken).
+    bool RemoveWorkDirAtExit = false;
+    // A file handed over by a later start, read from the hand-off file and waiting until
+    // no command, dialog or message box of ours is running.
+    std::string HandedOverPath;
+    int BusyDepth = 0;
+    int StartExitCode = 0; // the exit code of a start that ended during start-up
 };
 
 extern AppState App;
 
 void ResetAppState();
+
+// Marks the core busy while it lives; a file handed over meanwhile is opened when the
+// outermost one ends.
+class BusyScope {
+  public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// Reads the hand-off file that a later start left in HomeDir; true when it held a path.
+bool ReadHandoffFile(std::string* path);
 
 // Runs the editor; returns the process exit code.
 int VantorMain(const std::vector<std::string>& args);

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -22,9 +21,11 @@ FileDialogState FileDialogs;
 
 namespace {
 
-// Loads Store.CurrentFile and sizes the scroll bar's range to its rows.
-void LoadFileShown() {
-    LoadFile();
+// Loads Store.CurrentFile and sizes the scroll bar's range to its rows. The question
+// about NUL bytes is asked once per file opened, not again when the store is rebuilt from
+// the file after a save or a merge (a Cancel there would leave no file loaded).
+void LoadFileShown(bool askAboutNulls = true) {
+    LoadFile(askAboutNulls);
     UpdateScrollRange();
 }
 
@@ -147,7 +148,7 @@ void LoadReplacing(const std::string& previousFile, const std::string& previousT
         Store.CurrentFile = previousFile;
         App.DisplayTitle = previousTitle;
         FindCurrentFileDir();
-        LoadFileShown();
+        LoadFileShown(false);
     }
     if (!Store.FileOpen)
         App.DisplayTitle.clear();
@@ -211,6 +212,14 @@ int FileFilterState(int mode, const std::string& path) {
     default:
         return s.FilterIndex;
     }
+}
+
+bool AskCreateFile(const std::string& path) {
+    SetCaretVisible(false);
+    int answer = Plat().MessageBox(path + " does not exist.\nDo you want to create it?",
+                                   kProgramTitle, MB_YESNO | MB_ICONQUESTION);
+    SetCaretVisible(true);
+    return answer == IDYES;
 }
 
 FileDialogResult RunOpenFileDialog(const std::string& caption) {
@@ -293,7 +302,7 @@ void CommandSave(WindowId window) {
         if (saved == 0) {
             KeepUndoHistoryOverReload();
             CloseStore();
-            LoadFileShown();
+            LoadFileShown(false);
             ForgetCutRows();
             ClampCaretToStore();
         }
@@ -326,7 +335,7 @@ void CommandSaveAs(WindowId window) {
         Store.CurrentFile = chosen.path;
         App.DisplayTitle = chosen.title;
         FindCurrentFileDir();
-        LoadFileShown();
+        LoadFileShown(false);
         Store.Modified = 0;
         ForgetCutRows();
         ClampCaretToStore();
@@ -365,7 +374,7 @@ void CommandMerge(WindowId window) {
     if (saved == 0) {
         KeepUndoHistoryOverReload();
         CloseStore();
-        LoadFileShown();
+        LoadFileShown(false);
         ForgetCutRows();
     }
     Store.MergeSourcePath = chosen.path;
@@ -378,7 +387,7 @@ void CommandMerge(WindowId window) {
     MergeFile(View.CurrentRow);
     KeepUndoHistoryOverReload(); // a merge that did not happen reloads the file as it is
     CloseStore();
-    LoadFileShown();
+    LoadFileShown(false);
     ForgetCutRows();
     ClampCaretToStore();
     ResetScrollBar(window);
@@ -443,11 +452,11 @@ LRESULT CloseSequence(WindowId window) {
             RestoreMergeBackup();
         }
     }
+    // From here the editor ends: a later start becomes an editor of its own.
+    Plat().StopListeningForHandoffs();
+    App.HandedOverPath.clear();
     CloseStore();
     RemoveWorkFiles();
-    if (::chdir(App.HomeDir.c_str()) != 0) {
-        // The home directory is gone; nothing is left to clean there.
-    }
     Plat().DestroyMainWindow();
     return 1;
 }

@@ -28,6 +28,8 @@ void CommandSaveAs(WindowId window);
 void CommandMerge(WindowId window);
 // The close message; returns 1 when the window was destroyed, 0 when the user cancelled.
 LRESULT CloseSequence(WindowId window);
+// Asks whether to create a file named on the command line that does not exist.
+bool AskCreateFile(const std::string& path);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
 // Loads CurrentFile again as it is on disk; the changes in the editor are dropped.

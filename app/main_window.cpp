@@ -24,8 +24,6 @@
 #include "view/view.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -95,18 +93,14 @@ void OnPaint(WindowId window) {
     }
 }
 
-// Reads the hand-off file that a second start left in our home directory, and opens it.
+// A later start left a file in the hand-off file: take it (the later start may end now) and
+// open it once nothing of ours is running (BusyScope).
 void OnHandoffFile() {
-    std::string path = JoinPath(App.HomeDir, "newnm.fil");
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0)
-        return;
-    char buffer[260] = {};
-    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    ::unlink(path.c_str());
-    App.PendingOpenPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    SendCommand(IDM_OPEN);
+    std::string path;
+    bool taken = ReadHandoffFile(&path);
+    Plat().AcknowledgeHandoff(taken);
+    if (taken)
+        App.HandedOverPath = path;
 }
 
 void RepaintOrClear(WindowId window) {
@@ -446,6 +440,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
 } // namespace
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam) {
+    BusyScope busy; // a file handed over meanwhile opens when the outermost message is done
     // Messages the handlers send themselves run inside this one; the view settles once the
     // outermost message is done.
     static int depth = 0;

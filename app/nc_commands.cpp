@@ -20,19 +20,18 @@ namespace {
 
 // ---- Renumber ------------------------------------------------------------------------
 
-struct RenumberInput {
-    std::int32_t start = 0, increment = 0, limit = 0;
-    std::int16_t digits = 0;
-    bool numberAll = false;
-};
+FieldTexts TextsOf(DialogView& view, const std::vector<int>& ids) {
+    FieldTexts texts;
+    for (int id : ids)
+        texts[id] = view.GetText(id);
+    return texts;
+}
 
 LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     auto* input = static_cast<RenumberInput*>(view.userData);
     if (message == WM_INITDIALOG) {
-        view.SetText(IDC_RENUM_START, "1");
-        view.SetText(IDC_RENUM_INCREMENT, "1");
-        view.SetText(IDC_RENUM_DIGITS, "4");
-        view.SetText(IDC_RENUM_LIMIT, "0");
+        for (int id : {IDC_RENUM_START, IDC_RENUM_INCREMENT, IDC_RENUM_DIGITS, IDC_RENUM_LIMIT})
+            view.SetText(id, DefaultFieldText(IDD_RENUMBER, id));
         view.SetCheck(IDC_RENUM_NUMBER_ALL, false);
         view.SetFocus(IDC_RENUM_START);
         return 1;
@@ -41,16 +40,9 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
         return 0;
     switch (LowWord(wParam)) {
     case IDOK:
-        // The fields admit at most 9, 5 and 1 digits, so every value fits its width.
-        input->start =
-            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_START, 9)));
-        input->increment =
-            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_INCREMENT, 5)));
-        input->digits =
-            static_cast<std::int16_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_DIGITS, 1)));
-        input->limit =
-            static_cast<std::int32_t>(FieldDigitsValue(FieldText(view, IDC_RENUM_LIMIT, 9)));
-        input->numberAll = view.GetCheck(IDC_RENUM_NUMBER_ALL);
+        *input = ReadRenumberFields(
+            TextsOf(view, {IDC_RENUM_START, IDC_RENUM_INCREMENT, IDC_RENUM_DIGITS, IDC_RENUM_LIMIT}),
+            view.GetCheck(IDC_RENUM_NUMBER_ALL));
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -62,26 +54,14 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
 
 // ---- Shift, Scale and the conversions ------------------------------------------------
 
-struct ValueInput {
-    float factor = 0.0f;
-    int precision = 0;
-    char selection[kLetterSelectionSize + 1] = {};
-};
-
-bool HasFactorField(int resourceId) { return resourceId == IDD_SHIFT || resourceId == IDD_SCALE; }
-
-const char* DialogLetters(int resourceId) {
-    return HasFactorField(resourceId) ? kFactorLetters : kConversionLetters;
-}
-
 LRESULT ValueDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
     auto* input = static_cast<ValueInput*>(view.userData);
     const int id = view.ResourceId();
     const char* letters = DialogLetters(id);
     if (message == WM_INITDIALOG) {
         if (HasFactorField(id))
-            view.SetText(IDC_FACTOR, "");
-        view.SetText(IDC_PRECISION, "2");
+            view.SetText(IDC_FACTOR, DefaultFieldText(id, IDC_FACTOR));
+        view.SetText(IDC_PRECISION, DefaultFieldText(id, IDC_PRECISION));
         for (const char* l = letters; *l; ++l)
             view.SetCheck(LetterBoxId(*l), false);
         view.SetFocus(HasFactorField(id) ? IDC_FACTOR : IDC_PRECISION);
@@ -91,14 +71,11 @@ LRESULT ValueDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARA
         return 0;
     switch (LowWord(wParam)) {
     case IDOK: {
-        if (HasFactorField(id))
-            input->factor = static_cast<float>(ReadDecimal(FieldText(view, IDC_FACTOR, 19).c_str()));
-        input->precision = static_cast<int>(FieldDigitsValue(FieldText(view, IDC_PRECISION, 4)));
-        std::memset(input->selection, 0, sizeof input->selection);
-        int n = 0;
+        std::string ticked;
         for (const char* l = letters; *l; ++l)
             if (view.GetCheck(LetterBoxId(*l)))
-                input->selection[n++] = *l;
+                ticked += *l;
+        *input = ReadValueFields(id, TextsOf(view, {IDC_FACTOR, IDC_PRECISION}), ticked);
         view.End(IDOK);
         return 1;
     }
@@ -153,13 +130,9 @@ void RunValueCommand(int resourceId) {
     if (RunModalView(resourceId, ValueDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        ShowStatusMessage(StatusCodeOf(resourceId));
-        float perLetter[26] = {}; // every letter starts from 0 for each pass
-        int leftUnchanged = RewriteWordValues(
-            UtilityRowRange(), input.selection, MakeTransform(resourceId, input.factor, perLetter), input.precision);
+        int leftUnchanged = RunValuePass(resourceId, input, UtilityRowRange());
         EndWaitCursor(previous);
         ShowStatusMessage(7);
-        Store.Modified = 1;
         ReportRowsTooLong(leftUnchanged);
     }
     SetCaretVisible(true);
@@ -167,14 +140,87 @@ void RunValueCommand(int resourceId) {
 
 } // namespace
 
+bool HasFactorField(int resourceId) { return resourceId == IDD_SHIFT || resourceId == IDD_SCALE; }
+
+const char* DialogLetters(int resourceId) {
+    return HasFactorField(resourceId) ? kFactorLetters : kConversionLetters;
+}
+
+std::string DefaultFieldText(int resourceId, int controlId) {
+    if (resourceId == IDD_RENUMBER) {
+        switch (controlId) {
+        case IDC_RENUM_START: return "1";
+        case IDC_RENUM_INCREMENT: return "1";
+        case IDC_RENUM_DIGITS: return "4";
+        default: return "0"; // the limit: none
+        }
+    }
+    return controlId == IDC_PRECISION ? "2" : ""; // the factor field starts empty
+}
+
+namespace {
+std::string TextOf(const FieldTexts& texts, int id) {
+    auto it = texts.find(id);
+    return it == texts.end() ? std::string() : it->second;
+}
+std::string Cut(std::string text, size_t maxChars) {
+    if (text.size() > maxChars)
+        text.resize(maxChars);
+    return text;
+}
+} // namespace
+
+RenumberInput ReadRenumberFields(const FieldTexts& texts, bool numberAll) {
+    // The fields admit at most 9, 5 and 1 digits, so every value fits its width.
+    RenumberInput input;
+    input.start =
+        static_cast<std::int32_t>(FieldDigitsValue(Cut(TextOf(texts, IDC_RENUM_START), 9)));
+    input.increment =
+        static_cast<std::int32_t>(FieldDigitsValue(Cut(TextOf(texts, IDC_RENUM_INCREMENT), 5)));
+    input.digits =
+        static_cast<std::int16_t>(FieldDigitsValue(Cut(TextOf(texts, IDC_RENUM_DIGITS), 1)));
+    input.limit =
+        static_cast<std::int32_t>(FieldDigitsValue(Cut(TextOf(texts, IDC_RENUM_LIMIT), 9)));
+    input.numberAll = numberAll;
+    return input;
+}
+
+ValueInput ReadValueFields(int resourceId, const FieldTexts& texts, const std::string& ticked) {
+    ValueInput input;
+    if (HasFactorField(resourceId))
+        input.factor = static_cast<float>(ReadDecimal(Cut(TextOf(texts, IDC_FACTOR), 19).c_str()));
+    input.precision =
+        static_cast<int>(FieldDigitsValue(Cut(TextOf(texts, IDC_PRECISION), 4)));
+    // The selection is built in the order of the dialog's check boxes.
+    int n = 0;
+    for (const char* l = DialogLetters(resourceId); *l; ++l)
+        if (ticked.find(*l) != std::string::npos && n < kLetterSelectionSize)
+            input.selection[n++] = *l;
+    return input;
+}
+
+int RunRenumberPass(const RenumberInput& input, const RowRange& range) {
+    return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
+                        input.digits);
+}
+
+int RunValuePass(int resourceId, const ValueInput& input, const RowRange& range) {
+    ShowStatusMessage(StatusCodeOf(resourceId));
+    float perLetter[26] = {}; // every letter starts from 0 for each pass
+    int leftUnchanged =
+        RewriteWordValues(range, input.selection,
+                          MakeTransform(resourceId, input.factor, perLetter), input.precision);
+    Store.Modified = 1;
+    return leftUnchanged;
+}
+
 void CommandRenumber() {
     SetCaretVisible(false);
     RenumberInput input;
     if (RunModalView(IDD_RENUMBER, RenumberDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = RenumberRows(UtilityRowRange(), input.increment, input.start,
-                                         input.numberAll, input.limit, input.digits);
+        int leftUnchanged = RunRenumberPass(input, UtilityRowRange());
         RepaintView(kMainWindow);
         ReportRowsTooLong(leftUnchanged);
         Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);

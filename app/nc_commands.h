@@ -2,7 +2,42 @@
 // file, and the messages after it.
 #pragma once
 
+#include "nc/nc_grammar.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
 namespace vantor {
+
+// What the Renumber dialog gives when OK is pressed.
+struct RenumberInput {
+    std::int32_t start = 0, increment = 0, limit = 0;
+    std::int16_t digits = 0;
+    bool numberAll = false;
+};
+
+// What the Shift, Scale and conversion dialogs give.
+struct ValueInput {
+    float factor = 0.0f;
+    int precision = 0;
+    char selection[kLetterSelectionSize + 1] = {};
+};
+
+// A dialog's field texts by control id, as typed (each passed the field's input filter).
+using FieldTexts = std::map<int, std::string>;
+
+// Whether the dialog has a factor field (Shift, Scale), and its check boxes' letters.
+bool HasFactorField(int resourceId);
+const char* DialogLetters(int resourceId);
+// The text a field of an NC dialog starts with.
+std::string DefaultFieldText(int resourceId, int controlId);
+// The dialogs' reading of their fields at OK; ticked: the letters whose boxes are ticked.
+RenumberInput ReadRenumberFields(const FieldTexts& texts, bool numberAll);
+ValueInput ReadValueFields(int resourceId, const FieldTexts& texts, const std::string& ticked);
+// The work done after OK, over range; each returns the rows left unchanged (too long).
+int RunRenumberPass(const RenumberInput& input, const RowRange& range);
+int RunValuePass(int resourceId, const ValueInput& input, const RowRange& range);
 
 void CommandRenumber();
 void CommandStrip();

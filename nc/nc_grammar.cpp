@@ -1,5 +1,7 @@
 #include "nc/nc_grammar.h"
 
+#include "platform/status_line.h"
+
 #include "store/line_store.h"
 #include "store/row_pieces.h"
 #include "store/undo.h"
@@ -141,6 +143,8 @@ int RewriteWordValues(const RowRange& range, const char* letterSelection,
     const LetterSet selected(letterSelection);
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
+        if ((row - range.first) % kRowsPerLoadSegment == 0 && row > range.first)
+            ShowProgressRow(row - 1);
         ReadRow(row);
         if (Store.RowOverlong) {
             // Only the row's start is in LineBuffer; writing it back would cut the row. It

@@ -241,14 +241,20 @@ class Platform {
 
     // ---- process -------------------------------------------------------------------------
     // Sends the hand-off request (message 153) to an editor of this user that is already
-    // running and waits until it has been handled. False when no editor answers.
+    // running and waits until it has read the hand-off file. False when no editor answers
+    // or it could not take the file.
     virtual bool SendHandoffToRunningEditor() = 0;
+    // The answer to the hand-off request being handled: the hand-off file was read (taken)
+    // or not. The later start ends on it; the file itself is opened afterwards.
+    virtual void AcknowledgeHandoff(bool taken) = 0;
     // Whether an editor of this user is already running.
     virtual bool RunningEditorExists() = 0;
     // Asks the running editor to come to the front.
     virtual void ActivateRunningEditor() = 0;
     // Starts answering hand-off requests of later instances (after the window exists).
     virtual void ListenForHandoffs() = 0;
+    // Stops answering them: the editor is ending, a later start must not hand over to it.
+    virtual void StopListeningForHandoffs() = 0;
     virtual void PostQuit(int code) = 0;
     // Runs the message loop until PostQuit; returns its code.
     virtual int Run() = 0;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core mawk
           # printing: PDF text for the tests, the peers of the print benchmark
           poppler-utils enscript paps
           # the install check: the desktop's validators, file types and xdg-open

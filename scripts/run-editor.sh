@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 file="${file:-$PWD/examples/bracket.nc}"
-# A first start gets the sample colour table; the editor keeps its settings in VTED.INI here.
-[ -f VTED.INI ] || cp examples/VTED.INI VTED.INI
+# A first start gets the sample colour table in the editor's home directory.
+home="${VANTOR_HOME:-}"
+if [ -z "$home" ]; then
+  case "${XDG_DATA_HOME:-}" in /*) home="$XDG_DATA_HOME/vantor" ;; *) home="$HOME/.local/share/vantor" ;; esac
+fi
+mkdir -p "$home"
+[ -f "$home/VTED.INI" ] || cp examples/VTED.INI "$home/VTED.INI"
 exec ./build/vantor "$file"

@@ -78,7 +78,7 @@ void CopyRowsToCutFile(RowIndex first, RowIndex n) {
     if (first < 0)
         first = 0;
     n = std::min<RowIndex>(n, Store.LastRow + 1 - first);
-    int fd = Io().Open(CutFilePath(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fd = OpenNewWorkFile(CutFilePath(), O_WRONLY);
     if (fd < 0) {
         ReportWorkFileError(CutFilePath(), errno);
         return;
@@ -103,7 +103,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
     if (n <= 0 || atRow < 0)
         return;
     UndoStepScope step;
-    int fd = Io().Open(CutFilePath(), O_RDONLY);
+    int fd = Io().Open(CutFilePath(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return;
     if (!OpenChangeFile(false)) {

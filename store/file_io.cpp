@@ -115,6 +115,11 @@ template <class Write> bool WriteFully(const void* buffer, size_t count, Write w
 
 } // namespace
 
+int OpenNewWorkFile(const std::string& path, int flags) {
+    Io().Unlink(path);
+    return Io().Open(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+}
+
 bool WriteAll(int fd, const void* buffer, size_t count) {
     return WriteFully(buffer, count, [fd](const char* p, size_t n, std::uint64_t) {
         return Io().Write(fd, p, n);

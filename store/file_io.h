@@ -39,6 +39,11 @@ FileIo& Io();
 // nullptr puts the plain one back.
 void SetFileIo(FileIo* io);
 
+// Opens a work file of this instance anew and empty: whatever had the name is removed first,
+// and the file is made by this open (O_EXCL), so it is never reached through a link or a
+// file that someone else put there. -1 with errno set when that fails.
+int OpenNewWorkFile(const std::string& path, int flags);
+
 // Writes all of buffer (retrying short writes); false with errno set on failure.
 bool WriteAll(int fd, const void* buffer, size_t count);
 bool PWriteAll(int fd, const void* buffer, size_t count, std::uint64_t offset);

@@ -67,7 +67,7 @@ bool IndexBuilder::WriteSegment() {
     while (out < 0 && !Store.SpareSegmentNames.empty()) {
         path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
         Store.SpareSegmentNames.pop_back();
-        out = Io().Open(path, O_WRONLY);
+        out = Io().Open(path, O_WRONLY | O_NOFOLLOW);
         spare = out >= 0;
     }
     if (out < 0)

@@ -219,7 +219,7 @@ bool OpenSegment(int k) {
     CloseAllSegmentFiles();
     if (!NameSegment(s))
         return false;
-    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT, 0600);
+    int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
         ReportWorkFileError(SegmentPath(s), errno);
         return false;
@@ -603,8 +603,10 @@ bool OpenChangeFile(bool empty) {
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
     DiscardChangeBuffers();
-    // Not emptied, the change file goes on where it ended (the undo history points into it).
-    Store.ChangeFd = Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | (empty ? O_TRUNC : 0), 0600);
+    // Emptied, it is made anew, never through a link; not emptied, it goes on where it ended
+    // (the undo history points into it).
+    Store.ChangeFd = empty ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
+                           : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     Store.ChangeEnd = 0;
     struct stat st;
     if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)

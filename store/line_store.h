@@ -50,7 +50,9 @@ struct StoreState {
     std::string WorkDir;
     std::string InstanceTag;
     std::string ChangeFilePath;
-    std::int16_t ViewOnly = 0;
+    std::int16_t ViewOnly = 0;        // no editing: started view-only, or the file is read-only
+    std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
+    bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
     char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
@@ -126,8 +128,10 @@ int LineLength();
 void SetLineBuffer(const char* text);
 
 // ---- files ----------------------------------------------------------------------------
-void LoadFile();
-int CheckForNulls();
+// Builds the store from CurrentFile. askAboutNulls: offer to strip NUL bytes (once per file
+// opened; a reload of the same file after a save keeps the answer).
+void LoadFile(bool askAboutNulls = true);
+int CheckForNulls(bool ask = true);
 int StripNulls(const std::string& source, const std::string& target);
 int MoveFileContents(const std::string& source, const std::string& target);
 // Writers return 0 on success, -1 when the file could not be written; on failure the target

@@ -445,10 +445,16 @@ bool store_detail::WriteFileSafely(const std::string& target,
 
 // ---- loading -------------------------------------------------------------------------------
 
-int CheckForNulls() {
+int CheckForNulls(bool ask) {
     if (!HasText(Store.CurrentFile) || !FileExists(Store.CurrentFile))
         return 0;
-    int fd = Io().Open(Store.CurrentFile, O_RDONLY);
+    // A FIFO or device is not waited on; LoadFile refuses it.
+    int fd = Io().Open(Store.CurrentFile, O_RDONLY | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        Io().Close(fd);
+        return 0;
+    }
     if (fd < 0)
         return 0;
     char probe[kNulProbeBytes];
@@ -460,7 +466,7 @@ int CheckForNulls() {
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
     Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
-    if (nuls < kNulQuestionCount)
+    if (nuls < kNulQuestionCount || !ask)
         return 0;
     int answer = Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ",
                                    "VidoVizi", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
@@ -517,8 +523,8 @@ int CheckForNulls() {
     return 0;
 }
 
-void LoadFile() {
-    if (CheckForNulls() == -1) {
+void LoadFile(bool askAboutNulls) {
+    if (CheckForNulls(askAboutNulls) == -1) {
         // Nothing is loaded: a store closed for a reload has no file, and so no history.
         if (Undo.ReloadPending)
             StartOrContinueUndoHistory(false);
@@ -537,21 +543,43 @@ void LoadFile() {
 
     const std::string& path = Store.CurrentFile;
     int fd = -1;
+    bool readOnly = false;
+    std::string why;
     if (HasText(path)) {
-        fd = Io().Open(path, FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL), 0666);
-        if (fd < 0 && (errno == EACCES || errno == EROFS) && Store.ViewOnly && FileExists(path))
-            fd = Io().Open(path, O_RDONLY);
+        // Never blocks: a FIFO or device is opened only to be refused.
+        int flags = O_NONBLOCK | (FileExists(path) ? O_RDWR : (O_RDWR | O_CREAT | O_EXCL));
+        fd = Io().Open(path, flags, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && FileExists(path)) {
+            fd = Io().Open(path, O_RDONLY | O_NONBLOCK);
+            readOnly = fd >= 0;
+        }
+        if (fd < 0)
+            why = Reason(errno);
     }
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         Io().Close(fd);
         fd = -1;
+        why = "it is not a regular file";
     }
     if (fd < 0) {
-        ShowNotOpened(path + " not opened");
+        ShowNotOpened(path + " not opened" + (why.empty() ? "" : ": " + why));
         StartOrContinueUndoHistory(false);
         return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A read-only file is viewed only; the next file is edited again unless the editor was
+    // started view-only.
+    if (readOnly) {
+        Store.ViewOnly = 1;
+        Store.ViewOnlyForFile = true;
+    } else if (Store.ViewOnlyForFile) {
+        Store.ViewOnly = Store.StartedViewOnly;
+        Store.ViewOnlyForFile = false;
+    }
+    if (readOnly && !Store.StartedViewOnly)
+        Plat().MessageBox(path + " can be read but not written: it is opened view-only.",
+                          "Access Denied", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);
         ShowNotOpened(path + " not opened: it is too large");

@@ -207,7 +207,9 @@ class HeadlessPlatform : public Platform {
     bool SendHandoffToRunningEditor() override { return runningEditor_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
+    void AcknowledgeHandoff(bool taken) override { handoffAnswers_.push_back(taken); }
     void ListenForHandoffs() override { listening_ = true; }
+    void StopListeningForHandoffs() override { listening_ = false; }
     void PostQuit(int code) override { quit_ = true, quitCode_ = code; }
     int Run() override { return quitCode_; }
 
@@ -265,6 +267,8 @@ class HeadlessPlatform : public Platform {
     bool WindowExists() const { return windowExists_; }
     int Activations() const { return activations_; }
     bool Listening() const { return listening_; }
+    // The answers given to hand-off requests, in order (true: the hand-off file was taken).
+    const std::vector<bool>& HandoffAnswers() const { return handoffAnswers_; }
     const std::map<int, int>& Timers() const { return timers_; }
     const std::vector<ShownMessageBox>& MessageBoxes() const { return shownBoxes_; }
     const std::vector<FileDialogRequest>& FileDialogs() const { return fileRequests_; }
@@ -316,6 +320,7 @@ class HeadlessPlatform : public Platform {
     std::vector<HelpRequest> helpRequests_;
     bool runningEditor_ = false, listening_ = false;
     int activations_ = 0;
+    std::vector<bool> handoffAnswers_;
     bool quit_ = false;
     int quitCode_ = 0;
     int printWidth_ = 4250, printHeight_ = 6300;

@@ -27,9 +27,11 @@ QString CaseInsensitivePattern(const QString &pattern) {
 
 namespace {
 
-// A name typed without an extension gets the default one.
+// A name typed without an extension gets the default one, unless a file of that very name
+// exists (programs of many controls have no extension: O1234).
 QString WithDefaultExtension(const QString &path, const QString &extension) {
-    if (extension.isEmpty() || QFileInfo(path).fileName().contains('.'))
+    if (extension.isEmpty() || QFileInfo(path).fileName().contains('.') ||
+        QFileInfo::exists(path))
         return path;
     return path + '.' + extension;
 }
@@ -51,8 +53,20 @@ class EditorFileDialog : public QFileDialog {
     void accept() override {
         const QString path = ChosenPath();
         const QFileInfo info(path);
-        if (path.isEmpty() || info.isDir() || request_.save) {
-            QFileDialog::accept(); // opens a folder, or asks about overwriting
+        if (path.isEmpty() || info.isDir()) {
+            QFileDialog::accept(); // opens a folder
+            return;
+        }
+        if (request_.save) {
+            // Asked here, about the name with its default extension.
+            if (info.exists() && request_.confirmOverwrite &&
+                RunMessageBox(this,
+                              FromQString(info.fileName()) +
+                                  " already exists.\nDo you want to replace it?",
+                              FromQString(windowTitle()),
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                return;
+            QFileDialog::accept();
             return;
         }
         if (request_.pathMustExist && !info.dir().exists()) {
@@ -92,10 +106,9 @@ FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &reque
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // An open dialog takes a name that does not exist yet: the editor creates the file.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!request.confirmOverwrite)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.defaultExtension.empty())
-        dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked by accept()
+    // The default extension is added by ChosenPath, not by Qt, which adds it to the name of
+    // an existing file too.
     const QString start = ToQString(request.startDir);
     dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::currentPath());
 

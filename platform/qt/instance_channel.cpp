@@ -1,5 +1,6 @@
-// The channel between editors of one user: a local socket with user-only access that the
-// running editor listens on. A later editor sends one request line and waits for the answer.
+// The channel between editors of one user: a local socket in a directory only the user can
+// open, that the running editor listens on. A later editor sends one request line and waits
+// for the answer. Both ends check that the other is a process of the same user.
 #include "platform/qt/qt_dialogs.h"
 
 #include <QElapsedTimer>
@@ -8,12 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vantor {
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kAckTimeoutMs = 5000;
 
 // Reads one answer line; empty on timeout or a closed connection.
 QByteArray ReadLine(QLocalSocket &socket, int timeoutMs) {
@@ -28,6 +31,26 @@ QByteArray ReadLine(QLocalSocket &socket, int timeoutMs) {
     return socket.readLine().trimmed();
 }
 
+// Whether the process at the other end of the connection runs as this user.
+bool PeerIsThisUser(const QLocalSocket &socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+// Connects to the editor listening on name; false when none does or it is not ours.
+bool ConnectToEditor(QLocalSocket &socket, const QString &name) {
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    if (PeerIsThisUser(socket))
+        return true;
+    socket.abort();
+    return false;
+}
+
 } // namespace
 
 InstanceChannel::InstanceChannel(std::function<void()> handoff, std::function<void()> activate)
@@ -36,6 +59,18 @@ InstanceChannel::InstanceChannel(std::function<void()> handoff, std::function<vo
 InstanceChannel::~InstanceChannel() {
     if (server_)
         server_->close();
+}
+
+void InstanceChannel::Answer(QLocalSocket *client, bool taken) {
+    if (!client || client->state() != QLocalSocket::ConnectedState)
+        return;
+    client->write(taken ? "ACK\n" : "NAK\n");
+    client->flush();
+}
+
+void InstanceChannel::Acknowledge(bool taken) {
+    Answer(answering_, taken);
+    answering_ = nullptr;
 }
 
 bool InstanceChannel::Listen(const QString &name) {
@@ -55,28 +90,26 @@ bool InstanceChannel::Listen(const QString &name) {
         while (QLocalSocket *socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket,
                              &QLocalSocket::deleteLater);
+            if (!PeerIsThisUser(*socket)) {
+                socket->abort();
+                continue;
+            }
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                 while (socket->canReadLine()) {
                     const QByteArray request = socket->readLine().trimmed();
-                    std::function<void()> action;
-                    if (request == kHandoffRequest)
-                        action = handoff_;
-                    else if (request == kActivateRequest)
-                        action = activate_;
-                    else
-                        continue;
-                    socket->write("ACK\n");
-                    socket->flush();
-                    // Handled from the event loop, not inside the socket's signal: the
-                    // hand-off may ask the user before it opens the file.
                     QPointer<QLocalSocket> client = socket;
-                    QTimer::singleShot(0, server_.get(), [action, client] {
-                        action();
-                        if (client && client->state() == QLocalSocket::ConnectedState) {
-                            client->write("DONE\n");
-                            client->flush();
-                        }
-                    });
+                    // Handled from the event loop, not inside the socket's signal.
+                    if (request == kHandoffRequest) {
+                        QTimer::singleShot(0, server_.get(), [this, client] {
+                            answering_ = client;
+                            handoff_();
+                            if (answering_ == client && client)
+                                Acknowledge(false); // never read: the file was not taken
+                        });
+                    } else if (request == kActivateRequest) {
+                        Answer(socket, true);
+                        QTimer::singleShot(0, server_.get(), activate_);
+                    }
                 }
             });
         }
@@ -84,26 +117,21 @@ bool InstanceChannel::Listen(const QString &name) {
     return true;
 }
 
-bool InstanceChannel::Request(const QString &name, const char *request, int handledTimeoutMs) {
+bool InstanceChannel::Request(const QString &name, const char *request, int answerTimeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    if (!ConnectToEditor(socket, name))
         return false;
     socket.write(QByteArray(request) + '\n');
     if (!socket.waitForBytesWritten(kConnectTimeoutMs))
         return false;
-    if (ReadLine(socket, kAckTimeoutMs) != "ACK")
-        return false;
-    // Taken: the running editor has the request even when it is slow to finish it.
-    ReadLine(socket, handledTimeoutMs);
+    const bool taken = ReadLine(socket, answerTimeoutMs) == "ACK";
     socket.disconnectFromServer();
-    return true;
+    return taken;
 }
 
 bool InstanceChannel::Exists(const QString &name) {
     QLocalSocket socket;
-    socket.connectToServer(name);
-    bool connected = socket.waitForConnected(kConnectTimeoutMs);
+    bool connected = ConnectToEditor(socket, name);
     socket.abort();
     return connected;
 }

@@ -1,5 +1,6 @@
 // The editor program: the core on the Qt desktop.
 #include "app/app.h"
+#include "app/nc_batch.h"
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int Windowless(int argc, char **argv, const std::vector<std::string> &args) {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The NC utilities over files run without a window, on no desktop at all.
+    if (vantor::IsUtilityCommand(args))
+        return vantor::RunUtilityCommand(args, stdout, stderr, true);
     // Help, version, a bad command line and the compare to standard output need no desktop.
     vantor::CommandLine line = vantor::ParseCommandLine(args);
     if (line.showHelp || line.showVersion || !line.error.empty() ||

@@ -10,14 +10,18 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantor {
@@ -333,12 +337,20 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent), du_(font()) {
 }
 
 void StatusBar::SetField(int id, const std::string &text) {
+    auto it = texts_.find(id);
+    const bool changed = it == texts_.end() || it->second != text;
     texts_[id] = text;
-    if (QLabel *label = Label(id))
+    QLabel *label = Label(id);
+    if (label)
         label->setText(ToQString(text));
     // The title field grows to show a title whole.
     if (id == STATUS_TITLE && onLayoutChange)
         onLayoutChange();
+    // Long operations (loading, Replace All, renumbering) set the fields without returning to
+    // the event loop, and as seldom as their progress needs: paint the new text now, which
+    // lets no input through.
+    if (label && changed && label->isVisible())
+        label->repaint();
 }
 
 std::string StatusBar::Field(int id) const {
@@ -475,6 +487,120 @@ class WheelToView : public QObject {
     QWidget *view_;
 };
 
+// Esc in an open menu closes it but leaves its title highlighted, and the menu bar keeps the
+// keyboard for its own keys (arrows, Enter, Space, Esc, mnemonic letters). Any other key, an
+// accelerator above all, gives the keyboard back to the text and is the text's key.
+class MenuBarKeysToView : public QObject {
+  public:
+    MenuBarKeysToView(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress || QApplication::activePopupWidget())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (IsMenuBarKey(*key))
+            return false;
+        view_->setFocus(Qt::MenuBarFocusReason);
+        QCoreApplication::sendEvent(view_, event);
+        return true;
+    }
+
+  private:
+    static bool IsMenuBarKey(const QKeyEvent &key) {
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+            return true;
+        default:
+            break;
+        }
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        const bool plainText = key.text().size() == 1 && key.text()[0].isPrint();
+        return plainText && (mods == Qt::NoModifier || mods == Qt::ShiftModifier ||
+                             (mods & (Qt::AltModifier | Qt::MetaModifier)));
+    }
+
+    QWidget *view_;
+};
+
+// The desktop style shows a menu title highlighted only while its menu is open. After Esc
+// the menu bar still holds the keyboard with that title current: draw it highlighted then
+// too, as it is, so that arrows and letters going to the menu bar do not come unexpected.
+class MenuBarStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuBarItem && item && widget && widget->hasFocus() &&
+            (item->state & State_Selected)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// A popup of the menu bar. Where items share a mnemonic ("&Redo", "Move To &Row..."), only
+// the items that can be chosen take the letter: one alone is chosen at once, several are
+// stepped through. Qt would also count a greyed item, which cannot be highlighted, and then
+// never reach the other one.
+class MenuBarPopup : public QMenu {
+  public:
+    MenuBarPopup(const QString &title, QWidget *parent) : QMenu(title, parent) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (event->text().size() != 1 || (mods & ~(Qt::ShiftModifier | Qt::AltModifier))) {
+            QMenu::keyPressEvent(event);
+            return;
+        }
+        const QChar letter = event->text().at(0).toUpper();
+        std::vector<QAction *> matching;
+        for (QAction *action : actions())
+            if (action->isEnabled() && action->isVisible() && !action->isSeparator() &&
+                Mnemonic(action->text()) == letter)
+                matching.push_back(action);
+        if (matching.empty()) {
+            QMenu::keyPressEvent(event);
+            return;
+        }
+        auto current = std::find(matching.begin(), matching.end(), activeAction());
+        QAction *next = current == matching.end() || current + 1 == matching.end()
+                            ? matching.front()
+                            : *(current + 1);
+        setActiveAction(next);
+        if (matching.size() == 1) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QMenu::keyPressEvent(&enter);
+        }
+    }
+
+  private:
+    static QChar Mnemonic(const QString &text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                return text[i + 1].toUpper();
+            ++i; // "&&" is an ampersand shown
+        }
+        return {};
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
@@ -525,6 +651,10 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
     client->setFocusProxy(view_);
     setCentralWidget(client);
     BuildMenu();
+    menuBar()->installEventFilter(new MenuBarKeysToView(view_, menuBar()));
+    auto *barStyle = new MenuBarStyle;
+    barStyle->setParent(menuBar());
+    menuBar()->setStyle(barStyle);
     UpdateMinimumWidth();
     view_->setFocus();
 }
@@ -544,7 +674,8 @@ QAction *MainWindow::Action(int id) const {
 
 void MainWindow::BuildMenu() {
     for (const MenuPopup &popup : MainMenu()) {
-        QMenu *menu = menuBar()->addMenu(ToQString(popup.text));
+        QMenu *menu = new MenuBarPopup(ToQString(popup.text), menuBar());
+        menuBar()->addMenu(menu);
         const int helpId = popup.helpId;
         connect(menu, &QMenu::aboutToShow, this, [this, helpId] { ShowMenuHelp(helpId); });
         connect(menu, &QMenu::aboutToHide, this, [this] { EndMenuHelp(); });

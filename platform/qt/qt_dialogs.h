@@ -5,12 +5,14 @@
 #include "platform/platform.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QTextBrowser;
 class QWidget;
 
@@ -45,25 +47,33 @@ class HelpViewer : public QDialog {
 QString HelpDocumentFor(const std::string &helpFile);
 
 // The two requests of the channel: hand a file over (message 153), come to the front. Each
-// is one line; the editor answers "ACK" when it takes it and "DONE" when it has handled it.
+// is one line; the editor answers "ACK" when it has taken the request (for a hand-over: read
+// the hand-off file) and "NAK" when it could not.
 inline constexpr const char *kHandoffRequest = "HANDOFF";
 inline constexpr const char *kActivateRequest = "ACTIVATE";
 
-// The per-user channel later instances hand their file over on.
+// The per-user channel later instances hand their file over on. Only processes of this user
+// are answered, and a later instance talks only to an editor of this user.
 class InstanceChannel {
   public:
-    // handoff runs the hand-off (message 153); activate brings the window to the front.
+    // handoff runs the hand-off (message 153) and answers it with Acknowledge; activate
+    // brings the window to the front.
     InstanceChannel(std::function<void()> handoff, std::function<void()> activate);
     ~InstanceChannel();
     bool Listen(const QString &name);
+    // The answer to the hand-off being handled; the first answer counts.
+    void Acknowledge(bool taken);
 
-    // The client side, for a later instance.
-    static bool Request(const QString &name, const char *request, int handledTimeoutMs);
+    // The client side, for a later instance: true when the editor answered "ACK".
+    static bool Request(const QString &name, const char *request, int answerTimeoutMs);
     static bool Exists(const QString &name);
 
   private:
+    void Answer(QLocalSocket *client, bool taken);
+
     std::function<void()> handoff_, activate_;
     std::unique_ptr<QLocalServer> server_;
+    QPointer<QLocalSocket> answering_; // the client of the hand-off being handled
 };
 
 } // namespace vantor

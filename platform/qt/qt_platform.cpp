@@ -4,6 +4,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_support.h"
+#include "platform/user_dir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,9 +92,15 @@ void QtPlatform::BringToFront() {
         window_->showNormal();
     window_->raise();
     window_->activateWindow();
+    // A question or dialog open on the window stays in front of it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void QtPlatform::DestroyMainWindow() {
+    channel_.reset(); // first: a later start must not hand its file to an editor that ends
     if (!window_)
         return;
     MainWindow *window = window_;
@@ -407,11 +414,15 @@ void QtPlatform::ProcessPendingMessages() { printer_->PassMessages(); }
 // ---- process -----------------------------------------------------------------------------
 
 QString QtPlatform::InstanceSocketName() {
-    // A fixed per-user place, so that every editor of this user finds the running one
-    // whatever its TMPDIR says.
+    // A fixed per-user place that nobody else can open, so that every editor of this user
+    // finds the running one whatever its TMPDIR says, and no other user can listen there.
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QStringLiteral("/tmp");
+    if (dir.isEmpty() || !IsUserOnlyDirectory(FromQString(dir), true)) {
+        const std::string own = UserTemporaryDirectory("/tmp");
+        if (!MakeUserOnlyDirectory(own))
+            return {}; // the name is taken by someone else: no hand-over, each start on its own
+        dir = ToQString(own);
+    }
     const QString platformName = QGuiApplication::platformName();
     const QString display = qEnvironmentVariable(
         platformName.startsWith(QStringLiteral("wayland")) ? "WAYLAND_DISPLAY" : "DISPLAY");
@@ -440,11 +451,21 @@ QString QtPlatform::DesktopSuffix(const QString &platformName, const QString &di
 }
 
 bool QtPlatform::SendHandoffToRunningEditor() {
-    // The running editor may first ask about its unsaved changes: wait as long as it asks.
-    return InstanceChannel::Request(InstanceSocketName(), kHandoffRequest, 10 * 60 * 1000);
+    // Answered as soon as the running editor has read the hand-off file; any question about
+    // its unsaved changes comes after that, so this start does not wait for the user.
+    const QString name = InstanceSocketName();
+    return !name.isEmpty() && InstanceChannel::Request(name, kHandoffRequest, 20000);
 }
 
-bool QtPlatform::RunningEditorExists() { return InstanceChannel::Exists(InstanceSocketName()); }
+void QtPlatform::AcknowledgeHandoff(bool taken) {
+    if (channel_)
+        channel_->Acknowledge(taken);
+}
+
+bool QtPlatform::RunningEditorExists() {
+    const QString name = InstanceSocketName();
+    return !name.isEmpty() && InstanceChannel::Exists(name);
+}
 
 void QtPlatform::ActivateRunningEditor() {
     InstanceChannel::Request(InstanceSocketName(), kActivateRequest, 5000);
@@ -453,10 +474,15 @@ void QtPlatform::ActivateRunningEditor() {
 void QtPlatform::ListenForHandoffs() {
     if (channel_)
         return;
+    const QString name = InstanceSocketName();
+    if (name.isEmpty())
+        return;
     channel_ = std::make_unique<InstanceChannel>([this] { Send(WM_HANDOFF_FILE, 0, 0); },
                                                  [this] { BringToFront(); });
-    channel_->Listen(InstanceSocketName());
+    channel_->Listen(name);
 }
+
+void QtPlatform::StopListeningForHandoffs() { channel_.reset(); }
 
 void QtPlatform::PostQuit(int code) {
     quitPosted_ = true;

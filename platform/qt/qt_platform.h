@@ -87,9 +87,11 @@ class QtPlatform : public Platform {
     void AbortPrintDocument() override;
     void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;
+    void AcknowledgeHandoff(bool taken) override;
     bool RunningEditorExists() override;
     void ActivateRunningEditor() override;
     void ListenForHandoffs() override;
+    void StopListeningForHandoffs() override;
     void PostQuit(int code) override;
     int Run() override;
 

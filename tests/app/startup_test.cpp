@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantor {
 namespace {
@@ -48,6 +49,10 @@ TEST(CommandLine, ReadsModesAndPaths) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).showHelp);
     EXPECT_TRUE(ParseCommandLine({"--version"}).showVersion);
     EXPECT_FALSE(ParseCommandLine({"--bogus"}).error.empty());
+    // A path is never cut: one longer than the system opens is refused before anything else.
+    EXPECT_TRUE(ParseCommandLine({"/" + std::string(300, 'a') + "/part.nc"}).error.empty());
+    EXPECT_EQ(ParseCommandLine({"/" + std::string(5000, 'a')}).error,
+              "the path is longer than 4095 characters");
 }
 
 TEST(InstanceTag, FourCharactersOfTheAlphabet) {
@@ -66,13 +71,16 @@ class StartupTest : public EditorTest {};
 
 TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
     ASSERT_EQ(ed.Start(), 1);
-    for (const char* dir : {"VTEDTMP", "MACROS", "INIT", "TEMP"})
+    // The fixture's home directory is $VANTOR_HOME and its temporary root $TMPDIR.
+    EXPECT_EQ(App.HomeDir, ed.home);
+    for (const char* dir : {"MACROS", "INIT", "TEMP"})
         EXPECT_TRUE(fs::is_directory(ed.home + "/" + dir)) << dir;
-    std::string home = fs::canonical(ed.home).string();
-    EXPECT_EQ(fs::canonical(App.HomeDir).string(), home);
-    if (!std::getenv("TMPDIR")) {
-        EXPECT_EQ(Store.WorkDir, App.HomeDir + "/VTEDTMP");
-    }
+    EXPECT_FALSE(fs::exists(ed.home + "/VTEDTMP"));
+    EXPECT_EQ(Store.WorkDir, ed.home + "/vantor-" + std::to_string(::geteuid()));
+    struct stat st;
+    ASSERT_EQ(::lstat(Store.WorkDir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "nobody else may open the work files";
     EXPECT_EQ(Store.ChangeFilePath, Store.WorkDir + "/" + Store.InstanceTag + "chng.txt");
     EXPECT_EQ(App.MacroDir, App.HomeDir + "/MACROS/");
     EXPECT_EQ(App.TempDir, App.HomeDir + "/TEMP/");
@@ -85,18 +93,13 @@ TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
 TEST_F(StartupTest, WorkDirFollowsTmpdir) {
     std::string tmp = ed.home + "/elsewhere";
     fs::create_directory(tmp);
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
     setenv("TMPDIR", tmp.c_str(), 1);
     ed.Start();
-    EXPECT_EQ(Store.WorkDir, tmp);
+    std::string own = "/vantor-" + std::to_string(::geteuid());
+    EXPECT_EQ(Store.WorkDir, tmp + own);
     setenv("TMPDIR", (ed.home + "/missing").c_str(), 1);
     InitWorkDirectories();
-    EXPECT_EQ(Store.WorkDir, App.HomeDir + "/VTEDTMP");
-    if (old)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    EXPECT_EQ(Store.WorkDir, "/tmp" + own);
 }
 
 TEST_F(StartupTest, MissingSettingsFileIsCreatedWithTheDefaultColours) {
@@ -174,7 +177,7 @@ TEST_F(StartupTest, ExitRemovesOnlyThisInstancesFiles) {
     for (const auto& entry : fs::directory_iterator(Store.WorkDir))
         EXPECT_NE(entry.path().filename().string().rfind(Store.InstanceTag, 0), 0u)
             << entry.path();
-    EXPECT_TRUE(fs::is_directory(ed.home + "/VTEDTMP"));
+    EXPECT_TRUE(fs::is_directory(Store.WorkDir));
     EXPECT_EQ(EditorSession::ReadFile(path), "N10 G00 X1.\n");
 }
 
@@ -189,11 +192,24 @@ TEST_F(StartupTest, OpensTheFileOfTheCommandLine) {
     EXPECT_EQ(ed.ScreenRow(1), "N20 M30");
 }
 
-TEST_F(StartupTest, MissingFileOpensNothingAndBecomesTheDialogsStart) {
+// A file named on the command line that does not exist is offered for creation, as Open
+// does for a typed name; No leaves the editor with no file.
+TEST_F(StartupTest, MissingFileIsOfferedForCreation) {
+    ed.ui.ExpectMessageBox(IDNO, "nothere.nc does not exist.\nDo you want to create it?");
     ed.Start({"nothere.nc"});
     EXPECT_EQ(Store.FileOpen, 0);
     EXPECT_TRUE(Store.CurrentFile.empty());
     EXPECT_FALSE(fs::exists(ed.home + "/nothere.nc"));
+}
+
+TEST_F(StartupTest, MissingFileCreatedOnYesOpensWithOneEmptyRow) {
+    ed.ui.ExpectMessageBox(IDYES, "new.nc does not exist.");
+    ed.Start({"new.nc"});
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_EQ(Store.CurrentFile, ed.home + "/new.nc");
+    EXPECT_EQ(EditorSession::ReadFile(ed.home + "/new.nc"), "\n");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_TITLE), "new.nc");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Edit Mode...");
 }
 
 TEST_F(StartupTest, CompareModeStartsAndEndsCleanly) {

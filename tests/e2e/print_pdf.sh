@@ -10,6 +10,7 @@ for tool in xvfb-run xdotool pdftotext; do
 done
 
 home=$(mktemp -d)
+export VANTOR_HOME="$home" # the settings of this run, not of the user running it
 trap 'rm -rf "$home"' EXIT
 cp "$program" "$home/part.ngc"
 cd "$home"

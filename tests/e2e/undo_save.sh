@@ -9,6 +9,7 @@ program="$2"
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool"; exit 77; }
 
 home=$(mktemp -d)
+export VANTOR_HOME="$home" # the settings of this run, not of the user running it
 trap 'rm -rf "$home"' EXIT
 cp "$program" "$home/part.ngc"
 cp "$program" "$home/original.ngc"

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <fstream>
 
@@ -226,6 +227,54 @@ TEST_F(DialogsTest, SaveDialogAsksBeforeOverwritingAndAddsTheDefaultExtension) {
     EXPECT_NE(question.find("old.nc"), std::string::npos) << question;
     EXPECT_TRUE(result.chosen);
     EXPECT_EQ(result.path, dir.filePath("old.nc").toStdString());
+}
+
+// The default extension goes only to a typed name that does not exist as typed: programs
+// of many controls have no extension (O1234) and open as they are, after a file with an
+// unusual extension made the extension the default.
+TEST_F(DialogsTest, TheDefaultExtensionGoesOnlyToANameThatDoesNotExistAsTyped) {
+    QTemporaryDir dir;
+    Touch(dir.filePath("O1234"));
+    struct Case {
+        const char *typed, *chosen;
+        bool asked;
+    } cases[] = {{"O1234", "O1234", false}, {"O5678", "O5678.tap", true}};
+    for (const Case &c : cases) {
+        FileDialogRequest request = OpenRequest(dir.path());
+        request.customDisplay = "Custom *.tap";
+        request.customPattern = "*.tap";
+        request.filterIndex = 0;
+        request.defaultExtension = "tap";
+        std::string question;
+        // Answers a question if one comes; stops with this case.
+        QTimer boxWatch;
+        boxWatch.setInterval(20);
+        QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            question = box->text().toStdString();
+            for (QAbstractButton *b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::YesRole)
+                    b->click();
+        });
+        boxWatch.start();
+        auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
+            edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        FileDialogResult result = platform->RunFileDialog(request);
+        ASSERT_TRUE(*ran);
+        EXPECT_TRUE(result.chosen) << c.typed;
+        EXPECT_EQ(result.path, dir.filePath(c.chosen).toStdString());
+        if (c.asked)
+            EXPECT_EQ(question, std::string(c.chosen) + " does not exist.\nDo you want to create it?");
+        else
+            EXPECT_EQ(question, "") << "an existing file is not offered for creation";
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("O1234.tap")));
 }
 
 TEST(FilterPattern, LettersMatchEitherCaseAndAllFilesMatchNamesWithoutADot) {

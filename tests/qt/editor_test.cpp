@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,38 @@ TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
     EXPECT_TRUE(platform->Window()->isVisible());
 }
 
+// Renumbering gives the event loop nothing until it is done; the row field still shows how
+// far it has come, every 5000 rows.
+TEST_F(EditorOnQt, RenumberShowsItsProgressInTheRowFieldAsItGoes) {
+    std::string rows;
+    for (int i = 0; i < 12000; ++i)
+        rows += "N5 G01 X1\n";
+    Open("long.nc", rows);
+    PaintedTexts row(platform->StatusLabel(STATUS_ROW));
+    PaintedTexts message(platform->StatusLabel(STATUS_MESSAGE));
+    std::vector<std::string> rowBeforeBox, messageBeforeBox;
+    std::shared_ptr<bool> box;
+    auto dialog = WhenModal<QDialog>([&](QDialog *d) {
+        box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+            rowBeforeBox = row.texts;
+            messageBeforeBox = message.texts;
+            QTest::keyClick(b, Qt::Key_Return);
+        });
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    platform->MenuAction(IDM_RENUM)->trigger();
+    ASSERT_TRUE(*dialog);
+    ASSERT_TRUE(box && *box);
+    auto shown = [&](const std::string &text) {
+        return std::find(rowBeforeBox.begin(), rowBeforeBox.end(), text) != rowBeforeBox.end();
+    };
+    EXPECT_TRUE(shown("5000") && shown("10000")) << ::testing::PrintToString(rowBeforeBox);
+    EXPECT_NE(std::find(messageBeforeBox.begin(), messageBeforeBox.end(), "Renumbering file..."),
+              messageBeforeBox.end());
+    ReadRow(11999);
+    EXPECT_EQ(std::string(Store.LineBuffer), "N12000 G01 X1");
+}
+
 // ---- two editor processes ----------------------------------------------------------------
 
 // The file the process with this id has open (a path under dir), or empty.
@@ -140,7 +173,7 @@ std::string OpenFileUnder(qint64 pid, const std::string &dir) {
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::string target = fs::read_symlink(entry.path(), ec).string();
-        if (target.rfind(dir + "/", 0) == 0 && target.find("/VTEDTMP/") == std::string::npos)
+        if (target.rfind(dir + "/", 0) == 0)
             return target;
     }
     return {};
@@ -151,10 +184,14 @@ class TwoEditors : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(settings.isValid());
         env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        // A runtime directory of their own: no other editor of this user takes part.
+        // A runtime directory of their own: no other editor of this user takes part. The
+        // editors' own files go to a home directory of their own, away from the programs.
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("VANTOR_HOME", settings.path());
+        env.insert("TMPDIR", settings.path());
         socket = runtime.path() + QString("/Vantor-%1").arg(getuid());
         WriteAll(Path("first.nc"), "G01 X1\n");
         WriteAll(Path("second.nc"), "G01 X2\nM30\n");
@@ -187,7 +224,7 @@ class TwoEditors : public ::testing::Test {
         return later.exitCode();
     }
 
-    QTemporaryDir home, runtime;
+    QTemporaryDir home, runtime, settings;
     QProcessEnvironment env;
     QString socket;
     QProcess first;

@@ -28,12 +28,19 @@ bool RequestFromAnotherThread(const QString &name, const char *request) {
     return answer.get();
 }
 
-TEST(InstanceChannel, AnswersAHandOffOnceHandledAndAnActivationRequest) {
+TEST(InstanceChannel, AnswersAHandOffOnceTakenAndAnActivationRequest) {
     QTemporaryDir dir;
     const QString name = dir.filePath("Vantor-test");
     int handoffs = 0, activations = 0;
     {
-        InstanceChannel channel([&] { ++handoffs; }, [&] { ++activations; });
+        InstanceChannel *self = nullptr;
+        InstanceChannel channel(
+            [&] {
+                ++handoffs;
+                self->Acknowledge(true);
+            },
+            [&] { ++activations; });
+        self = &channel;
         ASSERT_TRUE(channel.Listen(name));
         EXPECT_TRUE(QFileInfo(name).exists());
         // User-only access: nobody else may hand this editor files.
@@ -65,17 +72,53 @@ TEST(InstanceChannel, TakesOverASocketLeftByAnEditorThatDied) {
     ASSERT_TRUE(QFileInfo(name).exists());
 
     int handoffs = 0;
-    InstanceChannel channel([&] { ++handoffs; }, [] {});
+    InstanceChannel *self = nullptr;
+    InstanceChannel channel(
+        [&] {
+            ++handoffs;
+            self->Acknowledge(true);
+        },
+        [] {});
+    self = &channel;
     ASSERT_TRUE(channel.Listen(name));
     EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
     EXPECT_EQ(handoffs, 1);
+}
+
+// A hand-off the editor could not take (no hand-off file in its home directory) is
+// answered as such, and the later start knows.
+TEST(InstanceChannel, AHandOffThatWasNotTakenIsAnsweredNo) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Vantor-nak");
+    int handoffs = 0;
+    InstanceChannel *self = nullptr;
+    InstanceChannel channel(
+        [&] {
+            ++handoffs;
+            if (handoffs == 1)
+                self->Acknowledge(false);
+        },
+        [] {});
+    self = &channel;
+    ASSERT_TRUE(channel.Listen(name));
+    EXPECT_FALSE(RequestFromAnotherThread(name, kHandoffRequest));
+    // Not answered at all by the handler: also no.
+    EXPECT_FALSE(RequestFromAnotherThread(name, kHandoffRequest));
+    EXPECT_EQ(handoffs, 2);
 }
 
 TEST(InstanceChannel, ASecondListenerDoesNotStealTheRunningEditorsSocket) {
     QTemporaryDir dir;
     const QString name = dir.filePath("Vantor-busy");
     int first = 0, second = 0;
-    InstanceChannel running([&] { ++first; }, [] {});
+    InstanceChannel *self = nullptr;
+    InstanceChannel running(
+        [&] {
+            ++first;
+            self->Acknowledge(true);
+        },
+        [] {});
+    self = &running;
     ASSERT_TRUE(running.Listen(name));
     InstanceChannel later([&] { ++second; }, [] {});
     EXPECT_FALSE(later.Listen(name));

@@ -60,6 +60,7 @@ class MacrosOnQt : public ::testing::Test {
         ASSERT_TRUE(home_.isValid());
         home = home_.path().toStdString();
         fs::current_path(home);
+        qputenv("VANTOR_HOME", home_.path().toLocal8Bit()); // its macros are in MACROS here
         ResetAllState();
         platform = std::make_unique<QtPlatform>();
         SetPlatform(platform.get());

@@ -6,6 +6,7 @@
 #include "platform/qt/main_window.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -103,6 +104,115 @@ TEST_F(MainWindowTest, EscapeClosesTheMenuAndRestoresTheMessage) {
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return platform->StatusField(STATUS_MESSAGE) == "Loading file..."; }));
     EXPECT_TRUE(MessagesOf(WM_COMMAND).empty());
+}
+
+// Esc in an open menu leaves its title highlighted in the menu bar, which then holds the
+// keyboard: an accelerator typed next is still the editor's command, and the text gets the
+// keys back. Keys go where the keyboard would send them: to the widget with the focus.
+TEST_F(MainWindowTest, AnAcceleratorAfterEscInAMenuRunsItsCommand) {
+    struct OpenCase {
+        const char *name;
+        bool withMouse;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    };
+    const OpenCase cases[] = {
+        {"Alt+E then Ctrl+Z", false, Qt::Key_Z, Qt::ControlModifier, IDM_UNDO},
+        {"clicked File then Ctrl+S", true, Qt::Key_S, Qt::ControlModifier, IDM_SAVE},
+        {"Alt+E then F7", false, Qt::Key_F7, Qt::NoModifier, IDM_NC_MODE},
+    };
+    QMenuBar *bar = platform->Window()->menuBar();
+    for (const OpenCase &c : cases) {
+        SentMessages().clear();
+        if (c.withMouse)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(bar->actions()[0]).center());
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << c.name;
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << c.name;
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        auto commands = MessagesOf(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << c.name;
+        EXPECT_TRUE(View()->hasFocus()) << c.name;
+        EXPECT_EQ(bar->activeAction(), nullptr) << c.name << ": the menu bar stays highlighted";
+        // The next key is typed into the text again.
+        SentMessages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        EXPECT_EQ(MessagesOf(WM_CHAR).size(), 1u) << c.name;
+    }
+}
+
+// While the menu bar holds the keyboard after Esc, its title shows it: arrows and letters
+// go to the menu bar then, not to the text. A second Esc gives the keyboard back.
+TEST_F(MainWindowTest, TheMenuBarShowsItHoldsTheKeyboardAfterEsc) {
+    QMenuBar *bar = platform->Window()->menuBar();
+    QAction *edit = bar->actions()[1];
+    auto highlighted = [&] {
+        const QImage image = bar->grab(bar->actionGeometry(edit)).toImage();
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(highlighted());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(bar->activeAction(), edit);
+    EXPECT_TRUE(highlighted()) << "the menu bar holds the keyboard unseen";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(View()->hasFocus());
+    EXPECT_FALSE(highlighted());
+}
+
+// Two items of a menu may share a mnemonic ("&Redo" and "Move To &Row..."): a greyed item
+// never takes the letter from an item that can be chosen, and with both available the letter
+// steps from one to the next until Enter chooses.
+TEST_F(MainWindowTest, AMnemonicSharedWithAGreyedItemChoosesTheOtherItem) {
+    struct MnemonicCase {
+        const char *name;
+        Qt::Key menuKey;
+        int greyed; // 0: every item available
+        std::vector<Qt::Key> keys;
+        int command;
+    };
+    const MnemonicCase cases[] = {
+        {"R with Redo greyed", Qt::Key_E, IDM_REDO, {Qt::Key_R}, IDM_ROW_GOTO},
+        {"R, R, Enter with Redo available",
+         Qt::Key_E,
+         0,
+         {Qt::Key_R, Qt::Key_R, Qt::Key_Return},
+         IDM_ROW_GOTO},
+        {"R, Enter with Redo available", Qt::Key_E, 0, {Qt::Key_R, Qt::Key_Return}, IDM_REDO},
+        {"C with Close greyed", Qt::Key_F, IDM_CLOSE, {Qt::Key_C}, IDM_COMPARE},
+        {"F, F, Enter", Qt::Key_E, 0, {Qt::Key_F, Qt::Key_F, Qt::Key_Return}, IDM_FIND},
+        {"N, the only one", Qt::Key_V, 0, {Qt::Key_N}, IDM_NC_MODE},
+    };
+    for (const MnemonicCase &c : cases) {
+        for (int id : {IDM_REDO, IDM_CLOSE, IDM_COMPARE, IDM_ROW_GOTO, IDM_FIND, IDM_REPLACE})
+            platform->EnableMenuItem(id, id != c.greyed);
+        SentMessages().clear();
+        QTest::keyClick(QApplication::focusWidget(), c.menuKey, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << c.name;
+        for (Qt::Key key : c.keys)
+            if (QWidget *menu = QApplication::activePopupWidget())
+                QTest::keyClick(menu, key);
+        auto commands = MessagesOf(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << c.name;
+    }
 }
 
 struct KeyCase {
@@ -379,6 +489,27 @@ TEST_F(MainWindowTest, StatusLineHasTheSixFieldsOfItsTemplateLeftToRight) {
     EXPECT_EQ(platform->StatusField(STATUS_OVR), " OVR");
     EXPECT_EQ(platform->StatusLabel(STATUS_ROW)->text().toStdString(), "1234");
     EXPECT_EQ(platform->StatusField(STATUS_COLUMN), "");
+}
+
+// A long operation sets the fields without returning to the event loop: each new text is on
+// the screen at once, and no key typed meanwhile reaches the editor before the work is done.
+TEST_F(MainWindowTest, AStatusFieldIsPaintedAtOnceWithoutPassingInput) {
+    PaintedTexts row(platform->StatusLabel(STATUS_ROW));
+    PaintedTexts message(platform->StatusLabel(STATUS_MESSAGE));
+    QCoreApplication::postEvent(
+        View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    SentMessages().clear();
+    platform->SetStatusField(STATUS_MESSAGE, "Renumbering file...");
+    for (const char *text : {"5000", "10000", "15000"})
+        platform->SetStatusField(STATUS_ROW, text);
+    EXPECT_EQ(row.texts, (std::vector<std::string>{"5000", "10000", "15000"}));
+    EXPECT_EQ(message.texts, (std::vector<std::string>{"Renumbering file..."}));
+    EXPECT_TRUE(SentMessages().empty()) << "an input event was let through";
+    // A text set again unchanged is not painted again.
+    platform->SetStatusField(STATUS_ROW, "15000");
+    EXPECT_EQ(row.texts.size(), 3u);
+    QApplication::processEvents();
+    EXPECT_EQ(MessagesOf(WM_CHAR).size(), 1u) << "the key typed meanwhile comes after the work";
 }
 
 TEST_F(MainWindowTest, CursorKindsAreKeptAndTheWaitCursorCoversTheApplication) {

@@ -50,6 +50,33 @@ void QtPlatformTest::TearDown() {
     QApplication::processEvents();
 }
 
+// Each test gets an editor home directory of its own ($VANTOR_HOME, also its $TMPDIR), so
+// that no test reads or writes the settings and macros of the user running them, or of
+// another test, and the work files of an editor a test kills go with the test.
+class EditorHomePerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override {
+        home_ = (std::filesystem::temp_directory_path() / "vantor-qt-home-XXXXXX").string();
+        if (!mkdtemp(home_.data()))
+            return;
+        setenv("VANTOR_HOME", home_.c_str(), 1);
+        const char *tmp = getenv("TMPDIR");
+        hadTmp_ = tmp != nullptr;
+        tmp_ = hadTmp_ ? tmp : "";
+        setenv("TMPDIR", home_.c_str(), 1);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        unsetenv("VANTOR_HOME");
+        if (hadTmp_)
+            setenv("TMPDIR", tmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+    std::string home_, tmp_;
+    bool hadTmp_ = false;
+};
+
 } // namespace vantor
 
 int main(int argc, char **argv) {
@@ -60,6 +87,7 @@ int main(int argc, char **argv) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new vantor::EditorHomePerTest);
     int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);

@@ -5,6 +5,8 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,6 +48,23 @@ template <typename W> std::shared_ptr<bool> WhenModal(std::function<void(W *)> a
     timer->start();
     return ran;
 }
+
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+  public:
+    explicit PaintedTexts(QLabel *label) : QObject(label), label_(label) {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            texts.push_back(label_->text().toStdString());
+        return false;
+    }
+    std::vector<std::string> texts;
+
+  private:
+    QLabel *label_;
+};
 
 // A platform with a window on the recording procedure, shown at 800 x 600.
 class QtPlatformTest : public ::testing::Test {

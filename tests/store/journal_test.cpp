@@ -167,8 +167,9 @@ TEST_F(JournalTimer, WhileEditsArriveTheJournalIsFlushedAtMostOnceASecond) {
         ed.ui.FireTimer(kJournalTimer);
     }
     auto took = std::chrono::steady_clock::now() - start;
-    if (took < std::chrono::milliseconds(900))
+    if (took < std::chrono::milliseconds(900)) {
         EXPECT_LE(counting.journalFlushes, 1);
+    }
     EXPECT_EQ(ed.ui.Timers().count(kJournalTimer), 1u) << "the flush to disk is still to come";
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     int before = counting.journalFlushes;

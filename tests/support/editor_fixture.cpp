@@ -29,6 +29,11 @@ EditorSession::EditorSession(const std::string &existingHome)
 void EditorSession::Enter() {
     previousDir_ = fs::current_path().string();
     fs::current_path(home);
+    for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        savedEnv_.emplace_back(name, value ? value : "\1");
+        ::setenv(name, home.c_str(), 1);
+    }
     ResetAllState();
     SetPlatform(&ui);
 }
@@ -42,6 +47,12 @@ EditorSession::~EditorSession() {
     }
     CloseStore();
     SetPlatform(nullptr);
+    for (const auto& [name, value] : savedEnv_) {
+        if (value == "\1")
+            ::unsetenv(name.c_str());
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
     std::error_code ec;
     fs::current_path(previousDir_, ec);
     if (ownHome_)

@@ -25,7 +25,9 @@ class EditorSession {
     EditorSession &operator=(const EditorSession &) = delete;
 
     HeadlessPlatform ui;
-    std::string home; // a fresh directory, the current directory while the session lives
+    // A fresh directory, the current directory while the session lives, and the editor's
+    // home directory ($VANTOR_HOME) and temporary root ($TMPDIR) too.
+    std::string home;
 
     // Starts the editor with the words of a command line (those after the program name).
     // Returns the start-up's result: 0 when it handed over or ended, 1 when the editor runs.
@@ -70,6 +72,7 @@ class EditorSession {
     void Enter();
     std::string previousDir_;
     bool ownHome_ = true;
+    std::vector<std::pair<std::string, std::string>> savedEnv_; // name, value ("\1": unset)
     bool started_ = false;
 };
 

@@ -1,0 +1,428 @@
+// The NC utilities from the command line: byte for byte the file the dialog saves, in place,
+// with -o and with --rows; usage errors; many files with failures among them; an interrupted
+// run; the progress bar on a terminal; the help.
+#include "app/app.h"
+#include "app/nc_batch.h"
+#include "tests/nc/nc_flows.h"
+#include "tests/support/other_user.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) { return EditorSession::ReadFile(path); }
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ReadStream(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+// The command line run in this process, as main() runs it.
+Result RunCommand(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int code = RunUtilityCommand(args, out, err);
+    Result r{code, ReadStream(out), ReadStream(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return r;
+}
+
+// A scratch folder that is also $TMPDIR, so that the run's own files can be seen to go.
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "vantor-batch-test-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        dir = ::mkdtemp(name.data());
+        const char* tmp = std::getenv("TMPDIR");
+        savedTmp_ = tmp ? tmp : "";
+        hadTmp_ = tmp != nullptr;
+        fs::create_directory(dir + "/tmp");
+        ::setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+    }
+    ~Scratch() {
+        if (hadTmp_)
+            ::setenv("TMPDIR", savedTmp_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Copy(const std::string& corpusName, const std::string& as) const {
+        std::string path = dir + "/" + as;
+        fs::copy_file(EditorSession::CorpusPath(corpusName), path,
+                      fs::copy_options::overwrite_existing);
+        return path;
+    }
+    bool NothingLeftInTmp() const { return fs::is_empty(dir + "/tmp"); }
+    std::string dir;
+
+  private:
+    std::string savedTmp_;
+    bool hadTmp_ = false;
+};
+
+// One utility with its parameters, as the dialog is filled in and as the command line says.
+struct UtilityCase {
+    const char* name;
+    std::function<void(EditorSession&)> dialog;
+    std::vector<std::string> args;
+};
+
+std::vector<UtilityCase> UtilityCases() {
+    return {
+        {"renumber", [](EditorSession& ed) { Renumber(ed, {"10", "5", "5", "0", true}); },
+         {"--renumber", "--start", "10", "--increment", "5", "--digits", "5", "--number-all"}},
+        {"renumber-limit", [](EditorSession& ed) { Renumber(ed, {"1", "1", "4", "50", false}); },
+         {"--renumber", "--limit", "50"}},
+        {"strip", [](EditorSession& ed) { Strip(ed); }, {"--strip"}},
+        {"shift", [](EditorSession& ed) { Shift(ed, "-1.25", "3", "XZ"); },
+         {"--shift", "-1.25", "--axes", "zx", "--precision", "3"}},
+        {"scale", [](EditorSession& ed) { Scale(ed, "2.5", "4", "XYIJ"); },
+         {"--scale", "2.5", "--axes", "jixy", "--precision", "4"}},
+        {"abs-to-inc", [](EditorSession& ed) { AbsToIncr(ed, "4", "XY"); },
+         {"--abs-to-inc", "--axes", "XY", "--precision", "4"}},
+        {"inc-to-abs", [](EditorSession& ed) { IncrToAbs(ed, "2", "Z"); },
+         {"--inc-to-abs", "--axes", "z"}},
+    };
+}
+
+const char* const kPrograms[] = {"haas_O58215_lathe.nc", "linuxcnc_cap.ngc", "sprayer_7997A.NC",
+                                 "cead_sinumerik_edge_cases.mpf", "linuxcnc_metric_pipe.ngc"};
+
+// The file the dialog path saves: the program opened, rows first..last marked (1-based; 0:
+// none), the dialog filled in, Ctrl+S.
+std::string DialogResult(const std::string& program, const UtilityCase& c, int first, int last) {
+    EditorSession ed;
+    std::string path = ed.OpenCorpus(program);
+    if (first > 0) {
+        for (int i = 1; i < first; ++i)
+            ed.Key(VK_DOWN);
+        for (int i = first; i <= last; ++i)
+            ed.Key(VK_DOWN, true);
+    }
+    c.dialog(ed);
+    ed.Key('S', false, true);
+    ed.ExpectNoSurprises();
+    return ReadFile(path);
+}
+
+enum class Mode { InPlace, Output, Rows };
+
+TEST(NcBatch, EachUtilityGivesTheFileTheDialogSaves) {
+    for (const char* program : kPrograms) {
+        for (const UtilityCase& c : UtilityCases()) {
+            for (Mode mode : {Mode::InPlace, Mode::Output, Mode::Rows}) {
+                SCOPED_TRACE(std::string(program) + " " + c.name + " mode " +
+                             std::to_string(static_cast<int>(mode)));
+                const int first = mode == Mode::Rows ? 3 : 0, last = mode == Mode::Rows ? 9 : 0;
+                std::string expected = DialogResult(program, c, first, last);
+                Scratch s;
+                std::string input = s.Copy(program, "input");
+                const std::string original = ReadFile(input);
+                std::vector<std::string> args = c.args;
+                if (mode == Mode::Output)
+                    args.insert(args.end(), {"-o", s.dir + "/out"});
+                if (mode == Mode::Rows)
+                    args.insert(args.end(), {"--rows", "3-9"});
+                args.push_back(input);
+                Result r = RunCommand(args);
+                EXPECT_EQ(r.code, 0) << r.err;
+                if (mode == Mode::Output) {
+                    EXPECT_EQ(ReadFile(s.dir + "/out"), expected);
+                    EXPECT_EQ(ReadFile(input), original) << "-o leaves the input as it was";
+                } else {
+                    EXPECT_EQ(ReadFile(input), expected);
+                }
+                EXPECT_TRUE(s.NothingLeftInTmp());
+            }
+        }
+    }
+}
+
+TEST(NcBatch, StdoutGivesTheSameBytesAndLeavesTheFiles) {
+    Scratch s;
+    // A running editor's home: its settings and hand-off file are not touched.
+    std::string home = s.dir + "/home";
+    fs::create_directory(home);
+    WriteFile(home + "/VTED.INI", std::string(2224, '\x11'));
+    WriteFile(home + "/newnm.fil", "/some/part.nc");
+    const char* savedHome = std::getenv("VANTOR_HOME");
+    std::string saved = savedHome ? savedHome : "";
+    ::setenv("VANTOR_HOME", home.c_str(), 1);
+    std::string a = s.Copy("linuxcnc_cap.ngc", "a.ngc"), b = s.Copy("haas_O58215_lathe.nc", "b.nc");
+    const UtilityCase shift = UtilityCases()[3];
+    std::string expected = DialogResult("linuxcnc_cap.ngc", shift, 0, 0) +
+                           DialogResult("haas_O58215_lathe.nc", shift, 0, 0);
+    std::vector<std::string> args = shift.args;
+    args.insert(args.end(), {"--stdout", a, b});
+    Result r = RunCommand(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(ReadFile(a), ReadFile(EditorSession::CorpusPath("linuxcnc_cap.ngc")));
+    EXPECT_TRUE(s.NothingLeftInTmp()) << "nor an editor's work directory made";
+    EXPECT_EQ(ReadFile(home + "/VTED.INI"), std::string(2224, '\x11'));
+    EXPECT_EQ(ReadFile(home + "/newnm.fil"), "/some/part.nc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 2);
+    if (savedHome)
+        ::setenv("VANTOR_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("VANTOR_HOME");
+}
+
+// A value a dialog would refuse is refused naming the option, before any file is touched.
+TEST(NcBatch, UsageErrorsEndWithTwoAndTouchNothing) {
+    Scratch s;
+    std::string file = s.Copy("haas_O58215_lathe.nc", "part.nc");
+    const std::string original = ReadFile(file);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--renumber", "--bogus", file}, "vantor: unknown option --bogus for --renumber\n"},
+        {{"--renumber", "--start", "1O", file},
+         "vantor: --start: \"1O\" is refused by the RENUMBER dialog, which takes at most 9 "
+         "characters of \"0123456789\"\n"},
+        {{"--shift", "1.5", "--axes", "X", "--precision", "10", file},
+         "vantor: --precision: \"10\" is refused by the SHIFT DIMENSIONS dialog, which takes at "
+         "most 1 character of \"0123456789\", from 0 to 9\n"},
+        {{"--shift", "1.5", file}, "vantor: --axes is needed: the letters to change, of "
+                                   "ABCDEFIJKRSUVWXYZ\n"},
+        {{"--abs-to-inc", "--axes", "XR", file},
+         "vantor: --axes: R is not a letter of the dialog's check boxes (ABCDEFIJKSUVWXYZ)\n"},
+        {{"--scale", "2x", "--axes", "X", file},
+         "vantor: --scale: \"2x\" is refused by the SCALE DIMENSIONS dialog, which takes at most "
+         "9 characters of \"0123456789.-\"\n"},
+        {{"--strip"}, "vantor: no file given\n"},
+        {{"--strip", "--rows", "9-3", file},
+         "vantor: --rows: \"9-3\" is not FIRST-LAST, rows counted from 1\n"},
+        {{"--strip", "-o", s.dir + "/out", file, file}, "vantor: -o takes one input file\n"},
+        {{"--strip", "--start", "5", file}, "vantor: unknown option --start for --strip\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Result r = RunCommand(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message);
+        EXPECT_NE(r.err.find("\nvantor --"), std::string::npos) << "the usage follows";
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(file), original);
+        EXPECT_FALSE(fs::exists(s.dir + "/out"));
+    }
+}
+
+// A missing and a read-only file among others: the others are processed, both are reported,
+// and the exit code says a file failed.
+TEST(NcBatch, ManyFilesWithAMissingAndAReadOnlyOne) {
+    Scratch s;
+    std::vector<std::string> files;
+    for (const char* program : kPrograms)
+        files.push_back(s.Copy(program, std::string("p-") + program));
+    std::string locked = files[2];
+    const std::string lockedText = ReadFile(locked);
+    files.insert(files.begin() + 1, s.dir + "/missing.nc");
+    ::chmod(locked.c_str(), 0444);
+    std::vector<std::string> args = {"--strip"};
+    args.insert(args.end(), files.begin(), files.end());
+    auto body = [&] {
+        Result r = RunCommand(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("vantor: " + s.dir + "/missing.nc: No such file or directory\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("vantor: " + locked + ": not changed: Permission denied\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFile(locked), lockedText);
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (files[i] == locked || files[i].find("missing") != std::string::npos)
+                continue;
+            std::string expected =
+                DialogResult(kPrograms[i == 0 ? 0 : i - 1], UtilityCases()[2], 0, 0);
+            EXPECT_EQ(ReadFile(files[i]), expected) << files[i];
+        }
+    };
+    if (CanBecomeAnotherUser()) {
+        GiveToOtherUser({s.dir});
+        EXPECT_TRUE(RunAsOtherUser(body));
+    } else {
+        body();
+    }
+}
+
+TEST(NcBatch, NulBytesAreRefusedUnlessStripped) {
+    Scratch s;
+    std::string file = s.dir + "/nul.nc";
+    const std::string text = std::string("G01 X1") + std::string(7, '\0') + "\nG01 X2\n";
+    WriteFile(file, text);
+    Result refused = RunCommand({"--shift", "1", "--axes", "X", file});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err, "vantor: " + file +
+                               ": it has NUL bytes; it is left as it is (--strip-nulls takes them "
+                               "out)\n");
+    EXPECT_EQ(ReadFile(file), text);
+    Result stripped = RunCommand({"--shift", "1", "--axes", "X", "--strip-nulls", file});
+    EXPECT_EQ(stripped.code, 0) << stripped.err;
+    EXPECT_EQ(ReadFile(file), "G01 X2.00\nG01 X3.00\n");
+    EXPECT_TRUE(s.NothingLeftInTmp());
+}
+
+TEST(NcBatch, RowsTooLongAreReportedPerFile) {
+    Scratch s;
+    std::string file = s.dir + "/long.nc";
+    WriteFile(file, "X1 " + std::string(250, 'Y') + "\nX2\n");
+    Result r = RunCommand({"--scale", "1000000", "--axes", "X", "--precision", "9", file});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, file + ": 1 rows left unchanged: too long\n");
+    EXPECT_EQ(ReadFile(file), "X1 " + std::string(250, 'Y') + "\nX2000000.000000000\n");
+}
+
+TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
+    Result renumber = RunCommand({"--renumber", "--help"});
+    EXPECT_EQ(renumber.code, 0);
+    for (const char* text : {"--start N", "(default 1)", "--increment N", "--digits N",
+                             "(default 4)", "--limit N", "--number-all", "--rows FIRST-LAST",
+                             "-o OUT", "--stdout", "--quiet", "--strip-nulls"})
+        EXPECT_NE(renumber.out.find(text), std::string::npos) << text;
+    Result shift = RunCommand({"--shift", "--help"});
+    EXPECT_NE(shift.out.find("--precision N"), std::string::npos);
+    EXPECT_NE(shift.out.find("(default 2)"), std::string::npos);
+    EXPECT_NE(shift.out.find("ABCDEFIJKRSUVWXYZ"), std::string::npos);
+    std::string help = CommandLineHelp();
+    for (const char* u : {"--renumber", "--strip", "--shift VALUE", "--scale FACTOR",
+                          "--abs-to-inc", "--inc-to-abs", "--start N", "--increment N",
+                          "--digits N", "--limit N", "--number-all", "--axes LETTERS",
+                          "--precision N", "--rows FIRST-LAST", "-o OUT", "--stdout", "--quiet",
+                          "--strip-nulls"})
+        EXPECT_NE(help.find(u), std::string::npos) << u;
+}
+
+// ---- the program itself ------------------------------------------------------------------
+
+#ifdef VANTOR_PROGRAM
+
+// A big program of generated blocks.
+void WriteBigProgram(const std::string& path, int lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < lines; ++i)
+        out << "N" << i << " G01 X" << (i % 1000) * 0.125 << " Y-" << (i % 77) * 0.5
+            << " F400.\n";
+}
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Ctrl+C in the middle of a run on a large file: the file is as it was and the run's own
+// files are gone, beside the file and in the temporary directory.
+TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
+    Scratch s;
+    std::string file = s.dir + "/big.nc";
+    WriteBigProgram(file, 3000000);
+    const std::string original = ReadFile(file);
+    for (int delayMs : {150, 600}) {
+        SCOPED_TRACE(delayMs);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(VANTOR_PROGRAM, VANTOR_PROGRAM, "--renumber", "--quiet", file.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130) << "the run ended before the interrupt";
+        EXPECT_TRUE(ReadFile(file) == original);
+        EXPECT_EQ(NamesIn(s.dir).size(), 2u) << "only the file and tmp/";
+        std::vector<std::string> left = NamesIn(s.dir + "/tmp");
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
+}
+
+// Runs the program with standard error on a terminal (a pseudo-terminal) or a pipe; returns
+// what it wrote there.
+std::string StderrOf(const std::vector<std::string>& args, bool terminal) {
+    int fds[2];
+    int master = -1;
+    pid_t pid;
+    if (terminal) {
+        pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    } else {
+        if (::pipe(fds) != 0)
+            return {};
+        pid = ::fork();
+    }
+    if (pid == 0) {
+        if (!terminal) {
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+        }
+        std::vector<char*> argv = {const_cast<char*>(VANTOR_PROGRAM)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VANTOR_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    int in = terminal ? master : fds[0];
+    if (!terminal)
+        ::close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(in, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(in);
+    ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+TEST(NcBatchProgram, AProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+    Scratch s;
+    std::string file = s.dir + "/big.nc";
+    WriteBigProgram(file, 1500000);
+    std::string shown = StderrOf({"--shift", "1", "--axes", "X", file}, true);
+    EXPECT_NE(shown.find("%  big.nc"), std::string::npos) << shown.substr(0, 300);
+    EXPECT_NE(shown.find(" rows/s"), std::string::npos);
+    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", file}, false), "");
+    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", "--quiet", file}, true), "");
+}
+
+#endif
+
+} // namespace
+} // namespace vantor
