@@ -56,9 +56,10 @@ std::uint32_t Crc32(const unsigned char *p, size_t n) {
 class Writer {
   public:
     void U8(std::uint64_t v) { bytes_.push_back(static_cast<unsigned char>(v)); }
+    // Bytes past the eighth of a wider field are zero.
     void Le(std::uint64_t v, int n) {
         for (int i = 0; i < n; ++i)
-            U8(v >> (8 * i));
+            U8(i < 8 ? v >> (8 * i) : 0);
     }
     void U16(std::uint64_t v) { Le(v, 2); }
     void U32(std::uint64_t v) { Le(v, 4); }

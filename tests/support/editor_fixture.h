@@ -71,8 +71,8 @@ class EditorSession {
   private:
     void Enter();
     std::string previousDir_;
-    bool ownHome_ = true;
     std::vector<std::pair<std::string, std::string>> savedEnv_; // name, value ("\1": unset)
+    bool ownHome_ = true;
     bool started_ = false;
 };
 
