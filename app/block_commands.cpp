@@ -173,8 +173,10 @@ void CommandPaste(WindowId window) {
     }
     CursorKind previous = BeginWaitCursor();
     RowIndex n = marks.End.Row - marks.Start.Row + 1;
-    InsertBlankRows(View.CurrentRow, n);
-    PasteRowsFromCutFile(View.CurrentRow, marks.Start.Row, marks.End.Row);
+    // Rows that could not be made (a work file could not be written; the user was told) are
+    // not pasted over the rows that are there.
+    if (InsertBlankRows(View.CurrentRow, n))
+        PasteRowsFromCutFile(View.CurrentRow, marks.Start.Row, marks.End.Row);
     ResetScrollBar(window);
     EndWaitCursor(previous);
     PaintFromCaretRow(window);

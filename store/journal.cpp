@@ -341,7 +341,8 @@ void ResetJournalState() { Journal = JournalState{}; }
 
 std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     Writer w;
-    w.Le(0, static_cast<int>(kHeader)); // magic, length and CRC are filled in below
+    for (size_t i = 0; i < kHeader; ++i)
+        w.U8(0); // magic, length and CRC are filled in below
     w.U64(r.Sequence);
     w.U32(r.OwnerPid);
     w.U64(r.OwnerStart);

@@ -671,10 +671,14 @@ bool AppendTextRecord(const char* text, size_t length, IndexEntry* made) {
         return false;
     if (const void* lf = std::memchr(text, '\n', length))
         length = static_cast<size_t>(static_cast<const char*>(lf) - text);
-    std::vector<char> record(text, text + length);
-    record.push_back('\n');
+    // A row of LineBuffer (every row typed) needs no allocation.
+    char small[kLineBufferSize + 1];
+    std::vector<char> large;
+    char* record = length < sizeof small ? small : (large.resize(length + 1), large.data());
+    std::memcpy(record, text, length);
+    record[length] = '\n';
     std::uint64_t offset = Store.ChangeEnd;
-    if (!AppendChangeRecord(record.data(), record.size())) {
+    if (!AppendChangeRecord(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -918,9 +922,13 @@ bool WriteRow(RowIndex row) {
     UndoStepScope step;
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    std::string record(Store.LineBuffer, static_cast<size_t>(LineLength()));
-    record = record.substr(0, record.find('\n')) + '\n';
-    if (ChangedRowHolds(row, record.data(), record.size()))
+    size_t length = static_cast<size_t>(LineLength());
+    if (const void* lf = std::memchr(Store.LineBuffer, '\n', length))
+        length = static_cast<size_t>(static_cast<const char*>(lf) - Store.LineBuffer);
+    char record[kLineBufferSize + 1];
+    std::memcpy(record, Store.LineBuffer, length);
+    record[length] = '\n';
+    if (ChangedRowHolds(row, record, length + 1))
         return true;
     IndexEntry made;
     if (!AppendTextRecord(Store.LineBuffer, static_cast<size_t>(LineLength()), &made))

@@ -1,6 +1,7 @@
 // Cut, Copy, Paste, Delete and Backspace of marked blocks of rows and of text within a row.
 #include "app/main_window.h"
 #include "store/block_buffer.h"
+#include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
 
@@ -66,6 +67,21 @@ TEST_F(BlockCommandsTest, CutRowsThenPasteTwice) {
             EXPECT_EQ(ed.StoreRowType(copy * 5 + i), 'C');
         }
     EXPECT_EQ(ed.StoreRow(10), before[0]);
+}
+
+TEST_F(BlockCommandsTest, APasteWhoseRowsCannotBeMadeChangesNoRow) {
+    ed.Open(Rows(12));
+    std::vector<std::string> before = ed.StoreRows();
+    MarkRows(2, 3);
+    ed.Command(IDM_COPY);
+    CaretAt(6, 0);
+    FaultyIo faulty;
+    faulty.failNewFileNumber = 1; // the new segment file of the inserted rows
+    SetFileIo(&faulty);
+    ed.ui.ExpectMessageBox(IDOK, "could not be written");
+    ed.Command(IDM_PASTE);
+    SetFileIo(nullptr);
+    EXPECT_EQ(ed.StoreRows(), before);
 }
 
 TEST_F(BlockCommandsTest, DeleteAfterCutStillPastesTheCutRows) {
