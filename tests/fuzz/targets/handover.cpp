@@ -32,39 +32,45 @@ enum HandoffKind { kRegular = 0, kLink = 1, kPipe = 2, kDirectory = 3 };
 const char kProgram[] = "N10 G01 X1.5\nN20 M30\n";
 
 // What a running editor may take: a whole absolute path of one string.
-bool Acceptable(const std::string& path) {
+bool Acceptable(const std::string &path) {
     return !path.empty() && path.size() <= PATH_MAX - 1 && path[0] == '/' &&
            path.find('\0') == std::string::npos;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string &path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Puts at the hand-off file's name what the first byte asked for; the bytes of a regular
 // file (or of the file a link points at) are `bytes`.
-void MakeHandoff(HandoffKind kind, const std::string& handoff, const std::string& target,
-                 const std::string& bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+void MakeHandoff(HandoffKind kind, const std::string &handoff, const std::string &target,
+                 const std::string &bytes) {
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
     switch (kind) {
-    case kRegular: WriteBytes(handoff, data, bytes.size()); break;
+    case kRegular:
+        WriteBytes(handoff, data, bytes.size());
+        break;
     case kLink:
         WriteBytes(target, data, bytes.size());
         ::symlink(target.c_str(), handoff.c_str());
         break;
-    case kPipe: ::mkfifo(handoff.c_str(), 0600); break;
-    case kDirectory: ::mkdir(handoff.c_str(), 0700); break;
+    case kPipe:
+        ::mkfifo(handoff.c_str(), 0600);
+        break;
+    case kDirectory:
+        ::mkdir(handoff.c_str(), 0700);
+        break;
     }
 }
 
 // A path opened: the file open is the one named, with its rows; not opened: a message
 // naming it was shown.
-bool OpenedOrTold(const HeadlessPlatform& ui, const std::string& path, bool madeBefore) {
+bool OpenedOrTold(const HeadlessPlatform &ui, const std::string &path, bool madeBefore) {
     if (!ui.FileDialogs().empty())
         return false; // a handed-over file is opened without a dialog
     if (!Store.FileOpen) {
-        for (const ShownMessageBox& box : ui.MessageBoxes())
+        for (const ShownMessageBox &box : ui.MessageBoxes())
             if (box.text.find(path) != std::string::npos)
                 return true;
         return false;
@@ -81,13 +87,13 @@ bool OpenedOrTold(const HeadlessPlatform& ui, const std::string& path, bool made
 
 } // namespace
 
-int FuzzHandover(const std::uint8_t* data, std::size_t size) {
+int FuzzHandover(const std::uint8_t *data, std::size_t size) {
     if (size < 1)
         return 0;
     const auto kind = static_cast<HandoffKind>(data[0] & 3);
     const bool named = (data[0] & 4) != 0;
     const bool makeBefore = (data[0] & 8) != 0;
-    std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string rest(reinterpret_cast<const char *>(data + 1), size - 1);
 
     const std::string dir = ScratchDir();
     const std::string handed = JoinPath(dir, "handed");
@@ -102,7 +108,7 @@ int FuzzHandover(const std::uint8_t* data, std::size_t size) {
     const std::string bytes = named ? handed + "/" + rest : rest;
     const bool opens = named && rest.find("..") == std::string::npos;
     if (opens && makeBefore && Acceptable(bytes))
-        WriteBytes(bytes, reinterpret_cast<const std::uint8_t*>(kProgram), sizeof kProgram - 1);
+        WriteBytes(bytes, reinterpret_cast<const std::uint8_t *>(kProgram), sizeof kProgram - 1);
     struct stat made;
     const bool madeBefore = opens && ::stat(bytes.c_str(), &made) == 0 && S_ISREG(made.st_mode);
 
@@ -121,8 +127,7 @@ int FuzzHandover(const std::uint8_t* data, std::size_t size) {
         if (taken && App.HandedOverPath != bytes)
             broken = 1;
         // The file read is removed, taken or not; a link is not followed to remove its file.
-        if ((kind == kRegular && Exists(handoff)) ||
-            (kind == kLink && ReadBytes(target) != bytes))
+        if ((kind == kRegular && Exists(handoff)) || (kind == kLink && ReadBytes(target) != bytes))
             broken = 1;
         if (!opens)
             App.HandedOverPath.clear();

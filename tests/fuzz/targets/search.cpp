@@ -1,8 +1,9 @@
 // Find and Find and Replace through their dialogs on arbitrary rows. Find shows every match
 // once, in the order of the rows from the caret's row and of the columns, and changes
 // nothing; Replace All makes of each row what a plain left-to-right replacement makes of it
-// (no longer than a row can be) and one Undo gives every row back; at each step the match
-// shown is really there; a row without a match is never written; no row is added or lost.
+// (no longer than a row can be) and one Undo gives every row back; a replacement holding a
+// line end is refused with a message; at each step the match shown is really there; a row
+// without a match is never written; no row is added or lost.
 //
 // The first byte chooses: bit 0 Find or Find and Replace; bit 1 upward (Find) or a step
 // dialog at each match (Find and Replace); bit 2 NC Mode; bits 3-7 the caret's row. The
@@ -29,7 +30,7 @@ namespace vantor::fuzz {
 namespace {
 
 constexpr int kMaxRows = 48;
-constexpr int kSteps = 64;   // step dialogs answered; the next one is closed (Done)
+constexpr int kSteps = 64;    // step dialogs answered; the next one is closed (Done)
 constexpr int kRowRoom = 255; // the longest row a replacement may make
 
 struct Row {
@@ -97,10 +98,19 @@ std::vector<Row> StoreRows() {
     return rows;
 }
 
+bool Same(const std::vector<Row> &a, const std::vector<Row> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t r = 0; r < a.size(); ++r)
+        if (a[r].text != b[r].text || a[r].type != b[r].type)
+            return false;
+    return true;
+}
+
 bool MatchAt(const std::string &row, size_t column, const std::string &text) {
-    return !text.empty() && MatchesAt(row.c_str(), static_cast<int>(row.size()),
-                                      static_cast<int>(column), text.c_str(),
-                                      static_cast<int>(text.size()));
+    return !text.empty() &&
+           MatchesAt(row.c_str(), static_cast<int>(row.size()), static_cast<int>(column),
+                     text.c_str(), static_cast<int>(text.size()));
 }
 
 std::vector<size_t> MatchColumns(const std::string &row, const std::string &text) {
@@ -210,14 +220,11 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
     for (size_t k = 0; k < seen.size(); ++k)
         if (seen[k].row != expected[k].row || (!in.ncMode && seen[k].column != expected[k].column))
             return 1;
-    const std::vector<Row> after = StoreRows();
-    for (size_t r = 0; r < before.size(); ++r)
-        if (after.size() != before.size() || after[r].text != before[r].text ||
-            after[r].type != before[r].type)
-            return 1;
+    if (!Same(StoreRows(), before))
+        return 1;
     // To its end: the search says how it ended.
-    if (Store.Modified || (toTheEnd && LastMessage(ui) != (seen.empty() ? text + " not found."
-                                                                         : "Search Complete")))
+    if (Store.Modified ||
+        (toTheEnd && LastMessage(ui) != (seen.empty() ? text + " not found." : "Search Complete")))
         return 1;
     return 0;
 }
@@ -265,6 +272,8 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
         d.Clear(IDC_REPLACE_TEXT);
         d.Type(IDC_REPLACE_TEXT, in.replacement);
         d.Click(in.upOrAsk ? IDC_FIND_NEXT : IDC_REPLACE_ALL);
+        if (!d.Ended())
+            d.Click(IDCANCEL);
     });
     static const int kAnswers[] = {IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ONE,
                                    IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ALL,
@@ -279,6 +288,11 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
     MainWndProc(kMainWindow, WM_COMMAND, IDM_REPLACE, 0);
     if (wrongShown)
         return 1;
+    if (in.replacement.find_first_of("\r\n") != std::string::npos)
+        return LastMessage(ui) == "The replacement cannot hold a line end." && !Store.Modified &&
+                       Same(StoreRows(), before)
+                   ? 0
+                   : 1; // a row ends at a line end: such a replacement is refused
     if (!in.upOrAsk)
         return CheckReplaceAll(ui, before);
     const std::string text = Search.SearchText, replacement = Search.ReplacementText;
