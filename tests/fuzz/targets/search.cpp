@@ -98,6 +98,13 @@ std::vector<Row> StoreRows() {
     return rows;
 }
 
+std::string Folded(std::string s) {
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
 bool Same(const std::vector<Row> &a, const std::vector<Row> &b) {
     if (a.size() != b.size())
         return false;
@@ -303,7 +310,8 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
         const bool matched = !MatchColumns(before[r].text, text).empty();
         if (!matched && (after[r].text != before[r].text || after[r].type != before[r].type))
             return 1;
-        if (text == replacement && after[r].text != before[r].text)
+        // Matched without regard to case, the same text puts its own case in.
+        if (text == replacement && Folded(after[r].text) != Folded(before[r].text))
             return 1;
     }
     return 0;
