@@ -12,6 +12,8 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace vantor {
 
@@ -239,8 +241,9 @@ void CommandEndRecord() {
         return;
     if (WriteMacroFile(Macros.MacroCurrent) != 0) {
         // Recording goes on, so End Record can be tried again; the old file stays as it was.
+        const std::string why = std::strerror(errno);
         Plat().MessageBox("Unable to write the macro file " + MacroFilePath(Macros.MacroCurrent) +
-                              ". The macro was not saved.",
+                              ": " + why + ". The macro was not saved.",
                           "Record Macro", MB_OK | MB_ICONSTOP);
         return;
     }

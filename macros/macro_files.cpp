@@ -104,23 +104,31 @@ bool NameTaken(const std::string &fileName) {
     return ::lstat(JoinPath(Macros.MacroDir, fileName).c_str(), &st) == 0;
 }
 
+// Removes the temporary file of a write that failed; errno stays the failure's.
+bool GiveUp(const std::string &temp) {
+    int error = errno;
+    Io().Unlink(temp);
+    errno = error;
+    return false;
+}
+
 // Writes the image beside `path` and renames it over it, so a failed write leaves the file
-// that was there.
+// that was there; false with errno set when it failed.
 bool WriteImageOver(const std::string &path, const unsigned char *image, size_t size) {
     std::string temp = Io().MakeTemp(DirectoryOf(path), "." + TitleOf(path) + ".");
     if (temp.empty())
         return false;
     int fd = Io().Open(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        Io().Unlink(temp);
-        return false;
-    }
+    if (fd < 0)
+        return GiveUp(temp);
     bool ok = WriteAll(fd, image, size) && Io().Fsync(fd) == 0 && Io().Fchmod(fd, 0644) == 0;
-    ok = Io().Close(fd) == 0 && ok;
-    if (ok && Io().Rename(temp, path) == 0)
-        return true;
-    Io().Unlink(temp);
-    return false;
+    int error = errno;
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, error = errno;
+    errno = error;
+    if (!ok || Io().Rename(temp, path) != 0)
+        return GiveUp(temp);
+    return true;
 }
 
 } // namespace
@@ -193,7 +201,7 @@ std::string MacroFilePath(int index) {
 
 int WriteMacroFile(int index) {
     if (!ValidIndex(index))
-        return -1;
+        return errno = EINVAL, -1;
     MacroBufferImage &buffer = Macros.MacroBuffer;
     std::memset(buffer.Name, 0, sizeof buffer.Name);
     const std::string &name = Macros.MacroList[static_cast<size_t>(index)].Name;

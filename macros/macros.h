@@ -19,8 +19,8 @@ void ScanMacros();
 // Gives entry index the first free file name MACRO.001 .. MACRO.050.
 void NewMacroFileName(int index);
 // The entry's name and MacroEventCount into the buffer, then the buffer to the entry's file,
-// written beside it and renamed over it. 0, or -1 when the file could not be written (the
-// file as it was stays).
+// written beside it and renamed over it. 0, or -1 with errno set when the file could not be
+// written (the file as it was stays).
 int WriteMacroFile(int index);
 // The entry's file into the buffer; MacroEventCount = its event count, clamped to the events
 // the file holds. -1 when the file does not open: the buffer stays, MacroEventCount = 0.

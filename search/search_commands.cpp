@@ -19,6 +19,10 @@ void KeepText(char (&kept)[kSearchTextSize], DialogView &view, int field) {
     std::memcpy(kept, text.data(), text.size());
 }
 
+bool HoldsLineEnd(const std::string &text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 void ShowDirection(DialogView &view, bool down) {
     view.SetCheck(IDC_FIND_DOWN, down);
     view.SetCheck(IDC_FIND_UP, !down);
@@ -75,6 +79,13 @@ LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam,
     switch (id) {
     case IDC_FIND_NEXT:
     case IDC_REPLACE_ALL:
+        if (HoldsLineEnd(FieldText(view, IDC_REPLACE_TEXT, kSearchTextSize - 1))) {
+            // A row ends at a line end: what followed it in the row would be lost.
+            Plat().MessageBox("The replacement cannot hold a line end.", "Find and Replace",
+                              MB_OK | MB_ICONEXCLAMATION);
+            view.SetFocus(IDC_REPLACE_TEXT);
+            return 1;
+        }
         KeepText(Search.SearchText, view, IDC_FIND_TEXT);
         KeepText(Search.ReplacementText, view, IDC_REPLACE_TEXT);
         Search.GoFlag = id == IDC_FIND_NEXT ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
+#include "app/app.h"
+#include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
@@ -18,6 +20,8 @@ int FuzzCommandLine(const std::uint8_t* data, std::size_t size);
 int FuzzMacroFile(const std::uint8_t* data, std::size_t size);
 int FuzzCompare(const std::uint8_t* data, std::size_t size);
 int FuzzJournal(const std::uint8_t* data, std::size_t size);
+int FuzzHandover(const std::uint8_t* data, std::size_t size);
+int FuzzSearch(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
@@ -28,6 +32,8 @@ const std::vector<Target>& Targets() {
         {"macro_file", FuzzMacroFile},
         {"compare", FuzzCompare},
         {"journal", FuzzJournal},
+        {"handover", FuzzHandover},
+        {"search", FuzzSearch},
     };
     return targets;
 }
@@ -54,6 +60,26 @@ HeadlessPlatform& Ui() {
 void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void StartWindow(HeadlessPlatform& ui) {
+    const std::string& dir = ScratchDir();
+    ResetAllState();
+    SetPlatform(&ui);
+    SetMainWindowProc(MainWndProc);
+    App.HomeDir = dir;
+    Store.WorkDir = JoinPath(dir, "work");
+    Store.InstanceTag = "Fuzz";
+    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    ui.CreateMainWindow(MainWndProc);
+    App.MainWindow = kMainWindow;
+    ui.ShowMaximized();
+}
+
+void EndWindow() {
+    Store.Modified = 0;
+    CloseStore();
+    SetPlatform(&Ui());
 }
 
 std::string ReadBytes(const std::string& path) {

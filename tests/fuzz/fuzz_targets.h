@@ -27,6 +27,12 @@ const std::vector<Target>& Targets();
 const std::string& ScratchDir();
 HeadlessPlatform& Ui();
 void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size);
+// The editor's main window, made and shown on a platform of the run's own (so that what one
+// run was asked is not kept by the next), with every state as a fresh start has it and the
+// home and work directories in the scratch directory.
+void StartWindow(HeadlessPlatform& ui);
+// Closes the file without a question and gives the process its own platform back.
+void EndWindow();
 std::string ReadBytes(const std::string& path);
 
 } // namespace vantor::fuzz

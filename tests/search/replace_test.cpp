@@ -269,5 +269,34 @@ TEST_F(ReplaceTest, ViewOnlyFilesAreNeverReplacedIn) {
     EXPECT_FALSE(ed.ui.IsMenuItemEnabled(IDM_REPLACE));
 }
 
+// A row ends at its line end: a replacement holding one would lose the rest of the row (the
+// store keeps a row up to its first LF), so the dialog refuses it and stays open.
+TEST_F(ReplaceTest, AReplacementHoldingALineEndIsRefusedAndNothingIsLost) {
+    OpenShown(ed, "N10 G1 X1\nN20 G1\n");
+    for (const char *replacement : {"G01\nM30", "G01\r", "\n"}) {
+        for (int button : {IDC_REPLACE_ALL, IDC_FIND_NEXT}) {
+            SCOPED_TRACE(std::string(replacement) + (button == IDC_FIND_NEXT ? " next" : " all"));
+            bool stayedOpen = false;
+            ed.ui.ExpectDialog(IDD_FIND_REPLACE, [&](HeadlessDialog &d) {
+                Fill(d, IDC_FIND_TEXT, "G1");
+                Fill(d, IDC_REPLACE_TEXT, replacement);
+                d.Click(button);
+                stayedOpen = !d.Ended() && d.Focus() == IDC_REPLACE_TEXT;
+                d.Click(IDCANCEL);
+            });
+            ed.ui.ExpectMessageBox(IDOK, "The replacement cannot hold a line end.");
+            ed.Command(IDM_REPLACE);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(ed.ui.MessageBoxes().back().caption, "Find and Replace");
+            EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N10 G1 X1", "N20 G1"}));
+            EXPECT_EQ(Store.Modified, 0);
+            ed.ExpectNoSurprises();
+        }
+    }
+    ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
+    ReplaceAll(ed, "G1", "G01 M30");
+    EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N10 G01 M30 X1", "N20 G01 M30"}));
+}
+
 } // namespace
 } // namespace vantor
