@@ -67,8 +67,8 @@ void BM_Load(benchmark::State& state) {
     // Warm the page cache for both, so that both read from memory.
     double wc = TimeCommand("wc -l " + path);
     wc = std::min(wc, TimeCommand("wc -l " + path));
-    // A first load makes the segment files that later loads (every reload after a save)
-    // write over; it is not timed.
+    // A load writes nothing but the segment table; the first one is not timed all the same
+    // (it brings the file into the page cache for the loads that are).
     LoadProgram(state.range(0));
     double total = 0;
     long peak = 0;

@@ -235,8 +235,8 @@ class Platform {
     virtual bool EndPrintDocument() = 0;
     // Drops the document: nothing of it is printed and no file is left.
     virtual void AbortPrintDocument() = 0;
-    // Lets waiting window messages (painting, timers) through while a document is printed;
-    // input waits until it is done.
+    // Lets waiting window messages (painting, timers) through while a document is printed
+    // or a long load runs; input waits until it is done.
     virtual void ProcessPendingMessages() = 0;
 
     // ---- process -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Building a whole index in row order: from the rows of a file (a load) or from a snapshot of
-// an earlier index (the undo history stepping back over a save).
+// an earlier index (the undo history stepping back over a save). Rows of the loaded file that
+// follow each other are not written anywhere: their segments are described by the file.
+#include "platform/platform.h"
 #include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/journal.h"
@@ -19,7 +21,16 @@ namespace vantor::store_detail {
 
 namespace {
 
-constexpr size_t kScanPiece = 1 << 20;
+// Pieces small enough for the kernel's copy into them to stay in the processor's caches: the
+// copy into larger ones runs at a third of the speed (measured), and the scan after it too.
+constexpr size_t kScanPiece = 64 * 1024;
+// The first rows are shown soon after the load begins (the window appears meanwhile, so it
+// is asked often at first), the count of rows found now and then after it (each showing
+// repaints the window).
+constexpr std::chrono::milliseconds kShowSoon{40};
+constexpr int kShowSoonTimes = 12;
+constexpr std::chrono::milliseconds kShowEvery{250};
+constexpr size_t kFindPiece = 64 * 1024;
 
 std::vector<char> &ScanBuffer() {
     static std::vector<char> piece(kScanPiece);
@@ -53,14 +64,105 @@ template <typename F> bool ForEachSeparator(const char *p, size_t n, F found) {
     return true;
 }
 
+
+#if defined(__SSE2__)
+// The LF and NUL bytes among the 32 at p, one bit each.
+std::uint32_t SeparatorMask(const char *p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    __m128i ma = _mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, nul));
+    __m128i mb = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, nul));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(ma)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(mb)) << 16;
+}
+#endif
+
+// std::popcount becomes a library call where the processor's instruction is not assumed.
+int CountBits(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+// Finds the `want`-th separator (1-based) in p[0..n): its position, or n when there are fewer
+// (then *want is left holding how many are still wanted). Counts in blocks of 32 bytes and
+// looks at single bits only in the block where the one wanted lies.
+size_t FindNthSeparator(const char *p, size_t n, std::int64_t *want) {
+    size_t i = 0;
+    std::int64_t left = *want;
+#if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32) {
+        std::uint32_t mask = SeparatorMask(p + i);
+        int c = CountBits(mask);
+        if (c < left) {
+            left -= c;
+            continue;
+        }
+        for (; left > 1; --left)
+            mask &= mask - 1;
+        *want = 0;
+        return i + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if ((p[i] == '\n' || p[i] == '\0') && --left == 0) {
+            *want = 0;
+            return i;
+        }
+    *want = left;
+    return n;
+}
+
 } // namespace
+
+RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
+                        unsigned char *out) {
+    std::memset(out, 0, static_cast<size_t>(count) * kEntrySize); // rows not found: blank
+    if (count <= 0 || Store.LoadedFd < 0)
+        return 0;
+    static std::vector<char> piece(kFindPiece);
+    EncodeEntry(offset, 'O', out);
+    RowIndex n = 1;
+    for (std::uint64_t at = offset; n < count && at < end;) {
+        size_t want = static_cast<size_t>(std::min<std::uint64_t>(piece.size(), end - at));
+        ssize_t got = PReadFull(Store.LoadedFd, piece.data(), want, at);
+        if (got <= 0)
+            break;
+        ForEachSeparator(piece.data(), static_cast<size_t>(got), [&](size_t i) {
+            EncodeEntry(at + i + 1, 'O', out + static_cast<size_t>(n) * kEntrySize);
+            return ++n < count;
+        });
+        at += static_cast<std::uint64_t>(got);
+    }
+    return n;
+}
 
 IndexBuilder::IndexBuilder(bool showProgress)
     : entries_(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize), showProgress_(showProgress) {
 }
 
+RowIndex IndexBuilder::RowsInSegment() const {
+    return static_cast<RowIndex>(rows_ - Store.Segments.back().FirstRow);
+}
+
+bool IndexBuilder::BeginSegment() {
+    if (RowsInSegment() == 0)
+        return true;
+    if (showProgress_)
+        ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
+    Segment next;
+    next.FirstRow = static_cast<RowIndex>(rows_);
+    Store.Segments.push_back(next);
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    return true;
+}
+
 bool IndexBuilder::WriteSegment() {
-    Segment &s = Store.Segments[Store.CurrentSegment];
+    if (used_ == 0)
+        return true;
+    Segment &s = Store.Segments.back();
     std::string path;
     int out = -1;
     bool spare = false;
@@ -91,15 +193,9 @@ bool IndexBuilder::WriteSegment() {
 }
 
 bool IndexBuilder::NextSegment() {
-    if (!WriteSegment())
+    if (!WriteSegment() || !BeginSegment())
         return false;
-    if (showProgress_)
-        ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
-    Segment next;
-    next.FirstRow = static_cast<RowIndex>(rows_);
-    Store.Segments.push_back(next);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = Store.SegmentCount - 1;
+    inFileRun_ = false;
     return true;
 }
 
@@ -112,65 +208,113 @@ bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
     return true;
 }
 
+// A long load lets waiting paint messages through now and then: the rows of the segments
+// found so far are shown (they are all the store holds meanwhile), and the row count on the
+// status line. Input waits until the load is done.
+void IndexBuilder::ShowRowsSoFar() {
+    auto now = std::chrono::steady_clock::now();
+    if (!showProgress_ || now - shown_ < (timesShown_ < kShowSoonTimes ? kShowSoon : kShowEvery))
+        return;
+    ++timesShown_;
+    if (Store.Segments.size() < 2)
+        return; // not one segment found yet
+    Segment found = Store.Segments.back(); // the one being found is left out
+    Store.Segments.pop_back();
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.LastRow = found.FirstRow - 1;
+    ShowProgressRow(Store.LastRow);
+    Plat().ProcessPendingMessages();
+    Store.Segments.push_back(found);
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.CurrentSegment = Store.SegmentCount - 1;
+    shown_ = std::chrono::steady_clock::now();
+}
+
+bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count, bool toEnd) {
+    if (count <= 0 && !toEnd)
+        return true;
+    if (!WriteSegment() || !BeginSegment())
+        return false;
+    inFileRun_ = true;
+    Segment *s = &Store.Segments.back();
+    s->InFile = true;
+    s->FileOffset = offset;
+    ++rows_; // the run's first row, at offset
+    // Rows of the run not yet begun. Each separator found begins one; the one after the
+    // last row of a segment ends it (FileEnd), and the next row begins a new segment.
+    std::int64_t left = toEnd ? INT64_MAX : count - 1;
+    auto separatorsWanted = [&] {
+        return std::min<std::int64_t>(left, kRowsPerLoadSegment - RowsInSegment()) + 1;
+    };
+    std::int64_t asked = separatorsWanted(), want = asked;
+    std::vector<char> &piece = ScanBuffer();
+    std::uint64_t at = offset;
+    for (;;) {
+        ssize_t n = PReadFull(fd, piece.data(), piece.size(), at);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char *p = piece.data();
+        size_t size = static_cast<size_t>(n);
+        for (size_t i = 0; i < size;) {
+            size_t found = FindNthSeparator(p + i, size - i, &want);
+            if (want > 0)
+                break; // the rest of what is wanted lies further on
+            rows_ += asked - 1;
+            left -= asked - 1;
+            s->FileEnd = at + i + found + 1;
+            i += found + 1;
+            if (left == 0)
+                return true;
+            if (rows_ > kMaxRows) {
+                problem_ = "it has more lines than the editor can hold (" +
+                           std::to_string(kMaxRows) + ")";
+                return false;
+            }
+            // The segment is full: the row after the separator begins the next one.
+            Segment next;
+            next.FirstRow = static_cast<RowIndex>(rows_);
+            next.InFile = true;
+            next.FileOffset = s->FileEnd;
+            Store.Segments.push_back(next);
+            Store.SegmentCount = static_cast<int>(Store.Segments.size());
+            s = &Store.Segments.back();
+            ++rows_;
+            --left;
+            asked = want = separatorsWanted();
+        }
+        at += static_cast<std::uint64_t>(n);
+        ShowRowsSoFar();
+        s = &Store.Segments.back();
+    }
+    // The end of the file: the separators found since the last segment began rows, and the
+    // last row ends with the file.
+    rows_ += asked - want;
+    left -= asked - want;
+    s->FileEnd = at;
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    if (rows_ > kMaxRows) {
+        problem_ = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
+        return false;
+    }
+    if (!toEnd && left > 0) {
+        errno = ENODATA; // the file ended before the rows did
+        return false;
+    }
+    return true;
+}
+
+bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count) {
+    return index.AddFileRows(fd, offset, count);
+}
+
 bool IndexBuilder::Finish() {
     bool ok = WriteSegment();
     Store.LastRow = static_cast<RowIndex>(rows_ - 1);
     Store.CurrentSegment = 0;
     DeleteSpareSegments();
     return ok;
-}
-
-bool ScanFileRows(IndexBuilder &index, int fd, std::string &problem) {
-    std::vector<char> &piece = ScanBuffer();
-    std::uint64_t base = 0;
-    for (;;) {
-        ssize_t n = Io().Read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            problem = Reason(errno);
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!ForEachSeparator(piece.data(), static_cast<size_t>(n),
-                              [&](size_t at) { return index.Add(base + at + 1, 'O'); })) {
-            problem = index.Problem();
-            return false;
-        }
-        base += static_cast<std::uint64_t>(n);
-        if (index.Rows() > kMaxRows) {
-            problem =
-                "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
-            return false;
-        }
-    }
-}
-
-bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count) {
-    if (count <= 0)
-        return true;
-    if (!index.Add(offset, 'O'))
-        return false;
-    std::int64_t left = count - 1;
-    std::vector<char> &piece = ScanBuffer();
-    std::uint64_t at = offset;
-    while (left > 0) {
-        ssize_t n = PReadFull(fd, piece.data(), piece.size(), at);
-        if (n <= 0) {
-            errno = n < 0 ? errno : ENODATA; // the file ended before the rows did
-            return false;
-        }
-        bool more = ForEachSeparator(piece.data(), static_cast<size_t>(n), [&](size_t i) {
-            if (!index.Add(at + i + 1, 'O'))
-                return false;
-            return --left > 0;
-        });
-        if (!more && left > 0)
-            return false;
-        at += static_cast<std::uint64_t>(n);
-    }
-    return true;
 }
 
 } // namespace vantor::store_detail

@@ -5,6 +5,7 @@
 #include "store/file_io.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
+#include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,10 +171,12 @@ void ShowJournalFailure(int error) {
 }
 
 bool StoreIsJournaled() {
-    if (!Store.FileOpen || Store.LoadedFd < 0 || Store.CurrentFile.empty())
+    // A load in progress shows the rows found so far (and lets timers run meanwhile): its
+    // index is not whole yet.
+    if (!Store.FileOpen || Store.LoadedFd < 0 || Store.CurrentFile.empty() || Undo.Loading)
         return false;
     for (const Segment &s : Store.Segments)
-        if (s.Name.empty())
+        if (s.Name.empty() && !s.InFile)
             return false;
     return true;
 }
@@ -202,7 +205,7 @@ bool Snapshot(bool withStore, JournalRecord *r) {
     r->ChangeLength = Store.ChangeEnd;
     r->LastRow = Store.LastRow;
     for (const Segment &s : Store.Segments)
-        r->Segments.push_back({s.FirstRow, s.Name});
+        r->Segments.push_back({s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
     r->PendingRow = Store.PendingRow;
     if (Store.PendingRow != -1)
         r->PendingText.assign(Store.LineBuffer, static_cast<size_t>(LineLength()));
@@ -354,6 +357,10 @@ std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     for (const JournalSegment &s : r.Segments) {
         w.U32(static_cast<std::uint32_t>(s.FirstRow));
         w.Text(s.Name, 1);
+        if (s.Name.empty()) { // a stretch of the loaded file
+            w.U64(s.FileOffset);
+            w.U64(s.FileEnd);
+        }
     }
     w.U32(static_cast<std::uint32_t>(r.PendingRow));
     w.Text(r.PendingText, 2);
@@ -401,6 +408,10 @@ bool DecodeJournal(const unsigned char *bytes, size_t size, JournalRecord *r) {
         JournalSegment s;
         s.FirstRow = static_cast<RowIndex>(in.Le(4));
         s.Name = in.Text(1);
+        if (s.Name.empty()) {
+            s.FileOffset = in.Le(8);
+            s.FileEnd = in.Le(8);
+        }
         out.Segments.push_back(s);
     }
     out.PendingRow = static_cast<RowIndex>(in.Le(4));

@@ -22,7 +22,8 @@ constexpr int kJournalSyncMs = 1000; // and the disk at most this often
 
 struct JournalSegment {
     RowIndex FirstRow = 0;
-    std::string Name;
+    std::string Name; // empty: the segment is a stretch of the loaded file
+    std::uint64_t FileOffset = 0, FileEnd = 0;
 };
 
 // What one journal says, as written or as read back.

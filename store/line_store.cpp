@@ -1,4 +1,4 @@
-// Rows of the store: index entries in segment files, changed text in the change file.
+// Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
 #include "store/paths.h"
@@ -32,12 +32,13 @@ constexpr RowIndex kEntriesAhead = 2048;
 // Rows this far apart in ascending order still count as read in order.
 constexpr RowIndex kInOrderStep = 512;
 
-// The entries of a stretch of the open segment, so that rows read and written in order cost
-// no file access each. Entries changed here and not yet in the file lie in [DirtyBegin,
-// DirtyEnd); they are written back before the segment file is closed, and bulk reads and
-// writes of the segment see them. Positions are entries from the start of the segment.
+// The entries of a stretch of one segment (all of it for a segment still described by the
+// loaded file), so that rows read and written in order cost no file access each. Entries
+// changed here and not yet in the file lie in [DirtyBegin, DirtyEnd); they are written back
+// before the window moves on, and bulk reads and writes of the segment see them. Positions
+// are entries from the start of the segment.
 struct EntryWindow {
-    int SegmentIndex = -1; // the open segment it belongs to; -1 when it holds nothing
+    int SegmentIndex = -1; // the segment it belongs to; -1 when it holds nothing
     RowIndex Begin = 0, Count = 0;
     RowIndex DirtyBegin = 0, DirtyEnd = 0;
     RowIndex PreviousRow = -2; // the row of the last single-entry access
@@ -45,7 +46,7 @@ struct EntryWindow {
     EntryWindow();
     bool Dirty() const { return DirtyEnd > DirtyBegin; }
 };
-EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kEntriesAhead) * kEntrySize) {}
+EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kMaxSegmentRows) * kEntrySize) {}
 EntryWindow entryWindow;
 
 // Writes the changed entries back to the segment file (opened for it when another segment is
@@ -58,6 +59,14 @@ bool FlushEntryWindow() {
     if (!FlushChangeFile())
         return false;
     Segment& s = Store.Segments[w.SegmentIndex];
+    if (s.InFile) {
+        // A segment described by the loaded file changed: the window holds all of it, and
+        // it goes into a file of its own.
+        if (!GiveSegmentAFile(w.SegmentIndex, w.Bytes.data(), w.Count))
+            return false;
+        w.DirtyBegin = w.DirtyEnd = 0;
+        return true;
+    }
     int fd = s.IsOpen ? s.Handle : Io().Open(SegmentPath(s), O_RDWR);
     if (fd < 0)
         return false;
@@ -85,6 +94,25 @@ void DropEntryWindow(bool keep) {
     w.SegmentIndex = -1;
     w.Begin = w.Count = 0;
     w.DirtyBegin = w.DirtyEnd = 0;
+}
+
+// The window is about to hold other entries: a few changed entries of a segment file are held
+// among the scattered ones (a write each would cost more), more are written back.
+void MoveOnFromWindow() {
+    EntryWindow& w = entryWindow;
+    if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && !Store.Segments[w.SegmentIndex].InFile) {
+        for (RowIndex at = w.DirtyBegin; at < w.DirtyEnd; ++at) {
+            const unsigned char* e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+            RowIndex row = Store.Segments[w.SegmentIndex].FirstRow + at;
+            if (!HoldEntry(w.SegmentIndex, row, e) &&
+                !(FlushChangeFile() && FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
+                break;
+            w.DirtyBegin = at + 1;
+        }
+        if (w.DirtyBegin >= w.DirtyEnd)
+            w.DirtyBegin = w.DirtyEnd = 0;
+    }
+    DropEntryWindow(true);
 }
 
 // Copies what the window holds of segment k's entries [first, first + count) to or from
@@ -211,12 +239,40 @@ bool NameSegment(Segment& s) {
     return true;
 }
 
-// Opens the segment's file, closing every other: at most one segment file is open.
+// The segments whose files are open, the one used last first: moving between a few segments
+// (two on the screen, a block copied from one to another, edits all over the file) costs no
+// closing and opening of files each time.
+constexpr size_t kOpenSegments = 32;
+std::vector<int> openSegments;
+
+void NoteSegmentUsed(int k) {
+    auto it = std::find(openSegments.begin(), openSegments.end(), k);
+    if (it == openSegments.begin())
+        return;
+    if (it != openSegments.end())
+        openSegments.erase(it);
+    openSegments.insert(openSegments.begin(), k);
+}
+
+// Opens the segment's file (a segment described by the loaded file has none); the file used
+// longest ago is closed when too many are open.
 bool OpenSegment(int k) {
     Segment& s = Store.Segments[k];
-    if (s.IsOpen)
+    if (s.IsOpen) {
+        NoteSegmentUsed(k);
         return true;
-    CloseAllSegmentFiles();
+    }
+    if (s.InFile)
+        return false;
+    if (openSegments.size() >= kOpenSegments) {
+        int oldest = openSegments.back();
+        if (entryWindow.SegmentIndex == oldest)
+            DropEntryWindow(true);
+        if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
+            CloseSegmentFile(Store.Segments[oldest]);
+            openSegments.pop_back();
+        }
+    }
     if (!NameSegment(s))
         return false;
     int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
@@ -226,13 +282,15 @@ bool OpenSegment(int k) {
     }
     s.Handle = fd;
     s.IsOpen = true;
+    NoteSegmentUsed(k);
     return true;
 }
 
-// The slot of row's entry in the window, loading the window when it does not hold it
-// (for a write met out of order only when `forWrite` is false: a lone write costs less
-// straight to the file); nullptr when it is not in the window.
-unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
+
+// The slot of row's entry in memory: in the window, loading the window when it does not hold
+// it (and none of the held scattered entries is the row's); nullptr when the entry cannot be
+// had that way (the window's changes could not be written back).
+unsigned char* EntrySlot(RowIndex row) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
     Segment& s = Store.Segments[k];
@@ -243,30 +301,35 @@ unsigned char* EntrySlot(RowIndex row, bool forWrite = false) {
     w.PreviousRow = row;
     if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
-    if (!s.IsOpen)
-        return nullptr;
+    if (unsigned char* held = HeldEntry(k, row))
+        return held;
     RowIndex rows = SegmentRows(k);
-    if (at >= rows || (forWrite && !inOrder))
+    if (at >= rows || (!s.InFile && !s.IsOpen))
         return nullptr;
-    // The window's changed entries reach their file before it takes other rows; while that
-    // fails they stay, and this row is read past the window.
-    if (w.Dirty() && !FlushEntryWindow())
+    // The window's changed entries reach their file (or the held ones) before it takes other
+    // rows; while that fails they stay, and this row is read past the window.
+    MoveOnFromWindow();
+    if (w.Dirty())
         return nullptr;
-    RowIndex begin = at;
-    RowIndex end = std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
-    size_t size = static_cast<size_t>(end - begin) * kEntrySize;
-    ssize_t got = PReadFull(s.Handle, w.Bytes.data(), size, static_cast<std::uint64_t>(begin) * kEntrySize);
+    // A segment described by the file is found all at once; from a file, a row met out of
+    // order costs one entry read, rows in order bring in many.
+    RowIndex begin = s.InFile ? 0 : at;
+    RowIndex end = s.InFile ? rows : std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
     w.DirtyBegin = w.DirtyEnd = 0;
-    if (got < 0) {
+    if (!ReadSegmentEntries(k, begin, end - begin, w.Bytes.data())) {
         w.SegmentIndex = -1;
         w.Begin = w.Count = 0;
         return nullptr;
     }
-    // Past the end of a short segment file the entries are blank.
-    std::memset(w.Bytes.data() + got, 0, size - static_cast<size_t>(got));
     w.SegmentIndex = k;
     w.Begin = begin;
     w.Count = end - begin;
+    RowIndex low, high;
+    TakeHeldEntries(k, s.FirstRow + begin, end - begin, w.Bytes.data(), &low, &high);
+    if (low <= high) {
+        w.DirtyBegin = low - s.FirstRow;
+        w.DirtyEnd = high - s.FirstRow + 1;
+    }
     return &w.Bytes[static_cast<size_t>(at - begin) * kEntrySize];
 }
 
@@ -359,7 +422,7 @@ IndexEntry ReadEntry(RowIndex row) {
 bool WriteEntry(RowIndex row, const IndexEntry& e) {
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
-    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row, true) : nullptr;
+    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
     if (HistoryRecords())
@@ -367,6 +430,8 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
     std::memcpy(slot, bytes, kEntrySize);
     ++Store.ChangeCount;
     EntryWindow& w = entryWindow;
+    if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
+        return true; // a held scattered entry
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
     if (!w.Dirty())
         w.DirtyBegin = at, w.DirtyEnd = at + 1;
@@ -389,7 +454,19 @@ bool FlushChangeFile() {
     return true;
 }
 
-bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow(); }
+bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow() && FlushHeldEntries(); }
+
+bool FlushStoreBuffersOutside(int first, int last) {
+    int k = entryWindow.SegmentIndex;
+    bool inside = k >= first && k <= last;
+    return FlushChangeFile() && (inside || FlushEntryWindow()) && FlushHeldEntries();
+}
+
+void ForgetWindowOf(int first, int last) {
+    int k = entryWindow.SegmentIndex;
+    if (k >= first && k <= last)
+        DropEntryWindow(false);
+}
 
 bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
@@ -400,15 +477,11 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
             break;
-        Segment& s = Store.Segments[k];
-        if (!s.IsOpen) {
-            errno = EBADF;
+        RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
+        if (!ReadSegmentEntries(k, at, inSegment, out))
             ok = false;
-        } else if (PReadFull(s.Handle, out, static_cast<size_t>(inSegment) * kEntrySize,
-                             static_cast<std::uint64_t>(pos)) < 0) {
-            ok = false;
-        }
-        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, out, false);
+        CopyHeldEntries(k, first, inSegment, out);
+        OverlapWithWindow(k, at, inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -429,17 +502,8 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in
             errno = EINVAL;
             return false;
         }
-        Segment& s = Store.Segments[k];
-        if (!s.IsOpen || !PWriteAll(s.Handle, in, static_cast<size_t>(inSegment) * kEntrySize,
-                                    static_cast<std::uint64_t>(pos))) {
-            if (!s.IsOpen)
-                errno = EBADF;
+        if (!WriteSegmentEntriesInPlace(k, static_cast<RowIndex>(pos / kEntrySize), inSegment, in))
             return false;
-        }
-        OverlapWithWindow(k, static_cast<RowIndex>(pos / kEntrySize), inSegment,
-                          const_cast<unsigned char*>(in), true);
-        JournalFileWritten(s.Name);
-        ++Store.ChangeCount;
         in += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -450,12 +514,41 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in
 
 } // namespace
 
+bool OpenSegmentFile(int k) { return OpenSegment(k); }
+
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in) {
+    Segment& s = Store.Segments[k];
+    if (s.InFile) {
+        // The segment changes for the first time: its entries (as the window has them) go
+        // into a file of their own.
+        RowIndex rows = SegmentRows(k);
+        std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
+        ReadSegmentEntries(k, 0, rows, all.data());
+        OverlapWithWindow(k, 0, rows, all.data(), false);
+        std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
+                    static_cast<size_t>(count) * kEntrySize);
+        if (!GiveSegmentAFile(k, all.data(), rows))
+            return false;
+    } else if (!OpenSegment(k) || !PWriteAll(s.Handle, in, static_cast<size_t>(count) * kEntrySize,
+                                             static_cast<std::uint64_t>(at) * kEntrySize)) {
+        if (!s.IsOpen)
+            errno = EBADF;
+        return false;
+    } else {
+        JournalFileWritten(s.Name);
+        ++Store.ChangeCount;
+    }
+    OverlapWithWindow(k, at, count, const_cast<unsigned char*>(in), true);
+    return true;
+}
+
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
     if (count <= 0)
         return true;
-    // Entries on disk never point past the records on disk (crash recovery reads both).
+    // Entries on disk never point past the records on disk (crash recovery reads both); held
+    // entries of the rows would hide what is written.
     std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
-    if (!FlushChangeFile() || !ReadEntries(first, count, before.data())) {
+    if (!FlushChangeFile() || !FlushHeldEntries() || !ReadEntries(first, count, before.data())) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -488,11 +581,26 @@ bool AppendBlankRows(RowIndex n) {
         c.Inserted = BlankEntries;
         return ChangeRows(c);
     }
-    if (!OpenSegment(last))
-        return false;
     std::vector<unsigned char> blanks(static_cast<size_t>(n) * kEntrySize);
     for (RowIndex i = 0; i < n; ++i)
         EncodeEntry(0, 'B', &blanks[static_cast<size_t>(i) * kEntrySize]);
+    if (Store.Segments[last].InFile) {
+        // The segment's rows found in the file, then the blank ones, go to a file of its own.
+        std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
+        ReadSegmentEntries(last, 0, count, all.data());
+        OverlapWithWindow(last, 0, count, all.data(), false);
+        all.insert(all.end(), blanks.begin(), blanks.end());
+        if (!GiveSegmentAFile(last, all.data(), count + n)) {
+            ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
+            return false;
+        }
+        if (HistoryRecords())
+            RecordRowsInserted(Store.LastRow + 1, n);
+        Store.LastRow += n;
+        return true;
+    }
+    if (!OpenSegment(last))
+        return false;
     // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
     // that fails part-way changes nothing.
     Segment& s = Store.Segments[last];
@@ -521,9 +629,13 @@ void CloseAllSegmentFiles() {
     DropEntryWindow(true);
     for (Segment& s : Store.Segments)
         CloseSegmentFile(s);
+    openSegments.clear();
 }
 
-void RetireSegmentFile(const std::string& name) { JournalRetire(name); }
+void RetireSegmentFile(const std::string& name) {
+    if (!name.empty()) // a segment described by the loaded file has none
+        JournalRetire(name);
+}
 
 bool EntryIsEmpty(const IndexEntry& e) {
     if (e.Type == 'B')
@@ -638,7 +750,45 @@ void CloseStoreFiles() {
     ResetStore();
 }
 
-void ForgetLoadedReadAhead() { loadedAhead.Reset(); }
+void ForgetLoadedReadAhead() {
+    loadedAhead.Reset();
+    ForgetFoundSegments();
+}
+
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries) {
+    constexpr RowIndex kPiece = 4096;
+    std::vector<unsigned char> bytes(static_cast<size_t>(kPiece) * kEntrySize);
+    // Segments described by the file that follow each other in it make one piece.
+    std::uint64_t runOffset = 0, runEnd = 0;
+    RowIndex runRows = 0;
+    auto endRun = [&] {
+        if (runRows > 0)
+            fileRows(runOffset, runRows);
+        runRows = 0;
+    };
+    for (int k = 0; k < Store.SegmentCount; ++k) {
+        const Segment& s = Store.Segments[k];
+        RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
+        if (rows <= 0)
+            continue;
+        if (s.InFile && !(entryWindow.SegmentIndex == k && entryWindow.Dirty())) {
+            if (runRows == 0 || s.FileOffset != runEnd)
+                endRun(), runOffset = s.FileOffset;
+            runRows += rows;
+            runEnd = s.FileEnd;
+            continue;
+        }
+        endRun();
+        for (RowIndex done = 0; done < rows;) {
+            RowIndex n = std::min(kPiece, rows - done);
+            ReadEntries(s.FirstRow + done, n, bytes.data());
+            entries(bytes.data(), n);
+            done += n;
+        }
+    }
+    endRun();
+}
 
 bool InsertEntryRows(RowIndex row, RowIndex n) {
     if (n <= 0 || row < 0)
@@ -708,6 +858,8 @@ void ResetStore() {
     JournalIndexGoes();
     ++Store.ChangeCount;
     DropEntryWindow(false); // the segment files become spares: their entries are done with
+    DropHeldEntries();
+    ForgetFoundSegments(); // the next index may be of another file
     entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.

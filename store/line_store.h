@@ -1,5 +1,6 @@
 // The line store: the edited file stays on disk; every row is one 8-byte index entry in a
-// list of segment files; changed text is appended to the change file. One shared LineBuffer
+// list of segments (stretches of the loaded file, or segment files for those that changed);
+// changed text is appended to the change file. One shared LineBuffer
 // carries the text of one row between the store and the rest of the editor.
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
@@ -19,11 +20,18 @@ constexpr int kRowsPerLoadSegment = 5000;
 // kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
 constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 
+// A segment's entries are in its segment file, or (InFile, a segment unchanged since its file
+// was loaded or saved) nowhere but in the loaded file itself: its rows are then that file's
+// rows from byte FileOffset on, each after the LF or NUL that ends the one before, up to
+// FileEnd. Such a segment gets a file of its own when it first changes.
 struct Segment {
     bool IsOpen = false;
     int Handle = -1;       // file descriptor while open
     RowIndex FirstRow = 0;
     std::string Name;      // file name in WorkDir; empty until first needed
+    bool InFile = false;
+    std::uint64_t FileOffset = 0;
+    std::uint64_t FileEnd = 0;
 };
 
 // A file as the editor last saw it: which file it is (device and inode) and what it held

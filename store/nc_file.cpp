@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -298,11 +299,129 @@ bool WriteEditedRows(int fd, std::string& reason) {
     return true;
 }
 
-// The one writer behind Save, Save As and the working copy. Every row before the final row
-// is written as its text and exactly one line end: an unchanged row keeps its own bytes up to
-// and including its separator, however far that lies, and gets the file's line end when it
-// has none; the final row is written only when it holds text.
-bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) {
+// The index of a file that a save has just written. Its rows are the file's rows, each
+// after the LF or NUL that ends the one before, so every segment is described by the file:
+// the load of that very file after the save (the same file, untouched since) takes this
+// index instead of scanning the file again.
+struct WrittenIndex {
+    bool Valid = false;
+    FileIdentity Identity;
+    std::vector<Segment> Segments;
+    RowIndex LastRow = 0;
+};
+WrittenIndex writtenIndex;
+
+// Gathers the written file's index while the writer writes: each row written is one row of
+// the file. A new segment begins where an old one does, unless both fit in one.
+class WrittenIndexPlan {
+  public:
+    void BeginRows(RowIndex first, RowIndex count, std::uint64_t position) {
+        if (index_.Segments.empty() ||
+            first + count - index_.Segments.back().FirstRow > kRowsPerLoadSegment) {
+            Segment s;
+            s.FirstRow = first;
+            s.InFile = true;
+            s.FileOffset = position;
+            index_.Segments.push_back(s);
+        }
+    }
+    // lastRow: the row of the written file's end (after its last line end).
+    void Finish(RowIndex lastRow, std::uint64_t size, int fd) {
+        std::vector<Segment>& segs = index_.Segments;
+        if (size == 0 || segs.empty())
+            return;
+        if (lastRow + 1 - segs.back().FirstRow > kMaxSegmentRows) {
+            Segment s;
+            s.FirstRow = lastRow;
+            s.InFile = true;
+            s.FileOffset = size;
+            segs.push_back(s);
+        }
+        for (size_t i = 0; i + 1 < segs.size(); ++i)
+            segs[i].FileEnd = segs[i + 1].FileOffset;
+        segs.back().FileEnd = size;
+        index_.LastRow = lastRow;
+        index_.Identity = IdentityOfFd(fd);
+        index_.Valid = index_.Identity.Exists && index_.Identity.Size == size;
+    }
+    // The plan becomes the index that the next load of the file takes.
+    void Keep() {
+        if (index_.Valid)
+            writtenIndex = std::move(index_);
+    }
+
+  private:
+    WrittenIndex index_;
+};
+
+// Takes the index a save gathered when the file just opened (identity `loaded`) is that very
+// file, untouched since.
+bool TakeWrittenIndex(const FileIdentity& loaded) {
+    WrittenIndex w = std::move(writtenIndex);
+    writtenIndex = WrittenIndex{};
+    if (!w.Valid || !(w.Identity == loaded))
+        return false;
+    Store.Segments = std::move(w.Segments);
+    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    Store.CurrentSegment = 0;
+    Store.LastRow = w.LastRow;
+    DeleteSpareSegments(); // the segment files of the index before it are done with
+    return true;
+}
+
+// The row count on the status line is brought up to date now and then: every change of it
+// may cost a repaint of the status line.
+class ProgressClock {
+  public:
+    bool Due() {
+        auto now = std::chrono::steady_clock::now();
+        if (now - shown_ < std::chrono::milliseconds(100))
+            return false;
+        shown_ = now;
+        return true;
+    }
+
+  private:
+    std::chrono::steady_clock::time_point shown_{};
+};
+
+// The first entry of segment k.
+IndexEntry FirstEntryOf(int k) {
+    const Segment& s = Store.Segments[k];
+    if (s.InFile)
+        return IndexEntry{s.FileOffset, 'O'};
+    unsigned char bytes[kEntrySize];
+    ReadEntries(s.FirstRow, 1, bytes);
+    return DecodeEntry(bytes);
+}
+
+// Segment k is a stretch of the loaded file that the writer copies as it is (the last one,
+// which holds the final row, is written row by row).
+bool IsStretch(int k) {
+    const Segment& t = Store.Segments[k];
+    return t.InFile && t.FirstRow + SegmentRows(k) - 1 < Store.LastRow;
+}
+
+// The text of a changed row's record (as the change file holds it, without its LF) and the
+// line end it is saved with: its own when the record keeps one, else the file's.
+void SplitKeptLineEnd(const char* record, size_t* length, const char** lineEnd,
+                      size_t* lineEndLength) {
+    if (*length >= 2 && record[*length - 2] == 0) {
+        size_t kept = 0;
+        if (const char* own = KeptLineEnd(static_cast<unsigned char>(record[*length - 1]), &kept))
+            *lineEnd = own, *lineEndLength = kept;
+        *length -= 2;
+    }
+}
+
+// The one writer behind Save, Save As and the working copy, reading the unchanged rows from
+// `loaded`. Every row before the final row is written as its text and exactly one line end:
+// an unchanged row keeps its own bytes up to and including its separator, however far that
+// lies, and gets the file's line end when it has none; the final row is written only when
+// it holds text. A segment still described by the loaded file is one stretch of it, copied
+// as it is.
+bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
+                    WrittenIndexPlan* plan = nullptr) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
@@ -336,64 +455,122 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) 
         runStart = from, runEnd = to;
     };
 
-    EntryCursor entries;
-    for (RowIndex row = 0; row <= Store.LastRow && !out.failed(); ++row) {
-        // Runs of unchanged rows, the bulk of every save, take this short way.
-        RowIndex first, count;
-        const unsigned char* stretch = entries.Stretch(row, &first, &count);
-        RowIndex stop = std::min<RowIndex>(first + count - 1, Store.LastRow - 1);
-        for (; row < stop; ++row) {
-            const unsigned char* p = stretch + static_cast<size_t>(row - first) * kEntrySize;
-            if (p[4] != 'O' || p[kEntrySize + 4] != 'O')
-                break;
-            std::uint64_t offset = DecodeEntry(p).Offset;
-            std::uint64_t next = DecodeEntry(p + kEntrySize).Offset;
-            if (next <= offset || next > sourceSize)
-                break;
-            addToRun(offset, next);
-            if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
-                ShowProgressRow(row);
+    bool finalWritten = false;
+    ProgressClock progress;
+    // The entries of the segments from one that changed on, as many as kChunkRows rows, and
+    // the texts of their changed rows. The last segment, when it is described by the loaded
+    // file, is found before anything is written (a save in place writes over that file).
+    constexpr RowIndex kChunkRows = 128 * 1024;
+    std::vector<unsigned char> chunk, lastSegment;
+    RowIndex chunkFirst = 0, chunkRows = 0;
+    ChangedTexts texts;
+    const int last = Store.SegmentCount - 1;
+    if (Store.Segments[last].InFile) {
+        lastSegment.resize(static_cast<size_t>(SegmentRows(last)) * kEntrySize);
+        ReadEntries(Store.Segments[last].FirstRow, SegmentRows(last), lastSegment.data());
+    }
+    auto loadChunk = [&](int k) {
+        chunkFirst = Store.Segments[k].FirstRow;
+        if (k == last && Store.Segments[last].InFile) {
+            chunk = lastSegment;
+            chunkRows = SegmentRows(last);
+            texts.Gather(chunk.data(), 0, change);
+            return;
         }
-        if (showProgress && row % kRowsPerLoadSegment == 0 && row > 0)
-            ShowProgressRow(row);
-        bool final = row == Store.LastRow;
-        IndexEntry e = entries.At(row);
-        if (e.Type == 'O') {
-            if (e.Offset > sourceSize) {
+        chunkRows = 0;
+        for (int j = k; j < Store.SegmentCount; ++j) {
+            RowIndex c = SegmentRows(j);
+            if (j > k && (Store.Segments[j].InFile || chunkRows + c > kChunkRows))
+                break;
+            chunkRows += c;
+        }
+        chunk.resize(static_cast<size_t>(chunkRows) * kEntrySize);
+        ReadEntries(chunkFirst, chunkRows, chunk.data());
+        texts.Gather(chunk.data(), chunkRows, change);
+    };
+
+    for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
+        const Segment& s = Store.Segments[k];
+        RowIndex first = s.FirstRow;
+        RowIndex count = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - first);
+        if (count <= 0)
+            continue;
+        if (plan)
+            plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
+        if (showProgress && first > 0 && progress.Due())
+            ShowProgressRow(first);
+        if (IsStretch(k)) {
+            // Rows unchanged since loading: the stretch of the file they are.
+            if (s.FileOffset > s.FileEnd || s.FileEnd > sourceSize) {
                 reason = "the file was changed on disk by another program";
                 return false;
             }
-            IndexEntry next = final ? IndexEntry{} : entries.At(row + 1);
-            RowExtent r;
-            if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
-                // Unchanged neighbours are neighbours in the file too (DeleteRows marks the
-                // row before a gap as changed), so the row ends where the next begins.
-                r.End = next.Offset;
-                r.HasSeparator = true;
-            } else {
-                r = ScanRow(source, e.Offset, true);
+            addToRun(s.FileOffset, s.FileEnd);
+            continue;
+        }
+        if (first < chunkFirst || first + count > chunkFirst + chunkRows)
+            loadChunk(k);
+        const unsigned char* bytes = chunk.data() + static_cast<size_t>(first - chunkFirst) * kEntrySize;
+        RowIndex inChunk = first - chunkFirst;
+        IndexEntry following = first + count < chunkFirst + chunkRows
+                                   ? DecodeEntry(bytes + static_cast<size_t>(count) * kEntrySize)
+                                   : (k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{});
+        for (RowIndex i = 0; i < count; ++i) {
+            bool final = first + i == Store.LastRow;
+            IndexEntry e = DecodeEntry(bytes + static_cast<size_t>(i) * kEntrySize);
+            const char* text = nullptr;
+            size_t length = 0;
+            if (e.Type == 'O') {
+                if (e.Offset > sourceSize) {
+                    reason = "the file was changed on disk by another program";
+                    return false;
+                }
+                IndexEntry next = final ? IndexEntry{}
+                                        : (i + 1 < count ? DecodeEntry(bytes + static_cast<size_t>(i + 1) * kEntrySize)
+                                                         : following);
+                RowExtent r;
+                if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
+                    // Unchanged neighbours are neighbours in the file too (DeleteRows marks
+                    // the row before a gap as changed), so the row ends where the next begins.
+                    r.End = next.Offset;
+                    r.HasSeparator = true;
+                } else {
+                    r = ScanRow(source, e.Offset, true);
+                    if (final && r.TextEnd == e.Offset)
+                        continue;
+                }
+                finalWritten = final;
+                addToRun(e.Offset, r.End);
+                if (!r.HasSeparator) {
+                    flushRun();
+                    out.Append(lineEnd, lineEndLength);
+                }
+            } else if (e.Type == 'C' && texts.Find(inChunk + i, &text, &length)) {
+                const char* end = lineEnd;
+                size_t endLength = lineEndLength;
+                SplitKeptLineEnd(text, &length, &end, &endLength);
+                if (final && length == 0)
+                    continue;
+                finalWritten = final;
+                flushRun();
+                out.Append(text, length);
+                out.Append(end, endLength);
+            } else if (e.Type == 'C') {
+                ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
                 if (final && r.TextEnd == e.Offset)
                     continue;
-            }
-            addToRun(e.Offset, r.End);
-            if (!r.HasSeparator) {
+                finalWritten = final;
+                flushRun();
+                change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+                out.Append(r.LineEnd, r.LineEndLength);
+            } else if (!final) {
                 flushRun();
                 out.Append(lineEnd, lineEndLength);
             }
-        } else if (e.Type == 'C') {
-            ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
-            if (final && r.TextEnd == e.Offset)
-                continue;
-            flushRun();
-            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
-            out.Append(r.LineEnd, r.LineEndLength);
-        } else if (!final) {
-            flushRun();
-            out.Append(lineEnd, lineEndLength);
-        }
-        if (source.failed() || change.failed()) {
-            reason = Reason(source.failed() ? source.error() : change.error());
-            return false;
+            if (source.failed() || change.failed()) {
+                reason = Reason(source.failed() ? source.error() : change.error());
+                return false;
+            }
         }
     }
     flushRun();
@@ -403,6 +580,8 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason) 
             reason = "the file was changed on disk by another program";
         return false;
     }
+    if (plan)
+        plan->Finish(finalWritten ? Store.LastRow + 1 : Store.LastRow, out.Position(), fd);
     return true;
 }
 
@@ -418,17 +597,24 @@ void ShowNotOpened(const std::string& text) {
     Store.CurrentFile.clear();
 }
 
-// Builds the index of the file open on fd: one 'O' entry for the start of the file and one
-// after every LF or NUL, 5000 to a segment file.
+// Whether the file's last byte ends a row (LF or NUL): the final row is then the empty one
+// at its end. Found without reading the rows of the last segment.
+bool EndsWithLineEnd(int fd) {
+    std::uint64_t size = FileSize(fd);
+    char last = 0;
+    if (size == 0)
+        return true;
+    if (PReadFull(fd, &last, 1, size - 1) != 1)
+        return RowIsEmpty(Store.LastRow);
+    return last == '\n' || last == '\0';
+}
+
+// Builds the index of the file open on fd: one row at the start of the file and one after
+// every LF or NUL, the segments described by the file itself (nothing is written).
 bool BuildIndex(int fd, bool scan, std::string& problem) {
     IndexBuilder index;
-    if (!index.Add(0, 'O') || (scan && !ScanFileRows(index, fd, problem))) {
-        if (problem.empty())
-            problem = index.Problem();
-        return false;
-    }
-    if (!index.Finish()) {
-        problem = index.Problem();
+    if (!index.AddFileRows(fd, 0, 1, scan) || !index.Finish()) {
+        problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
     }
     return true;
@@ -596,8 +782,8 @@ void LoadFile(bool askAboutNulls) {
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
-    if (!BuildIndex(fd, !empty, problem)) {
-        Io().Close(fd);
+    Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, problem)) {
         CloseStoreFiles();
         Store.LastRow = 0;
         ShowNotOpened(path + " not opened: " + problem);
@@ -608,7 +794,7 @@ void LoadFile(bool askAboutNulls) {
     Store.LoadedFd = fd;
     RecordLoadedIdentity();
     Store.CurrentSegment = 0;
-    if (!RowIsEmpty(Store.LastRow))
+    if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);
     ShowStatusMessage(7);
@@ -693,16 +879,18 @@ int SaveFile() {
     }
     ShowStatusMessage(10);
     std::string reason;
+    WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [](int fd, const Sources& sources, std::string& why) {
-            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why);
+        [&plan](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why, &plan);
         },
         reason);
     if (!ok) {
         ShowSaveError(Store.CurrentFile, reason);
         return -1;
     }
+    plan.Keep();
     Store.Modified = 0;
     if (Store.MergeBackup.Set) {
         if (FileExists(Store.MergeBackup.BackupPath))
@@ -724,16 +912,18 @@ int SaveFileAs(const std::string& path) {
         return -1;
     }
     std::string reason;
+    WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         path,
-        [](int fd, const Sources& sources, std::string& why) {
-            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why);
+        [&plan](int fd, const Sources& sources, std::string& why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why, &plan);
         },
         reason);
     if (!ok) {
         ShowSaveError(path, reason);
         return -1;
     }
+    plan.Keep();
     Store.Modified = 0;
     return 0;
 }

@@ -89,8 +89,9 @@ bool EndedStore::Open(std::string *problem) {
     const auto &segs = r_.Segments;
     bool ordered = !segs.empty() && segs[0].FirstRow == 0 && r_.LastRow >= 0;
     for (size_t k = 0; ordered && k < segs.size(); ++k)
-        ordered = IsWorkFileName(r_.Tag, segs[k].Name) && SegmentRows(k) >= 0 &&
-                  segs[k].FirstRow <= r_.LastRow + 1;
+        ordered = (segs[k].Name.empty() || IsWorkFileName(r_.Tag, segs[k].Name)) &&
+                  SegmentRows(k) >= 0 && segs[k].FirstRow <= r_.LastRow + 1 &&
+                  segs[k].FileOffset <= segs[k].FileEnd && segs[k].FileEnd <= r_.Identity.Size;
     if (!ordered) {
         *problem = "its journal does not describe the rows whole";
         return false;
@@ -106,15 +107,24 @@ bool EndedStore::Open(std::string *problem) {
 template <typename F> bool EndedStore::ForEachRow(F each, std::string *problem) {
     std::vector<unsigned char> bytes;
     for (size_t k = 0; k < r_.Segments.size(); ++k) {
-        std::string path = JoinPath(Store.WorkDir, r_.Segments[k].Name);
-        std::uint64_t size = 0;
-        int fd = OpenOwn(path, &size);
+        const JournalSegment &s = r_.Segments[k];
+        std::string path = JoinPath(Store.WorkDir, s.Name);
         size_t need = static_cast<size_t>(SegmentRows(k)) * kEntrySize;
         bytes.resize(need);
-        bool ok = fd >= 0 && size >= need &&
-                  PReadFull(fd, bytes.data(), need, 0) == static_cast<ssize_t>(need);
-        if (fd >= 0)
-            Io().Close(fd);
+        bool ok;
+        if (s.Name.empty()) {
+            // Rows unchanged since the file was loaded: found in it (the file opened now is
+            // the one the journal names).
+            ok = FileRowEntries(s.FileOffset, s.FileEnd, SegmentRows(k), bytes.data()) ==
+                 SegmentRows(k);
+        } else {
+            std::uint64_t size = 0;
+            int fd = OpenOwn(path, &size);
+            ok = fd >= 0 && size >= need &&
+                 PReadFull(fd, bytes.data(), need, 0) == static_cast<ssize_t>(need);
+            if (fd >= 0)
+                Io().Close(fd);
+        }
         if (!ok) {
             *problem = "its work file " + path + " is missing or cut short";
             return false;

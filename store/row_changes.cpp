@@ -80,6 +80,7 @@ std::string WriteNewSegment(const NewEntries &entries, std::int64_t begin, std::
 
 // Puts the new segments in the place of [first, last] in the table.
 void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex delta) {
+    ForgetWindowOf(first, last); // its entries are in the new segments
     CloseAllSegmentFiles(); // the window is clean: the change flushed it
     std::vector<std::string> old;
     for (int k = first; k <= last; ++k)
@@ -147,12 +148,6 @@ void RecordChange(const RowsChange &c, const NewEntries &entries, RowIndex from,
 
 bool ChangeRows(const RowsChange &c) {
     WorkFileOperation operation;
-    // New segment files hold entries that may point at records still buffered, and the
-    // table is rebuilt below the open segment's buffered entries: both go to disk first.
-    if (!FlushStoreBuffers()) {
-        ReportWorkFileError(ChangeFilePath(), errno);
-        return false;
-    }
     RowIndex from = std::clamp<RowIndex>(c.From, 0, Store.LastRow + 1);
     RowIndex remove = std::clamp<RowIndex>(c.RemoveCount, 0, Store.LastRow + 1 - from);
     RowIndex lowest = c.MarkRow >= 0 && c.MarkRow < from ? c.MarkRow : from;
@@ -161,6 +156,13 @@ bool ChangeRows(const RowsChange &c) {
     int b =
         remove > 0 ? SegmentOf(from + remove - 1) : (from > Store.LastRow ? last : SegmentOf(from));
     b = std::max(a, b);
+    // New segment files hold entries that may point at records still buffered, and the
+    // table is rebuilt below the buffered entries: they go to disk first (but those of the
+    // segments rewritten here, which are read as they are in memory).
+    if (!FlushStoreBuffersOutside(a, b)) {
+        ReportWorkFileError(ChangeFilePath(), errno);
+        return false;
+    }
     RowIndex firstRow = Store.Segments[a].FirstRow;
     RowIndex endRow = b < last ? Store.Segments[b + 1].FirstRow : Store.LastRow + 1;
 

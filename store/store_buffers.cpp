@@ -2,6 +2,7 @@
 #include "store/file_io.h"
 #include "store/store_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,12 @@ bool ByteWindow::Load(std::uint64_t pos) {
         return true;
     if (pos >= size_ || fd_ < 0)
         return false;
-    size_t want = buffer_.size();
+    // Near what the window held (rows read in order, now and then a step back): a large
+    // piece. Far from it (a changed row met out of order in the change file) a row's worth:
+    // the rest of a large piece would be thrown away by the next row.
+    std::uint64_t reach = buffer_.size();
+    bool near = length_ == 0 || (pos + reach > start_ && pos < start_ + length_ + reach);
+    size_t want = near ? buffer_.size() : std::min(buffer_.size(), kSmallPiece);
     if (want > size_ - pos)
         want = static_cast<size_t>(size_ - pos);
     ssize_t got = PReadFull(fd_, buffer_.data(), want, pos);

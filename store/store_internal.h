@@ -3,6 +3,7 @@
 
 #include "store/line_store.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -100,15 +101,61 @@ struct WorkFileOperation {
     WorkFileOperation(const WorkFileOperation&) = delete;
     WorkFileOperation& operator=(const WorkFileOperation&) = delete;
 };
-// Rows read and written in order are served from memory: the entries of a stretch of the
-// open segment and the last records appended to the change file. Anything that reads a
-// segment file or the change file itself flushes them first (they stay buffered when that
-// fails, errno set).
+// Rows read and written in order are served from memory: the entries of a stretch of one
+// segment and the last records appended to the change file; entries written out of order
+// wait in memory until many are gathered. Anything that reads a segment file or the change
+// file itself flushes them first (they stay buffered when that fails, errno set).
 bool FlushChangeFile();
 bool FlushStoreBuffers();
+// The same but for the window's entries when they are of a segment in [first, last] (which
+// the caller reads through the window and rewrites), and then forgets them.
+bool FlushStoreBuffersOutside(int first, int last);
+void ForgetWindowOf(int first, int last);
 bool AppendBlankRows(RowIndex n);
-// Closes the loaded file, the change file and the open segment; deletes the segment files.
+// Closes the loaded file, the change file and the open segment files.
 void CloseStoreFiles();
+
+// ---- where the segments' entries are (segments.cpp) -----------------------------------------
+// Entries [from, from + count) of segment k: from its file, or found in the loaded file.
+bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out);
+// A segment described by the loaded file gets a segment file holding `count` entries (its
+// own, changed or added to); false (errno set, nothing changed) when it could not be written.
+bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count);
+// Writes entries [at, at + count) of segment k in place (a segment described by the loaded
+// file first gets a file of its own); false (errno set) when that failed.
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in);
+// Opens segment k's file (made empty when the segment has none yet); false for a segment
+// described by the loaded file, or when it cannot be opened.
+bool OpenSegmentFile(int k);
+// The entries of `count` rows of the loaded file, the first at offset, each next one after
+// the LF or NUL that ends the one before, none at or past end; rows not found are blank.
+// Returns how many were found.
+RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
+                        unsigned char* out);
+// Forgets the entries found in the loaded file (it is about to be another file).
+void ForgetFoundSegments();
+
+// ---- entries written out of order (scattered_entries.cpp) ------------------------------------
+// Held in memory, by row, until many are gathered; then each segment's are written at once.
+// Only rows of segments that have a file are held, and only while no row moves: inserting
+// or removing rows writes them first.
+unsigned char* HeldEntry(int segment, RowIndex row);
+// False when there is no room: FlushHeldEntries first.
+bool HoldEntry(int segment, RowIndex row, const unsigned char* entry);
+// Moves the held entries of segment k's rows [first, first + count) into `window` (entry i
+// of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
+void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* window,
+                     RowIndex* low, RowIndex* high);
+// Copies the held entries of segment k's rows [first, first + count) over `out`.
+void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* out);
+bool FlushHeldEntries();
+void DropHeldEntries();
+bool HoldsEntries();
+
+// The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
+// still described by the loaded file, `entries(bytes, count)` for the entries of the others.
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
+                       const std::function<void(const unsigned char*, RowIndex)>& entries);
 void DeleteSpareSegments();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
@@ -144,6 +191,7 @@ class ByteWindow {
     int error() const { return error_; }
 
   private:
+    static constexpr size_t kSmallPiece = 512;
     bool Load(std::uint64_t pos);
     int fd_;
     std::uint64_t size_;
@@ -206,14 +254,29 @@ constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
 // The bytes a code stands for (*length of them); nullptr for no known code.
 const char* KeptLineEnd(int code, size_t* length);
 
-// Writes a whole new index in row order into segment files of kRowsPerLoadSegment entries,
-// reusing the spare segment files of the index before it. The store must be reset first (one
-// empty segment); Finish sets LastRow to the last row added.
+// The texts of the changed rows among many entries, read from the change file in the order
+// they lie there when the rows were changed in no order (changed_texts.cpp).
+class ChangedTexts {
+  public:
+    void Gather(const unsigned char* entries, RowIndex count, ByteWindow& change);
+    // The record of entry i (its bytes up to the LF), when it was gathered.
+    bool Find(RowIndex i, const char** text, size_t* length) const;
+
+  private:
+    std::vector<std::uint32_t> at_; // per entry: where its record begins + 1; 0: not gathered
+    std::vector<std::uint32_t> length_;
+    std::vector<char> arena_;
+};
+
+// Writes a whole new index in row order: runs of rows of the loaded file become segments
+// described by the file (kRowsPerLoadSegment rows each), other entries go to segment files of
+// kRowsPerLoadSegment entries, reusing the spare segment files of the index before it. The
+// store must be reset first (one empty segment); Finish sets LastRow to the last row added.
 class IndexBuilder {
   public:
     explicit IndexBuilder(bool showProgress = true);
     bool Add(std::uint64_t offset, char type) {
-        if (used_ == entries_.size()) [[unlikely]] {
+        if (used_ == entries_.size() || inFileRun_) [[unlikely]] {
             if (!NextSegment())
                 return false;
         }
@@ -223,6 +286,10 @@ class IndexBuilder {
         return true;
     }
     bool AddEntries(const unsigned char* entries, size_t count);
+    // `count` rows of the loaded file on fd, the first at offset, each next one after the LF
+    // or NUL that ends the one before; toEnd: every row up to the end of the file. False
+    // (errno set, or Problem) when the file ends first or holds too many rows.
+    bool AddFileRows(int fd, std::uint64_t offset, std::int64_t count, bool toEnd = false);
     bool Finish();
     std::int64_t Rows() const { return rows_; }
     // Why the last Add or Finish failed.
@@ -230,17 +297,20 @@ class IndexBuilder {
 
   private:
     bool WriteSegment();
+    bool BeginSegment();
     bool NextSegment();
+    RowIndex RowsInSegment() const;
+    void ShowRowsSoFar();
     std::vector<unsigned char> entries_;
     size_t used_ = 0;
     std::int64_t rows_ = 0;
+    bool inFileRun_ = false;
     bool showProgress_;
     std::string problem_;
+    std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+    int timesShown_ = 0;
 };
 
-// Reads the file on fd from its current position to its end and adds an 'O' row after every
-// LF or NUL (a load adds the first row itself).
-bool ScanFileRows(IndexBuilder& index, int fd, std::string& problem);
 // Adds `count` 'O' rows of the file on fd: the first at offset, each next one after the LF or
 // NUL that ends the one before. False (errno set) when the file ends first or a write fails.
 bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count);

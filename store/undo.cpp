@@ -386,6 +386,14 @@ class SnapshotWriter {
         }
         AddLiteral(entry, 1);
     }
+    // count rows of the loaded file, the first at offset, each after the one before.
+    void AddFileRows(std::uint64_t offset, RowIndex count) {
+        EndRun();
+        FlushLiteral();
+        Append("O", 1);
+        AppendU32(static_cast<std::uint32_t>(count));
+        AppendU64(offset);
+    }
     void Finish() {
         EndRun();
         FlushLiteral();
@@ -434,14 +442,12 @@ void AppendSnapshot() {
     std::uint64_t lengthAt = Undo.End;
     AppendU64(0);
     SnapshotWriter snapshot;
-    std::vector<unsigned char> entries(static_cast<size_t>(kRunEntries) * kEntrySize);
-    for (RowIndex row = 0; row <= Store.LastRow && Undo.Active;) {
-        RowIndex n = std::min<RowIndex>(kRunEntries, Store.LastRow + 1 - row);
-        ReadEntries(row, n, entries.data());
-        for (RowIndex i = 0; i < n; ++i)
-            snapshot.Add(&entries[static_cast<size_t>(i) * kEntrySize]);
-        row += n;
-    }
+    ForEachIndexPiece(
+        [&](std::uint64_t offset, RowIndex count) { snapshot.AddFileRows(offset, count); },
+        [&](const unsigned char *entries, RowIndex n) {
+            for (RowIndex i = 0; i < n && Undo.Active; ++i)
+                snapshot.Add(&entries[static_cast<size_t>(i) * kEntrySize]);
+        });
     snapshot.Finish();
     Patch(lengthAt, Undo.End - lengthAt - 8);
 }

@@ -1,6 +1,7 @@
 // Loading files into the store and writing them back: rows, line ends, the final row.
 #include "tests/store/store_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vantor {
@@ -72,7 +73,16 @@ TEST_F(StoreTest, ExactlyFiveThousandLinesBeginSecondSegmentWithFinalRow) {
     EXPECT_EQ(Store.Segments[1].FirstRow, 5000);
     EXPECT_EQ(Row(4999), "L4999");
     EXPECT_EQ(Row(5000), "");
-    EXPECT_EQ(std::filesystem::file_size(JoinPath(Store.WorkDir, Store.Segments[0].Name)), 40000u);
+    // Nothing is written for rows unchanged since loading: both segments are stretches of
+    // the file, the second beginning where the first ends.
+    EXPECT_TRUE(Store.Segments[0].InFile);
+    EXPECT_TRUE(Store.Segments[1].InFile);
+    EXPECT_EQ(Store.Segments[0].FileOffset, 0u);
+    EXPECT_EQ(Store.Segments[0].FileEnd, text.size());
+    EXPECT_EQ(Store.Segments[1].FileOffset, text.size());
+    EXPECT_EQ(Store.Segments[1].FileEnd, text.size());
+    EXPECT_EQ(Store.Segments[0].Name, "");
+    EXPECT_EQ(Store.Segments[1].Name, "");
 }
 
 // What the user did, and the bytes a save must give.
@@ -239,13 +249,23 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     std::string path = LoadText("A\nB\n");
     SetRow(0, "Q");
     ASSERT_EQ(SaveFile(), 0);
-    size_t workFiles = std::distance(std::filesystem::directory_iterator(Store.WorkDir), {});
+    auto workFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Store.WorkDir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> before = workFiles();
+    const std::string changed = Store.Segments[0].Name; // row 0's segment got a file
+    ASSERT_NE(std::find(before.begin(), before.end(), changed), before.end());
     CloseStore();
     LoadPath(path);
     EXPECT_EQ(Types(), "OOO");
     EXPECT_EQ(std::filesystem::file_size(Store.ChangeFilePath), 0u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {}),
-              static_cast<long>(workFiles));
+    // The reload keeps every work file but the segment file of the rows before it.
+    before.erase(std::find(before.begin(), before.end(), changed));
+    EXPECT_EQ(workFiles(), before);
 }
 
 } // namespace

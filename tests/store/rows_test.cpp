@@ -4,6 +4,7 @@
 
 #include "store/store_internal.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vantor {
@@ -220,14 +221,34 @@ TEST_F(StoreTest, EnsureFinalRowAddsRowOnlyWhenNeeded) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "", "X", ""}));
 }
 
-TEST_F(StoreTest, AtMostOneSegmentFileIsOpen) {
+TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     LoadText(Numbered(20000));
-    for (RowIndex r : {19999, 3, 12000, 7000})
+    auto workFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Store.WorkDir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> loaded = workFiles();
+    for (RowIndex r : {19999, 3, 12000, 7000}) {
         ReadRow(r);
-    int open = 0;
-    for (const Segment& s : Store.Segments)
-        open += s.IsOpen;
-    EXPECT_EQ(open, 1);
+        SetRow(r, "changed");
+    }
+    InsertBlankRows(15000, 3);
+    std::vector<std::string> expected = loaded;
+    int withFiles = 0;
+    for (const Segment& s : Store.Segments) {
+        EXPECT_EQ(s.InFile, s.Name.empty());
+        if (!s.InFile)
+            ++withFiles, expected.push_back(s.Name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(withFiles, 4); // the final row's segment is still a stretch of the file
+    EXPECT_EQ(workFiles(), expected);
+    EXPECT_EQ(Row(7000), "changed");
+    EXPECT_EQ(Row(15003), "L15000");
+    ReadRow(7000);
     EXPECT_EQ(Store.CurrentSegment, 1); // row 7000
     EXPECT_EQ(LocateRow(7001), (7001 - 5000) * 8);
 }

@@ -143,23 +143,29 @@ INSTANTIATE_TEST_SUITE_P(Operations, RefusedEdit, ::testing::ValuesIn(RefusedCas
                          [](const auto &info) { return RefusedName(info.param); });
 
 // Rows written while the disk is full stay in memory and are kept; the first that needs the
-// disk is refused, and the rows before it are still there.
+// disk is refused, and the rows before it are still there. (The rows of a segment unchanged
+// since loading are all in memory at once: the disk is needed when the rows of the next
+// segment are, so the rows are written a few in each segment.)
 TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
     std::string path = LoadText(Program(12000));
     faulty.byteBudget = 0;
     SetFileIo(&faulty);
     ui.ExpectMessageBox(IDOK, "could not be written: No space left on device");
     RowIndex refused = -1;
-    for (RowIndex row = 0; row < 100 && refused < 0; ++row) {
+    std::vector<RowIndex> written;
+    for (RowIndex row = 0; row < 11000 && refused < 0; row += 2500) {
         ReadRow(row);
         SetLineBuffer(("ROW " + std::to_string(row)).c_str());
         if (!WriteRow(row))
             refused = row;
+        else
+            written.push_back(row);
     }
     ASSERT_GT(refused, 0);
     EXPECT_EQ(Row(refused), "N" + std::to_string(refused * 10) + " X" + std::to_string(refused));
     EXPECT_EQ(Row(11000), "N110000 X11000"); // another segment: its rows are read all the same
-    for (RowIndex row = 0; row < refused; ++row)
+    ASSERT_FALSE(written.empty());
+    for (RowIndex row : written)
         EXPECT_EQ(Row(row), "ROW " + std::to_string(row));
     SetFileIo(nullptr);
     Store.Modified = 1;

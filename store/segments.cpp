@@ -1,0 +1,101 @@
+// Where the entries of a segment lie: its segment file, or, for a segment unchanged since the
+// file was loaded or saved, the loaded file itself (format: store/FORMATS.md).
+#include "store/file_io.h"
+#include "store/journal.h"
+#include "store/paths.h"
+#include "store/store_internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantor::store_detail {
+
+namespace {
+
+// The entries of the last few segments found in the loaded file, so that a view that shows
+// rows of two segments, or jumps between the ends of the file, finds each only once. A
+// stretch of the loaded file is known by where it begins and how many rows it holds.
+struct FoundSegment {
+    std::uint64_t FileOffset = 0;
+    RowIndex Rows = 0;
+    std::vector<unsigned char> Entries;
+    unsigned Used = 0; // when it was last used
+};
+constexpr int kFoundSegments = 4;
+struct FoundSegments {
+    FoundSegment Items[kFoundSegments];
+    unsigned Clock = 0;
+};
+FoundSegments found;
+
+const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
+    FoundSegment* oldest = &found.Items[0];
+    for (FoundSegment& f : found.Items) {
+        if (f.Rows == rows && f.FileOffset == s.FileOffset && rows > 0) {
+            f.Used = ++found.Clock;
+            return f.Entries.data();
+        }
+        if (f.Used < oldest->Used)
+            oldest = &f;
+    }
+    oldest->Entries.resize(static_cast<size_t>(rows) * kEntrySize);
+    FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data());
+    oldest->FileOffset = s.FileOffset;
+    oldest->Rows = rows;
+    oldest->Used = ++found.Clock;
+    return oldest->Entries.data();
+}
+
+} // namespace
+
+void ForgetFoundSegments() {
+    for (FoundSegment& f : found.Items) {
+        f.Rows = 0;
+        f.Entries = std::vector<unsigned char>();
+    }
+}
+
+bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out) {
+    size_t bytes = static_cast<size_t>(count) * kEntrySize;
+    if (count <= 0)
+        return true;
+    const Segment& s = Store.Segments[k];
+    if (s.InFile) {
+        const unsigned char* all = FindSegmentRows(s, SegmentRows(k));
+        std::memcpy(out, all + static_cast<size_t>(from) * kEntrySize, bytes);
+        return true;
+    }
+    std::memset(out, 0, bytes); // past the end of a short segment file the rows are blank
+    if (!OpenSegmentFile(k)) {
+        errno = EBADF;
+        return false;
+    }
+    return PReadFull(Store.Segments[k].Handle, out, bytes,
+                     static_cast<std::uint64_t>(from) * kEntrySize) >= 0;
+}
+
+bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
+    std::string path;
+    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, entries, static_cast<size_t>(count) * kEntrySize);
+    int error = errno;
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, error = errno;
+    if (!ok) {
+        Io().Unlink(path);
+        errno = error;
+        return false;
+    }
+    Segment& s = Store.Segments[k];
+    s.Name = TitleOf(path);
+    s.InFile = false;
+    JournalFileWritten(s.Name);
+    ++Store.ChangeCount;
+    return true;
+}
+
+} // namespace vantor::store_detail

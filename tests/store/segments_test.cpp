@@ -1,0 +1,357 @@
+// Where the entries of the rows lie: segments described by the loaded file itself (a load and
+// the load after a save write nothing), segment files for the segments that changed, and
+// entries written out of order held in memory until many are gathered.
+#include "tests/store/store_fixture.h"
+
+#include "store/journal.h"
+#include "store/store_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+using store_detail::HoldsEntries;
+
+// The rows a file holds as a load must show them: split after every LF or NUL, the CR before
+// an LF belonging to the line end; a last line without a line end gets a blank row after it.
+std::vector<std::string> RowsOf(const std::string& text) {
+    std::vector<std::string> rows(1);
+    for (char c : text) {
+        if (c == '\n' || c == '\0') {
+            if (c == '\n' && !rows.back().empty() && rows.back().back() == '\r')
+                rows.back().pop_back();
+            rows.emplace_back();
+        } else {
+            rows.back() += c;
+        }
+    }
+    if (!rows.back().empty())
+        rows.emplace_back();
+    for (std::string& row : rows)
+        if (row.size() > static_cast<size_t>(kMaxReadLength))
+            row.resize(kMaxReadLength); // what ReadRow shows of an overlong row
+    return rows;
+}
+
+std::string Lines(int count, const char* end = "\n", int every = 1) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "N" + std::to_string(i * 10) + " X" + std::to_string(i % 97) +
+                (i % every == every - 1 ? end : "\n");
+    return text;
+}
+
+// What a user sees of every row, and what a save of it would write.
+struct Seen {
+    std::vector<std::string> rows;
+    std::string types;
+    std::string saved;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen SeeStore() {
+    Seen s;
+    for (RowIndex r = 0; r <= Store.LastRow; ++r) {
+        s.types += ReadRow(r);
+        s.rows.push_back(Store.LineBuffer);
+    }
+    std::string copy = SaveWorkingCopy();
+    s.saved = StoreTest::ReadFileForTest(copy);
+    fs::remove(copy);
+    return s;
+}
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+};
+
+class LoadCuts : public StoreTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadCuts, SegmentsAreStretchesOfTheFileOfFiveThousandRows) {
+    const std::string& text = GetParam().text;
+    LoadText(text);
+    std::vector<std::string> rows = RowsOf(text);
+    ASSERT_EQ(Store.LastRow + 1, static_cast<RowIndex>(rows.size()));
+    // Where each row begins in the file.
+    std::vector<std::uint64_t> starts{0};
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\0')
+            starts.push_back(i + 1);
+    bool blankAdded = starts.size() < rows.size(); // no line end at the end of the file
+    int described = Store.SegmentCount - (blankAdded ? 1 : 0);
+    for (int k = 0; k < Store.SegmentCount; ++k) {
+        const Segment& s = Store.Segments[k];
+        EXPECT_EQ(s.FirstRow, k * kRowsPerLoadSegment) << "segment " << k;
+        if (k >= described)
+            continue; // the last one took the blank row after the last line
+        EXPECT_TRUE(s.InFile) << "segment " << k;
+        EXPECT_EQ(s.FileOffset, starts[static_cast<size_t>(s.FirstRow)]) << "segment " << k;
+        EXPECT_EQ(s.FileEnd, k + 1 < Store.SegmentCount ? Store.Segments[k + 1].FileOffset
+                                                        : text.size())
+            << "segment " << k;
+    }
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(Row(Store.LastRow / 2), rows[static_cast<size_t>(Store.LastRow / 2)]); // out of order
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadCuts,
+    ::testing::Values(LoadCase{"OneLine", "N10\n"}, LoadCase{"JustBelowASegment", Lines(4998)},
+                      LoadCase{"FillsASegment", Lines(4999)},
+                      LoadCase{"FinalRowBeginsTheSecond", Lines(5000)},
+                      LoadCase{"ThreeSegments", Lines(12345)},
+                      LoadCase{"CrLfNow_andThen", Lines(10007, "\r\n", 3)},
+                      LoadCase{"NulSeparators", Lines(9999, std::string(1, '\0').c_str(), 7)},
+                      LoadCase{"NoLineEndAtTheEnd", Lines(10000) + "N99 X1"},
+                      LoadCase{"LongLines", std::string(300, 'A') + "\n" + Lines(6000) +
+                                                std::string(70000, 'B') + "\nN1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the bytes read from files.
+class ReadCounter : public FileIo {
+  public:
+    ssize_t Read(int fd, void* b, size_t n) override {
+        ssize_t got = FileIo::Read(fd, b, n);
+        bytes += got > 0 ? got : 0;
+        return got;
+    }
+    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+        ssize_t got = FileIo::PRead(fd, b, n, at);
+        bytes += got > 0 ? got : 0;
+        return got;
+    }
+    long long bytes = 0;
+};
+
+struct EditCase {
+    const char* name;
+    std::string text;
+    std::function<void()> edit;
+};
+
+class SaveThenLoad : public StoreTest, public ::testing::WithParamInterface<EditCase> {};
+
+// The load after a save takes the index the writer gathered: it reads nothing of the file
+// but its start (the NUL question), and the rows are those a scan of the file gives.
+TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
+    std::string path = LoadText(GetParam().text);
+    GetParam().edit();
+    Store.Modified = 1;
+    ASSERT_EQ(SaveFile(), 0);
+    std::string copy = Path("copy.nc");
+    fs::copy_file(path, copy);
+    CloseStore();
+    ReadCounter counter;
+    SetFileIo(&counter);
+    LoadPath(path);
+    SetFileIo(nullptr);
+    EXPECT_LE(counter.bytes, 4096) << "the saved file was scanned again";
+    for (const Segment& s : Store.Segments)
+        EXPECT_TRUE(s.InFile);
+    Seen taken = SeeStore();
+    CloseStore();
+    LoadPath(copy);
+    Seen scanned = SeeStore();
+    EXPECT_EQ(taken.rows, scanned.rows);
+    EXPECT_EQ(taken.types, scanned.types);
+    EXPECT_TRUE(taken.saved == scanned.saved);
+    if (!scanned.saved.empty()) { // (an empty file is given a line end when it is loaded)
+        EXPECT_TRUE(ReadFile(path) == scanned.saved); // a save of unchanged rows changes nothing
+    }
+}
+
+void Set(RowIndex row, const char* text) {
+    SetLineBuffer(text);
+    WriteRow(row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SaveThenLoad,
+    ::testing::Values(
+        EditCase{"OneRowInTheMiddle", Lines(12000), [] { Set(6000, "N5 (changed)"); }},
+        EditCase{"EarlyRowOfNewLength", Lines(12000), [] { Set(1, "N1 X1 Y2 Z3 (longer than before)"); }},
+        EditCase{"InsertsAndDeletesAcrossSegments", Lines(23000),
+                 [] {
+                     InsertBlankRows(4990, 7000);
+                     DeleteRows(100, 9000);
+                     Set(3, "A");
+                     DeleteRows(15000, 1);
+                 }},
+        EditCase{"TypedFinalRow", Lines(5000), [] { Set(Store.LastRow, "N99999 M30"); }},
+        EditCase{"NoLineEndAtTheEnd", Lines(7000) + "N1 M30", [] { Set(10, "B"); }},
+        EditCase{"CrLfAndNulRows", Lines(9000, "\r\n", 2) + std::string("A\0B\r\nC\n", 7),
+                 [] {
+                     Set(4, "X\r");
+                     InsertBlankRows(8999, 2);
+                 }},
+        EditCase{"EverythingDeleted", Lines(11000), [] { DeleteRows(0, Store.LastRow + 1); }},
+        EditCase{"OverlongRows", Lines(100) + std::string(400, 'L') + "\n" + Lines(6000),
+                 [] {
+                     SplitRow(100, 10);
+                     Set(5, "C");
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
+    std::string path = LoadText(Lines(8000));
+    Set(7000, "N7 (changed)");
+    Store.Modified = 1;
+    ASSERT_EQ(SaveFile(), 0);
+    // Another program writes the file in place: same size, other rows, a later time.
+    std::string other = Lines(8000);
+    std::replace(other.begin(), other.end(), 'X', '\n');
+    other.resize(fs::file_size(path), 'Q');
+    Write("part.nc", other);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    CloseStore();
+    LoadPath(path);
+    EXPECT_EQ(Rows(), RowsOf(other));
+}
+
+// Rows written at random over many segments, more of them than are held at once, mixed with
+// reads, inserts, deletes and saves: every row is always what was last written.
+TEST_F(StoreTest, ScatteredWritesAreAlwaysSeen) {
+    constexpr int kLines = 300000;
+    std::string path = LoadText(Lines(kLines));
+    std::vector<std::string> model = RowsOf(Lines(kLines));
+    std::uint64_t seed = 12345;
+    auto next = [&](std::uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    auto check = [&](const char* after) {
+        ASSERT_EQ(Store.LastRow + 1, static_cast<RowIndex>(model.size())) << after;
+        for (RowIndex r = 0; r <= Store.LastRow; r += 1 + static_cast<RowIndex>(next(50)))
+            ASSERT_EQ(Row(r), model[static_cast<size_t>(r)]) << "row " << r << " after " << after;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        RowIndex row = static_cast<RowIndex>(next(static_cast<std::uint64_t>(Store.LastRow)));
+        if (i % 7 == 0) {
+            ASSERT_EQ(Row(row), model[static_cast<size_t>(row)]) << "write " << i;
+        }
+        std::string text = "W" + std::to_string(i);
+        Set(row, text.c_str());
+        model[static_cast<size_t>(row)] = text;
+    }
+    check("scattered writes");
+    for (int i = 0; i < 2000; ++i) {
+        RowIndex row = static_cast<RowIndex>(next(static_cast<std::uint64_t>(Store.LastRow)));
+        Set(row, "S");
+        model[static_cast<size_t>(row)] = "S";
+    }
+    InsertBlankRows(150000, 3);
+    model.insert(model.begin() + 150000, 3, std::string());
+    DeleteRows(20000, 5);
+    model.erase(model.begin() + 20000, model.begin() + 20005);
+    check("insert and delete");
+    for (int i = 0; i < 5000; ++i) {
+        RowIndex row = static_cast<RowIndex>(next(static_cast<std::uint64_t>(Store.LastRow)));
+        Set(row, "T");
+        model[static_cast<size_t>(row)] = "T";
+    }
+    Store.Modified = 1;
+    ASSERT_EQ(SaveFile(), 0);
+    std::string expected;
+    for (size_t i = 0; i + 1 < model.size(); ++i)
+        expected += model[i] + "\n";
+    EXPECT_TRUE(ReadFile(path) == expected);
+}
+
+TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
+    LoadText(Lines(40000));
+    std::vector<RowIndex> rows;
+    for (RowIndex r = 39000; r > 0; r -= 5100)
+        rows.push_back(r); // met out of order, each in a segment of its own
+    for (RowIndex r : rows)
+        Set(r - 1, "first"); // gives each segment a file of its own
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    for (RowIndex r : rows)
+        Set(r, ("held " + std::to_string(r)).c_str());
+    ReadRow(39999); // the window moves on: the last of them is held too
+    ASSERT_TRUE(HoldsEntries());
+    faulty.failWriteNumber = 1;
+    SetFileIo(&faulty);
+    EXPECT_FALSE(store_detail::FlushHeldEntries());
+    SetFileIo(nullptr);
+    EXPECT_TRUE(HoldsEntries());
+    for (RowIndex r : rows)
+        EXPECT_EQ(Row(r), "held " + std::to_string(r));
+    EXPECT_TRUE(store_detail::FlushHeldEntries());
+    EXPECT_FALSE(HoldsEntries());
+    for (RowIndex r : rows)
+        EXPECT_EQ(Row(r), "held " + std::to_string(r));
+}
+
+
+// Reads the file slowly, as a disk that is not in the page cache does.
+class SlowIo : public FileIo {
+  public:
+    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return FileIo::PRead(fd, b, n, at);
+    }
+};
+
+// A long load lets paint messages through now and then; what is shown meanwhile is the rows
+// found so far, each with its own text.
+TEST_F(StoreTest, ALongLoadShowsTheRowsFoundSoFar) {
+    const std::string text = Lines(400000);
+    const std::vector<std::string> rows = RowsOf(text);
+    std::string path = Write("long.nc", text);
+    std::vector<RowIndex> shown;
+    ui.WhilePrinting([&] {
+        shown.push_back(Store.LastRow);
+        for (RowIndex r : {RowIndex{0}, Store.LastRow / 2, Store.LastRow})
+            EXPECT_EQ(Row(r), rows[static_cast<size_t>(r)]) << "row " << r << " of " << Store.LastRow;
+    });
+    SlowIo slow;
+    SetFileIo(&slow);
+    LoadPath(path);
+    SetFileIo(nullptr);
+    ui.WhilePrinting(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.front(), 0);
+    EXPECT_LT(shown.back(), static_cast<RowIndex>(rows.size()) - 1);
+    EXPECT_EQ(Rows(), rows);
+}
+
+
+// The journal names a segment that is a stretch of the loaded file by its place in the file
+// (it has no file); what is written is read back the same.
+TEST_F(StoreTest, TheJournalKeepsStretchesOfTheFileAndSegmentFiles) {
+    LoadText(Lines(12000));
+    SetRow(7000, "changed");
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    JournalRecord r;
+    r.LastRow = Store.LastRow;
+    for (const Segment& s : Store.Segments)
+        r.Segments.push_back({s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
+    ASSERT_EQ(r.Segments.size(), 3u);
+    ASSERT_TRUE(r.Segments[0].Name.empty() && r.Segments[2].Name.empty());
+    ASSERT_FALSE(r.Segments[1].Name.empty());
+    std::vector<unsigned char> bytes = EncodeJournal(r);
+    JournalRecord back;
+    ASSERT_TRUE(DecodeJournal(bytes.data(), bytes.size(), &back));
+    ASSERT_EQ(back.Segments.size(), r.Segments.size());
+    for (size_t k = 0; k < r.Segments.size(); ++k) {
+        EXPECT_EQ(back.Segments[k].FirstRow, r.Segments[k].FirstRow);
+        EXPECT_EQ(back.Segments[k].Name, r.Segments[k].Name);
+        EXPECT_EQ(back.Segments[k].FileOffset, r.Segments[k].Name.empty() ? r.Segments[k].FileOffset : 0u);
+        EXPECT_EQ(back.Segments[k].FileEnd, r.Segments[k].Name.empty() ? r.Segments[k].FileEnd : 0u);
+    }
+    EXPECT_EQ(back.Segments[1].FileOffset, 0u);
+    EXPECT_EQ(back.Segments[2].FileEnd, Lines(12000).size());
+    // Cut short anywhere, it is no journal.
+    for (size_t n : {bytes.size() - 1, bytes.size() - 9})
+        EXPECT_FALSE(DecodeJournal(bytes.data(), n, &back));
+}
+
+} // namespace
+} // namespace vantor
