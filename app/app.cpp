@@ -158,6 +158,10 @@ std::string WriteHandoffFile(const std::string& path) {
     return std::strerror(error);
 }
 
+// The file of a second start that the running editor did not take (it is ending, or it
+// reads another home directory): this start goes on as an editor of its own.
+constexpr int kOpenOnItsOwn = -1;
+
 // A second start: hand the file to the editor that runs, bring it forward, and end.
 int HandOver() {
     const std::string& path = App.PendingOpenPath;
@@ -171,10 +175,10 @@ int HandOver() {
         if (!Plat().SendHandoffToRunningEditor()) {
             ::unlink(HandoffPath().c_str());
             std::fprintf(stderr,
-                         "vantor: %s: the running editor did not take it (does it use the "
-                         "home directory %s?)\n",
+                         "vantor: %s: the running editor did not take it (it is ending, or "
+                         "it uses another home directory than %s): opened here\n",
                          path.c_str(), App.HomeDir.c_str());
-            return 2;
+            return kOpenOnItsOwn;
         }
     }
     Plat().ActivateRunningEditor();
@@ -454,9 +458,12 @@ int StartEditor(const std::vector<std::string>& args) {
     if (cl.mode == StartMode::ViewOnly)
         Store.ViewOnly = Store.StartedViewOnly = 1;
     if (Plat().RunningEditorExists()) {
-        App.StartExitCode = HandOver();
-        EndWaitCursor(previousCursor);
-        return 0;
+        int handed = HandOver();
+        if (handed != kOpenOnItsOwn) {
+            App.StartExitCode = handed;
+            EndWaitCursor(previousCursor);
+            return 0;
+        }
     }
     if (!Plat().CreateMainWindow(MainWndProc)) {
         EndWaitCursor(previousCursor);

@@ -45,6 +45,7 @@ struct AppState {
     // A file handed over by a later start, read from the hand-off file and waiting until
     // no command, dialog or message box of ours is running.
     std::string HandedOverPath;
+    bool Ending = false; // Exit asks about unsaved changes: files handed over are not taken
     int BusyDepth = 0;
     int StartExitCode = 0; // the exit code of a start that ended during start-up
 };

@@ -440,17 +440,17 @@ LRESULT CloseSequence(WindowId window) {
         App.MouseTimerSlow = App.MouseTimerFast = false;
     }
     if (Store.Modified) {
+        App.Ending = true;
         SetCaretVisible(false);
         int answer = AskSaveChanges();
         SetCaretVisible(true);
-        if (answer == -1)
+        // Cancelled, or a failed save (the user was told): the window stays with the changes.
+        if (answer == -1 || (answer == 1 && SaveCheckingDisk(window) < 0)) {
+            App.Ending = false;
             return 0;
-        if (answer == 1) {
-            if (SaveCheckingDisk(window) < 0)
-                return 0; // the user was told; the window stays with the changes
-        } else if (Store.MergeBackup.Set) {
-            RestoreMergeBackup();
         }
+        if (answer != 1 && Store.MergeBackup.Set)
+            RestoreMergeBackup();
     }
     // From here the editor ends: a later start becomes an editor of its own.
     Plat().StopListeningForHandoffs();

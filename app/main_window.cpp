@@ -96,6 +96,12 @@ void OnPaint(WindowId window) {
 // A later start left a file in the hand-off file: take it (the later start may end now) and
 // open it once nothing of ours is running (BusyScope).
 void OnHandoffFile() {
+    // An editor asking whether to save before it ends leaves the file to the later start,
+    // which then opens it itself: taken now, it would go with this editor.
+    if (App.Ending) {
+        Plat().AcknowledgeHandoff(false);
+        return;
+    }
     std::string path;
     bool taken = ReadHandoffFile(&path);
     Plat().AcknowledgeHandoff(taken);

@@ -376,6 +376,8 @@ int HeadlessPlatform::MessageBox(const std::string& text, const std::string& cap
             failures_.push_back("message box \"" + text + "\" where \"" + s.expectText +
                                 "\" was expected");
         answer = s.answer;
+        if (s.whileShown)
+            s.whileShown();
     }
     shownBoxes_.push_back({text, caption, flags, answer});
     return answer;
@@ -480,8 +482,9 @@ void HeadlessPlatform::Resize(int clientWidth, int clientHeight) {
         proc_(kMainWindow, WM_SIZE, 0, MakeLParam(clientWidth, clientHeight));
 }
 
-void HeadlessPlatform::ExpectMessageBox(int answer, const std::string& expectText) {
-    boxScript_.push_back({answer, expectText});
+void HeadlessPlatform::ExpectMessageBox(int answer, const std::string& expectText,
+                                        std::function<void()> whileShown) {
+    boxScript_.push_back({answer, expectText, std::move(whileShown)});
 }
 
 void HeadlessPlatform::ExpectFileDialog(const std::string& path) { fileScript_.push_back(path); }

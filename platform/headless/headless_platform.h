@@ -30,6 +30,7 @@ struct ShownMessageBox {
 struct ScriptedMessageBox {
     int answer = IDOK;
     std::string expectText; // when not empty, the box's text must contain it
+    std::function<void()> whileShown; // what happens while the box waits for its answer
 };
 
 class HeadlessDialog;
@@ -204,7 +205,7 @@ class HeadlessPlatform : public Platform {
     bool EndPrintDocument() override;
     void AbortPrintDocument() override;
     void ProcessPendingMessages() override;
-    bool SendHandoffToRunningEditor() override { return runningEditor_; }
+    bool SendHandoffToRunningEditor() override { return runningEditor_ && runningEditorTakes_; }
     bool RunningEditorExists() override { return runningEditor_; }
     void ActivateRunningEditor() override { ++activations_; }
     void AcknowledgeHandoff(bool taken) override { handoffAnswers_.push_back(taken); }
@@ -225,8 +226,11 @@ class HeadlessPlatform : public Platform {
     void Resize(int clientWidth, int clientHeight); // sends WM_SIZE
     void SetFocused(bool focused) { focus_ = focused; }
     void SetRunningEditor(bool running) { runningEditor_ = running; }
+    // The running editor answers a hand-over with "not taken" (it is ending).
+    void SetRunningEditorTakes(bool takes) { runningEditorTakes_ = takes; }
 
-    void ExpectMessageBox(int answer, const std::string& expectText = "");
+    void ExpectMessageBox(int answer, const std::string& expectText = "",
+                          std::function<void()> whileShown = nullptr);
     void ExpectFileDialog(const std::string& path); // empty path: cancelled
     void ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions);
     // Makes the next dialog fail to show (RunDialog returns -1).
@@ -318,7 +322,7 @@ class HeadlessPlatform : public Platform {
     std::vector<int> dialogsRun_;
     bool failNextDialog_ = false;
     std::vector<HelpRequest> helpRequests_;
-    bool runningEditor_ = false, listening_ = false;
+    bool runningEditor_ = false, runningEditorTakes_ = true, listening_ = false;
     int activations_ = 0;
     std::vector<bool> handoffAnswers_;
     bool quit_ = false;

@@ -232,6 +232,53 @@ TEST_F(StartupTest, SecondStartHandsTheFileOverAndEnds) {
     EXPECT_EQ(ed.ui.Activations(), 1);
 }
 
+// A running editor that does not take the file (it is ending): the later start opens it in
+// a window of its own, and removes the hand-off file it wrote.
+TEST_F(StartupTest, SecondStartThatIsNotTakenOpensTheFileItself) {
+    std::string path = ed.WriteFile("second.nc", "X1\n");
+    ed.ui.SetRunningEditor(true);
+    ed.ui.SetRunningEditorTakes(false);
+    EXPECT_EQ(ed.Start({path}), 1);
+    EXPECT_TRUE(ed.ui.WindowExists());
+    EXPECT_EQ(Store.CurrentFile, path);
+    EXPECT_EQ(ed.ScreenRow(0), "X1");
+    EXPECT_FALSE(fs::exists(ed.home + "/newnm.fil"));
+    EXPECT_EQ(ed.ui.Activations(), 0);
+}
+
+// While Exit asks about unsaved changes, a file handed over is not taken (it would end with
+// this editor): the hand-off file stays for the later start, which opens it itself. Once
+// Exit is cancelled, hand-overs are taken again.
+TEST(Startup, AFileHandedOverWhileExitAsksIsLeftToTheLaterStart) {
+    for (int answer : {IDNO, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDNO ? "No: the editor ends" : "Cancel: the editor stays");
+        EditorSession session;
+        std::string first = session.Open("X1\n");
+        session.Type("A");
+        std::string handed = session.WriteFile("handed.nc", "G01 X5.\n");
+        session.ui.ExpectMessageBox(answer, "Save current changes?", [&] {
+            session.WriteFile("newnm.fil", handed);
+            session.ui.Send(WM_HANDOFF_FILE);
+        });
+        session.Command(IDM_EXIT);
+        EXPECT_EQ(session.ui.HandoffAnswers(), std::vector<bool>{false});
+        EXPECT_EQ(EditorSession::ReadFile(session.home + "/newnm.fil"), handed);
+        EXPECT_EQ(EditorSession::ReadFile(first), "X1\n");
+        if (answer == IDNO) {
+            EXPECT_FALSE(session.ui.WindowExists());
+            continue;
+        }
+        EXPECT_TRUE(session.ui.WindowExists());
+        EXPECT_EQ(Store.CurrentFile, first);
+        session.ui.ExpectMessageBox(IDNO, "Save current changes?");
+        session.ui.Send(WM_HANDOFF_FILE);
+        EXPECT_EQ(session.ui.HandoffAnswers(), (std::vector<bool>{false, true}));
+        EXPECT_EQ(Store.CurrentFile, handed);
+        EXPECT_EQ(session.ScreenRow(0), "G01 X5.");
+        session.ExpectNoSurprises();
+    }
+}
+
 TEST_F(StartupTest, SecondStartWithoutAFileOnlyActivates) {
     ed.ui.SetRunningEditor(true);
     EXPECT_EQ(ed.Start({"missing.nc"}), 0);
