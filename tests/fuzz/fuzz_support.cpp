@@ -7,6 +7,7 @@
 #include "store/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -46,6 +47,15 @@ const std::string& ScratchDir() {
         name.push_back('\0');
         std::string made = ::mkdtemp(name.data()) ? name.data() : "/tmp";
         ::mkdir(JoinPath(made, "work").c_str(), 0700);
+        // Gone when the run ends (at its time limit too); a crash leaves it to look at.
+        if (made != "/tmp") {
+            static std::string made_dir;
+            made_dir = made;
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(made_dir, ec);
+            });
+        }
         SetPlatform(&Ui());
         return made;
     }();
