@@ -6,6 +6,8 @@
 //   - Replace All of X by U (one match on every row) over 1 million lines against
 //     `sed 's/[Xx]/U/g'` writing a new file; aim: ratio <= 2. The second counter adds the
 //     Save that writes our new file.
+//   - A renumber of every row right after that Replace All (every row a changed row), against
+//     the same renumber of the unchanged program.
 // The program has LF line ends only, so that the saved file can be compared with sed's.
 // Counters: our best seconds, the tool's best, their ratio, and how much resident memory grew.
 //
@@ -14,6 +16,7 @@
 #include "support/bench_support.h"
 
 #include "app/app.h"
+#include "nc/nc_utilities.h"
 #include "search/search.h"
 #include "store/line_store.h"
 #include "view/view.h"
@@ -154,9 +157,35 @@ void BM_StoreReadEveryRow(benchmark::State &state) {
 
 } // namespace
 
+void BM_RenumberAfterReplaceAll(benchmark::State &state) {
+    const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_REPLACE_ROWS", 1000000));
+    double changed = 1e9, unchanged = 1e9;
+    for (auto _ : state) {
+        Load(path);
+        double start = NowSeconds();
+        RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
+        unchanged = std::min(unchanged, NowSeconds() - start);
+        Load(path);
+        Environment().ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
+        Search.SearchAction = kActionReplaceAll;
+        FindReplace(kMainWindow, "x", "U", 0);
+        start = NowSeconds();
+        RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
+        double took = NowSeconds() - start;
+        state.SetIterationTime(took);
+        changed = std::min(changed, took);
+        Store.Modified = 0; // nothing is saved
+    }
+    state.counters["rows"] = Store.LastRow;
+    state.counters["after_replace_s"] = changed;
+    state.counters["unchanged_s"] = unchanged;
+    state.counters["ratio"] = changed / unchanged;
+}
+
 BENCHMARK(BM_StoreReadEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindAbsentText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReplaceAllEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenumberAfterReplaceAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace vantor::bench
 
