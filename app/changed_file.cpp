@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "store/journal.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 namespace vantor {
@@ -91,7 +92,8 @@ DispatchScope::~DispatchScope() {
     if (--dispatchDepth > 0)
         return;
     NoteJournalActivity(); // an edit of this message reaches the journal at the next idle moment
-    if (!focusCheckPending)
+    // A focus that comes while a file loads is checked after the load, against what it loaded.
+    if (!focusCheckPending || Undo.Loading)
         return;
     focusCheckPending = false;
     CheckFileOnDisk(kMainWindow, false);

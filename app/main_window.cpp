@@ -357,6 +357,11 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             StopPrintJob();
             return 0;
         }
+        // A long load lets window messages through: the close waits until the load is done.
+        if (Undo.Loading) {
+            Plat().SetTimer(kCloseTimer, 100);
+            return 0;
+        }
         return CloseSequence(window);
     case WM_KEYDOWN: {
         if (!Store.FileOpen)
@@ -410,6 +415,13 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     case WM_TIMER:
         if (wParam == static_cast<WPARAM>(kJournalTimer)) {
             JournalTick();
+            return 0;
+        }
+        if (wParam == static_cast<WPARAM>(kCloseTimer)) {
+            if (!Undo.Loading) {
+                Plat().KillTimer(kCloseTimer);
+                return CloseSequence(window);
+            }
             return 0;
         }
         if (App.MouseTimerFast && View.BlockMarking && Store.FileOpen) {

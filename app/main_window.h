@@ -11,5 +11,7 @@ void UpdateMenuState(WindowId window);
 // Undo and Redo are enabled while there is something to undo or redo.
 void UpdateUndoMenuItems();
 void SetMouseTimer(bool slow);
+// The main window's timer that carries out a close asked for while a file loads.
+constexpr int kCloseTimer = 2;
 
 } // namespace vantor

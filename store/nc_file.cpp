@@ -777,6 +777,11 @@ void LoadFile(bool askAboutNulls) {
     if (empty)
         PWriteAll(fd, LineEnd(), std::strlen(LineEnd()), 0);
 
+    // Taken before the load: a version renamed over the file or written into it while a long
+    // load goes on is then found by the next check, as any later change is.
+    FileIdentity loadedAtOpen = IdentityOfFd(fd);
+    FileIdentity pathAtOpen = IdentityOfPath(path);
+
     Store.FileOpen = 1;
     OpenChangeFile(!keepChanges);
     ShowStatusMessage(8);
@@ -792,7 +797,8 @@ void LoadFile(bool askAboutNulls) {
         return;
     }
     Store.LoadedFd = fd;
-    RecordLoadedIdentity();
+    Store.LoadedIdentity = loadedAtOpen;
+    Store.PathIdentity = pathAtOpen;
     Store.CurrentSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
