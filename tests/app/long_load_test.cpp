@@ -35,9 +35,9 @@ std::string Lines(int n) {
 
 class LongLoadTest : public EditorTest {
   protected:
-    // Opens a long program slowly; `meanwhile` runs at the first pass of window messages.
-    void OpenSlowly(const std::function<void()> &meanwhile) {
-        path = ed.WriteFile("long.nc", Lines(kRows));
+    // Loads a long program slowly with `load`; `meanwhile` runs at the load's first pass of
+    // window messages.
+    void LoadSlowly(const std::function<void()> &meanwhile, const std::function<void()> &load) {
         bool first = true;
         ed.ui.WhilePrinting([&] {
             if (!first)
@@ -47,25 +47,29 @@ class LongLoadTest : public EditorTest {
         });
         SlowIo slow;
         SetFileIo(&slow);
-        ed.ui.ExpectFileDialog(path);
-        ed.Command(IDM_OPEN);
+        load();
         SetFileIo(nullptr);
         ed.ui.WhilePrinting(nullptr);
         ASSERT_FALSE(first) << "the load let no messages through";
     }
     static constexpr int kRows = 300000;
-    std::string path;
+    std::string path = ed.WriteFile("long.nc", Lines(kRows));
 };
 
 // The close button pressed during the load: the window stays until the load ends, then
 // closes as Exit does.
 TEST_F(LongLoadTest, ACloseWaitsUntilTheLoadIsDone) {
     ed.Start();
-    OpenSlowly([&] {
-        ed.ui.Send(WM_CLOSE);
-        EXPECT_TRUE(ed.ui.WindowExists());
-        EXPECT_EQ(Store.FileOpen, 1);
-    });
+    LoadSlowly(
+        [&] {
+            ed.ui.Send(WM_CLOSE);
+            EXPECT_TRUE(ed.ui.WindowExists());
+            EXPECT_EQ(Store.FileOpen, 1);
+        },
+        [&] {
+            ed.ui.ExpectFileDialog(path);
+            ed.Command(IDM_OPEN);
+        });
     ASSERT_TRUE(ed.ui.WindowExists());
     EXPECT_EQ(Store.CurrentFile, path);
     EXPECT_EQ(Store.LastRow, kRows); // and the empty row after the last line end
@@ -80,24 +84,15 @@ TEST_F(LongLoadTest, ACloseWaitsUntilTheLoadIsDone) {
 // over the file: the question comes once the load is done, about the file as loaded, never in
 // the middle of it.
 TEST_F(LongLoadTest, TheFocusCheckWaitsUntilTheLoadIsDone) {
-    path = ed.WriteFile("long.nc", Lines(kRows));
-    bool first = true;
-    ed.ui.WhilePrinting([&] {
-        if (!first)
-            return;
-        first = false;
-        std::string temp = ed.WriteFile("cam-output.tmp", "(NEW VERSION)\n");
-        ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
-        ed.ui.Send(WM_SETFOCUS);
-        EXPECT_TRUE(ed.ui.MessageBoxes().empty()) << "asked in the middle of the load";
-    });
     ed.ui.ExpectMessageBox(IDNO, path + " has been changed by another program.");
-    SlowIo slow;
-    SetFileIo(&slow);
-    ed.Start({path});
-    SetFileIo(nullptr);
-    ed.ui.WhilePrinting(nullptr);
-    ASSERT_FALSE(first) << "the load let no messages through";
+    LoadSlowly(
+        [&] {
+            std::string temp = ed.WriteFile("cam-output.tmp", "(NEW VERSION)\n");
+            ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+            ed.ui.Send(WM_SETFOCUS);
+            EXPECT_TRUE(ed.ui.MessageBoxes().empty()) << "asked in the middle of the load";
+        },
+        [&] { ed.Start({path}); });
     ed.ui.Send(WM_PAINT);
     EXPECT_EQ(ed.ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(Store.LastRow, kRows);

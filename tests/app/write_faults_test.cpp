@@ -33,14 +33,6 @@ const WriteFault kFaults[] = {
     {"NoTemporaryFile", [](FaultyIo &f) { f.failTemp = true; }},
 };
 
-std::vector<std::string> Names(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class SettingsFault : public EditorTest, public ::testing::WithParamInterface<WriteFault> {};
 
 TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
@@ -52,7 +44,7 @@ TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
     old += "LATER PART";
     ed.WriteFile("VTED.INI", old);
     ColorTable[0].Color = 0x00123456;
-    std::vector<std::string> before = Names(ed.home);
+    std::vector<std::string> before = FileNames(ed.home);
 
     FaultyIo faulty;
     GetParam().arm(faulty);
@@ -60,7 +52,7 @@ TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
     EXPECT_EQ(SaveSettings(), -1);
     SetFileIo(nullptr);
     EXPECT_TRUE(ed.ReadFile(path) == old) << "the settings file was touched";
-    EXPECT_EQ(Names(ed.home), before) << "a temporary file was left behind";
+    EXPECT_EQ(FileNames(ed.home), before) << "a temporary file was left behind";
 
     ASSERT_EQ(SaveSettings(), 0);
     std::string saved = ed.ReadFile(path);
@@ -91,7 +83,7 @@ TEST_P(JournalFault, KeepsTheJournalBeforeAndTriesAgain) {
     ed.Type("A");
     ASSERT_TRUE(WriteJournalNow(true));
     std::string before = ed.ReadFile(Journal.Path);
-    std::vector<std::string> files = Names(Store.WorkDir);
+    std::vector<std::string> files = FileNames(Store.WorkDir);
     ed.Type("B");
 
     FaultyIo faulty;
@@ -101,7 +93,7 @@ TEST_P(JournalFault, KeepsTheJournalBeforeAndTriesAgain) {
     EXPECT_FALSE(WriteJournalNow(true));
     SetFileIo(nullptr);
     EXPECT_TRUE(ed.ReadFile(Journal.Path) == before) << "the journal before was touched";
-    EXPECT_EQ(Names(Store.WorkDir), files) << "a new journal was left behind";
+    EXPECT_EQ(FileNames(Store.WorkDir), files) << "a new journal was left behind";
 
     ASSERT_TRUE(WriteJournalNow(true));
     JournalRecord r;

@@ -51,14 +51,6 @@ const MacroFault kMacroFaults[] = {
     {"RenameFails", [](MacroWriteIo &f) { f.failRename = true; }, EXDEV},
 };
 
-std::vector<std::string> Names(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class MacroWriteFault : public EditorTest, public ::testing::WithParamInterface<MacroFault> {
   protected:
     // Ends the recording with the fault armed; the message must name the file and the reason.
@@ -100,7 +92,7 @@ TEST_P(MacroWriteFault, KeepsTheMacroFileThatWasThere) {
     EndRecordFailing("MACRO.001");
     EXPECT_TRUE(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")) == old)
         << "the macro file was touched";
-    EXPECT_EQ(Names(ed.home + "/MACROS"), std::vector<std::string>{"MACRO.001"})
+    EXPECT_EQ(FileNames(ed.home + "/MACROS"), std::vector<std::string>{"MACRO.001"})
         << "a temporary file was left behind";
 
     EndRecordWrites("MACRO.001", "keep", 6);
@@ -116,7 +108,7 @@ TEST_P(MacroWriteFault, ANewMacroLeavesNoFile) {
     StartRecording(ed, "second");
     ed.Type("xy");
     EndRecordFailing("MACRO.002");
-    EXPECT_EQ(Names(ed.home + "/MACROS"), std::vector<std::string>{"MACRO.001"})
+    EXPECT_EQ(FileNames(ed.home + "/MACROS"), std::vector<std::string>{"MACRO.001"})
         << "a new or temporary file was left behind";
     EXPECT_TRUE(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")) == first);
 

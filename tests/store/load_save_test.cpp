@@ -249,14 +249,7 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     std::string path = LoadText("A\nB\n");
     SetRow(0, "Q");
     ASSERT_EQ(SaveFile(), 0);
-    auto workFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(Store.WorkDir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    std::vector<std::string> before = workFiles();
+    std::vector<std::string> before = WorkFileNames();
     const std::string changed = Store.Segments[0].Name; // row 0's segment got a file
     ASSERT_NE(std::find(before.begin(), before.end(), changed), before.end());
     CloseStore();
@@ -265,7 +258,7 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     EXPECT_EQ(std::filesystem::file_size(Store.ChangeFilePath), 0u);
     // The reload keeps every work file but the segment file of the rows before it.
     before.erase(std::find(before.begin(), before.end(), changed));
-    EXPECT_EQ(workFiles(), before);
+    EXPECT_EQ(WorkFileNames(), before);
 }
 
 } // namespace

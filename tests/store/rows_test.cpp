@@ -223,14 +223,7 @@ TEST_F(StoreTest, EnsureFinalRowAddsRowOnlyWhenNeeded) {
 
 TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     LoadText(Numbered(20000));
-    auto workFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(Store.WorkDir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    std::vector<std::string> loaded = workFiles();
+    std::vector<std::string> loaded = WorkFileNames();
     for (RowIndex r : {19999, 3, 12000, 7000}) {
         ReadRow(r);
         SetRow(r, "changed");
@@ -245,7 +238,7 @@ TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(withFiles, 4); // the final row's segment is still a stretch of the file
-    EXPECT_EQ(workFiles(), expected);
+    EXPECT_EQ(WorkFileNames(), expected);
     EXPECT_EQ(Row(7000), "changed");
     EXPECT_EQ(Row(15003), "L15000");
     ReadRow(7000);

@@ -99,6 +99,14 @@ std::vector<std::string> StoreTest::DirectoryNames() const {
     return names;
 }
 
+std::vector<std::string> StoreTest::WorkFileNames() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Store.WorkDir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string CorpusPath(const std::string& name) { return std::string(VANTOR_CORPUS_DIR) + "/" + name; }
 
 std::vector<std::string> CorpusFiles() {

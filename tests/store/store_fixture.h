@@ -148,6 +148,8 @@ class StoreTest : public ::testing::Test {
     void SetRow(RowIndex row, const std::string& text);
     // Names in the directory (the temporary files a save may leave).
     std::vector<std::string> DirectoryNames() const;
+    // Names in the work directory (segment files, the change file), sorted.
+    static std::vector<std::string> WorkFileNames();
 
     HeadlessPlatform ui;
     std::string dir;

@@ -77,14 +77,7 @@ TEST_P(RefusedEdit, LeavesTheStoreAsItWas) {
     std::vector<std::string> rows = Rows();
     std::string types = Types();
     RowIndex lastRow = Store.LastRow;
-    auto workFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(Store.WorkDir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    std::vector<std::string> filesBefore = workFiles();
+    std::vector<std::string> filesBefore = WorkFileNames();
 
     if (fault == WorkFault::DiskFull)
         faulty.byteBudget = 0; // the first write is that of the buffered row
@@ -95,7 +88,7 @@ TEST_P(RefusedEdit, LeavesTheStoreAsItWas) {
     EXPECT_FALSE(edit.edit());
     SetFileIo(nullptr);
 
-    EXPECT_EQ(workFiles(), filesBefore) << "a new work file was left behind";
+    EXPECT_EQ(WorkFileNames(), filesBefore) << "a new work file was left behind";
     EXPECT_EQ(Store.LastRow, lastRow);
     EXPECT_TRUE(Types() == types) << "a row's type changed";
     EXPECT_TRUE(Rows() == rows) << "a row changed";

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,14 @@ void EditorSession::ExpectNoSurprises() {
     for (const std::string &f : ui.Failures())
         ADD_FAILURE() << f;
     ui.ClearFailures();
+}
+
+std::vector<std::string> FileNames(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace vantor

@@ -83,4 +83,7 @@ class EditorTest : public ::testing::Test {
     EditorSession ed;
 };
 
+// The names in a directory, sorted.
+std::vector<std::string> FileNames(const std::string &dir);
+
 } // namespace vantor
