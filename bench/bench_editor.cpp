@@ -121,6 +121,7 @@ class Workspace {
         home = dir + "/home";
         fs::create_directories(home);
         fs::current_path(home);
+        files = std::make_unique<EditorFilesIn>(home);
         ui = std::make_unique<HeadlessPlatform>(1280, 800);
         ResetAllState();
         SetPlatform(ui.get());
@@ -141,6 +142,7 @@ class Workspace {
         double took = NowSeconds() - start;
         SetPlatform(nullptr);
         ui.reset();
+        files.reset();
         std::error_code ignored;
         fs::current_path(dir, ignored);
         fs::remove_all(home, ignored);
@@ -158,6 +160,7 @@ class Workspace {
 
     std::string dir, home, previousDir;
     std::unique_ptr<HeadlessPlatform> ui;
+    std::unique_ptr<EditorFilesIn> files;
     std::map<std::int64_t, bool> made;
 };
 
@@ -292,16 +295,21 @@ Counters SavesOfEarlyRow(const std::string& program, int runs) {
 
 Counters Renumbers(const std::string& program, std::int64_t lines, int runs) {
     Workspace& w = Space();
-    std::vector<double> passes;
+    std::vector<double> passes, cpu;
     for (int i = 0; i < runs; ++i) {
         w.Start(program);
         double start = NowSeconds();
+        double startCpu = CpuSeconds();
         RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
         passes.push_back(NowSeconds() - start);
+        cpu.push_back(CpuSeconds() - startCpu);
         w.Stop();
     }
+    // The CPU beside the time: what a pass waits for beyond it is the kernel writing back.
+    double perMillion = 1e6 / static_cast<double>(lines);
     return {{"pass_s", Median(passes)},
-            {"s_per_million_rows", Median(passes) * 1e6 / static_cast<double>(lines)}};
+            {"s_per_million_rows", Median(passes) * perMillion},
+            {"cpu_s_per_million_rows", Median(cpu) * perMillion}};
 }
 
 // Each benchmark body runs its own runs (medians of three) once.

@@ -3,6 +3,8 @@
 // ratio (ours / awk), and how much the resident memory grew during the pass.
 //
 //   bench_nc [--benchmark_filter=...]     VANTOR_BENCH_ROWS=n changes the file's length
+#include "support/bench_support.h"
+
 #include "app/app.h"
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
@@ -65,10 +67,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 struct Editor {
     HeadlessPlatform ui;
     std::string home, program, previousDir;
+    std::unique_ptr<bench::EditorFilesIn> files;
 
     Editor() {
         char scratch[] = "/tmp/vantor_bench_nc_XXXXXX";
         home = mkdtemp(scratch);
+        files = std::make_unique<bench::EditorFilesIn>(home);
         program = home + "/big.nc";
         WriteProgram(program, BenchRows());
         previousDir = fs::current_path().string();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,7 @@ BenchEnvironment::BenchEnvironment() {
         std::abort();
     }
     dir = name.data();
+    files_ = std::make_unique<EditorFilesIn>(dir);
     SetPlatform(&ui);
     App.HomeDir = dir;
     Store.WorkDir = dir;
@@ -40,6 +42,23 @@ BenchEnvironment::~BenchEnvironment() {
 }
 
 std::string BenchEnvironment::Path(const std::string& name) const { return JoinPath(dir, name); }
+
+EditorFilesIn::EditorFilesIn(const std::string& dir) {
+    for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
+        const char* was = std::getenv(name);
+        saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        ::setenv(name, dir.c_str(), 1);
+    }
+}
+
+EditorFilesIn::~EditorFilesIn() {
+    for (const auto& [name, was] : saved_) {
+        if (was)
+            ::setenv(name.c_str(), was->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
 
 static long StatusField(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -62,6 +81,12 @@ void ResetPeakRss() {
 double NowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double TimeCommand(const std::string& command) {
