@@ -4,18 +4,12 @@
 # unexpectedly ...": the three rows are there, and Ctrl+S writes the file with them.
 # SHOT=path.png keeps screenshots of the question and of the recovered rows.
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
-needs
 
-make_home
-cp "$program" part.ngc
-cp "$program" original.ngc
+make_home "$program" part.ngc original.ngc
 
-drive 1280x1024 "$editor" <<'INNER'
-editor="$1"
+drive 1280x1024 <<'INNER'
 open_editor part.ngc
 xdotool type --delay 60 "(A)"
 keys Down Down Home

@@ -3,18 +3,12 @@
 # command line, type on a row, Ctrl+S, check the file on disk differs in that row only; then
 # type again, Exit, answer No to the save question, and check the file is as saved.
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
-needs
 
-make_home
-cp "$program" part.ngc
-cp "$program" original.ngc
+make_home "$program" part.ngc original.ngc
 
-drive 1280x800 "$editor" <<'INNER'
-editor="$1"
+drive 1280x800 <<'INNER'
 open_editor part.ngc
 xdotool type --delay 60 "(E2E)"
 xdotool key --delay 100 ctrl+s

@@ -4,20 +4,15 @@
 # message, Ctrl+S; the saved file must be what sed makes of the original with the same texts
 # (letters A to Z in either case, every other character as itself).
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
 search="${3:-f400.0}"
 replacement="${4:-F250.5}"
-needs
 
-make_home
-cp "$program" part.ngc
-cp "$program" original.ngc
+make_home "$program" part.ngc original.ngc
 
-drive 1280x800 "$editor" "$search" "$replacement" <<'INNER'
-editor="$1" search="$2" replacement="$3"
+drive 1280x800 "$search" "$replacement" <<'INNER'
+search="$1" replacement="$2"
 open_editor part.ngc
 xdotool key --delay 100 ctrl+h
 sleep 0.8
@@ -39,8 +34,7 @@ pattern=""
 for ((i = 0; i < ${#search}; i++)); do
   c="${search:i:1}"
   case "$c" in
-    [A-Za-z]) upper=$(printf '%s' "$c" | tr a-z A-Z); lower=$(printf '%s' "$c" | tr A-Z a-z)
-              pattern+="[$upper$lower]" ;;
+    [A-Za-z]) pattern+="[${c^^}${c,,}]" ;;
     [].*^\$/\\[]) pattern+="\\$c" ;;
     *) pattern+="$c" ;;
   esac

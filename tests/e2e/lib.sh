@@ -2,11 +2,14 @@
 # Shared by the end-to-end scripts: each sources it, and so does the drive script it runs under
 # Xvfb (drive writes that script with this file sourced at its top). What is left in a script
 # is its own: its files, its keystrokes, its checks. Exit codes: 0 ok, 1 fail, 77 skip.
-# Variables these functions share with the scripts: editor (the program under test), home
-# (the run's temporary folder), pid (the editor started last), win (its main window).
+# Every script takes the editor under test first, and so does its drive script: sourcing reads
+# it into editor, and skips the run without xvfb-run and xdotool. The other variables these
+# functions share with the scripts: home (the run's temporary folder), pid (the editor started
+# last), win (its main window).
 
 E2E_LIB=$(realpath "${BASH_SOURCE[0]}")
 export E2E_LIB
+editor=$(realpath "${1:?the editor to test comes first}")
 
 # A run says what is wrong, ends the editor it started, and fails.
 fail() {
@@ -20,22 +23,26 @@ fail() {
 # Skips the run (77) when a tool it drives the editor or reads the screen with is missing.
 needs() {
   local tool
-  for tool in xvfb-run xdotool "$@"; do
+  for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
   done
 }
 
 # A temporary folder for the run's files and the editor's settings (those of this run, not of
-# the user running it), removed at the end; the script goes on in it.
+# the user running it), removed at the end; the script goes on in it, with PROGRAM copied in
+# under each NAME.
+# shellcheck disable=SC2120 # a script that makes its own files copies none
 make_home() {
   home=$(mktemp -d)
   export VANTOR_HOME="$home"
   trap 'rm -rf "$home"' EXIT
   cd "$home" || exit 1
+  local name
+  for name in "${@:2}"; do cp "$1" "$name"; done
 }
 
-# Runs the drive script read from stdin under its own X server of SIZE (1280x1024), with ARGS.
-# A failure inside, whatever its code, fails the run.
+# Runs the drive script read from stdin under its own X server of SIZE (1280x1024), with the
+# editor and ARGS. A failure inside, whatever its code, fails the run.
 drive() {
   local size="$1"
   shift
@@ -44,11 +51,12 @@ drive() {
 #!/usr/bin/env bash
 set -euo pipefail
 source "$E2E_LIB"
+shift # the editor
 HEAD
     cat
   } > "$home/drive.sh"
   chmod +x "$home/drive.sh"
-  xvfb-run -a -s "-screen 0 ${size}x24" "$home/drive.sh" "$@" || exit 1
+  xvfb-run -a -s "-screen 0 ${size}x24" "$home/drive.sh" "$editor" "$@" || exit 1
 }
 
 # Copies screenshots to $VANTOR_E2E_SHOTS when it names a folder to keep them in.
@@ -69,7 +77,6 @@ pixels() {
 
 # Starts $editor with ARGS in the background ($pid); a drive script that stops on an error
 # does not leave it running.
-# shellcheck disable=SC2154 # editor: set by the drive script from its arguments
 start_editor() {
   "$editor" "$@" &
   pid=$!
@@ -113,6 +120,7 @@ open_editor() {
   focus "$win"
 }
 
+# Keys with time between them, and after the last, for the editor to act on each.
 keys() {
   xdotool key --delay 120 "$@"
   sleep 0.3
@@ -129,20 +137,22 @@ wait_change() {
   [ -z "${3:-}" ] || fail "$3"
 }
 
-# Waits up to 15 s for the editor to end, which it must do with 0; otherwise MESSAGE.
+# Waits up to 15 s for the editor to end, which it must do with 0; fails with MESSAGE if it
+# does not end.
 ends() {
   local code=0
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$pid" 2>/dev/null && fail "${1:-editor did not end}"
+  kill -0 "$pid" 2>/dev/null && fail "$1"
   wait "$pid" || code=$?
   pid=""
   [ "$code" -eq 0 ] || fail "the editor ended with $code"
 }
 
 # File > Exit; ANSWER (alt+n, alt+y) to the question about unsaved changes if one is given.
+# shellcheck disable=SC2120 # the answer is optional
 exit_editor() {
   xdotool key --delay 150 alt+f
   sleep 0.5 # the menu must be open before its letter
@@ -155,3 +165,5 @@ exit_editor() {
   fi
   ends "editor did not end"
 }
+
+needs xvfb-run xdotool

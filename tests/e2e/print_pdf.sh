@@ -3,17 +3,13 @@
 # printing to a PDF file in the print dialog, and the PDF appears with the file's rows; then
 # mark three rows and print again, and the dialog's preselected selection prints only them.
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
 needs pdftotext
 
-make_home
-cp "$program" part.ngc
+make_home "$program" part.ngc
 
-drive 1280x1024 "$editor" <<'INNER'
-editor="$1"
+drive 1280x1024 <<'INNER'
 open_editor part.ngc
 
 # File > Print; in the dialog the last printer is printing to a PDF file; name the file.

@@ -4,20 +4,15 @@
 # then Ctrl+S writes the user's version; after another new version, Reload shows that one.
 # SHOT=path.png keeps a screenshot of the question.
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
 needs xmessage
 
-make_home
-cp "$program" part.ngc
-cp "$program" original.ngc
+make_home "$program" part.ngc original.ngc
 printf '(SECOND PROGRAM)\nG00 X0 Y0\nM30\n' > version2.ngc
 printf '(THIRD VERSION)\nG01 X5\nM30\n' > version3.ngc
 
-drive 1280x1024 "$editor" <<'INNER'
-editor="$1"
+drive 1280x1024 <<'INNER'
 # Another program's window takes the focus, then the editor gets it back.
 away_and_back() {
   xmessage -name other -title "Other program" "working" &

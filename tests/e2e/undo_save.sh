@@ -4,18 +4,12 @@
 # original. Then Ctrl+Y three times and Ctrl+S: the file holds the three edits; Ctrl+Z three
 # times (back over that save) and Ctrl+S: the original again, byte for byte.
 set -euo pipefail
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
-needs
 
-make_home
-cp "$program" part.ngc
-cp "$program" original.ngc
+make_home "$program" part.ngc original.ngc
 
-drive 1280x800 "$editor" <<'INNER'
-editor="$1"
+drive 1280x800 <<'INNER'
 open_editor part.ngc
 # Waits until the file on disk equals a file (the save back to it has come).
 wait_equals() { for _ in $(seq 1 100); do cmp -s part.ngc "$1" && return 0; sleep 0.1; done; return 0; }
