@@ -11,7 +11,6 @@ for i in $(seq 1 300); do echo "N$((i * 10)) G01 X$i.5 Y-$i"; done > part.nc
 cp part.nc original.nc
 
 drive 1280x800 <<'INNER'
-
 # Waits up to $2 tenths of a second for the window titled $1 to go away.
 gone() {
   for _ in $(seq 1 "$2"); do
