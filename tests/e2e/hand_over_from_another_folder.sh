@@ -5,85 +5,65 @@
 # editor asks about its changes. Afterwards both folders hold only their programs, and the
 # editor's own files are where the README says. E2E_SHOTS names a folder for screenshots.
 set -euo pipefail
-editor=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 program=$(realpath "$2")
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool"; exit 77; }
 
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
+make_home
+top="$home"
 mkdir -p "$top/shop/programs" "$top/shop/from-cam" "$top/home" "$top/tmp" "$top/runtime"
 chmod 700 "$top/runtime"
 cp "$program" "$top/shop/programs/first.ngc"
 cp "$program" "$top/shop/from-cam/second.ngc"
 cp "$program" "$top/original.ngc"
 
-cat > "$top/drive.sh" <<'INNER'
-#!/usr/bin/env bash
-set -euo pipefail
-editor="$1"; top="$2"
+drive 1280x800 "$top" <<'INNER'
+top="$1"
 export VANTOR_HOME="$top/home" TMPDIR="$top/tmp" XDG_RUNTIME_DIR="$top/runtime"
-shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png" || true; }
+shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png" || true; fi; }
 # The file under a folder that the editor has open.
-open_file() { for fd in /proc/$pid/fd/*; do t=$(readlink "$fd" || true); case "$t" in "$1"/*) echo "$t"; return;; esac; done; }
+open_file() { for fd in "/proc/$pid/fd"/*; do t=$(readlink "$fd" || true); case "$t" in "$1"/*) echo "$t"; return;; esac; done; }
 wait_open() { for _ in $(seq 1 100); do [ "$(open_file "$top/shop")" = "$1" ] && return 0; sleep 0.1; done
               echo "the editor does not have $1 open (it has $(open_file "$top/shop"))"; return 1; }
 
 cd "$top/shop/programs"
-"$editor" first.ngc &
-pid=$!
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name "Vantor NC Editor" 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no editor window"; kill $pid; exit 1; }
+start_editor first.ngc
+win=$(window "Vantor NC Editor") || fail "no editor window"
 wait_open "$top/shop/programs/first.ngc"
 
 # From a terminal in another folder, by the file's relative name.
 cd "$top/shop/from-cam"
-timeout 10 "$editor" second.ngc || { echo "the hand-over did not end with 0"; kill $pid; exit 1; }
+timeout 10 "$editor" second.ngc || fail "the hand-over did not end with 0"
 wait_open "$top/shop/from-cam/second.ngc"
 sleep 0.5
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.3
+focus "$win"
 xdotool type --delay 60 "(E2E)"
 xdotool key --delay 100 ctrl+s
-for _ in $(seq 1 100); do cmp -s second.ngc "$top/original.ngc" || break; sleep 0.1; done
+wait_change second.ngc "$top/original.ngc"
 shot 1-handed-over-edited-saved
 
 # Unsaved changes, then a hand-over: the later start ends while the editor asks.
 xdotool type --delay 60 "Z"
 cd "$top/shop/programs"
 start=$(date +%s)
-timeout 10 "$editor" first.ngc || { echo "the later start hung or failed"; kill $pid; exit 1; }
+timeout 10 "$editor" first.ngc || fail "the later start hung or failed"
 echo "the later start ended after $(( $(date +%s) - start )) s"
-sleep 1
-for _ in $(seq 1 50); do xdotool search --name "VidoVizi" >/dev/null 2>&1 && break; sleep 0.1; done
+window "VidoVizi" >/dev/null || fail "no question about the unsaved changes"
 sleep 0.5
 shot 2-question-after-the-hand-over
 xdotool key --delay 150 alt+n
 wait_open "$top/shop/programs/first.ngc"
 sleep 0.3
-xdotool key --delay 150 alt+f
-sleep 0.5
-xdotool key --delay 150 x
-for _ in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "editor did not end"; kill $pid; exit 1; fi
-wait $pid
+exit_editor
 INNER
-chmod +x "$top/drive.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$top/drive.sh" "$editor" "$top"
 
-fail() { echo "$1"; exit 1; }
 sed '1s/^/(E2E)/' "$program" > "$top/expected.ngc"
 cmp -s "$top/shop/from-cam/second.ngc" "$top/expected.ngc" || fail "the handed-over file was not saved with the edit"
 cmp -s "$top/shop/programs/first.ngc" "$top/original.ngc" || fail "the first file changed"
 [ "$(ls -A "$top/shop/programs")" = "first.ngc" ] || fail "the folder of programs holds: $(ls -A "$top/shop/programs")"
 [ "$(ls -A "$top/shop/from-cam")" = "second.ngc" ] || fail "the other folder holds: $(ls -A "$top/shop/from-cam")"
-[ -f "$top/home/VTED.INI" ] && [ -d "$top/home/MACROS" ] || fail "no settings or macros in the home directory"
+{ [ -f "$top/home/VTED.INI" ] && [ -d "$top/home/MACROS" ]; } || fail "no settings or macros in the home directory"
 [ ! -e "$top/home/newnm.fil" ] || fail "the hand-off file was left behind"
 work="$top/tmp/vantor-$(id -u)"
-[ -d "$work" ] && [ -z "$(ls -A "$work")" ] || fail "work files left in $work: $(ls -A "$work" 2>&1)"
+{ [ -d "$work" ] && [ -z "$(ls -A "$work")" ]; } || fail "work files left in $work: $(ls -A "$work" 2>&1)"
 [ "$(stat -c %a "$work")" = 700 ] || fail "the work directory is open to others"
 echo "ok"

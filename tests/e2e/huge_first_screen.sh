@@ -7,41 +7,33 @@
 # deleted at the end. Prints when the window appeared; screenshots at about 0.3 s, 1 s, and
 # later while and after the load runs.
 set -euo pipefail
-editor="$1"
-gen="$2"
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
+gen=$(realpath "$2")
 lines="${3:-100000000}"
-shots="${4:-$PWD}"
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool"; exit 77; }
+shots=$(realpath "${4:-$PWD}")
+needs import bc
 
-home=$(mktemp -d)
-export VANTOR_HOME="$home"
-trap 'rm -rf "$home"' EXIT
+make_home
 "$gen" "$home/huge.nc" "$lines" >/dev/null
 ls -l "$home/huge.nc"
-cd "$home"
 
-cat > drive.sh <<'INNER'
-#!/usr/bin/env bash
-set -euo pipefail
-editor="$1"; shots="$2"
+drive 1280x1024 "$shots" <<'INNER'
+shots="$1"
+# The editor is killed at the end: its work files and its socket go with the folder, not to
+# the next start.
+mkdir -m 700 runtime
+export TMPDIR="$PWD" XDG_RUNTIME_DIR="$PWD/runtime"
 now() { date +%s.%N; }
 start=$(now)
-"$editor" huge.nc &
-pid=$!
-win=""
-for _ in $(seq 1 500); do
-  win=$(xdotool search --name "Vantor NC Editor" 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.01
-done
-[ -n "$win" ] || { echo "no editor window"; kill $pid; exit 1; }
+start_editor huge.nc
+win=$(window "Vantor NC Editor") || fail "no editor window"
 echo "window after $(echo "$(now) - $start" | bc) s"
 sleep 0.15
 import -window root "$shots/huge-0.3s.png"
 echo "first shot at $(echo "$(now) - $start" | bc) s"
 sleep 0.7
 import -window root "$shots/huge-1s.png"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+focus "$win" 0 # the keys go in while the load runs
 xdotool key ctrl+End
 xdotool type --delay 30 "(END)"
 for t in 4 7 10; do
@@ -51,6 +43,5 @@ done
 echo "last shot at $(echo "$(now) - $start" | bc) s"
 kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
+pid=""
 INNER
-chmod +x drive.sh
-xvfb-run -a -s "-screen 0 1280x1024x24" ./drive.sh "$editor" "$shots"

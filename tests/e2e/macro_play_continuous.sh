@@ -4,33 +4,13 @@
 # with F8 until it has passed the last row, save, and check that every row from the one the
 # recording started on begins with the word and that no other row changed.
 set -euo pipefail
-editor="$1"
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool"; exit 77; }
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-cd "$home"
+make_home
 for i in $(seq 1 300); do echo "N$((i * 10)) G01 X$i.5 Y-$i"; done > part.nc
 cp part.nc original.nc
-export VANTOR_HOME="$home"
 
-cat > drive.sh <<'INNER'
-#!/usr/bin/env bash
-set -euo pipefail
-editor="$1"
-
-# The id of the window titled $1, waiting up to 10 s for it.
-window() {
-  local w=""
-  for _ in $(seq 1 100); do
-    w=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  echo "no window $1" >&2
-  return 1
-}
-
+drive 1280x800 <<'INNER'
 # Waits up to $2 tenths of a second for the window titled $1 to go away.
 gone() {
   for _ in $(seq 1 "$2"); do
@@ -41,12 +21,8 @@ gone() {
   return 1
 }
 
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; sleep 0.3; }
-
-"$editor" part.nc &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-main=$(window "part.nc .*Vantor NC Editor")     # the title names the file
+start_editor part.nc
+main=$(window "^part.nc .*Vantor NC Editor$")   # the title names the file
 sleep 1
 focus "$main"
 xdotool key --delay 80 Down Down Down Down        # the fifth row
@@ -54,7 +30,7 @@ xdotool key --delay 80 Down Down Down Down        # the fifth row
 xdotool key --delay 150 alt+m
 sleep 1                                           # the menu must be open before its letter
 xdotool key --delay 150 r
-record=$(window "Record Macro")
+record=$(window "^Record Macro$")
 focus "$record"
 xdotool type --delay 60 "stamp"
 xdotool key --delay 100 Return
@@ -70,35 +46,20 @@ for _ in $(seq 1 50); do
   [ -f MACROS/MACRO.001 ] && break
   sleep 0.1
 done
-[ -f MACROS/MACRO.001 ] || { echo "End Record wrote no macro file"; exit 1; }
+[ -f MACROS/MACRO.001 ] || fail "End Record wrote no macro file"
 
 xdotool key --delay 150 F8
-play=$(window "Play Macro")
+play=$(window "^Play Macro$")
 focus "$play"
 xdotool key --delay 100 Return                    # Run Continuously, the first macro chosen
-window "Macro Run" >/dev/null
+window "^Macro Run$" >/dev/null
 if [ -n "${SHOT:-}" ]; then sleep 0.5; import -window root "$SHOT"; fi
 gone "Macro Run" 900                              # it ends by itself after the last row
 focus "$main"
 xdotool key --delay 150 ctrl+s
-for _ in $(seq 1 100); do
-  cmp -s part.nc original.nc || break
-  sleep 0.1
-done
-sleep 0.5
-xdotool key --delay 150 alt+f
-sleep 0.5
-xdotool key --delay 150 x
-for _ in $(seq 1 150); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 $pid 2>/dev/null; then echo "editor did not end"; exit 1; fi
-wait $pid
-trap - EXIT
+wait_change part.nc original.nc
+exit_editor
 INNER
-chmod +x drive.sh
-xvfb-run -a -s "-screen 0 1280x800x24" ./drive.sh "$editor"
 
 awk 'NR < 5 { print; next } { print "(MAC)" $0 }' original.nc > expected.nc
 if ! cmp -s part.nc expected.nc; then

@@ -3,44 +3,21 @@
 # printing to a PDF file in the print dialog, and the PDF appears with the file's rows; then
 # mark three rows and print again, and the dialog's preselected selection prints only them.
 set -euo pipefail
-editor="$1"
-program="$2"
-for tool in xvfb-run xdotool pdftotext; do
-  command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh" # the editor under test: $1
+program=$(realpath "$2")
+needs pdftotext
 
-home=$(mktemp -d)
-export VANTOR_HOME="$home" # the settings of this run, not of the user running it
-trap 'rm -rf "$home"' EXIT
-cp "$program" "$home/part.ngc"
-cd "$home"
+make_home "$program" part.ngc
 
-cat > drive.sh <<'INNER'
-#!/usr/bin/env bash
-set -euo pipefail
-editor="$1"
-"$editor" part.ngc &
-pid=$!
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name "Vantor NC Editor" 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no editor window"; kill $pid; exit 1; }
-sleep 1
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.3
+drive 1280x1024 <<'INNER'
+open_editor part.ngc
 
 # File > Print; in the dialog the last printer is printing to a PDF file; name the file.
 print_to() {
   xdotool key --delay 150 alt+f
   sleep 0.5
   xdotool key p
-  for _ in $(seq 1 50); do
-    xdotool search --name "^Print$" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  window "^Print$" >/dev/null || fail "no Print dialog"
   sleep 0.5
   xdotool key alt+n
   sleep 0.2
@@ -66,18 +43,8 @@ xdotool key shift+Down shift+Down shift+Down
 sleep 0.3
 print_to block.pdf
 sleep 0.3
-xdotool key --delay 150 alt+f
-sleep 0.5
-xdotool key x
-for _ in $(seq 1 150); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 $pid 2>/dev/null; then echo "editor did not end"; kill $pid; exit 1; fi
-wait $pid
+exit_editor
 INNER
-chmod +x drive.sh
-xvfb-run -a -s "-screen 0 1280x1024x24" ./drive.sh "$editor"
 
 # The text of a PDF, without the page margin and trailing blanks, empty lines dropped.
 text_of() { pdftotext -layout -fixed 5.4 "$1" - | tr -d '\f' | sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d'; }
