@@ -295,21 +295,25 @@ Counters SavesOfEarlyRow(const std::string& program, int runs) {
 
 Counters Renumbers(const std::string& program, std::int64_t lines, int runs) {
     Workspace& w = Space();
-    std::vector<double> passes, cpu;
+    std::vector<double> passes, user, system;
     for (int i = 0; i < runs; ++i) {
         w.Start(program);
         double start = NowSeconds();
-        double startCpu = CpuSeconds();
+        CpuTimes before = ProcessCpu();
         RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
         passes.push_back(NowSeconds() - start);
-        cpu.push_back(CpuSeconds() - startCpu);
+        CpuTimes after = ProcessCpu();
+        user.push_back(after.user - before.user);
+        system.push_back(after.system - before.system);
         w.Stop();
     }
-    // The CPU beside the time: what a pass waits for beyond it is the kernel writing back.
+    // The CPU beside the time, ours and the kernel's: what a pass waits for beyond them is
+    // the kernel writing back.
     double perMillion = 1e6 / static_cast<double>(lines);
     return {{"pass_s", Median(passes)},
             {"s_per_million_rows", Median(passes) * perMillion},
-            {"cpu_s_per_million_rows", Median(cpu) * perMillion}};
+            {"user_s_per_million_rows", Median(user) * perMillion},
+            {"system_s_per_million_rows", Median(system) * perMillion}};
 }
 
 // Each benchmark body runs its own runs (medians of three) once.

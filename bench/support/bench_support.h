@@ -52,6 +52,10 @@ double TimeCommand(const std::string& command);
 double NowSeconds();
 // The CPU time this process has used, user and system.
 double CpuSeconds();
+struct CpuTimes {
+    double user = 0, system = 0;
+};
+CpuTimes ProcessCpu();
 // Drops a file from every cache we can reach (no-op without permission).
 void RemoveFile(const std::string& path);
 

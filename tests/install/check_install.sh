@@ -41,11 +41,12 @@ diff <(cd "$work/root/usr" && find . | sort) <(cd "$work/plain" && find . | sort
 
 echo "== the installed program"
 home="$work/home"
-mkdir -p "$home" "$work/runtime"
+# Work files of its own too: a journal another editor left in /tmp/vantor-UID would ask.
+mkdir -p "$home" "$work/runtime" "$work/tmp"
 chmod 700 "$work/runtime"
 run() {
   (cd "$home" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$home" VANTOR_HOME="$home" \
-     XDG_RUNTIME_DIR="$work/runtime" "$@")
+     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" "$@")
 }
 version=$(run "$prefix/bin/vantor" --version)
 [ "$version" = "Vantor NC Editor Ver 2.14" ] || fail "--version says '$version'"
@@ -154,7 +155,7 @@ kill -0 "$pid" 2>/dev/null && { echo "editor did not end"; exit 1; }
 exit 0
 INNER
 chmod +x "$work/open.sh"
-env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$home" VANTOR_HOME="$home" WORK="$work" \
+env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$home" VANTOR_HOME="$home" WORK="$work" TMPDIR="$work/tmp" \
     XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/xdgdata" \
     XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x800x24" "$work/open.sh" "$program" ||
