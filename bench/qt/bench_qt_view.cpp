@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -29,12 +28,6 @@ using namespace vantor;
 namespace {
 
 constexpr long long kRows = 20000;
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void SetColours(bool on) {
     for (int i = 0; i < 26; ++i) {
@@ -97,10 +90,10 @@ template <typename Operation> void Measure(benchmark::State &state, Operation op
     View.CaretScreenRow = 5;
     double cpu = 0;
     for (auto _ : state) {
-        double start = CpuSeconds();
+        double start = bench::CpuSeconds();
         operation(ed);
         ed.View()->repaint(); // the widget's paint of what the core drew
-        double used = CpuSeconds() - start;
+        double used = bench::CpuSeconds() - start;
         state.SetIterationTime(used);
         cpu += used;
     }
