@@ -1,7 +1,6 @@
 #include "nc/nc_grammar.h"
 
 #include "platform/status_line.h"
-
 #include "store/line_store.h"
 #include "store/row_pieces.h"
 #include "store/undo.h"
