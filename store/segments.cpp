@@ -30,6 +30,8 @@ struct FoundSegments {
 };
 FoundSegments found;
 
+// nullptr (errno set) when the file did not yield all of them: rows not found are not rows
+// the segment holds, and are never taken for blank ones.
 const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
     FoundSegment* oldest = &found.Items[0];
     for (FoundSegment& f : found.Items) {
@@ -41,7 +43,13 @@ const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
             oldest = &f;
     }
     oldest->Entries.resize(static_cast<size_t>(rows) * kEntrySize);
-    FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data());
+    oldest->Rows = 0;
+    errno = 0;
+    if (FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data()) < rows) {
+        if (errno == 0)
+            errno = ENODATA; // the file is shorter than when it was loaded
+        return nullptr;
+    }
     oldest->FileOffset = s.FileOffset;
     oldest->Rows = rows;
     oldest->Used = ++found.Clock;
@@ -64,6 +72,10 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
     const Segment& s = Store.Segments[k];
     if (s.InFile) {
         const unsigned char* all = FindSegmentRows(s, SegmentRows(k));
+        if (!all) {
+            std::memset(out, 0, bytes);
+            return false;
+        }
         std::memcpy(out, all + static_cast<size_t>(from) * kEntrySize, bytes);
         return true;
     }
