@@ -88,22 +88,30 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
                      static_cast<std::uint64_t>(from) * kEntrySize) >= 0;
 }
 
-bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
-    std::string path;
-    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
+std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::string* path) {
+    path->clear();
+    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, path);
     if (fd < 0)
-        return false;
+        return std::string();
     bool ok = WriteAll(fd, entries, static_cast<size_t>(count) * kEntrySize);
     int error = errno;
     if (Io().Close(fd) != 0 && ok)
         ok = false, error = errno;
     if (!ok) {
-        Io().Unlink(path);
+        Io().Unlink(*path);
         errno = error;
-        return false;
+        return std::string();
     }
+    return TitleOf(*path);
+}
+
+bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
+    std::string path;
+    std::string name = WriteSegmentFile(entries, count, &path);
+    if (name.empty())
+        return false;
     Segment& s = Store.Segments[k];
-    s.Name = TitleOf(path);
+    s.Name = name;
     s.InFile = false;
     JournalFileWritten(s.Name);
     ++Store.ChangeCount;
