@@ -523,7 +523,8 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         // into a file of their own.
         RowIndex rows = SegmentRows(k);
         std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
-        ReadSegmentEntries(k, 0, rows, all.data());
+        if (!ReadSegmentEntries(k, 0, rows, all.data()))
+            return false;
         OverlapWithWindow(k, 0, rows, all.data(), false);
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
@@ -587,10 +588,10 @@ bool AppendBlankRows(RowIndex n) {
     if (Store.Segments[last].InFile) {
         // The segment's rows found in the file, then the blank ones, go to a file of its own.
         std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
-        ReadSegmentEntries(last, 0, count, all.data());
+        bool found = ReadSegmentEntries(last, 0, count, all.data());
         OverlapWithWindow(last, 0, count, all.data(), false);
         all.insert(all.end(), blanks.begin(), blanks.end());
-        if (!GiveSegmentAFile(last, all.data(), count + n)) {
+        if (!found || !GiveSegmentAFile(last, all.data(), count + n)) {
             ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
             return false;
         }

@@ -464,10 +464,14 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
     std::vector<unsigned char> chunk, lastSegment;
     RowIndex chunkFirst = 0, chunkRows = 0;
     ChangedTexts texts;
+    // Entries that could not be read are no blank rows: the save is refused.
+    bool entriesRead = true;
+    int readError = 0;
     const int last = Store.SegmentCount - 1;
     if (Store.Segments[last].InFile) {
         lastSegment.resize(static_cast<size_t>(SegmentRows(last)) * kEntrySize);
-        ReadEntries(Store.Segments[last].FirstRow, SegmentRows(last), lastSegment.data());
+        if (!ReadEntries(Store.Segments[last].FirstRow, SegmentRows(last), lastSegment.data()))
+            entriesRead = false, readError = errno;
     }
     auto loadChunk = [&](int k) {
         chunkFirst = Store.Segments[k].FirstRow;
@@ -485,7 +489,8 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
             chunkRows += c;
         }
         chunk.resize(static_cast<size_t>(chunkRows) * kEntrySize);
-        ReadEntries(chunkFirst, chunkRows, chunk.data());
+        if (!ReadEntries(chunkFirst, chunkRows, chunk.data()))
+            entriesRead = false, readError = errno;
         texts.Gather(chunk.data(), chunkRows, change);
     };
 
@@ -510,6 +515,10 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
         }
         if (first < chunkFirst || first + count > chunkFirst + chunkRows)
             loadChunk(k);
+        if (!entriesRead) {
+            reason = Reason(readError);
+            return false;
+        }
         const unsigned char* bytes = chunk.data() + static_cast<size_t>(first - chunkFirst) * kEntrySize;
         RowIndex inChunk = first - chunkFirst;
         IndexEntry following = first + count < chunkFirst + chunkRows

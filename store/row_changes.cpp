@@ -62,20 +62,7 @@ std::string WriteNewSegment(const NewEntries &entries, std::int64_t begin, std::
     std::vector<unsigned char> data(static_cast<size_t>(end - begin) * kEntrySize);
     for (std::int64_t i = begin; i < end; ++i)
         entries.At(i, &data[static_cast<size_t>(i - begin) * kEntrySize]);
-    path->clear();
-    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, path);
-    if (fd < 0)
-        return std::string();
-    bool ok = WriteAll(fd, data.data(), data.size());
-    int error = errno;
-    if (Io().Close(fd) != 0 && ok)
-        ok = false, error = errno;
-    if (!ok) {
-        Io().Unlink(*path);
-        errno = error;
-        return std::string();
-    }
-    return TitleOf(*path);
+    return WriteSegmentFile(data.data(), static_cast<RowIndex>(end - begin), path);
 }
 
 // Puts the new segments in the place of [first, last] in the table.

@@ -30,6 +30,8 @@ struct FoundSegments {
 };
 FoundSegments found;
 
+// nullptr (errno set) when the file did not yield all of them: rows not found are not rows
+// the segment holds, and are never taken for blank ones.
 const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
     FoundSegment* oldest = &found.Items[0];
     for (FoundSegment& f : found.Items) {
@@ -41,7 +43,13 @@ const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
             oldest = &f;
     }
     oldest->Entries.resize(static_cast<size_t>(rows) * kEntrySize);
-    FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data());
+    oldest->Rows = 0;
+    errno = 0;
+    if (FileRowEntries(s.FileOffset, s.FileEnd, rows, oldest->Entries.data()) < rows) {
+        if (errno == 0)
+            errno = ENODATA; // the file is shorter than when it was loaded
+        return nullptr;
+    }
     oldest->FileOffset = s.FileOffset;
     oldest->Rows = rows;
     oldest->Used = ++found.Clock;
@@ -64,6 +72,10 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
     const Segment& s = Store.Segments[k];
     if (s.InFile) {
         const unsigned char* all = FindSegmentRows(s, SegmentRows(k));
+        if (!all) {
+            std::memset(out, 0, bytes);
+            return false;
+        }
         std::memcpy(out, all + static_cast<size_t>(from) * kEntrySize, bytes);
         return true;
     }
@@ -76,22 +88,30 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
                      static_cast<std::uint64_t>(from) * kEntrySize) >= 0;
 }
 
-bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
-    std::string path;
-    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
+std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::string* path) {
+    path->clear();
+    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, path);
     if (fd < 0)
-        return false;
+        return std::string();
     bool ok = WriteAll(fd, entries, static_cast<size_t>(count) * kEntrySize);
     int error = errno;
     if (Io().Close(fd) != 0 && ok)
         ok = false, error = errno;
     if (!ok) {
-        Io().Unlink(path);
+        Io().Unlink(*path);
         errno = error;
-        return false;
+        return std::string();
     }
+    return TitleOf(*path);
+}
+
+bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
+    std::string path;
+    std::string name = WriteSegmentFile(entries, count, &path);
+    if (name.empty())
+        return false;
     Segment& s = Store.Segments[k];
-    s.Name = TitleOf(path);
+    s.Name = name;
     s.InFile = false;
     JournalFileWritten(s.Name);
     ++Store.ChangeCount;

@@ -118,6 +118,9 @@ void CloseStoreFiles();
 // ---- where the segments' entries are (segments.cpp) -----------------------------------------
 // Entries [from, from + count) of segment k: from its file, or found in the loaded file.
 bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out);
+// Writes `count` entries into a new segment file of this instance: its name, or empty with
+// errno set (nothing is left behind then; *path names the file that failed, when one was made).
+std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::string* path);
 // A segment described by the loaded file gets a segment file holding `count` entries (its
 // own, changed or added to); false (errno set, nothing changed) when it could not be written.
 bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count);

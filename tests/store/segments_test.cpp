@@ -289,6 +289,40 @@ TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
 }
 
 
+// The loaded file does not answer for a moment (a share that drops out): an edit in a segment
+// described by it is refused, and no row of the segment is taken for blank then or later.
+TEST_F(StoreTest, AnEditWhileTheFileCannotBeReadLosesNoRow) {
+    std::string original = Lines(12000);
+    std::string path = LoadText(original);
+    int loaded = Store.LoadedFd;
+    faulty.failReadsOf = [loaded](int fd) { return fd == loaded; };
+    SetFileIo(&faulty);
+    ui.ExpectMessageBox(IDOK, "could not be written: Input/output error");
+    SetRow(7000, "N70000 TYPED");
+    SetFileIo(nullptr);
+    EXPECT_EQ(Row(7001), RowsOf(original)[7001]);
+    ASSERT_EQ(SaveFile(), 0);
+    EXPECT_TRUE(ReadFile(path) == original);
+}
+
+// A segment file that cannot be read refuses the save: its rows are never written as blank
+// rows over the file.
+TEST_F(StoreTest, ASaveWhoseSegmentFileCannotBeReadKeepsTheFile) {
+    std::string original = Lines(12000);
+    std::string path = LoadText(original);
+    SetRow(7000, "N70000 TYPED");
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    ASSERT_FALSE(Store.Segments[1].InFile);
+    faulty.failReadsOf = [](int fd) { return fd == Store.Segments[1].Handle; };
+    SetFileIo(&faulty);
+    ui.ExpectMessageBox(IDOK, "was not saved: Input/output error");
+    EXPECT_EQ(SaveFile(), -1);
+    SetFileIo(nullptr);
+    EXPECT_TRUE(ReadFile(path) == original);
+    EXPECT_EQ(Row(7000), "N70000 TYPED");
+}
+
+
 // Reads the file slowly, as a disk that is not in the page cache does.
 class SlowIo : public FileIo {
   public:

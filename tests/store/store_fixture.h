@@ -25,7 +25,7 @@ namespace vantor {
 
 // Fails writes on purpose: the Nth write-like call (Write, PWrite, CopyRange) from now on,
 // or every byte beyond a budget (a disk that fills), or every write into the Nth file made
-// by MakeTempFile, or one of the other steps of a save.
+// by MakeTempFile, or one of the other steps of a save; and reads of chosen files.
 class FaultyIo : public FileIo {
   public:
     int failWriteNumber = 0;    // 1 = the first write from now on; 0 = none
@@ -37,7 +37,15 @@ class FaultyIo : public FileIo {
     std::string refuseNewFilesIn; // a directory where no new file may be made (EACCES)
     // Writes into files whose path this accepts fail (files opened while this FileIo is set).
     std::function<bool(const std::string&)> failWritesTo;
+    // Reads of the files this accepts fail with EIO (a disk or share that does not answer).
+    std::function<bool(int fd)> failReadsOf;
     int writes = 0, newFiles = 0;
+
+    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+        if (failReadsOf && failReadsOf(fd))
+            return errno = EIO, -1;
+        return FileIo::PRead(fd, b, n, at);
+    }
 
     ssize_t Write(int fd, const void* b, size_t n) override {
         if (!Allow(fd, n))
