@@ -101,6 +101,11 @@ bool EndedStore::Open(std::string *problem) {
         *problem = "its change file is missing";
         return false;
     }
+    // A row's start inside the file does not make its text whole.
+    if (changeSize_ < r_.ChangeLength) {
+        *problem = "its change file is cut short";
+        return false;
+    }
     return true;
 }
 
