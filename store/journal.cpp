@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kMagic[4] = {'V', 'J', 'R', '1'};
 constexpr size_t kHeader = 12;                  // magic, length, CRC-32
 constexpr size_t kMaxJournal = 64u << 20;       // no journal of this editor is near this
-constexpr std::int64_t kClaimGraceSeconds = 60; // an unreadable journal this young is a start
 
 // ---- bytes --------------------------------------------------------------------------------
 

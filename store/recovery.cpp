@@ -23,8 +23,7 @@ using namespace store_detail;
 
 namespace {
 
-constexpr const char *kJournalSuffix = "jrnl.vtj";
-constexpr std::int64_t kUnreadableAfterSeconds = 60;
+constexpr std::int64_t kUnreadableAfterSeconds = 60; // an unreadable journal this young is a start
 
 // A regular file of this user, opened for reading without following a link; -1 otherwise.
 int OpenOwn(const std::string &path, std::uint64_t *size) {
@@ -101,6 +100,11 @@ bool EndedStore::Open(std::string *problem) {
         *problem = "its change file is missing";
         return false;
     }
+    // A row's start inside the file does not make its text whole.
+    if (changeSize_ < r_.ChangeLength) {
+        *problem = "its change file is cut short";
+        return false;
+    }
     return true;
 }
 
@@ -151,11 +155,10 @@ const char *LineEndOf(const JournalRecord &r) { return r.LfOnly ? "\n" : "\r\n";
 
 std::vector<JournalRecord> FindEndedEditors() {
     std::vector<JournalRecord> ended;
-    std::string suffix = kJournalSuffix;
     for (const std::string &name : NamesIn(Store.WorkDir)) {
-        if (name.size() != 4 + suffix.size() || name.compare(4, suffix.size(), suffix) != 0)
-            continue;
         std::string tag = name.substr(0, 4);
+        if (name != JournalName(tag))
+            continue;
         std::string path = JoinPath(Store.WorkDir, name);
         if (tag == Store.InstanceTag || !IsOwnRegularFile(path))
             continue;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +59,17 @@ class KillTest : public ::testing::Test {
         bench::GenerateNcFile(original, kLines);
         before = new std::string(ReadAll(original));
         after = new std::string(Edited(*before));
+        // The editors of this suite keep their files in its folder; the values before come back.
+        for (const char *name : kPlaces) {
+            const char *value = std::getenv(name);
+            saved.emplace_back(name, value ? value : "");
+            ::setenv(name, dir.c_str(), 1);
+        }
     }
     static void TearDownTestSuite() {
+        for (const auto &[name, value] : saved)
+            value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
+        saved.clear();
         delete before;
         delete after;
         std::error_code ec;
@@ -114,18 +124,19 @@ class KillTest : public ::testing::Test {
         return n;
     }
 
+    static constexpr const char *kPlaces[] = {"TMPDIR", "VANTOR_HOME"};
     static std::string dir, original;
     static std::string *before, *after;
+    static std::vector<std::pair<std::string, std::string>> saved;
 };
 
 std::string KillTest::dir, KillTest::original;
 std::string *KillTest::before, *KillTest::after;
+std::vector<std::pair<std::string, std::string>> KillTest::saved;
 
 // Each killed save is followed by the next start in the same place: it removes the
 // temporary file the save left, and offers the edits back when the old file is still there.
 TEST_F(KillTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
-    for (const char *name : {"TMPDIR", "VANTOR_HOME"})
-        ::setenv(name, dir.c_str(), 1);
     std::string path = JoinPath(dir, "part.nc");
     auto freshCopy = [&] {
         fs::copy_file(original, path, fs::copy_options::overwrite_existing);

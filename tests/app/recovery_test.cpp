@@ -362,6 +362,14 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::string();
                       },
                       "could not be recovered: its change file is missing", 1, false},
+        // Its last row's text cut: its start still lies inside the file.
+        RecoveryFault{"ItsChangeFileIsCutShort",
+                      [](RecoveryTest &t, const std::string &tag, FaultyIo &) {
+                          std::string change = EndedFile(t, tag, "chng.txt");
+                          fs::resize_file(change, fs::file_size(change) - 2);
+                          return std::string();
+                      },
+                      "could not be recovered: its change file is cut short", 0, false},
         RecoveryFault{"ASegmentFileIsCutShort",
                       [](RecoveryTest &t, const std::string &tag, FaultyIo &) {
                           fs::resize_file(EndedFile(t, tag, ""), 3);
