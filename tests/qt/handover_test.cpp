@@ -256,16 +256,8 @@ TEST(HandOffSocket, RequestsOfAnotherUserAreRefused) {
     QTemporaryDir dir(QStringLiteral("/tmp/vantor-peer-XXXXXX"));
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     const QString name = dir.filePath("Vantor-peer");
-    int handoffs = 0;
-    InstanceChannel *self = nullptr;
-    InstanceChannel channel(
-        [&] {
-            ++handoffs;
-            self->Acknowledge(true);
-        },
-        [] {});
-    self = &channel;
-    ASSERT_TRUE(channel.Listen(name));
+    TakingChannel taking;
+    ASSERT_TRUE(taking.channel.Listen(name));
     // As if the socket's own protection had failed.
     ::chmod(name.toLocal8Bit().constData(), 0777);
     const std::string path = name.toStdString();
@@ -291,7 +283,7 @@ TEST(HandOffSocket, RequestsOfAnotherUserAreRefused) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's request was answered";
     QTest::qWait(100);
-    EXPECT_EQ(handoffs, 0);
+    EXPECT_EQ(taking.handoffs, 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // this test process on the Qt platform, and the editor program run from a directory.
 #pragma once
 
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
@@ -86,6 +87,19 @@ class QtPlatformTest : public ::testing::Test {
     QWidget *View() const { return platform->TextWidget(); }
 
     std::unique_ptr<QtPlatform> platform;
+};
+
+// A hand-off channel that takes every hand-off and counts them.
+struct TakingChannel {
+    explicit TakingChannel(std::function<void()> activate = [] {})
+        : channel(
+              [this] {
+                  ++handoffs;
+                  channel.Acknowledge(true);
+              },
+              std::move(activate)) {}
+    int handoffs = 0;
+    InstanceChannel channel;
 };
 
 // Whole files, byte for byte.
