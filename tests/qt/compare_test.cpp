@@ -12,22 +12,15 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteAll(const std::string &path, const std::string &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 std::string Lines(int from, int to) {
     std::string text;
@@ -36,28 +29,8 @@ std::string Lines(int from, int to) {
     return text;
 }
 
-class CompareCommandLine : public ::testing::Test {
+class CompareCommandLine : public ProgramInDirTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    std::string Path(const std::string &name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
-    int Run(const QStringList &args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(VANTOR_PROGRAM, args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        out = p.readAllStandardOutput().toStdString();
-        err = p.readAllStandardError().toStdString();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir.path().toStdString()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // The PDF's text lines as pdftotext lays them out at 8 points, trailing blanks and empty
     // lines dropped, the page margin taken off.
     std::vector<std::string> PdfLines(const std::string &pdf) {
@@ -87,9 +60,6 @@ class CompareCommandLine : public ::testing::Test {
         left.resize(36, ' ');
         return left + marker + right;
     }
-
-    QTemporaryDir dir;
-    std::string out, err;
 };
 
 TEST_F(CompareCommandLine, DiffWritesTheReportAndEndsWithWhetherTheFilesDiffer) {
@@ -108,7 +78,7 @@ TEST_F(CompareCommandLine, DiffWritesTheReportAndEndsWithWhetherTheFilesDiffer) 
 }
 
 TEST_F(CompareCommandLine, PrintCompareWritesTheReportIntoAPdfAllOrTheDifferencesOnly) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!HavePdfToText())
         GTEST_SKIP() << "needs pdftotext (poppler-utils)";
     WriteAll(Path("one.nc"), Lines(1, 60));
     std::string two = Lines(1, 9) + "N10 CHANGED\n" + Lines(11, 50) + Lines(52, 60);
@@ -165,55 +135,12 @@ TEST_F(CompareCommandLine, HelpListsDiffAndPrintCompare) {
 
 // ---- the dialogs on the Qt platform ------------------------------------------------------
 
-class CompareOnQt : public ::testing::Test {
+class CompareOnQt : public EditorOnQtTest {
   protected:
-    void SetUp() override {
-        previousDir_ = fs::current_path();
-        ASSERT_TRUE(home_.isValid());
-        home = home_.path().toStdString();
-        fs::current_path(home);
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
-    }
-    void TearDown() override {
-        if (platform->Window()) {
-            Store.Modified = 0;
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
-    }
-    // Runs `act` once the dialog of this resource is the active modal one.
-    std::shared_ptr<bool> WhenDialog(int resourceId, std::function<void(QDialog *)> act) {
-        const QString name = QString("dialog%1").arg(resourceId);
-        auto ran = std::make_shared<bool>(false);
-        auto *timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || d->objectName() != name || !d->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            *ran = true;
-            act(d);
-        });
-        timer->start();
-        return ran;
-    }
     static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
         QTest::qWait(50);
     }
-
-    QTemporaryDir home_;
-    std::string home;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) {

@@ -26,28 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DesktopOnQt : public ::testing::Test {
+class DesktopOnQt : public EditorOnQtTest {
   protected:
-    void SetUp() override {
-        previousDir_ = fs::current_path();
-        ASSERT_TRUE(home_.isValid());
-        home = home_.path().toStdString();
-        fs::current_path(home);
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
-    }
-    void TearDown() override {
-        if (platform->Window()) {
-            Store.Modified = 0;
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
-    }
     void Open(const std::string &name, const std::string &content) {
         std::ofstream(home + "/" + name, std::ios::binary) << content;
         ASSERT_EQ(StartEditor({home + "/" + name}), 1);
@@ -55,11 +35,6 @@ class DesktopOnQt : public ::testing::Test {
     }
     QWidget *Text() const { return platform->TextWidget(); }
     QString Title() const { return platform->Window()->windowTitle(); }
-
-    QTemporaryDir home_;
-    std::string home;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 std::string Rows(int n) {

@@ -28,41 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string &path, const std::string &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-class EditorOnQt : public ::testing::Test {
+class EditorOnQt : public EditorOnQtTest {
   protected:
-    void SetUp() override {
-        previousDir_ = fs::current_path();
-        ASSERT_TRUE(home_.isValid());
-        home = home_.path().toStdString();
-        fs::current_path(home);
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
-    }
-
-    void TearDown() override {
-        if (platform->Window()) {
-            Store.Modified = 0; // leave without questions
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
-    }
-
     std::string Open(const std::string &name, const std::string &content) {
         std::string path = home + "/" + name;
         WriteAll(path, content);
@@ -71,13 +38,6 @@ class EditorOnQt : public ::testing::Test {
         QApplication::processEvents();
         return path;
     }
-
-    QWidget *View() const { return platform->TextWidget(); }
-
-    QTemporaryDir home_;
-    std::string home;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 TEST_F(EditorOnQt, TypedKeysReachTheStoreAndCtrlSSavesThem) {
@@ -167,17 +127,6 @@ TEST_F(EditorOnQt, RenumberShowsItsProgressInTheRowFieldAsItGoes) {
 }
 
 // ---- two editor processes ----------------------------------------------------------------
-
-// The file the process with this id has open (a path under dir), or empty.
-std::string OpenFileUnder(qint64 pid, const std::string &dir) {
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::string target = fs::read_symlink(entry.path(), ec).string();
-        if (target.rfind(dir + "/", 0) == 0)
-            return target;
-    }
-    return {};
-}
 
 class TwoEditors : public ::testing::Test {
   protected:

@@ -33,39 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string &path, const std::string &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-// The file under dir that the process has open, or empty.
-std::string OpenFileUnder(qint64 pid, const std::string &dir) {
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::string target = fs::read_symlink(entry.path(), ec).string();
-        if (target.rfind(dir + "/", 0) == 0)
-            return target;
-    }
-    return {};
-}
-
-std::vector<std::string> NamesIn(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Editors started from two folders of programs, with their own home, runtime and
 // temporary directories. The first editor is a process of its own, or this test process.
-class HandOver : public ::testing::Test {
+class HandOver : public QtEditorTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
@@ -90,17 +60,7 @@ class HandOver : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (platform) {
-            if (platform->Window()) {
-                Store.Modified = 0;
-                platform->Send(WM_CLOSE);
-            }
-            CloseStore();
-            platform.reset();
-            SetPlatform(nullptr);
-            QApplication::processEvents();
-            fs::current_path(previousDir_);
-        }
+        QtEditorTest::TearDown();
         for (QProcess *p : {&first, &later})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -131,12 +91,8 @@ class HandOver : public ::testing::Test {
 
     // This test process as the first editor, on a file of the programs folder.
     void StartHere(const std::string &name, const std::string &content) {
-        previousDir_ = fs::current_path();
-        fs::current_path(root + "/programs");
         WriteAll(Program(name), content);
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
+        Enter(root + "/programs");
         ASSERT_EQ(StartEditor({name}), 1);
         QApplication::processEvents();
         ASSERT_TRUE(InstanceChannel::Exists(socket));
@@ -156,8 +112,6 @@ class HandOver : public ::testing::Test {
     QProcessEnvironment env;
     QString socket;
     QProcess first, later;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
     std::vector<std::pair<const char *, QByteArray>> saved_;
 };
 
@@ -302,16 +256,8 @@ TEST(HandOffSocket, RequestsOfAnotherUserAreRefused) {
     QTemporaryDir dir(QStringLiteral("/tmp/vantor-peer-XXXXXX"));
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     const QString name = dir.filePath("Vantor-peer");
-    int handoffs = 0;
-    InstanceChannel *self = nullptr;
-    InstanceChannel channel(
-        [&] {
-            ++handoffs;
-            self->Acknowledge(true);
-        },
-        [] {});
-    self = &channel;
-    ASSERT_TRUE(channel.Listen(name));
+    TakingChannel taking;
+    ASSERT_TRUE(taking.channel.Listen(name));
     // As if the socket's own protection had failed.
     ::chmod(name.toLocal8Bit().constData(), 0777);
     const std::string path = name.toStdString();
@@ -337,7 +283,7 @@ TEST(HandOffSocket, RequestsOfAnotherUserAreRefused) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's request was answered";
     QTest::qWait(100);
-    EXPECT_EQ(handoffs, 0);
+    EXPECT_EQ(taking.handoffs, 0);
 }
 
 } // namespace

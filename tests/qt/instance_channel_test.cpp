@@ -1,7 +1,6 @@
 // The channel between editor instances inside one test process: the requesting side runs on
 // its own thread, as a later editor would run in its own process.
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_platform.h"
+#include "tests/qt/qt_test_support.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,27 +30,20 @@ bool RequestFromAnotherThread(const QString &name, const char *request) {
 TEST(InstanceChannel, AnswersAHandOffOnceTakenAndAnActivationRequest) {
     QTemporaryDir dir;
     const QString name = dir.filePath("Vantor-test");
-    int handoffs = 0, activations = 0;
+    int activations = 0;
     {
-        InstanceChannel *self = nullptr;
-        InstanceChannel channel(
-            [&] {
-                ++handoffs;
-                self->Acknowledge(true);
-            },
-            [&] { ++activations; });
-        self = &channel;
-        ASSERT_TRUE(channel.Listen(name));
+        TakingChannel taking([&] { ++activations; });
+        ASSERT_TRUE(taking.channel.Listen(name));
         EXPECT_TRUE(QFileInfo(name).exists());
         // User-only access: nobody else may hand this editor files.
         EXPECT_FALSE(QFileInfo(name).permissions() &
                      (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup |
                       QFileDevice::WriteGroup));
         EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
-        EXPECT_EQ(handoffs, 1);
+        EXPECT_EQ(taking.handoffs, 1);
         EXPECT_TRUE(RequestFromAnotherThread(name, kActivateRequest));
         EXPECT_EQ(activations, 1);
-        EXPECT_EQ(handoffs, 1);
+        EXPECT_EQ(taking.handoffs, 1);
     }
     // Nobody listens once the editor is gone.
     EXPECT_FALSE(InstanceChannel::Exists(name));
@@ -71,18 +63,10 @@ TEST(InstanceChannel, TakesOverASocketLeftByAnEditorThatDied) {
     ::close(fd);
     ASSERT_TRUE(QFileInfo(name).exists());
 
-    int handoffs = 0;
-    InstanceChannel *self = nullptr;
-    InstanceChannel channel(
-        [&] {
-            ++handoffs;
-            self->Acknowledge(true);
-        },
-        [] {});
-    self = &channel;
-    ASSERT_TRUE(channel.Listen(name));
+    TakingChannel taking;
+    ASSERT_TRUE(taking.channel.Listen(name));
     EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
-    EXPECT_EQ(handoffs, 1);
+    EXPECT_EQ(taking.handoffs, 1);
 }
 
 // A hand-off the editor could not take (no hand-off file in its home directory) is
@@ -110,20 +94,13 @@ TEST(InstanceChannel, AHandOffThatWasNotTakenIsAnsweredNo) {
 TEST(InstanceChannel, ASecondListenerDoesNotStealTheRunningEditorsSocket) {
     QTemporaryDir dir;
     const QString name = dir.filePath("Vantor-busy");
-    int first = 0, second = 0;
-    InstanceChannel *self = nullptr;
-    InstanceChannel running(
-        [&] {
-            ++first;
-            self->Acknowledge(true);
-        },
-        [] {});
-    self = &running;
-    ASSERT_TRUE(running.Listen(name));
+    int second = 0;
+    TakingChannel running;
+    ASSERT_TRUE(running.channel.Listen(name));
     InstanceChannel later([&] { ++second; }, [] {});
     EXPECT_FALSE(later.Listen(name));
     EXPECT_TRUE(RequestFromAnotherThread(name, kHandoffRequest));
-    EXPECT_EQ(first, 1);
+    EXPECT_EQ(running.handoffs, 1);
     EXPECT_EQ(second, 0);
 }
 

@@ -24,25 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `act` once dialog `resourceId` is the modal window.
-std::shared_ptr<bool> WhenDialog(int resourceId, std::function<void(QDialog *)> act) {
-    auto ran = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    const QString name = QString("dialog%1").arg(resourceId);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ran, name] {
-        auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible() || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *ran = true;
-        act(w);
-    });
-    timer->start();
-    return ran;
-}
-
 class PaintCounter : public QObject {
   public:
     int paints = 0;
@@ -53,35 +34,16 @@ class PaintCounter : public QObject {
     }
 };
 
-class MacrosOnQt : public ::testing::Test {
+class MacrosOnQt : public EditorOnQtTest {
   protected:
     void SetUp() override {
-        previousDir_ = fs::current_path();
         ASSERT_TRUE(home_.isValid());
-        home = home_.path().toStdString();
-        fs::current_path(home);
         qputenv("VANTOR_HOME", home_.path().toLocal8Bit()); // its macros are in MACROS here
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
+        ASSERT_NO_FATAL_FAILURE(EditorOnQtTest::SetUp());
         std::ofstream(home + "/part.nc") << "N10 X1\nN20 X2\nN30 X3\n";
         ASSERT_EQ(StartEditor({home + "/part.nc"}), 1);
         QApplication::processEvents();
     }
-
-    void TearDown() override {
-        if (platform->Window()) {
-            Store.Modified = 0;
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
-    }
-
-    QWidget *View() const { return platform->TextWidget(); }
 
     std::string MacroBytes() const {
         std::ifstream in(home + "/MACROS/MACRO.001", std::ios::binary);
@@ -89,11 +51,6 @@ class MacrosOnQt : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
-
-    QTemporaryDir home_;
-    std::string home;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 TEST_F(MacrosOnQt, RecordWithRealKeysThenRunContinuouslyUntilEsc) {

@@ -27,10 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteAll(const std::string &path, const std::string &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 std::string Rows(int n) {
     std::string text;
     for (int i = 1; i <= n; ++i)
@@ -41,8 +37,6 @@ std::string Rows(int n) {
 std::string RowText(int row) {
     return "N" + std::to_string((row + 1) * 10) + " G01 X" + std::to_string(row + 1) + ".5 Y-2";
 }
-
-bool HavePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
 
 // The text of each page of a PDF as pdftotext lays it out for a fixed pitch of `pitch` points
 // (about 0.6 of the point size for the fixed-pitch fonts), lines without the page margin and
@@ -74,36 +68,13 @@ std::vector<std::vector<std::string>> PdfPages(const std::string &pdf, double pi
     return pages;
 }
 
-class PrintCommandLine : public ::testing::Test {
+class PrintCommandLine : public ProgramInDirTest {
   protected:
     void SetUp() override {
         if (!HavePdfToText())
             GTEST_SKIP() << "needs pdftotext (poppler-utils)";
-        ASSERT_TRUE(dir.isValid());
+        ProgramInDirTest::SetUp();
     }
-    std::string Path(const std::string &name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
-    // Runs the editor with these words; its exit code, standard error in `err`.
-    int Run(const QStringList &args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(VANTOR_PROGRAM, args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        err = p.readAllStandardError().toStdString();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    // The names in the directory, to see that a failed job leaves nothing behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir.path().toStdString()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    QTemporaryDir dir;
-    std::string err;
 };
 
 TEST_F(PrintCommandLine, PdfHasTheHeaderThen49RowsOnPageOneAnd51OnPageTwo) {
@@ -182,31 +153,12 @@ TEST_F(PrintCommandLine, HelpListsThePrintMode) {
 
 // ---- the Print command on the Qt platform ------------------------------------------------
 
-class PrintOnQt : public ::testing::Test {
+class PrintOnQt : public EditorOnQtTest {
   protected:
     void SetUp() override {
         if (!HavePdfToText())
             GTEST_SKIP() << "needs pdftotext (poppler-utils)";
-        previousDir_ = fs::current_path();
-        ASSERT_TRUE(home_.isValid());
-        home = home_.path().toStdString();
-        fs::current_path(home);
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
-    }
-    void TearDown() override {
-        if (!platform)
-            return;
-        if (platform->Window()) {
-            Store.Modified = 0;
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
+        EditorOnQtTest::SetUp();
     }
 
     // Answers the print dialog: into this PDF file, the selection or all; what it offered.
@@ -230,11 +182,6 @@ class PrintOnQt : public ::testing::Test {
             dialog->accept();
         });
     }
-
-    QTemporaryDir home_;
-    std::string home;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 TEST_F(PrintOnQt, PrintCommandPrintsTheMarkedBlockIntoThePdfFileChosenInTheDialog) {
@@ -245,7 +192,7 @@ TEST_F(PrintOnQt, PrintCommandPrintsTheMarkedBlockIntoThePdfFileChosenInTheDialo
     QTest::keyClick(platform->TextWidget(), Qt::Key_Down);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(platform->TextWidget(), Qt::Key_Down, Qt::ShiftModifier);
-    ASSERT_TRUE(View.BlockMarking);
+    ASSERT_TRUE(vantor::View.BlockMarking);
 
     Offered offered;
     auto ran = AnswerPrintDialog(home + "/block.pdf", true, &offered);

@@ -2,12 +2,20 @@
 // that no editor of the user running meanwhile answers their hand-off requests.
 #include "tests/qt/qt_test_support.h"
 
+#include "app/app.h"
+#include "store/line_store.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace vantor {
@@ -48,6 +56,76 @@ void QtPlatformTest::TearDown() {
     platform.reset();
     SetPlatform(nullptr);
     QApplication::processEvents();
+}
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string &path, const std::string &content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> NamesIn(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string OpenFileUnder(qint64 pid, const std::string &dir) {
+    std::error_code ec;
+    for (const auto &entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (target.rfind(dir + "/", 0) == 0)
+            return target;
+    }
+    return {};
+}
+
+bool HavePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+
+void QtEditorTest::Enter(const std::string &dir) {
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ResetAllState();
+    platform = std::make_unique<QtPlatform>();
+    SetPlatform(platform.get());
+}
+
+void QtEditorTest::TearDown() {
+    if (!platform)
+        return;
+    if (platform->Window()) {
+        Store.Modified = 0; // leave without questions
+        platform->Send(WM_CLOSE);
+    }
+    CloseStore();
+    platform.reset();
+    SetPlatform(nullptr);
+    QApplication::processEvents();
+    std::filesystem::current_path(previousDir_);
+}
+
+void EditorOnQtTest::SetUp() {
+    ASSERT_TRUE(home_.isValid());
+    home = home_.path().toStdString();
+    Enter(home);
+}
+
+int ProgramInDirTest::Run(const QStringList &args) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(VANTOR_PROGRAM, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    out = p.readAllStandardOutput().toStdString();
+    err = p.readAllStandardError().toStdString();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 // Each test gets an editor home directory of its own ($VANTOR_HOME, also its $TMPDIR), so

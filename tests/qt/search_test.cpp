@@ -20,25 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `act` on the dialog of resource `id` once it is the active modal widget.
-std::shared_ptr<bool> WhenDialog(int id, std::function<void(QWidget *)> act) {
-    auto ran = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    const QString name = QString("dialog%1").arg(id);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ran, name] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *ran = true;
+// Runs `act` on the dialog of resource `id` once it is the active modal widget, with the
+// keyboard focus in its window.
+std::shared_ptr<bool> WhenActiveDialog(int id, std::function<void(QWidget *)> act) {
+    return WhenDialog(id, [act](QDialog *w) {
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         act(w);
     });
-    timer->start();
-    return ran;
 }
 
 // A key for the dialog; a mnemonic clicks its button a moment later, so wait until it closed.
@@ -60,42 +49,18 @@ QWidget *Focused() {
     return w ? w->focusWidget() : nullptr;
 }
 
-class SearchOnQt : public ::testing::Test {
+class SearchOnQt : public EditorOnQtTest {
   protected:
-    void SetUp() override {
-        previousDir_ = fs::current_path();
-        ASSERT_TRUE(home_.isValid());
-        fs::current_path(home_.path().toStdString());
-        ResetAllState();
-        platform = std::make_unique<QtPlatform>();
-        SetPlatform(platform.get());
-    }
-    void TearDown() override {
-        if (platform->Window()) {
-            Store.Modified = 0;
-            platform->Send(WM_CLOSE);
-        }
-        CloseStore();
-        platform.reset();
-        SetPlatform(nullptr);
-        QApplication::processEvents();
-        fs::current_path(previousDir_);
-    }
     void Open(const std::string &content) {
-        std::string path = home_.path().toStdString() + "/part.nc";
+        std::string path = home + "/part.nc";
         std::ofstream(path, std::ios::binary) << content;
         ASSERT_EQ(StartEditor({path}), 1);
         QApplication::processEvents();
     }
-    QWidget *View() const { return platform->TextWidget(); }
     std::string Row(RowIndex row) {
         ReadRow(row);
         return Store.LineBuffer;
     }
-
-    QTemporaryDir home_;
-    std::unique_ptr<QtPlatform> platform;
-    fs::path previousDir_;
 };
 
 TEST_F(SearchOnQt, CtrlHThenEnterThenAltAReplacesEveryMatch) {
@@ -103,11 +68,11 @@ TEST_F(SearchOnQt, CtrlHThenEnterThenAltAReplacesEveryMatch) {
     std::string closing;
     std::shared_ptr<bool> step, box;
     RowIndex shownRow = -1;
-    auto first = WhenDialog(IDD_FIND_REPLACE, [&](QWidget *dialog) {
+    auto first = WhenActiveDialog(IDD_FIND_REPLACE, [&](QWidget *dialog) {
         QTest::keyClicks(Focused(), "g1");
         QTest::keyClick(Focused(), Qt::Key_Tab);
         QTest::keyClicks(Focused(), "G01");
-        step = WhenDialog(IDD_REPLACE_STEP, [&](QWidget *stepDialog) {
+        step = WhenActiveDialog(IDD_REPLACE_STEP, [&](QWidget *stepDialog) {
             shownRow = vantor::View.CurrentRow;
             box = AnswerMessageBox(&closing);
             Press(stepDialog, Qt::Key_A, Qt::AltModifier); // "Replace &All"
@@ -136,14 +101,14 @@ TEST_F(SearchOnQt, StepMnemonicsAndEscape) {
         {Qt::Key_Return, Qt::NoModifier},
         {Qt::Key_Escape, Qt::NoModifier}};
     std::function<void(size_t)> answer = [&](size_t i) {
-        last = WhenDialog(IDD_REPLACE_STEP, [&, i](QWidget *stepDialog) {
+        last = WhenActiveDialog(IDD_REPLACE_STEP, [&, i](QWidget *stepDialog) {
             columns.push_back(vantor::View.CaretColumn);
             Press(stepDialog, keys[i].first, keys[i].second);
             if (i + 1 < keys.size())
                 answer(i + 1); // the next step dialog opens once this one has returned
         });
     };
-    auto first = WhenDialog(IDD_FIND_REPLACE, [&](QWidget *dialog) {
+    auto first = WhenActiveDialog(IDD_FIND_REPLACE, [&](QWidget *dialog) {
         QTest::keyClicks(Focused(), "G1");
         QTest::keyClick(Focused(), Qt::Key_Tab);
         QTest::keyClicks(Focused(), "G01");
@@ -164,14 +129,14 @@ TEST_F(SearchOnQt, CtrlFWithTheArrowOnUpSearchesUpward) {
     std::shared_ptr<bool> second;
     // Three matches: "Find Next" twice, then Esc.
     std::function<void(int)> answer = [&](int i) {
-        second = WhenDialog(IDD_FIND_STEP, [&, i](QWidget *stepDialog) {
+        second = WhenActiveDialog(IDD_FIND_STEP, [&, i](QWidget *stepDialog) {
             rows.push_back(vantor::View.CurrentRow);
             Press(stepDialog, i < 2 ? Qt::Key_Return : Qt::Key_Escape);
             if (i < 2)
                 answer(i + 1);
         });
     };
-    auto first = WhenDialog(IDD_FIND, [&](QWidget *dialog) {
+    auto first = WhenActiveDialog(IDD_FIND, [&](QWidget *dialog) {
         QTest::keyClicks(Focused(), "x1");
         QTest::keyClick(Focused(), Qt::Key_Tab);  // to the direction, "Down" ticked
         QTest::keyClick(Focused(), Qt::Key_Down); // the arrow ticks "Up"
