@@ -93,7 +93,13 @@ void CutRows(WindowId window, const MarkedBlock& block) {
     ClearCopyMarks();
     RowIndex n = block.LastRow - block.FirstRow + 1;
     CursorKind previous = BeginWaitCursor();
-    CopyRowsToCutFile(block.FirstRow, n);
+    if (!CopyRowsToCutFile(block.FirstRow, n)) {
+        // Rows that did not reach the cut file stay where they are, and there is nothing
+        // to paste.
+        BlockBuffer.CutMarks.Clear();
+        EndWaitCursor(previous);
+        return;
+    }
     DeleteRows(block.FirstRow, n);
     EndWaitCursor(previous);
     SettleAfterRowRemoval(window, block.Start);
@@ -138,9 +144,10 @@ void CommandCopy(WindowId window) {
     MarkedBlock block = CurrentBlockInText();
     BlockBuffer.CopyMarks = MarksOf(block);
     ClearCutMarks();
-    if (block.Kind == BlockKind::Rows)
-        CopyRowsToCutFile(block.FirstRow, block.LastRow - block.FirstRow + 1);
-    else
+    if (block.Kind == BlockKind::Rows) {
+        if (!CopyRowsToCutFile(block.FirstRow, block.LastRow - block.FirstRow + 1))
+            BlockBuffer.CopyMarks.Clear(); // nothing whole to paste
+    } else
         CopyTextInRow(block.FirstRow);
     if (Store.PendingRow == -1)
         ReadRow(View.CurrentRow);

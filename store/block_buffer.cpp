@@ -74,26 +74,28 @@ void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
 
 std::string CutFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "CUT.INX"); }
 
-void CopyRowsToCutFile(RowIndex first, RowIndex n) {
+bool CopyRowsToCutFile(RowIndex first, RowIndex n) {
     if (first < 0)
         first = 0;
     n = std::min<RowIndex>(n, Store.LastRow + 1 - first);
     int fd = OpenNewWorkFile(CutFilePath(), O_WRONLY);
     if (fd < 0) {
         ReportWorkFileError(CutFilePath(), errno);
-        return;
+        return false;
     }
     std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
     bool ok = true;
     for (RowIndex done = 0; ok && done < n;) {
         RowIndex piece = std::min<RowIndex>(n - done, kRowsPerLoadSegment);
-        ReadEntries(first + done, piece, entries.data());
-        ok = WriteAll(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize);
+        // Entries that could not be read would be pasted as blank rows.
+        ok = ReadEntries(first + done, piece, entries.data()) &&
+             WriteAll(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize);
         done += piece;
     }
     if (!ok)
         ReportWorkFileError(CutFilePath(), errno);
     Io().Close(fd);
+    return ok;
 }
 
 // Each pasted row gets its own copy of the text in the change file, byte for byte and

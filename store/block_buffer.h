@@ -26,7 +26,8 @@ extern BlockBufferState BlockBuffer;
 void ResetBlockBufferState();
 std::string CutFilePath();
 
-void CopyRowsToCutFile(RowIndex first, RowIndex n);
+// False when the cut file could not be written whole (the user was told).
+bool CopyRowsToCutFile(RowIndex first, RowIndex n);
 void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last);
 void CutTextInRow(RowIndex row);
 // Takes the characters of CopyMarks from the row into CopyText; the row stays as it is.

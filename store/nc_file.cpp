@@ -229,20 +229,18 @@ class EntryCursor {
             if (count_ > Store.LastRow + 1 - row)
                 count_ = Store.LastRow + 1 - row;
             bytes_.resize(static_cast<size_t>(count_) * kEntrySize);
-            ReadEntries(first_, count_, bytes_.data());
+            if (!ReadEntries(first_, count_, bytes_.data()) && error_ == 0)
+                error_ = errno != 0 ? errno : EIO;
         }
         return DecodeEntry(&bytes_[static_cast<size_t>(row - first_) * kEntrySize]);
     }
-    // The raw entries of the stretch that holds row: rows [*first, *first + *count).
-    const unsigned char* Stretch(RowIndex row, RowIndex* first, RowIndex* count) {
-        At(row);
-        *first = first_;
-        *count = count_;
-        return bytes_.data();
-    }
+    // The errno of the first read that failed, 0 while every read worked: entries not read
+    // are no rows to write.
+    int Error() const { return error_; }
 
   private:
     RowIndex first_ = 0, count_ = 0;
+    int error_ = 0;
     std::vector<unsigned char> bytes_;
 };
 
@@ -281,6 +279,10 @@ bool WriteEditedRows(int fd, std::string& reason) {
     EntryCursor entries;
     for (RowIndex row = 0; row <= Store.LastRow && !out.failed() && !change.failed(); ++row) {
         IndexEntry e = entries.At(row);
+        if (entries.Error() != 0) {
+            reason = Reason(entries.Error());
+            return false;
+        }
         bool final = row == Store.LastRow;
         if (e.Type == 'C') {
             ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);

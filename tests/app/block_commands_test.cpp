@@ -1,4 +1,5 @@
 // Cut, Copy, Paste, Delete and Backspace of marked blocks of rows and of text within a row.
+#include "app/block_commands.h"
 #include "app/main_window.h"
 #include "store/block_buffer.h"
 #include "tests/store/store_fixture.h"
@@ -82,6 +83,27 @@ TEST_F(BlockCommandsTest, APasteWhoseRowsCannotBeMadeChangesNoRow) {
     ed.Command(IDM_PASTE);
     SetFileIo(nullptr);
     EXPECT_EQ(ed.StoreRows(), before);
+}
+
+// The cut file cannot be written (or the rows' entries read): Cut leaves the rows where they
+// are, and neither it nor a Copy leaves anything to paste.
+TEST_F(BlockCommandsTest, ACutThatCannotKeepItsRowsRemovesNoRow) {
+    ed.Open(Rows(12));
+    std::vector<std::string> before = ed.StoreRows();
+    FaultyIo faulty;
+    faulty.failWritesTo = [](const std::string& path) { return path.find("CUT.INX") != std::string::npos; };
+    SetFileIo(&faulty);
+    ed.ui.ExpectMessageBox(IDOK, "could not be written"); // said once for the work files
+    for (int command : {IDM_CUT, IDM_COPY}) {
+        MarkRows(2, 4);
+        ed.Command(command);
+        EXPECT_EQ(ed.StoreRows(), before);
+        EXPECT_FALSE(BlockBufferHasMarks());
+        CaretAt(8, 0);
+        ed.Command(IDM_PASTE);
+        EXPECT_EQ(ed.StoreRows(), before);
+    }
+    SetFileIo(nullptr);
 }
 
 TEST_F(BlockCommandsTest, DeleteAfterCutStillPastesTheCutRows) {

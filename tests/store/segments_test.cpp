@@ -323,6 +323,20 @@ TEST_F(StoreTest, ASaveWhoseSegmentFileCannotBeReadKeepsTheFile) {
 }
 
 
+// The same for the edited rows saved elsewhere: none of them is left out unsaid.
+TEST_F(StoreTest, EditedRowsWhoseSegmentFileCannotBeReadAreNotSavedElsewhere) {
+    std::string path = LoadText(Lines(12000));
+    SetRow(7000, "N70000 TYPED");
+    ASSERT_TRUE(store_detail::FlushStoreBuffers());
+    faulty.failReadsOf = [](int fd) { return fd == Store.Segments[1].Handle; };
+    SetFileIo(&faulty);
+    ui.ExpectMessageBox(IDOK, "was not saved: Input/output error");
+    EXPECT_EQ(SaveEditedRowsAs(Path("edited.nc")), -1);
+    SetFileIo(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("edited.nc")));
+}
+
+
 // Reads the file slowly, as a disk that is not in the page cache does.
 class SlowIo : public FileIo {
   public:
