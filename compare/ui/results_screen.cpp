@@ -184,28 +184,23 @@ void OpenScreen(DialogView &view) {
     ShowSelection(view);
 }
 
-bool OnKey(int key) {
+// The keys move as the scroll bar's codes do; -1 for a key that does nothing.
+int ScrollCodeOfKey(int key) {
     switch (key) {
     case VK_UP:
-        ResultsLineUp();
-        return true;
+        return SB_LINEUP;
     case VK_DOWN:
-        ResultsLineDown();
-        return true;
+        return SB_LINEDOWN;
     case VK_PRIOR:
-        ResultsPageUp();
-        return true;
+        return SB_PAGEUP;
     case VK_NEXT:
-        ResultsPageDown();
-        return true;
+        return SB_PAGEDOWN;
     case VK_HOME:
-        ResultsHome();
-        return true;
+        return SB_TOP;
     case VK_END:
-        ResultsEnd();
-        return true;
+        return SB_BOTTOM;
     default:
-        return false;
+        return -1;
     }
 }
 
@@ -288,7 +283,7 @@ LRESULT ResultsProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
         Paint(view, static_cast<int>(wParam));
         return 1;
     case WM_KEYDOWN:
-        if (!OnKey(static_cast<int>(wParam)))
+        if (!OnScroll(ScrollCodeOfKey(static_cast<int>(wParam)), 0))
             return 0;
         ShowSelection(view);
         return 1;
