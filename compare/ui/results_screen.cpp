@@ -103,18 +103,12 @@ std::string PaneRowText(RecordIndex k, const Marker &marker) {
 }
 
 void PaintPane(DialogView &view) {
-    ClearArea(view, IDC_RESULTS_PANE);
+    ClearArea(view, IDC_RESULTS_PANE); // also the blank rows after LastRecord
     RecordIndex top = ResultsTopRecord();
-    int width = 2 * S.TextColumns + kMarkerColumns;
-    for (int row = 0; row <= S.PageRows; ++row) {
+    for (int row = 0; row <= S.PageRows && top + row <= Compare.LastRecord; ++row) {
         RecordIndex k = top + row;
         int y = row * S.CellHeight + 1;
         Color background = k == S.SelectedRecord ? kSelectedBackground : kPaneBackground;
-        if (k > Compare.LastRecord) {
-            view.DrawText(IDC_RESULTS_PANE, S.CellWidth, y, std::string(width, ' '), kPaneText,
-                          background);
-            continue;
-        }
         Marker marker = MarkerOf(GetRecord(k).Kind);
         view.DrawText(IDC_RESULTS_PANE, S.CellWidth, y, PaneRowText(k, marker), kPaneText,
                       background);
