@@ -103,18 +103,12 @@ std::string PaneRowText(RecordIndex k, const Marker &marker) {
 }
 
 void PaintPane(DialogView &view) {
-    ClearArea(view, IDC_RESULTS_PANE);
+    ClearArea(view, IDC_RESULTS_PANE); // also the blank rows after LastRecord
     RecordIndex top = ResultsTopRecord();
-    int width = 2 * S.TextColumns + kMarkerColumns;
-    for (int row = 0; row <= S.PageRows; ++row) {
+    for (int row = 0; row <= S.PageRows && top + row <= Compare.LastRecord; ++row) {
         RecordIndex k = top + row;
         int y = row * S.CellHeight + 1;
         Color background = k == S.SelectedRecord ? kSelectedBackground : kPaneBackground;
-        if (k > Compare.LastRecord) {
-            view.DrawText(IDC_RESULTS_PANE, S.CellWidth, y, std::string(width, ' '), kPaneText,
-                          background);
-            continue;
-        }
         Marker marker = MarkerOf(GetRecord(k).Kind);
         view.DrawText(IDC_RESULTS_PANE, S.CellWidth, y, PaneRowText(k, marker), kPaneText,
                       background);
@@ -184,28 +178,23 @@ void OpenScreen(DialogView &view) {
     ShowSelection(view);
 }
 
-bool OnKey(int key) {
+// The keys move as the scroll bar's codes do; -1 for a key that does nothing.
+int ScrollCodeOfKey(int key) {
     switch (key) {
     case VK_UP:
-        ResultsLineUp();
-        return true;
+        return SB_LINEUP;
     case VK_DOWN:
-        ResultsLineDown();
-        return true;
+        return SB_LINEDOWN;
     case VK_PRIOR:
-        ResultsPageUp();
-        return true;
+        return SB_PAGEUP;
     case VK_NEXT:
-        ResultsPageDown();
-        return true;
+        return SB_PAGEDOWN;
     case VK_HOME:
-        ResultsHome();
-        return true;
+        return SB_TOP;
     case VK_END:
-        ResultsEnd();
-        return true;
+        return SB_BOTTOM;
     default:
-        return false;
+        return -1;
     }
 }
 
@@ -288,7 +277,7 @@ LRESULT ResultsProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
         Paint(view, static_cast<int>(wParam));
         return 1;
     case WM_KEYDOWN:
-        if (!OnKey(static_cast<int>(wParam)))
+        if (!OnScroll(ScrollCodeOfKey(static_cast<int>(wParam)), 0))
             return 0;
         ShowSelection(view);
         return 1;

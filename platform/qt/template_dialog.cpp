@@ -101,6 +101,16 @@ QString WithoutMnemonic(const QString &text) {
     return out;
 }
 
+// A frame over a control that shows plainly where the keyboard focus is.
+void PaintFocusFrame(QWidget &w) {
+    if (!w.hasFocus())
+        return;
+    QPainter p(&w);
+    p.setPen(QPen(w.palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(w.rect().adjusted(1, 1, -1, -1));
+}
+
 // A push button that shows an icon resource over its face, with a frame that shows plainly
 // where the keyboard focus is. It is never the default button: Enter stays with OK.
 class IconButton : public QPushButton {
@@ -114,12 +124,7 @@ class IconButton : public QPushButton {
   protected:
     void paintEvent(QPaintEvent *event) override {
         QPushButton::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
+        PaintFocusFrame(*this);
     }
 };
 
@@ -176,12 +181,7 @@ class DialogScrollBar : public QScrollBar {
 
     void paintEvent(QPaintEvent *event) override {
         QScrollBar::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
+        PaintFocusFrame(*this);
     }
 
   private:

@@ -186,6 +186,12 @@ TEST_F(ResultsScreenTest, KeysMoveTheSelectionAndThePaneAsThePartGivesThem) {
             d.Key(VK_UP);
         EXPECT_EQ(Selection(), std::make_pair(RecordIndex{2}, 0));
         EXPECT_EQ(Pane(d, 0), PaneRow(Line(3), " <==> ", Line(3)));
+        // A page past the last record: the rows after it are blank paper.
+        d.Key(VK_END);
+        d.Key(VK_NEXT);
+        EXPECT_EQ(Pane(d, kPageRows - 1), PaneRow(Line(100), " <==> ", Line(100)));
+        EXPECT_EQ(Pane(d, kPageRows), "");
+        EXPECT_EQ(d.AreaCell(IDC_RESULTS_PANE, 1, kPageRows).background, kWhite);
         d.Click(IDC_RESULTS_EXIT);
     });
 }
