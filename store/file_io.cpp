@@ -200,4 +200,17 @@ bool CopyBytes(int in, std::uint64_t offset, std::uint64_t length, int out,
     return true;
 }
 
+bool PutBack(int copy, std::uint64_t size, int fd) {
+    std::uint64_t at = 0;
+    return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace vantor

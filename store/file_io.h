@@ -53,5 +53,10 @@ ssize_t PReadFull(int fd, void* buffer, size_t count, std::uint64_t offset);
 // set (ENODATA when the source ended early).
 bool CopyBytes(int in, std::uint64_t offset, std::uint64_t length, int out,
                std::uint64_t* outOffset);
+// Puts the `size` bytes of `copy` back into `fd` from offset 0, flushed to disk (a file
+// written in place after its copy was taken).
+bool PutBack(int copy, std::uint64_t size, int fd);
+// Flushes a directory's entries (a rename or a new file in it); "" is the current one.
+void SyncDirectory(const std::string& dir);
 
 } // namespace vantor

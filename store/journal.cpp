@@ -237,14 +237,6 @@ void FlushWorkFiles() {
     Journal.Unsynced.clear();
 }
 
-void SyncDirectory(const std::string &dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Writes the record beside the journal and renames it over it: the journal on disk is always
 // one whole record.
 bool WriteRecord(const JournalRecord &r, bool sync) {

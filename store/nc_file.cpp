@@ -56,14 +56,6 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-void SyncDirectory(const std::string& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The file a fill reads in place of one of its sources: while a file is written in place,
 // the copy of it made before in the work directory stands for it.
 struct Sources {
@@ -82,12 +74,6 @@ struct Sources {
 using FillFile = std::function<bool(int fd, const Sources& sources, std::string& reason)>;
 
 bool CannotMakeFilesIn(int error) { return error == EACCES || error == EPERM; }
-
-// Puts the bytes of `copy` back into `fd` from offset 0, flushed to disk.
-bool PutBack(int copy, std::uint64_t size, int fd) {
-    std::uint64_t at = 0;
-    return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
-}
 
 // A file that may be written but whose directory takes no new file is written in place: its
 // bytes are copied into the work directory first, the fill reads them from there, and a

@@ -196,9 +196,7 @@ bool PutBackInPlaceCopy(const JournalRecord &r) {
     if (copy < 0)
         return false;
     int fd = Io().Open(r.SaveTarget, O_WRONLY | O_NOFOLLOW);
-    std::uint64_t at = 0;
-    bool ok = fd >= 0 && ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) &&
-              Io().Fsync(fd) == 0;
+    bool ok = fd >= 0 && PutBack(copy, size, fd);
     if (fd >= 0)
         Io().Close(fd);
     Io().Close(copy);
