@@ -36,16 +36,36 @@ constexpr int kStrip = 0; // the strip has a question, not a dialog
 struct Utility {
     const char* option;
     int resourceId;
+    const char* operand; // the factor field's value after the option, or ""
     const char* summary;
 };
 
 const Utility kUtilities[] = {
-    {"--renumber", IDD_RENUMBER, "renumber the N line numbers (the Renumber dialog)"},
-    {"--strip", kStrip, "strip the N line numbers"},
-    {"--shift", IDD_SHIFT, "add VALUE to the words of the letters given by --axes"},
-    {"--scale", IDD_SCALE, "multiply the words of the letters given by --axes by FACTOR"},
-    {"--abs-to-inc", IDD_ABS2INCR, "convert the axes given from absolute to incremental"},
-    {"--inc-to-abs", IDD_INCR2ABS, "convert the axes given from incremental to absolute"},
+    {"--renumber", IDD_RENUMBER, "", "renumber the N line numbers (the Renumber dialog)"},
+    {"--strip", kStrip, "", "strip the N line numbers"},
+    {"--shift", IDD_SHIFT, "VALUE", "add VALUE to the words of the letters given by --axes"},
+    {"--scale", IDD_SCALE, "FACTOR", "multiply the words of the letters given by --axes by FACTOR"},
+    {"--abs-to-inc", IDD_ABS2INCR, "", "convert the axes given from absolute to incremental"},
+    {"--inc-to-abs", IDD_INCR2ABS, "", "convert the axes given from incremental to absolute"},
+};
+
+std::string WithOperand(const Utility& u) {
+    return std::string(u.option) + (*u.operand ? " " : "") + u.operand;
+}
+
+// The options every utility takes; `more` is added in a utility's own help.
+struct CommonOption {
+    const char* option;
+    const char* help;
+    const char* more;
+};
+
+const CommonOption kCommonOptions[] = {
+    {"--rows FIRST-LAST", "only these rows, counted from 1", " (default: every row)"},
+    {"-o OUT", "one input file: write the result to OUT, leave the input as it is", ""},
+    {"--stdout", "write the results to standard output", ", leave the inputs as they are"},
+    {"--quiet", "no progress bar on the terminal", ""},
+    {"--strip-nulls", "take NUL bytes out of files that have them (else refused)", ""},
 };
 
 const Utility* FindUtility(const std::string& option) {
@@ -260,11 +280,7 @@ std::string Parse(const std::vector<std::string>& args, Request& r) {
 // ---- help ------------------------------------------------------------------------------
 
 std::string Usage(const Utility& u) {
-    std::string head = std::string("vantor ") + u.option;
-    if (u.resourceId == IDD_SHIFT)
-        head += " VALUE";
-    if (u.resourceId == IDD_SCALE)
-        head += " FACTOR";
+    std::string head = "vantor " + WithOperand(u);
     if (u.resourceId == IDD_RENUMBER)
         head += " [--start N] [--increment N] [--digits N] [--limit N] [--number-all]";
     else if (u.resourceId != kStrip)
@@ -283,7 +299,7 @@ std::string UtilityHelp(const Utility& u) {
     const int id = u.resourceId;
     if (HasFactorField(id)) {
         const ControlTemplate* f = FieldTemplate(id, IDC_FACTOR);
-        text += Line(id == IDD_SHIFT ? "VALUE" : "FACTOR",
+        text += Line(u.operand,
                      "a decimal number: " + Describe(ParseControlString(f->controlString)));
     }
     for (const FieldOption& f : FieldOptions(id)) {
@@ -297,11 +313,8 @@ std::string UtilityHelp(const Utility& u) {
     else if (id != kStrip)
         text += Line("--axes LETTERS", std::string("the letters to change, any order and case, of ") +
                                            DialogLetters(id) + " (needed)");
-    text += Line("--rows FIRST-LAST", "only these rows, counted from 1 (default: every row)");
-    text += Line("-o OUT", "one input file: write the result to OUT, leave the input as it is");
-    text += Line("--stdout", "write the results to standard output, leave the inputs as they are");
-    text += Line("--quiet", "no progress bar on the terminal");
-    text += Line("--strip-nulls", "take NUL bytes out of files that have them (else refused)");
+    for (const CommonOption& o : kCommonOptions)
+        text += Line(o.option, std::string(o.help) + o.more);
     text += "\nWithout -o or --stdout each file is rewritten in place through a new file beside it\n"
             "that takes its place once complete (permissions kept); a failure leaves it as it was.\n"
             "Exit code 0 when every file was processed, 2 when any failed or on a usage error.\n";
@@ -486,9 +499,7 @@ class Run {
   public:
     Run(const Request& r, std::FILE* out, std::FILE* err, const std::string& workDir)
         : r_(r), out_(out), err_(err), progress_(err, !r.quiet && ::isatty(::fileno(err))),
-          ui_(progress_), workDir_(workDir) {
-        ui_.stripNulls = r.stripNulls;
-    }
+          ui_(progress_), workDir_(workDir) {}
 
     int All() {
         SetPlatform(&ui_);
@@ -697,21 +708,15 @@ std::string UtilitiesHelp() {
     std::string text = "NC utilities over many files, without a window (vantor --renumber --help"
                        " and so on\nfor each one's options with their limits and defaults):\n";
     for (const Utility& u : kUtilities)
-        text += Line(std::string(u.option) + (u.resourceId == IDD_SHIFT   ? " VALUE"
-                                              : u.resourceId == IDD_SCALE ? " FACTOR"
-                                                                          : ""),
-                     u.summary);
+        text += Line(WithOperand(u), u.summary);
     text += "Their options:\n";
     for (const FieldOption& f : kRenumberFields)
         text += Line(std::string(f.option) + " N", std::string("--renumber: ") + f.help);
     text += Line("--number-all", "--renumber: number blocks not numbered yet too");
     text += Line("--axes LETTERS", "the letters whose words change (shift, scale, conversions)");
     text += Line("--precision N", std::string("shift, scale, conversions: ") + kValueFields[0].help);
-    text += Line("--rows FIRST-LAST", "only these rows, counted from 1");
-    text += Line("-o OUT", "one input file: write the result to OUT, leave the input as it is");
-    text += Line("--stdout", "write the results to standard output");
-    text += Line("--quiet", "no progress bar on the terminal");
-    text += Line("--strip-nulls", "take NUL bytes out of files that have them (else refused)");
+    for (const CommonOption& o : kCommonOptions)
+        text += Line(o.option, o.help);
     return text;
 }
 

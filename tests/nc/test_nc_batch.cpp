@@ -338,13 +338,6 @@ void WriteBigProgram(const std::string& path, int lines) {
             << " F400.\n";
 }
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 // Ctrl+C in the middle of a run on a large file: the file is as it was and the run's own
 // files are gone, beside the file and in the temporary directory.
 TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
@@ -367,8 +360,8 @@ TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 130) << "the run ended before the interrupt";
         EXPECT_TRUE(ReadFile(file) == original);
-        EXPECT_EQ(NamesIn(s.dir).size(), 2u) << "only the file and tmp/";
-        std::vector<std::string> left = NamesIn(s.dir + "/tmp");
+        EXPECT_EQ(FileNames(s.dir).size(), 2u) << "only the file and tmp/";
+        std::vector<std::string> left = FileNames(s.dir + "/tmp");
         EXPECT_TRUE(left.empty()) << left.front();
     }
 }
