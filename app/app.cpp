@@ -57,12 +57,6 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-std::string AbsolutePath(const std::string& path) {
-    if (path.empty() || path[0] == '/')
-        return path;
-    return JoinPath(CurrentDirectory(), path);
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -186,6 +180,12 @@ int HandOver() {
 }
 
 } // namespace
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    return JoinPath(CurrentDirectory(), path);
+}
 
 void ResetAppState() { App = AppState(); }
 

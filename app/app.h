@@ -28,6 +28,8 @@ struct CommandLine {
 // --compare FILE2 FILE1, --print FILE --pdf OUT.pdf [...], --print-compare FILE2 FILE1
 // --pdf OUT.pdf [...], --diff FILE2 FILE1 [...], --help, --version.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// A path taken from where the command was given (the editor never changes directory).
+std::string AbsolutePath(const std::string& path);
 std::string CommandLineHelp();
 
 struct AppState {

@@ -488,13 +488,6 @@ std::string MakeRunDirectory() {
     return ::mkdtemp(buffer.data()) ? buffer.data() : std::string();
 }
 
-std::string AbsolutePathOf(const std::string& path) {
-    if (path.empty() || path[0] == '/')
-        return path;
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? JoinPath(buffer, path) : path;
-}
-
 class Run {
   public:
     Run(const Request& r, std::FILE* out, std::FILE* err, const std::string& workDir)
@@ -599,7 +592,7 @@ class Run {
         if (r_.toStdout)
             return WriteToStdout(file);
         if (!r_.output.empty())
-            return SaveFileAs(AbsolutePathOf(r_.output)) == 0 ||
+            return SaveFileAs(AbsolutePath(r_.output)) == 0 ||
                    FailWithMessages(file, "not written");
         if (Store.CurrentFile != path) // the stripped copy takes the file's place
             return SaveFileAs(path) == 0 || FailWithMessages(file, "not saved");
@@ -637,7 +630,7 @@ class Run {
     }
 
     bool OneFile(const std::string& file) {
-        const std::string path = AbsolutePathOf(file);
+        const std::string path = AbsolutePath(file);
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) {
             Fail(file, std::strerror(errno));
