@@ -253,6 +253,12 @@ TEST(NcBatch, ManyFilesWithAMissingAndAReadOnlyOne) {
     ::chmod(locked.c_str(), 0444);
     std::vector<std::string> args = {"--strip"};
     args.insert(args.end(), files.begin(), files.end());
+    // What the dialog makes of each program, worked out before the run: the other user may
+    // not read the corpus where the project lies.
+    std::vector<std::string> expected(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] != locked && files[i].find("missing") == std::string::npos)
+            expected[i] = DialogResult(kPrograms[i == 0 ? 0 : i - 1], UtilityCases()[2], 0, 0);
     auto body = [&] {
         Result r = RunCommand(args);
         EXPECT_EQ(r.code, 2);
@@ -266,9 +272,7 @@ TEST(NcBatch, ManyFilesWithAMissingAndAReadOnlyOne) {
         for (size_t i = 0; i < files.size(); ++i) {
             if (files[i] == locked || files[i].find("missing") != std::string::npos)
                 continue;
-            std::string expected =
-                DialogResult(kPrograms[i == 0 ? 0 : i - 1], UtilityCases()[2], 0, 0);
-            EXPECT_EQ(ReadFile(files[i]), expected) << files[i];
+            EXPECT_EQ(ReadFile(files[i]), expected[i]) << files[i];
         }
     };
     if (CanBecomeAnotherUser()) {
