@@ -5,34 +5,34 @@
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
-#include "store/paths.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "compare/compare_engine.h"
 #include "compare/diff_command.h"
 #include "compare/ui/compare_dialogs.h"
-#include "platform/install_paths.h"
 #include "macros/macros.h"
+#include "platform/install_paths.h"
 #include "platform/platform.h"
 #include "platform/user_dir.h"
+#include "print/print.h"
 #include "resources/resources.h"
 #include "search/search.h"
 #include "store/block_buffer.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/line_store.h"
-#include "print/print.h"
+#include "store/paths.h"
 #include "view/view.h"
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <climits>
-#include <iostream>
 #include <fcntl.h>
+#include <iostream>
 #include <pwd.h>
 #include <random>
 #include <sys/stat.h>
@@ -44,8 +44,8 @@ AppState App;
 
 namespace {
 
-constexpr const char* kSettingsName = "VTED.INI";
-constexpr const char* kHandoffName = "newnm.fil";
+constexpr const char *kSettingsName = "VTED.INI";
+constexpr const char *kHandoffName = "newnm.fil";
 constexpr size_t kSettingsSize = sizeof(AppState::SettingsImage);
 // The longest path this platform opens; a longer one is refused, never cut.
 constexpr size_t kMaxPath = PATH_MAX - 1;
@@ -65,16 +65,16 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 // One directory per user for settings, macros and the hand-off file.
 std::string HomeDirectory() {
-    const char* own = std::getenv("VANTOR_HOME");
+    const char *own = std::getenv("VANTOR_HOME");
     if (own && *own)
         return WithoutTrailingSlashes(AbsolutePath(own));
-    const char* data = std::getenv("XDG_DATA_HOME");
+    const char *data = std::getenv("XDG_DATA_HOME");
     if (data && *data == '/')
         return JoinPath(WithoutTrailingSlashes(data), "vantor");
-    const char* home = std::getenv("HOME");
+    const char *home = std::getenv("HOME");
     std::string user = home && *home ? home : "";
     if (user.empty())
-        if (const passwd* pw = ::getpwuid(::getuid()))
+        if (const passwd *pw = ::getpwuid(::getuid()))
             user = pw->pw_dir ? pw->pw_dir : "";
     return JoinPath(WithoutTrailingSlashes(user.empty() ? "/tmp" : user), ".local/share/vantor");
 }
@@ -94,7 +94,7 @@ std::string MakeWorkDirectory() {
     return buffer.data();
 }
 
-void MakeDirectory(const std::string& path, mode_t mode) {
+void MakeDirectory(const std::string &path, mode_t mode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         ::mkdir(path.c_str(), mode);
@@ -102,7 +102,7 @@ void MakeDirectory(const std::string& path, mode_t mode) {
 
 // Copies what the settings file holds after the image (a file written by a later version
 // may be longer) to fd; true when there is nothing to copy.
-bool CopySettingsTail(const std::string& path, int fd) {
+bool CopySettingsTail(const std::string &path, int fd) {
     int in = ::open(path.c_str(), O_RDONLY);
     if (in < 0)
         return errno == ENOENT;
@@ -122,7 +122,7 @@ bool CopySettingsTail(const std::string& path, int fd) {
 
 // Why an existing settings file must not be replaced (one the user may not write, or that
 // is not a file), as an errno value; 0 when it may be written.
-int SettingsNotWritable(const std::string& path) {
+int SettingsNotWritable(const std::string &path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return 0;
@@ -137,7 +137,7 @@ std::string HandoffPath() { return JoinPath(App.HomeDir, kHandoffName); }
 
 // Writes the hand-off file with the path for the running editor: a new file of our own,
 // never through a link or into a file someone else made. Empty, or the reason it failed.
-std::string WriteHandoffFile(const std::string& path) {
+std::string WriteHandoffFile(const std::string &path) {
     std::string handoff = HandoffPath();
     ::unlink(handoff.c_str());
     int fd = ::open(handoff.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -158,7 +158,7 @@ constexpr int kOpenOnItsOwn = -1;
 
 // A second start: hand the file to the editor that runs, bring it forward, and end.
 int HandOver() {
-    const std::string& path = App.PendingOpenPath;
+    const std::string &path = App.PendingOpenPath;
     if (HasText(path) && FileExists(path)) {
         std::string problem = WriteHandoffFile(path);
         if (!problem.empty()) {
@@ -181,7 +181,7 @@ int HandOver() {
 
 } // namespace
 
-std::string AbsolutePath(const std::string& path) {
+std::string AbsolutePath(const std::string &path) {
     if (path.empty() || path[0] == '/')
         return path;
     return JoinPath(CurrentDirectory(), path);
@@ -200,7 +200,7 @@ BusyScope::~BusyScope() {
     SendCommand(IDM_OPEN);
 }
 
-bool ReadHandoffFile(std::string* path) {
+bool ReadHandoffFile(std::string *path) {
     std::string handoff = HandoffPath();
     // Only a file of our own: never a link, a FIFO or a file another user put there.
     int fd = ::open(handoff.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -241,12 +241,12 @@ void ResetAllState() {
     ResetCompareState();
     ResetCompareUiState();
     ResetMacroState();
-    for (ColorRecord& r : ColorTable)
+    for (ColorRecord &r : ColorTable)
         r = ColorRecord();
     ResetColorDialogState();
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+CommandLine ParseCommandLine(const std::vector<std::string> &args) {
     CommandLine cl;
     // The compare without a window reads its own words, --help among them.
     if (!args.empty() && args[0] == "--diff") {
@@ -255,7 +255,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
     }
     std::vector<std::string> words;
-    for (const std::string& a : args) {
+    for (const std::string &a : args) {
         if (a == "--help" || a == "-h")
             cl.showHelp = true;
         else if (a == "--version")
@@ -265,7 +265,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (words.empty())
         return cl;
-    const std::string& first = words[0];
+    const std::string &first = words[0];
     auto rest = [&](size_t from) {
         std::string joined;
         for (size_t i = from; i < words.size(); ++i)
@@ -290,8 +290,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
     } else if (first == "--print-compare") {
         cl.mode = StartMode::PrintCompare;
-        cl.error =
-            ParsePrintCompareArguments({words.begin() + 1, words.end()}, &cl.printCompare);
+        cl.error = ParsePrintCompareArguments({words.begin() + 1, words.end()}, &cl.printCompare);
         return cl;
     } else if (first.rfind("--", 0) == 0) {
         cl.error = "unknown option " + first;
@@ -304,17 +303,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-    return std::string("Usage: vantor [FILE]\n"
-           "       vantor V FILE            open FILE view-only (also --view FILE)\n"
-           "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
-           "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
-           "                                print FILE (in the NC layout; only its rows FIRST\n"
-           "                                to LAST) into OUT.pdf, without a window, and end\n"
-           "       vantor --print-compare FILE2 FILE1 --pdf OUT.pdf [--differences-only]\n"
-           "                                [--look-ahead N] [--ignore-spaces]\n"
-           "                                compare FILE1 with FILE2 and print the results\n"
-           "                                (or the differences only) into OUT.pdf\n"
-           "       ") + DiffCommandUsage() + "\n"
+    return std::string(
+               "Usage: vantor [FILE]\n"
+               "       vantor V FILE            open FILE view-only (also --view FILE)\n"
+               "       vantor C FILE2 FILE1     compare FILE1 with FILE2 and end (also --compare)\n"
+               "       vantor --print FILE --pdf OUT.pdf [--nc-layout] [--rows FIRST-LAST]\n"
+               "                                print FILE (in the NC layout; only its rows FIRST\n"
+               "                                to LAST) into OUT.pdf, without a window, and end\n"
+               "       vantor --print-compare FILE2 FILE1 --pdf OUT.pdf [--differences-only]\n"
+               "                                [--look-ahead N] [--ignore-spaces]\n"
+               "                                compare FILE1 with FILE2 and print the results\n"
+               "                                (or the differences only) into OUT.pdf\n"
+               "       ") +
+           DiffCommandUsage() +
+           "\n"
            "                                compare without a window: the results on standard\n"
            "                                output; exit 0 identical, 1 different, 2 trouble\n"
            "       vantor --help | --version\n"
@@ -325,16 +327,18 @@ std::string CommandLineHelp() {
            "Where the files go:\n"
            "  settings (VTED.INI), macros (MACROS/), hand-off file (newnm.fil):\n"
            "      $VANTOR_HOME, else $XDG_DATA_HOME/vantor, else ~/.local/share/vantor\n"
-           "      (now " + HomeDirectory() + ")\n"
+           "      (now " +
+           HomeDirectory() +
+           ")\n"
            "  work files, removed at exit: vantor-UID under $TMPDIR, else /tmp\n"
            "  hand-off socket: $XDG_RUNTIME_DIR, else vantor-UID under /tmp\n"
            "Nothing is written into the folders of the files you edit, but the file itself.\n"
-           "\n" + UtilitiesHelp();
+           "\n" +
+           UtilitiesHelp();
 }
 
 std::string MakeInstanceTag() {
-    static const char alphabet[] =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static std::mt19937 generator(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() << 16)));
     std::string tag;
@@ -373,7 +377,7 @@ void LoadSettings() {
     }
     if (fd < 0) {
         // Unreadable: defaults for this run, and the file stays as the user left it.
-        for (ColorRecord& r : ColorTable)
+        for (ColorRecord &r : ColorTable)
             r = ColorRecord();
         std::memset(App.SettingsImage, 0, kSettingsSize);
         return;
@@ -428,11 +432,11 @@ void RemoveWorkFiles() {
     EndJournal();
     if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
-    DIR* dir = ::opendir(Store.WorkDir.c_str());
+    DIR *dir = ::opendir(Store.WorkDir.c_str());
     if (!dir)
         return;
     uid_t me = ::getuid();
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent *entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.compare(0, Store.InstanceTag.size(), Store.InstanceTag) != 0)
             continue;
@@ -447,12 +451,11 @@ void RemoveWorkFiles() {
         ::rmdir(Store.WorkDir.c_str()); // stays when another of our editors still uses it
 }
 
-int StartEditor(const std::vector<std::string>& args) {
+int StartEditor(const std::vector<std::string> &args) {
     CommandLine cl = ParseCommandLine(args);
     CursorKind previousCursor = BeginWaitCursor();
     // A path is taken relative to the directory the command was given in, as it was typed.
-    App.PendingOpenPath =
-        cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
+    App.PendingOpenPath = cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
     App.HomeDir = HomeDirectory();
     App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
@@ -518,7 +521,7 @@ int StartEditor(const std::vector<std::string>& args) {
     return 1;
 }
 
-int VantorMain(const std::vector<std::string>& args) {
+int VantorMain(const std::vector<std::string> &args) {
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);

@@ -15,21 +15,21 @@ enum class StartMode { Edit, ViewOnly, Compare, Print, PrintCompare, Diff };
 
 struct CommandLine {
     StartMode mode = StartMode::Edit;
-    std::string argument;  // the file (edit, view-only) or "FILE2 FILE1" (compare)
+    std::string argument; // the file (edit, view-only) or "FILE2 FILE1" (compare)
     std::string compareFile2, compareFile1;
-    PrintRequest print;    // --print
+    PrintRequest print;                // --print
     PrintCompareRequest printCompare;  // --print-compare
     std::vector<std::string> diffArgs; // the words after --diff
     bool showHelp = false, showVersion = false;
-    std::string error;     // not empty: the command line could not be read
+    std::string error; // not empty: the command line could not be read
 };
 
 // Reads the command line of this platform: FILE, V FILE, C FILE2 FILE1, --view FILE,
 // --compare FILE2 FILE1, --print FILE --pdf OUT.pdf [...], --print-compare FILE2 FILE1
 // --pdf OUT.pdf [...], --diff FILE2 FILE1 [...], --help, --version.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+CommandLine ParseCommandLine(const std::vector<std::string> &args);
 // A path taken from where the command was given (the editor never changes directory).
-std::string AbsolutePath(const std::string& path);
+std::string AbsolutePath(const std::string &path);
 std::string CommandLineHelp();
 
 struct AppState {
@@ -62,18 +62,18 @@ class BusyScope {
   public:
     BusyScope();
     ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
 };
 
 // Reads the hand-off file that a later start left in HomeDir; true when it held a path.
-bool ReadHandoffFile(std::string* path);
+bool ReadHandoffFile(std::string *path);
 
 // Runs the editor; returns the process exit code.
-int VantorMain(const std::vector<std::string>& args);
+int VantorMain(const std::vector<std::string> &args);
 // The start-up before the message loop, on the platform already set: 1 when the editor now
 // runs, 0 when this process is done (handed over, compared, or could not start).
-int StartEditor(const std::vector<std::string>& args);
+int StartEditor(const std::vector<std::string> &args);
 // Puts every subsystem's state back to its state at process start (tests).
 void ResetAllState();
 

@@ -22,20 +22,20 @@ std::int16_t S16(RowIndex v) { return static_cast<std::int16_t>(v); }
 
 RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
 
-bool MarksNothing(const MarkedBlock& block) {
+bool MarksNothing(const MarkedBlock &block) {
     return block.Kind == BlockKind::None ||
            (block.Kind == BlockKind::InRow && block.FromColumn >= block.ToColumn);
 }
 
 // A block scrolled out of view is left alone: the command beeps and the block stays marked.
-bool RefusedOffScreen(const MarkedBlock& block) {
+bool RefusedOffScreen(const MarkedBlock &block) {
     if (BlockOnScreen(block))
         return false;
     Plat().Beep(BEEP_EXCLAMATION);
     return true;
 }
 
-BlockMarks MarksOf(const MarkedBlock& block) {
+BlockMarks MarksOf(const MarkedBlock &block) {
     BlockMarks marks{block.Start, block.End};
     if (block.Kind == BlockKind::InRow)
         marks.End.Row = marks.End.ScreenRow = -1;
@@ -43,12 +43,11 @@ BlockMarks MarksOf(const MarkedBlock& block) {
 }
 
 void PaintFromCaretRow(WindowId window) {
-    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns,
-              View.CaretScreenRow);
+    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, View.CaretScreenRow);
 }
 
 // After characters of a row were removed: the caret stands where they were, in their row.
-void SettleAfterTextRemoval(WindowId window, const MarkedBlock& block) {
+void SettleAfterTextRemoval(WindowId window, const MarkedBlock &block) {
     RowIndex top = TopRow();
     View.CurrentRow = block.FirstRow;
     View.CaretScreenRow = S16(std::clamp<RowIndex>(block.FirstRow - top, 0, View.LastScreenRow));
@@ -62,7 +61,7 @@ void SettleAfterTextRemoval(WindowId window, const MarkedBlock& block) {
 
 // After rows from `start` on were removed: the caret goes to the block's start, and the
 // view shows it with the top row no further down than the caret's row.
-void SettleAfterRowRemoval(WindowId window, const BlockMark& start) {
+void SettleAfterRowRemoval(WindowId window, const BlockMark &start) {
     RowIndex top = TopRow();
     View.CurrentRow = std::min(start.Row, Store.LastRow);
     View.CaretColumn = std::max<std::int16_t>(0, start.Column);
@@ -74,7 +73,7 @@ void SettleAfterRowRemoval(WindowId window, const BlockMark& start) {
     ShowCaretPosition();
 }
 
-void CutInRow(WindowId window, const MarkedBlock& block) {
+void CutInRow(WindowId window, const MarkedBlock &block) {
     // Text of a row too long to be shown whole cannot be cut; the block buffer keeps what it
     // held.
     ReadRow(block.FirstRow);
@@ -88,7 +87,7 @@ void CutInRow(WindowId window, const MarkedBlock& block) {
     SettleAfterTextRemoval(window, block);
 }
 
-void CutRows(WindowId window, const MarkedBlock& block) {
+void CutRows(WindowId window, const MarkedBlock &block) {
     BlockBuffer.CutMarks = MarksOf(block);
     ClearCopyMarks();
     RowIndex n = block.LastRow - block.FirstRow + 1;
@@ -110,9 +109,7 @@ void CutRows(WindowId window, const MarkedBlock& block) {
 
 } // namespace
 
-bool BlockBufferHasMarks() {
-    return BlockBuffer.CopyMarks.IsSet() || BlockBuffer.CutMarks.IsSet();
-}
+bool BlockBufferHasMarks() { return BlockBuffer.CopyMarks.IsSet() || BlockBuffer.CutMarks.IsSet(); }
 
 void ForgetCutRows() {
     if (BlockBuffer.CutMarks.End.Row != -1)
@@ -166,7 +163,7 @@ void CommandPaste(WindowId window) {
     if (View.BlockStart.IsSet())
         ClearBlock();
     bool fromCopy = BlockBuffer.CopyMarks.IsSet();
-    const BlockMarks& marks = fromCopy ? BlockBuffer.CopyMarks : BlockBuffer.CutMarks;
+    const BlockMarks &marks = fromCopy ? BlockBuffer.CopyMarks : BlockBuffer.CutMarks;
     if (!marks.IsSet())
         return;
     if (marks.End.Row == -1) {

@@ -4,11 +4,11 @@
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/main_window.h"
-#include "store/paths.h"
 #include "app/status_line.h"
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "store/paths.h"
 #include "store/undo.h"
 #include "view/view.h"
 
@@ -31,20 +31,20 @@ void LoadFileShown(bool askAboutNulls = true) {
 
 constexpr int kMouseTimer = 1;
 
-const std::vector<std::pair<std::string, std::string>>& FixedFilters() {
+const std::vector<std::pair<std::string, std::string>> &FixedFilters() {
     static const std::vector<std::pair<std::string, std::string>> filters = {
-        {"NC Files   *.NC", "*.NC"},         {"NCI Files  *.NCI", "*.NCI"},
+        {"NC Files   *.NC", "*.NC"},        {"NCI Files  *.NCI", "*.NCI"},
         {"Document Files  *.DOC", "*.DOC"}, {"IGES Files *.IGS", "*.IGS"},
-        {"Post Files *.PST", "*.PST"},       {"All Files  *.*", "*.*"},
+        {"Post Files *.PST", "*.PST"},      {"All Files  *.*", "*.*"},
     };
     return filters;
 }
 
 // Index 1..6 of a listed type, or 0 when the extension is none of them.
-int ListedTypeIndex(const std::string& extension) {
-    static const char* const listed[] = {"NC", "NCI", "DOC", "IGS", "PST", "*"};
+int ListedTypeIndex(const std::string &extension) {
+    static const char *const listed[] = {"NC", "NCI", "DOC", "IGS", "PST", "*"};
     std::string upper = extension;
-    for (char& c : upper)
+    for (char &c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (int i = 0; i < 6; ++i)
         if (upper == listed[i])
@@ -53,7 +53,7 @@ int ListedTypeIndex(const std::string& extension) {
 }
 
 // The extension of the path's last component; false when it has no ".".
-bool ExtensionOf(const std::string& path, std::string* extension) {
+bool ExtensionOf(const std::string &path, std::string *extension) {
     std::string title = TitleOf(path);
     size_t dot = title.find_last_of('.');
     if (dot == std::string::npos)
@@ -95,7 +95,7 @@ bool SettleUnsavedChanges() {
     return true;
 }
 
-FileDialogResult ShowFileDialog(const std::string& caption, bool save) {
+FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
     FileFilterState(1, std::string());
     FileDialogRequest request;
     request.save = save;
@@ -141,7 +141,7 @@ void AfterLoadShown() {
 // Loads CurrentFile afresh. When it could not be loaded (refused, or the user cancelled
 // the NUL question) and another file was open before, that file is loaded back, so an
 // Open that did not happen loses nothing.
-void LoadReplacing(const std::string& previousFile, const std::string& previousTitle) {
+void LoadReplacing(const std::string &previousFile, const std::string &previousTitle) {
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
@@ -168,8 +168,8 @@ void ClampCaretToStore() {
 
 void ResetFileDialogState() { FileDialogs = FileDialogState(); }
 
-int FileFilterState(int mode, const std::string& path) {
-    FileDialogState& s = FileDialogs;
+int FileFilterState(int mode, const std::string &path) {
+    FileDialogState &s = FileDialogs;
     s.CustomFilterExtension.clear();
     std::string extension;
     switch (mode) {
@@ -214,7 +214,7 @@ int FileFilterState(int mode, const std::string& path) {
     }
 }
 
-bool AskCreateFile(const std::string& path) {
+bool AskCreateFile(const std::string &path) {
     SetCaretVisible(false);
     int answer = Plat().MessageBox(path + " does not exist.\nDo you want to create it?",
                                    kProgramTitle, MB_YESNO | MB_ICONQUESTION);
@@ -222,7 +222,7 @@ bool AskCreateFile(const std::string& path) {
     return answer == IDYES;
 }
 
-FileDialogResult RunOpenFileDialog(const std::string& caption) {
+FileDialogResult RunOpenFileDialog(const std::string &caption) {
     return ShowFileDialog(caption, false);
 }
 
@@ -393,12 +393,10 @@ void CommandMerge(WindowId window) {
     ResetScrollBar(window);
     EndWaitCursor(previous);
     ClearBlock();
-    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns,
-              View.CaretScreenRow);
+    PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, View.CaretScreenRow);
     ShowStatusMessage(7);
     SetCaretVisible(true);
 }
-
 
 void ReloadCurrentFile(WindowId window) {
     CursorKind cursor = BeginWaitCursor();
@@ -415,7 +413,7 @@ void ReloadCurrentFile(WindowId window) {
     UpdateMenuState(window);
 }
 
-bool AskSaveAsPath(WindowId, std::string* path) {
+bool AskSaveAsPath(WindowId, std::string *path) {
     FileDialogResult chosen = ShowFileDialog("Save As ", true);
     SetCaretVisible(true);
     if (!chosen.chosen || SameFile(chosen.path, Store.CurrentFile))

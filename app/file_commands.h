@@ -19,7 +19,7 @@ struct FileDialogState {
 extern FileDialogState FileDialogs;
 
 void ResetFileDialogState();
-int FileFilterState(int mode, const std::string& path);
+int FileFilterState(int mode, const std::string &path);
 
 void CommandOpen(WindowId window);
 void CommandClose(WindowId window);
@@ -29,7 +29,7 @@ void CommandMerge(WindowId window);
 // The close message; returns 1 when the window was destroyed, 0 when the user cancelled.
 LRESULT CloseSequence(WindowId window);
 // Asks whether to create a file named on the command line that does not exist.
-bool AskCreateFile(const std::string& path);
+bool AskCreateFile(const std::string &path);
 // Opens CurrentFile as start-up does (command line or hand-over).
 void OpenStartupFile(WindowId window);
 // Loads CurrentFile again as it is on disk; the changes in the editor are dropped.
@@ -37,9 +37,9 @@ void ReloadCurrentFile(WindowId window);
 // Asks for a file name and writes the rows the user edited there; true when written.
 bool SaveEditedRowsWithDialog(WindowId window);
 // The Save As dialog for a file other than the loaded one; false when cancelled.
-bool AskSaveAsPath(WindowId window, std::string* path);
+bool AskSaveAsPath(WindowId window, std::string *path);
 // The open-file dialog with the dialogs' kept filter and directory (the caret hidden while it
 // runs, shown again when it is cancelled).
-FileDialogResult RunOpenFileDialog(const std::string& caption);
+FileDialogResult RunOpenFileDialog(const std::string &caption);
 
 } // namespace vantor

@@ -4,22 +4,22 @@
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/compare_commands.h"
-#include "platform/dialog_library.h"
 #include "app/file_commands.h"
-#include "store/paths.h"
+#include "app/nc_commands.h"
+#include "app/print_commands.h"
 #include "app/status_line.h"
 #include "app/undo_commands.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
-#include "app/nc_commands.h"
 #include "macros/macros.h"
-#include "app/print_commands.h"
-#include "print/print.h"
-#include "search/search.h"
+#include "platform/dialog_library.h"
 #include "platform/platform.h"
+#include "print/print.h"
 #include "resources/resources.h"
+#include "search/search.h"
 #include "store/journal.h"
 #include "store/line_store.h"
+#include "store/paths.h"
 #include "store/undo.h"
 #include "view/view.h"
 
@@ -182,7 +182,7 @@ void CommandHelp(HelpTopic topic, int section) {
     SetCaretVisible(true);
 }
 
-LRESULT AboutProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
+LRESULT AboutProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return 1;
     if (message == WM_COMMAND && (LowWord(wParam) == IDOK || LowWord(wParam) == IDCANCEL)) {
@@ -209,41 +209,114 @@ void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
         return;
     switch (id) {
-    case IDM_OPEN: CommandOpen(window); break;
-    case IDM_SAVE: CommandSave(window); break;
-    case IDM_SAVEAS: CommandSaveAs(window); break;
-    case IDM_MERGE: CommandMerge(window); break;
-    case IDM_CLOSE: CommandClose(window); break;
-    case IDM_PRINT: CommandPrint(window); break;
-    case IDM_COMPARE: CommandCompare(window); break;
-    case IDM_EXIT: SendToMain(WM_CLOSE); break;
-    case IDM_UNDO: CommandUndo(window); break;
-    case IDM_REDO: CommandRedo(window); break;
-    case IDM_CUT: CommandCut(window); break;
-    case IDM_COPY: CommandCopy(window); break;
-    case IDM_PASTE: CommandPaste(window); break;
-    case IDM_DELETE: CommandDelete(window); break;
-    case IDM_BACKSPACE: CommandBackspace(window); break;
-    case IDM_FIND: CommandFind(window); break;
-    case IDM_REPLACE: CommandReplace(window); break;
-    case IDM_ROW_GOTO: CommandGoto(window, true); break;
-    case IDM_LINE_GOTO: CommandGoto(window, false); break;
-    case IDM_COLORS: CommandSetColors(window); break;
-    case IDM_ENABLE_COLORS: CommandEnableColors(window); break;
-    case IDM_COLOR_CHANGES: CommandColorChanges(window); break;
-    case IDM_NC_MODE: CommandNcMode(window); break;
-    case IDM_RENUM: RunNcUtility(CommandRenumber); break;
-    case IDM_STRIP: RunNcUtility(CommandStrip); break;
-    case IDM_SHIFT: RunNcUtility(CommandShift); break;
-    case IDM_SCALE: RunNcUtility(CommandScale); break;
-    case IDM_INCR2ABS: RunNcUtility(CommandIncrToAbs); break;
-    case IDM_ABS2INCR: RunNcUtility(CommandAbsToIncr); break;
-    case IDM_PLAY_MACRO: CommandPlayMacro(); UpdateMenuState(window); break;
-    case IDM_RECORD_MACRO: CommandRecordMacro(); UpdateMenuState(window); break;
-    case IDM_END_RECORD: CommandEndRecord(); UpdateMenuState(window); break;
-    case IDM_HELP_CONTENTS: CommandHelp(HelpTopic::Contents, 0); break;
-    case IDM_HELP_ON_HELP: CommandHelp(HelpTopic::HelpOnHelp, 0); break;
-    case IDM_TECH_SUPPORT: CommandHelp(HelpTopic::Section, 54); break;
+    case IDM_OPEN:
+        CommandOpen(window);
+        break;
+    case IDM_SAVE:
+        CommandSave(window);
+        break;
+    case IDM_SAVEAS:
+        CommandSaveAs(window);
+        break;
+    case IDM_MERGE:
+        CommandMerge(window);
+        break;
+    case IDM_CLOSE:
+        CommandClose(window);
+        break;
+    case IDM_PRINT:
+        CommandPrint(window);
+        break;
+    case IDM_COMPARE:
+        CommandCompare(window);
+        break;
+    case IDM_EXIT:
+        SendToMain(WM_CLOSE);
+        break;
+    case IDM_UNDO:
+        CommandUndo(window);
+        break;
+    case IDM_REDO:
+        CommandRedo(window);
+        break;
+    case IDM_CUT:
+        CommandCut(window);
+        break;
+    case IDM_COPY:
+        CommandCopy(window);
+        break;
+    case IDM_PASTE:
+        CommandPaste(window);
+        break;
+    case IDM_DELETE:
+        CommandDelete(window);
+        break;
+    case IDM_BACKSPACE:
+        CommandBackspace(window);
+        break;
+    case IDM_FIND:
+        CommandFind(window);
+        break;
+    case IDM_REPLACE:
+        CommandReplace(window);
+        break;
+    case IDM_ROW_GOTO:
+        CommandGoto(window, true);
+        break;
+    case IDM_LINE_GOTO:
+        CommandGoto(window, false);
+        break;
+    case IDM_COLORS:
+        CommandSetColors(window);
+        break;
+    case IDM_ENABLE_COLORS:
+        CommandEnableColors(window);
+        break;
+    case IDM_COLOR_CHANGES:
+        CommandColorChanges(window);
+        break;
+    case IDM_NC_MODE:
+        CommandNcMode(window);
+        break;
+    case IDM_RENUM:
+        RunNcUtility(CommandRenumber);
+        break;
+    case IDM_STRIP:
+        RunNcUtility(CommandStrip);
+        break;
+    case IDM_SHIFT:
+        RunNcUtility(CommandShift);
+        break;
+    case IDM_SCALE:
+        RunNcUtility(CommandScale);
+        break;
+    case IDM_INCR2ABS:
+        RunNcUtility(CommandIncrToAbs);
+        break;
+    case IDM_ABS2INCR:
+        RunNcUtility(CommandAbsToIncr);
+        break;
+    case IDM_PLAY_MACRO:
+        CommandPlayMacro();
+        UpdateMenuState(window);
+        break;
+    case IDM_RECORD_MACRO:
+        CommandRecordMacro();
+        UpdateMenuState(window);
+        break;
+    case IDM_END_RECORD:
+        CommandEndRecord();
+        UpdateMenuState(window);
+        break;
+    case IDM_HELP_CONTENTS:
+        CommandHelp(HelpTopic::Contents, 0);
+        break;
+    case IDM_HELP_ON_HELP:
+        CommandHelp(HelpTopic::HelpOnHelp, 0);
+        break;
+    case IDM_TECH_SUPPORT:
+        CommandHelp(HelpTopic::Section, 54);
+        break;
     case IDM_ABOUT:
         SetCaretVisible(false);
         RunModalView(IDD_ABOUT, AboutProc);
@@ -281,14 +354,14 @@ void UpdateUndoMenuItems() {
 }
 
 void UpdateMenuState(WindowId) {
-    Platform& p = Plat();
+    Platform &p = Plat();
     bool open = Store.FileOpen != 0;
     auto f = [&](int id) { p.EnableMenuItem(id, open); };
     auto gr = [&](int id) { p.EnableMenuItem(id, false); };
     auto en = [&](int id) { p.EnableMenuItem(id, true); };
     if (Store.ViewOnly) {
-        for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023,
-                       1024, 1025, 1018})
+        for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023, 1024,
+                       1025, 1018})
             gr(id);
     } else {
         for (int id : {1002, 1035, 1004, 1003})

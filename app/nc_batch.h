@@ -11,14 +11,14 @@
 namespace vantor {
 
 // Whether the command line asks for one of the utilities (its first word names one).
-bool IsUtilityCommand(const std::vector<std::string>& args);
+bool IsUtilityCommand(const std::vector<std::string> &args);
 
 // Runs it: results on out (--stdout), messages on err naming the file, a progress bar on err
 // when it is a terminal. Exit code 0 when every file was processed, 2 for a usage error
 // (nothing touched) or any file that failed. With handleInterrupts, Ctrl+C (and SIGTERM,
 // SIGHUP) removes this run's own files and ends with 130; the file being written is left
 // as it was.
-int RunUtilityCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std::FILE *err,
                       bool handleInterrupts = false);
 
 // The lines of `vantor --help` about the utilities.

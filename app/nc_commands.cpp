@@ -20,15 +20,15 @@ namespace {
 
 // ---- Renumber ------------------------------------------------------------------------
 
-FieldTexts TextsOf(DialogView& view, const std::vector<int>& ids) {
+FieldTexts TextsOf(DialogView &view, const std::vector<int> &ids) {
     FieldTexts texts;
     for (int id : ids)
         texts[id] = view.GetText(id);
     return texts;
 }
 
-LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
-    auto* input = static_cast<RenumberInput*>(view.userData);
+LRESULT RenumberDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    auto *input = static_cast<RenumberInput *>(view.userData);
     if (message == WM_INITDIALOG) {
         for (int id : {IDC_RENUM_START, IDC_RENUM_INCREMENT, IDC_RENUM_DIGITS, IDC_RENUM_LIMIT})
             view.SetText(id, DefaultFieldText(IDD_RENUMBER, id));
@@ -40,9 +40,9 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
         return 0;
     switch (LowWord(wParam)) {
     case IDOK:
-        *input = ReadRenumberFields(
-            TextsOf(view, {IDC_RENUM_START, IDC_RENUM_INCREMENT, IDC_RENUM_DIGITS, IDC_RENUM_LIMIT}),
-            view.GetCheck(IDC_RENUM_NUMBER_ALL));
+        *input = ReadRenumberFields(TextsOf(view, {IDC_RENUM_START, IDC_RENUM_INCREMENT,
+                                                   IDC_RENUM_DIGITS, IDC_RENUM_LIMIT}),
+                                    view.GetCheck(IDC_RENUM_NUMBER_ALL));
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -54,15 +54,15 @@ LRESULT RenumberDialogProc(DialogView& view, unsigned message, WPARAM wParam, LP
 
 // ---- Shift, Scale and the conversions ------------------------------------------------
 
-LRESULT ValueDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARAM) {
-    auto* input = static_cast<ValueInput*>(view.userData);
+LRESULT ValueDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+    auto *input = static_cast<ValueInput *>(view.userData);
     const int id = view.ResourceId();
-    const char* letters = DialogLetters(id);
+    const char *letters = DialogLetters(id);
     if (message == WM_INITDIALOG) {
         if (HasFactorField(id))
             view.SetText(IDC_FACTOR, DefaultFieldText(id, IDC_FACTOR));
         view.SetText(IDC_PRECISION, DefaultFieldText(id, IDC_PRECISION));
-        for (const char* l = letters; *l; ++l)
+        for (const char *l = letters; *l; ++l)
             view.SetCheck(LetterBoxId(*l), false);
         view.SetFocus(HasFactorField(id) ? IDC_FACTOR : IDC_PRECISION);
         return 1;
@@ -72,7 +72,7 @@ LRESULT ValueDialogProc(DialogView& view, unsigned message, WPARAM wParam, LPARA
     switch (LowWord(wParam)) {
     case IDOK: {
         std::string ticked;
-        for (const char* l = letters; *l; ++l)
+        for (const char *l = letters; *l; ++l)
             if (view.GetCheck(LetterBoxId(*l)))
                 ticked += *l;
         *input = ReadValueFields(id, TextsOf(view, {IDC_FACTOR, IDC_PRECISION}), ticked);
@@ -116,10 +116,14 @@ ValueTransform MakeTransform(int resourceId, float factor, float (&perLetter)[26
 
 int StatusCodeOf(int resourceId) {
     switch (resourceId) {
-    case IDD_SCALE: return 12;
-    case IDD_SHIFT: return 13;
-    case IDD_ABS2INCR: return 14;
-    default: return 15;
+    case IDD_SCALE:
+        return 12;
+    case IDD_SHIFT:
+        return 13;
+    case IDD_ABS2INCR:
+        return 14;
+    default:
+        return 15;
     }
 }
 
@@ -142,24 +146,28 @@ void RunValueCommand(int resourceId) {
 
 bool HasFactorField(int resourceId) { return resourceId == IDD_SHIFT || resourceId == IDD_SCALE; }
 
-const char* DialogLetters(int resourceId) {
+const char *DialogLetters(int resourceId) {
     return HasFactorField(resourceId) ? kFactorLetters : kConversionLetters;
 }
 
 std::string DefaultFieldText(int resourceId, int controlId) {
     if (resourceId == IDD_RENUMBER) {
         switch (controlId) {
-        case IDC_RENUM_START: return "1";
-        case IDC_RENUM_INCREMENT: return "1";
-        case IDC_RENUM_DIGITS: return "4";
-        default: return "0"; // the limit: none
+        case IDC_RENUM_START:
+            return "1";
+        case IDC_RENUM_INCREMENT:
+            return "1";
+        case IDC_RENUM_DIGITS:
+            return "4";
+        default:
+            return "0"; // the limit: none
         }
     }
     return controlId == IDC_PRECISION ? "2" : ""; // the factor field starts empty
 }
 
 namespace {
-std::string TextOf(const FieldTexts& texts, int id) {
+std::string TextOf(const FieldTexts &texts, int id) {
     auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;
 }
@@ -170,7 +178,7 @@ std::string Cut(std::string text, size_t maxChars) {
 }
 } // namespace
 
-RenumberInput ReadRenumberFields(const FieldTexts& texts, bool numberAll) {
+RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll) {
     // The fields admit at most 9, 5 and 1 digits, so every value fits its width.
     RenumberInput input;
     input.start =
@@ -185,26 +193,25 @@ RenumberInput ReadRenumberFields(const FieldTexts& texts, bool numberAll) {
     return input;
 }
 
-ValueInput ReadValueFields(int resourceId, const FieldTexts& texts, const std::string& ticked) {
+ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked) {
     ValueInput input;
     if (HasFactorField(resourceId))
         input.factor = static_cast<float>(ReadDecimal(Cut(TextOf(texts, IDC_FACTOR), 19).c_str()));
-    input.precision =
-        static_cast<int>(FieldDigitsValue(Cut(TextOf(texts, IDC_PRECISION), 4)));
+    input.precision = static_cast<int>(FieldDigitsValue(Cut(TextOf(texts, IDC_PRECISION), 4)));
     // The selection is built in the order of the dialog's check boxes.
     int n = 0;
-    for (const char* l = DialogLetters(resourceId); *l; ++l)
+    for (const char *l = DialogLetters(resourceId); *l; ++l)
         if (ticked.find(*l) != std::string::npos && n < kLetterSelectionSize)
             input.selection[n++] = *l;
     return input;
 }
 
-int RunRenumberPass(const RenumberInput& input, const RowRange& range) {
+int RunRenumberPass(const RenumberInput &input, const RowRange &range) {
     return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
                         input.digits);
 }
 
-int RunValuePass(int resourceId, const ValueInput& input, const RowRange& range) {
+int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range) {
     ShowStatusMessage(StatusCodeOf(resourceId));
     float perLetter[26] = {}; // every letter starts from 0 for each pass
     int leftUnchanged =

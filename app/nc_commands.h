@@ -29,15 +29,15 @@ using FieldTexts = std::map<int, std::string>;
 
 // Whether the dialog has a factor field (Shift, Scale), and its check boxes' letters.
 bool HasFactorField(int resourceId);
-const char* DialogLetters(int resourceId);
+const char *DialogLetters(int resourceId);
 // The text a field of an NC dialog starts with.
 std::string DefaultFieldText(int resourceId, int controlId);
 // The dialogs' reading of their fields at OK; ticked: the letters whose boxes are ticked.
-RenumberInput ReadRenumberFields(const FieldTexts& texts, bool numberAll);
-ValueInput ReadValueFields(int resourceId, const FieldTexts& texts, const std::string& ticked);
+RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll);
+ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked);
 // The work done after OK, over range; each returns the rows left unchanged (too long).
-int RunRenumberPass(const RenumberInput& input, const RowRange& range);
-int RunValuePass(int resourceId, const ValueInput& input, const RowRange& range);
+int RunRenumberPass(const RenumberInput &input, const RowRange &range);
+int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range);
 
 void CommandRenumber();
 void CommandStrip();

@@ -26,13 +26,13 @@
 namespace vantor::bench {
 namespace {
 
-BenchEnvironment& Environment() {
+BenchEnvironment &Environment() {
     static BenchEnvironment env;
     return env;
 }
 
-bool SizeWanted(benchmark::State& state) {
-    const char* max = std::getenv("VANTOR_BENCH_MAX_LINES");
+bool SizeWanted(benchmark::State &state) {
+    const char *max = std::getenv("VANTOR_BENCH_MAX_LINES");
     if (max && state.range(0) > std::atoll(max)) {
         state.SkipWithError("left out by VANTOR_BENCH_MAX_LINES");
         return false;
@@ -52,7 +52,7 @@ std::string ProgramPath(std::int64_t lines) {
 
 // The program with `differences` edits spread over it, in turn: 1 to 3 changed lines, 1 to 3
 // inserted lines, 1 to 3 deleted lines.
-std::string EditedCopy(const std::string& path, std::int64_t lines, int differences) {
+std::string EditedCopy(const std::string &path, std::int64_t lines, int differences) {
     std::string copy = path + ".edited";
     std::ifstream in(path, std::ios::binary);
     std::ofstream out(copy, std::ios::binary | std::ios::trunc);
@@ -79,13 +79,13 @@ std::string EditedCopy(const std::string& path, std::int64_t lines, int differen
     return copy;
 }
 
-CompareFiles Files(const std::string& file1, const std::string& file2) {
+CompareFiles Files(const std::string &file1, const std::string &file2) {
     return MakeCompareFiles(file1, file2, Environment().dir, "Bnch");
 }
 
 // Runs the compare as the benchmark's iterations; fills the engine's counters.
-void TimeCompare(benchmark::State& state, const CompareFiles& files, bool ignoreSpaces,
-                 double reference, const char* referenceName) {
+void TimeCompare(benchmark::State &state, const CompareFiles &files, bool ignoreSpaces,
+                 double reference, const char *referenceName) {
     double total = 0;
     long grown = 0;
     for (auto _ : state) {
@@ -112,7 +112,7 @@ void TimeCompare(benchmark::State& state, const CompareFiles& files, bool ignore
 }
 
 // range(0): lines; range(1): Ignore Spaces.
-void BM_CompareScatteredDifferences(benchmark::State& state) {
+void BM_CompareScatteredDifferences(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string file1 = ProgramPath(state.range(0));
@@ -125,7 +125,7 @@ void BM_CompareScatteredDifferences(benchmark::State& state) {
     RemoveFile(file2);
 }
 
-void BM_CompareIdentical(benchmark::State& state) {
+void BM_CompareIdentical(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string file1 = ProgramPath(state.range(0));
@@ -142,7 +142,7 @@ void BM_CompareIdentical(benchmark::State& state) {
 }
 
 // The report of the differences of the 1-million-line pair (what printing reads).
-void BM_WriteReportDifferencesOnly(benchmark::State& state) {
+void BM_WriteReportDifferencesOnly(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string file1 = ProgramPath(state.range(0));
@@ -161,7 +161,7 @@ void BM_WriteReportDifferencesOnly(benchmark::State& state) {
 
 // The compare as Compare in the COMPARE FILES dialog runs it (on the headless platform),
 // against the engine alone on the same pair.
-void BM_CompareFromTheDialog(benchmark::State& state) {
+void BM_CompareFromTheDialog(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string file1 = ProgramPath(state.range(0));
@@ -182,7 +182,7 @@ void BM_CompareFromTheDialog(benchmark::State& state) {
     double best = 1e9;
     int passes = 0;
     for (auto _ : state) {
-        ui.ExpectDialog(IDD_COMPARE_FILES, [&](HeadlessDialog& d) {
+        ui.ExpectDialog(IDD_COMPARE_FILES, [&](HeadlessDialog &d) {
             d.Click(IDC_COMPARE_START);
             passes = d.Passes();
         });
@@ -228,7 +228,7 @@ BENCHMARK(BM_WriteReportDifferencesOnly)
 } // namespace
 } // namespace vantor::bench
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     vantor::bench::Environment();
     benchmark::RunSpecifiedBenchmarks();

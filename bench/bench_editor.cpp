@@ -44,12 +44,12 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kHugeLines = 100000000;
 
 bool HugeWanted() {
-    const char* huge = std::getenv("VANTOR_BENCH_HUGE");
+    const char *huge = std::getenv("VANTOR_BENCH_HUGE");
     return huge && *huge && *huge != '0';
 }
 
-bool SizeWanted(benchmark::State& state) {
-    const char* max = std::getenv("VANTOR_BENCH_MAX_LINES");
+bool SizeWanted(benchmark::State &state) {
+    const char *max = std::getenv("VANTOR_BENCH_MAX_LINES");
     if (max && state.range(0) > std::atoll(max)) {
         state.SkipWithError("left out by VANTOR_BENCH_MAX_LINES");
         return false;
@@ -64,7 +64,7 @@ bool SizeWanted(benchmark::State& state) {
 // Notes when the saved file takes the place of the old one.
 class RenameClock : public FileIo {
   public:
-    int Rename(const std::string& from, const std::string& to) override {
+    int Rename(const std::string &from, const std::string &to) override {
         int result = FileIo::Rename(from, to);
         renamedAt = NowSeconds();
         return result;
@@ -76,8 +76,9 @@ class RenameClock : public FileIo {
 class Workspace {
   public:
     Workspace() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-bench-editor-XXXXXX";
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-bench-editor-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (!::mkdtemp(name.data()))
@@ -116,7 +117,7 @@ class Workspace {
     }
 
     // Starts the editor on the program in a fresh home; returns the seconds it took.
-    double Start(const std::string& program) {
+    double Start(const std::string &program) {
         Stop();
         home = dir + "/home";
         fs::create_directories(home);
@@ -152,7 +153,8 @@ class Workspace {
     int WorkFiles() const {
         std::error_code ignored;
         int n = 0;
-        for (auto it = fs::directory_iterator(Store.WorkDir, ignored); it != fs::directory_iterator(); ++it)
+        for (auto it = fs::directory_iterator(Store.WorkDir, ignored);
+             it != fs::directory_iterator(); ++it)
             n += it->path().filename().string().rfind(Store.InstanceTag, 0) == 0;
         return n;
     }
@@ -164,7 +166,7 @@ class Workspace {
     std::map<std::int64_t, bool> made;
 };
 
-Workspace& Space() {
+Workspace &Space() {
     static Workspace space;
     return space;
 }
@@ -177,7 +179,7 @@ double Median(std::vector<double> v) {
 }
 
 // The peers run as often as we do, with the page cache warm for both.
-double MedianOfCommand(const std::string& command, int runs, const std::string& after = "") {
+double MedianOfCommand(const std::string &command, int runs, const std::string &after = "") {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         times.push_back(TimeCommand(command));
@@ -189,14 +191,14 @@ double MedianOfCommand(const std::string& command, int runs, const std::string& 
 
 using Counters = std::map<std::string, double>;
 
-void Report(benchmark::State& state, const Counters& counters, const std::string& prefix = "") {
-    for (const auto& [name, value] : counters)
+void Report(benchmark::State &state, const Counters &counters, const std::string &prefix = "") {
+    for (const auto &[name, value] : counters)
         state.counters[prefix + name] = value;
 }
 
 // Starts of the editor on the program, each with no work files left from before.
-Counters FirstStarts(const std::string& program, int runs) {
-    Workspace& w = Space();
+Counters FirstStarts(const std::string &program, int runs) {
+    Workspace &w = Space();
     double wc = MedianOfCommand("wc -l " + program, 3);
     std::vector<double> starts, exits;
     int files = 0;
@@ -228,14 +230,14 @@ double WriteRows(int calls, bool random) {
     return NowSeconds() - start;
 }
 
-double TimedSave(Workspace& w) {
+double TimedSave(Workspace &w) {
     double start = NowSeconds();
     w.Command(IDM_SAVE);
     return NowSeconds() - start;
 }
 
-Counters MillionWrites(const std::string& program, int runs) {
-    Workspace& w = Space();
+Counters MillionWrites(const std::string &program, int runs) {
+    Workspace &w = Space();
     const int calls = 1000000;
     std::vector<double> writeInOrder, writeScattered, saveInOrder, saveScattered;
     for (int i = 0; i < runs; ++i) {
@@ -257,8 +259,8 @@ Counters MillionWrites(const std::string& program, int runs) {
 
 // Saves of the program with row 3 of a new length (every byte after it moves) and one row in
 // the middle changed.
-Counters SavesOfEarlyRow(const std::string& program, int runs) {
-    Workspace& w = Space();
+Counters SavesOfEarlyRow(const std::string &program, int runs) {
+    Workspace &w = Space();
     std::string copy = program + ".cp";
     RenameClock clock;
     std::vector<double> toDisk, idle, cpSyncs;
@@ -293,8 +295,8 @@ Counters SavesOfEarlyRow(const std::string& program, int runs) {
             {"idle_vs_to_disk", Median(idle) / Median(toDisk)}};
 }
 
-Counters Renumbers(const std::string& program, std::int64_t lines, int runs) {
-    Workspace& w = Space();
+Counters Renumbers(const std::string &program, std::int64_t lines, int runs) {
+    Workspace &w = Space();
     std::vector<double> passes, user, system;
     for (int i = 0; i < runs; ++i) {
         w.Start(program);
@@ -317,28 +319,28 @@ Counters Renumbers(const std::string& program, std::int64_t lines, int runs) {
 }
 
 // Each benchmark body runs its own runs (medians of three) once.
-void BM_FirstStart(benchmark::State& state) {
+void BM_FirstStart(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state)
         Report(state, FirstStarts(Space().Program(state.range(0)), 3));
 }
 
-void BM_MillionWrites(benchmark::State& state) {
+void BM_MillionWrites(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state)
         Report(state, MillionWrites(Space().Program(state.range(0)), 3));
 }
 
-void BM_SaveEarlyRow(benchmark::State& state) {
+void BM_SaveEarlyRow(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state)
         Report(state, SavesOfEarlyRow(Space().Program(state.range(0)), 3));
 }
 
-void BM_Renumber(benchmark::State& state) {
+void BM_Renumber(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state)
@@ -346,7 +348,7 @@ void BM_Renumber(benchmark::State& state) {
 }
 
 // 100 million lines: the file is made once for all three and deleted after them.
-void BM_HugeProgram(benchmark::State& state) {
+void BM_HugeProgram(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     for (auto _ : state) {
@@ -368,7 +370,7 @@ BENCHMARK(BM_HugeProgram)->Arg(kHugeLines)->Iterations(1)->Unit(benchmark::kSeco
 } // namespace
 } // namespace vantor::bench
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     vantor::bench::Space();
     benchmark::RunSpecifiedBenchmarks();

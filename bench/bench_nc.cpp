@@ -28,12 +28,12 @@ using namespace vantor;
 namespace {
 
 int BenchRows() {
-    const char* rows = std::getenv("VANTOR_BENCH_ROWS");
+    const char *rows = std::getenv("VANTOR_BENCH_ROWS");
     return rows ? std::atoi(rows) : 1000000;
 }
 
 // A milling program: numbered blocks with a few axis words, now and then a comment.
-void WriteProgram(const std::string& path, int rows) {
+void WriteProgram(const std::string &path, int rows) {
     std::ofstream out(path, std::ios::binary);
     std::string line;
     for (int i = 0; i < rows; ++i) {
@@ -50,7 +50,7 @@ void WriteProgram(const std::string& path, int rows) {
 
 long ResidentKb() {
     long pages = 0, resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
     if (f) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
@@ -95,12 +95,12 @@ struct Editor {
     }
 };
 
-Editor& TheEditor() {
+Editor &TheEditor() {
     static Editor editor;
     return editor;
 }
 
-double RunAwk(const std::string& program, const std::string& in, const std::string& out) {
+double RunAwk(const std::string &program, const std::string &in, const std::string &out) {
     std::string command = "awk '" + program + "' '" + in + "' > '" + out + "'";
     auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0)
@@ -109,8 +109,8 @@ double RunAwk(const std::string& program, const std::string& in, const std::stri
 }
 
 template <typename Pass>
-void CompareWithAwk(benchmark::State& state, Pass pass, const char* awkProgram) {
-    Editor& ed = TheEditor();
+void CompareWithAwk(benchmark::State &state, Pass pass, const char *awkProgram) {
+    Editor &ed = TheEditor();
     const std::string awkOut = ed.home + "/awk.out";
     double ours = 0, awk = 0;
     long growth = 0;
@@ -133,33 +133,30 @@ void CompareWithAwk(benchmark::State& state, Pass pass, const char* awkProgram) 
     state.counters["rss_growth_kb"] = static_cast<double>(growth);
 }
 
-void BM_RenumberEveryRow(benchmark::State& state) {
+void BM_RenumberEveryRow(benchmark::State &state) {
     CompareWithAwk(
-        state,
-        [](Editor&) {
-            RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
-        },
+        state, [](Editor &) { RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4); },
         R"({ if (match($0, /^[Nn][0-9]+/)) { n += 10; $0 = sprintf("N%04d", n) substr($0, RLENGTH + 1) } print })");
 }
 
-void BM_ShiftXEveryRow(benchmark::State& state) {
+void BM_ShiftXEveryRow(benchmark::State &state) {
     CompareWithAwk(
         state,
-        [](Editor&) {
+        [](Editor &) {
             const float factor = 1.5f;
             RewriteWordValues(
-                UtilityRowRange(),
-                "X", [factor](char, double v) { return static_cast<float>(v + factor); }, 3);
+                UtilityRowRange(), "X",
+                [factor](char, double v) { return static_cast<float>(v + factor); }, 3);
         },
         R"({ out = ""; s = $0; while (match(s, /X[-+.0-9]*/)) { out = out substr(s, 1, RSTART) sprintf("%.3f", substr(s, RSTART + 1, RLENGTH - 1) + 1.5); s = substr(s, RSTART + RLENGTH) } print out s })");
 }
 
 // What the line store alone costs for one read and one write of every row: the floor
 // under both passes.
-void BM_StoreReadWriteEveryRow(benchmark::State& state) {
+void BM_StoreReadWriteEveryRow(benchmark::State &state) {
     CompareWithAwk(
         state,
-        [](Editor&) {
+        [](Editor &) {
             for (RowIndex r = 0; r < Store.LastRow; ++r) {
                 ReadRow(r);
                 WriteRow(r);

@@ -20,7 +20,7 @@
 namespace vantor::bench {
 namespace {
 
-BenchEnvironment& Environment() {
+BenchEnvironment &Environment() {
     static BenchEnvironment env;
     return env;
 }
@@ -51,8 +51,8 @@ void EnsureLoaded(std::int64_t lines) {
         LoadProgram(lines);
 }
 
-bool SizeWanted(benchmark::State& state) {
-    const char* max = std::getenv("VANTOR_BENCH_MAX_LINES");
+bool SizeWanted(benchmark::State &state) {
+    const char *max = std::getenv("VANTOR_BENCH_MAX_LINES");
     if (max && state.range(0) > std::atoll(max)) {
         state.SkipWithError("left out by VANTOR_BENCH_MAX_LINES");
         return false;
@@ -60,7 +60,7 @@ bool SizeWanted(benchmark::State& state) {
     return true;
 }
 
-void BM_Load(benchmark::State& state) {
+void BM_Load(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string path = ProgramPath(state.range(0));
@@ -89,19 +89,20 @@ void BM_Load(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peak);
 }
 
-void BM_ReadRowRandom(benchmark::State& state) {
+void BM_ReadRowRandom(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     EnsureLoaded(state.range(0));
     std::uint64_t seed = 99;
     for (auto _ : state) {
-        RowIndex row = static_cast<RowIndex>(NextRandom(seed) % static_cast<std::uint64_t>(Store.LastRow));
+        RowIndex row =
+            static_cast<RowIndex>(NextRandom(seed) % static_cast<std::uint64_t>(Store.LastRow));
         benchmark::DoNotOptimize(ReadRow(row));
     }
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
 
-void BM_InsertBlankRowsMiddle(benchmark::State& state) {
+void BM_InsertBlankRowsMiddle(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     EnsureLoaded(state.range(0));
@@ -112,7 +113,7 @@ void BM_InsertBlankRowsMiddle(benchmark::State& state) {
     loadedLines = -1; // load afresh for the next measurement
 }
 
-void BM_DeleteRowsMiddle(benchmark::State& state) {
+void BM_DeleteRowsMiddle(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     EnsureLoaded(state.range(0));
@@ -129,7 +130,7 @@ void BM_DeleteRowsMiddle(benchmark::State& state) {
 
 // 1 million WriteRow calls over the whole file: in row order with an even stride (as an NC
 // utility walks the file), or at random rows (range(1) = 1).
-void BM_WriteRowMillion(benchmark::State& state) {
+void BM_WriteRowMillion(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     const int calls = 1000000;
@@ -149,14 +150,15 @@ void BM_WriteRowMillion(benchmark::State& state) {
             WriteRow(row);
         }
     }
-    state.counters["calls_per_s"] = benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["calls_per_s"] =
+        benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
     loadedLines = -1;
 }
 
 // One pass of an NC utility: every row read in order and written back changed, then the
 // same rows read again (from the change file).
-void BM_ReadWriteEveryRowInOrder(benchmark::State& state) {
+void BM_ReadWriteEveryRowInOrder(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     double writePass = 0, readPass = 0;
@@ -184,7 +186,7 @@ void BM_ReadWriteEveryRowInOrder(benchmark::State& state) {
     loadedLines = -1;
 }
 
-void BM_SaveOneChangedRow(benchmark::State& state) {
+void BM_SaveOneChangedRow(benchmark::State &state) {
     if (!SizeWanted(state))
         return;
     std::string path = ProgramPath(state.range(0));
@@ -233,12 +235,15 @@ BENCHMARK(BM_WriteRowMillion)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWriteEveryRowInOrder)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveOneChangedRow)->SIZES->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneChangedRow)
+    ->SIZES->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vantor::bench
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     vantor::bench::Environment();
     benchmark::RunSpecifiedBenchmarks();

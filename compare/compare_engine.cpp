@@ -21,7 +21,7 @@ namespace {
 using compare_io::CloseHandle;
 using compare_io::NoteFailure;
 
-CompareState& C = Compare;
+CompareState &C = Compare;
 
 // A window serves the byte at p while p lies from its start to its start + half the window;
 // otherwise it is loaded again from p taken down to a multiple of a quarter of the window.
@@ -33,7 +33,7 @@ constexpr FilePosition kWindowAlign = kWindowBytes / 4;
 std::vector<unsigned char> blockBytes(static_cast<size_t>(kResultBlockRecords) *
                                       kResultRecordBytes);
 
-void PutLittleEndian64(unsigned char* out, std::uint64_t v) {
+void PutLittleEndian64(unsigned char *out, std::uint64_t v) {
     out[0] = static_cast<unsigned char>(v);
     out[1] = static_cast<unsigned char>(v >> 8);
     out[2] = static_cast<unsigned char>(v >> 16);
@@ -44,19 +44,19 @@ void PutLittleEndian64(unsigned char* out, std::uint64_t v) {
     out[7] = static_cast<unsigned char>(v >> 56);
 }
 
-std::uint64_t GetLittleEndian64(const unsigned char* in) {
+std::uint64_t GetLittleEndian64(const unsigned char *in) {
     return std::uint64_t(in[0]) | std::uint64_t(in[1]) << 8 | std::uint64_t(in[2]) << 16 |
            std::uint64_t(in[3]) << 24 | std::uint64_t(in[4]) << 32 | std::uint64_t(in[5]) << 40 |
            std::uint64_t(in[6]) << 48 | std::uint64_t(in[7]) << 56;
 }
 
-void EncodeRecord(const CompareRecord& r, unsigned char* out) {
+void EncodeRecord(const CompareRecord &r, unsigned char *out) {
     out[0] = static_cast<unsigned char>(r.Kind);
     PutLittleEndian64(out + 1, r.StartA);
     PutLittleEndian64(out + 9, r.StartB);
 }
 
-CompareRecord DecodeRecord(const unsigned char* in) {
+CompareRecord DecodeRecord(const unsigned char *in) {
     return CompareRecord{static_cast<char>(in[0]), GetLittleEndian64(in + 1),
                          GetLittleEndian64(in + 9)};
 }
@@ -65,14 +65,14 @@ FilePosition ResultOffset(RecordIndex k) {
     return static_cast<FilePosition>(k - kTableRecords) * kResultRecordBytes;
 }
 
-bool IsDirty(const ResultBlock& block) { return block.DirtyLow <= block.DirtyHigh; }
+bool IsDirty(const ResultBlock &block) { return block.DirtyLow <= block.DirtyHigh; }
 
-void MarkClean(ResultBlock& block) {
+void MarkClean(ResultBlock &block) {
     block.DirtyLow = kResultBlockRecords;
     block.DirtyHigh = -1;
 }
 
-void FlushBlock(ResultBlock& block) {
+void FlushBlock(ResultBlock &block) {
     if (!IsDirty(block))
         return;
     RecordIndex count = block.DirtyHigh - block.DirtyLow + 1;
@@ -84,7 +84,7 @@ void FlushBlock(ResultBlock& block) {
     MarkClean(block);
 }
 
-void LoadBlock(ResultBlock& block, RecordIndex first) {
+void LoadBlock(ResultBlock &block, RecordIndex first) {
     block.First = first;
     MarkClean(block);
     block.Records.assign(kResultBlockRecords, CompareRecord());
@@ -99,17 +99,17 @@ void LoadBlock(ResultBlock& block, RecordIndex first) {
 }
 
 void FlushBlocks() {
-    for (ResultBlock& block : C.Blocks)
+    for (ResultBlock &block : C.Blocks)
         FlushBlock(block);
 }
 
 void DropBlocks() {
-    for (ResultBlock& block : C.Blocks)
+    for (ResultBlock &block : C.Blocks)
         block = ResultBlock();
     C.HotBlock = 0;
 }
 
-inline CompareRecord& BlockSlot(ResultBlock& block, RecordIndex n, bool write) {
+inline CompareRecord &BlockSlot(ResultBlock &block, RecordIndex n, bool write) {
     if (write) {
         block.DirtyLow = std::min(block.DirtyLow, n);
         block.DirtyHigh = std::max(block.DirtyHigh, n);
@@ -118,10 +118,10 @@ inline CompareRecord& BlockSlot(ResultBlock& block, RecordIndex n, bool write) {
 }
 
 // The other cached block, or the one used less recently loaded with the block of k.
-CompareRecord& ColdRecordSlot(RecordIndex k, bool write) {
+CompareRecord &ColdRecordSlot(RecordIndex k, bool write) {
     RecordIndex first = k - (k - kTableRecords) % kResultBlockRecords;
     C.HotBlock ^= 1;
-    ResultBlock& block = C.Blocks[C.HotBlock];
+    ResultBlock &block = C.Blocks[C.HotBlock];
     if (block.First != first) {
         FlushBlock(block);
         LoadBlock(block, first);
@@ -130,10 +130,10 @@ CompareRecord& ColdRecordSlot(RecordIndex k, bool write) {
 }
 
 // The record in the table, or in the cached block of the result file that holds it.
-inline CompareRecord& RecordSlot(RecordIndex k, bool write) {
+inline CompareRecord &RecordSlot(RecordIndex k, bool write) {
     if (k < kTableRecords)
         return C.Table[k];
-    ResultBlock& hot = C.Blocks[C.HotBlock];
+    ResultBlock &hot = C.Blocks[C.HotBlock];
     RecordIndex n = k - hot.First;
     if (hot.First >= 0 && n >= 0 && n < kResultBlockRecords)
         return BlockSlot(hot, n, write);
@@ -165,7 +165,7 @@ void SetStartA(RecordIndex k, FilePosition p) { RecordSlot(k, true).StartA = p; 
 void SetStartB(RecordIndex k, FilePosition p) { RecordSlot(k, true).StartB = p; }
 
 void SetKind(RecordIndex k, char kind) {
-    CompareRecord& r = RecordSlot(k, true);
+    CompareRecord &r = RecordSlot(k, true);
     CountKind(r.Kind, -1);
     r.Kind = kind;
     CountKind(kind, 1);
@@ -178,18 +178,18 @@ void SetKind(RecordIndex k, char kind) {
 // ---- bytes --------------------------------------------------------------------------
 
 struct Side {
-    ByteWindow& Window;
+    ByteWindow &Window;
     std::int64_t Last;
-    const std::string& Path;
+    const std::string &Path;
 };
 
 Side SideA() { return Side{C.WindowA, C.LastA, C.Files.File1}; }
 Side SideB() { return Side{C.WindowB, C.LastB, C.Files.File2}; }
 
-bool HasLine(const Side& s, FilePosition p) { return static_cast<std::int64_t>(p) <= s.Last; }
+bool HasLine(const Side &s, FilePosition p) { return static_cast<std::int64_t>(p) <= s.Last; }
 
-void LoadWindow(const Side& s, FilePosition p) {
-    ByteWindow& w = s.Window;
+void LoadWindow(const Side &s, FilePosition p) {
+    ByteWindow &w = s.Window;
     w.Start = p - p % kWindowAlign;
     w.Loaded = true;
     w.Bytes.resize(kWindowBytes);
@@ -202,14 +202,14 @@ void LoadWindow(const Side& s, FilePosition p) {
 }
 
 // Makes the window serve p (p within the file).
-inline void Serve(const Side& s, FilePosition p) {
-    const ByteWindow& w = s.Window;
+inline void Serve(const Side &s, FilePosition p) {
+    const ByteWindow &w = s.Window;
     if (!w.Loaded || p < w.Start || p - w.Start > kWindowServed)
         LoadWindow(s, p);
 }
 
 // The byte at p, or -1 past the end of the file.
-inline int ByteAt(const Side& s, FilePosition p) {
+inline int ByteAt(const Side &s, FilePosition p) {
     if (!HasLine(s, p))
         return -1;
     Serve(s, p);
@@ -217,21 +217,21 @@ inline int ByteAt(const Side& s, FilePosition p) {
 }
 
 // The bytes from p (within the file) that the window serves without loading again.
-inline size_t Span(const Side& s, FilePosition p, const unsigned char** bytes) {
+inline size_t Span(const Side &s, FilePosition p, const unsigned char **bytes) {
     Serve(s, p);
-    const ByteWindow& w = s.Window;
+    const ByteWindow &w = s.Window;
     FilePosition end = std::min<FilePosition>(w.Start + kWindowServed + 1, s.Last + 1);
     *bytes = w.Bytes.data() + (p - w.Start);
     return static_cast<size_t>(end - p);
 }
 
 // The position after the next LF from p, or the end of the file.
-FilePosition SkipLine(const Side& s, FilePosition p) {
+FilePosition SkipLine(const Side &s, FilePosition p) {
     while (HasLine(s, p)) {
-        const unsigned char* bytes;
+        const unsigned char *bytes;
         size_t n = Span(s, p, &bytes);
-        if (const void* lf = std::memchr(bytes, '\n', n))
-            return p + (static_cast<const unsigned char*>(lf) - bytes) + 1;
+        if (const void *lf = std::memchr(bytes, '\n', n))
+            return p + (static_cast<const unsigned char *>(lf) - bytes) + 1;
         p += n;
     }
     return s.Last + 1;
@@ -253,7 +253,7 @@ bool EndsEqual(std::int64_t lfComparison, int beforeLf) {
     return !(lfComparison == 2 && beforeLf == '\r' && !C.LastEqual);
 }
 
-void Decide(LineScan& scan, bool equal, FilePosition nextA, FilePosition nextB) {
+void Decide(LineScan &scan, bool equal, FilePosition nextA, FilePosition nextB) {
     scan.equal = equal;
     scan.nextA = nextA;
     scan.nextB = nextB;
@@ -261,7 +261,7 @@ void Decide(LineScan& scan, bool equal, FilePosition nextA, FilePosition nextB) 
 
 // The first k < n at which a[k] differs from b[k] or a[k] is LF; n when there is none.
 // Eight bytes at a time, little-endian or big-endian alike.
-size_t FirstStop(const unsigned char* a, const unsigned char* b, size_t n) {
+size_t FirstStop(const unsigned char *a, const unsigned char *b, size_t n) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, lfs = 0x0A0A0A0A0A0A0A0Aull;
     size_t k = 0;
@@ -286,7 +286,7 @@ size_t FirstStop(const unsigned char* a, const unsigned char* b, size_t n) {
 
 // Compares whole runs of bytes while neither line reaches the end of its file; false when an
 // end is reached before the lines are decided.
-bool ScanExact(const Side& a, const Side& b, LineScan& scan) {
+bool ScanExact(const Side &a, const Side &b, LineScan &scan) {
     while (HasLine(a, scan.pA) && HasLine(b, scan.pB)) {
         const unsigned char *bytesA, *bytesB;
         size_t n = std::min(Span(a, scan.pA, &bytesA), Span(b, scan.pB, &bytesB));
@@ -314,7 +314,7 @@ bool ScanExact(const Side& a, const Side& b, LineScan& scan) {
 bool IsSpace(int c) { return c == ' ' || c == '\t'; }
 
 // Where a line ends at c (LF, or CR LF), the position after its line end; 0 otherwise.
-FilePosition LineEndAfter(const Side& s, FilePosition p, int c) {
+FilePosition LineEndAfter(const Side &s, FilePosition p, int c) {
     if (c == '\n')
         return p + 1;
     if (c == '\r' && ByteAt(s, p + 1) == '\n')
@@ -324,7 +324,7 @@ FilePosition LineEndAfter(const Side& s, FilePosition p, int c) {
 
 // Byte by byte, skipping spaces and tabs with IgnoreSpaces. The end of a file ends its last
 // line as LF or CR LF would; a line is equal to another only when both match to their ends.
-void ScanBytes(const Side& a, const Side& b, LineScan& scan) {
+void ScanBytes(const Side &a, const Side &b, LineScan &scan) {
     for (;;) {
         if (C.IgnoreSpaces) {
             for (int c; IsSpace(c = ByteAt(a, scan.pA)); ++scan.pA)
@@ -361,7 +361,7 @@ void ScanBytes(const Side& a, const Side& b, LineScan& scan) {
 }
 
 // Decides the lines starting at scan.pA and scan.pB.
-void MatchLines(LineScan& scan) {
+void MatchLines(LineScan &scan) {
     Side a = SideA(), b = SideB();
     FilePosition pA = scan.pA, pB = scan.pB;
     if (!HasLine(a, pA) || !HasLine(b, pB)) {
@@ -507,13 +507,13 @@ void Finish() {
 bool RunInStep() {
     Side a = SideA(), b = SideB();
     for (;; NextPass()) {
-        const CompareRecord& r = RecordSlot(C.i, false);
+        const CompareRecord &r = RecordSlot(C.i, false);
         if (!HasLine(a, r.StartA) || !HasLine(b, r.StartB) || Poll())
             return false;
         LineScan scan{r.StartA, r.StartB};
         MatchLines(scan);
         C.LastEqual = scan.equal;
-        CompareRecord& next = RecordSlot(C.i + 1, true);
+        CompareRecord &next = RecordSlot(C.i + 1, true);
         next.StartA = scan.nextA;
         next.StartB = scan.nextB;
         if (!scan.equal)
@@ -573,7 +573,7 @@ void RunPasses() {
 
 // ---- files --------------------------------------------------------------------------
 
-int OpenCompared(const std::string& path, ByteWindow& window, std::int64_t& last) {
+int OpenCompared(const std::string &path, ByteWindow &window, std::int64_t &last) {
     window = ByteWindow();
     window.Handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (window.Handle < 0) {
@@ -612,7 +612,7 @@ int OpenResultFile() {
     return 0;
 }
 
-void StartCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
+void StartCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
     CloseCompareFiles();
     C.Matches = C.Mods = C.Inserts = C.Deletes = 0;
     C.LookAhead = std::clamp(lookAhead, kMinLookAhead, kMaxLookAhead);
@@ -635,8 +635,8 @@ void StartCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces, C
 
 } // namespace
 
-CompareFiles MakeCompareFiles(const std::string& file1, const std::string& file2,
-                              const std::string& workDir, const std::string& instanceTag) {
+CompareFiles MakeCompareFiles(const std::string &file1, const std::string &file2,
+                              const std::string &workDir, const std::string &instanceTag) {
     std::string dir = workDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
@@ -644,7 +644,7 @@ CompareFiles MakeCompareFiles(const std::string& file1, const std::string& file2
                         dir + instanceTag + "tmdx.pnt"};
 }
 
-int RunCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
+int RunCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
     StartCompare(files, lookAhead, ignoreSpaces, std::move(yield));
     if (OpenCompared(files.File1, C.WindowA, C.LastA) != 0 ||
         OpenCompared(files.File2, C.WindowB, C.LastB) != 0 || OpenResultFile() != 0)
@@ -680,7 +680,7 @@ bool CompareLines(RecordIndex a, RecordIndex b) {
     return scan.equal;
 }
 
-void PutRecord(RecordIndex k, RecordField field, const CompareRecord& value) {
+void PutRecord(RecordIndex k, RecordField field, const CompareRecord &value) {
     switch (field) {
     case RecordField::Kind:
         SetKind(k, value.Kind);

@@ -58,8 +58,8 @@ struct CompareFiles {
     std::string ReportFile;
 };
 
-CompareFiles MakeCompareFiles(const std::string& file1, const std::string& file2,
-                              const std::string& workDir, const std::string& instanceTag);
+CompareFiles MakeCompareFiles(const std::string &file1, const std::string &file2,
+                              const std::string &workDir, const std::string &instanceTag);
 
 // Called before every line of work; returns true to stop the compare (the dialog's Stop).
 using CompareYield = std::function<bool()>;
@@ -134,7 +134,7 @@ void ResetCompareState();
 // -1 when a file could not be opened, read or written (FailedFile, FailedReason say which).
 // Both files and the result file stay open for the results and the report until
 // CloseCompareFiles.
-int RunCompare(const CompareFiles& files, int lookAhead, bool ignoreSpaces,
+int RunCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces,
                CompareYield yield = {});
 void CloseCompareFiles();
 
@@ -144,7 +144,7 @@ bool CompareLines(RecordIndex a, RecordIndex b);
 
 // Record access: memory below kTableRecords, the result file from there on. Setting a
 // record's kind also counts it under that kind (and no longer under a kind it had).
-void PutRecord(RecordIndex k, RecordField field, const CompareRecord& value);
+void PutRecord(RecordIndex k, RecordField field, const CompareRecord &value);
 CompareRecord GetRecord(RecordIndex k);
 
 // No record of kind 'M', 'I' or 'D'.
@@ -168,7 +168,7 @@ std::string ReportHeading();
 int OpenReport();
 // Reads the next report line into buffer (without its line end); returns the position after
 // it, or -1 on a read error. The report has ended when the position reaches ReportSize.
-std::int64_t ReadReportLine(std::string& buffer);
+std::int64_t ReadReportLine(std::string &buffer);
 void CloseReport();
 
 } // namespace vantor

@@ -6,10 +6,10 @@
 
 namespace vantor::compare_io {
 
-long long ReadAt(int fd, void* buffer, std::size_t count, FilePosition offset) {
+long long ReadAt(int fd, void *buffer, std::size_t count, FilePosition offset) {
     std::size_t got = 0;
     while (got < count) {
-        ssize_t n = ::pread(fd, static_cast<char*>(buffer) + got, count - got,
+        ssize_t n = ::pread(fd, static_cast<char *>(buffer) + got, count - got,
                             static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
@@ -22,10 +22,10 @@ long long ReadAt(int fd, void* buffer, std::size_t count, FilePosition offset) {
     return static_cast<long long>(got);
 }
 
-bool WriteAt(int fd, const void* buffer, std::size_t count, FilePosition offset) {
+bool WriteAt(int fd, const void *buffer, std::size_t count, FilePosition offset) {
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, count - done,
+        ssize_t n = ::pwrite(fd, static_cast<const char *>(buffer) + done, count - done,
                              static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
@@ -39,7 +39,7 @@ bool WriteAt(int fd, const void* buffer, std::size_t count, FilePosition offset)
     return true;
 }
 
-void NoteFailure(const std::string& file, const std::string& reason) {
+void NoteFailure(const std::string &file, const std::string &reason) {
     if (Compare.Failed)
         return;
     Compare.Failed = true;
@@ -47,9 +47,9 @@ void NoteFailure(const std::string& file, const std::string& reason) {
     Compare.FailedReason = reason;
 }
 
-void NoteFailure(const std::string& file, int error) { NoteFailure(file, std::strerror(error)); }
+void NoteFailure(const std::string &file, int error) { NoteFailure(file, std::strerror(error)); }
 
-void CloseHandle(int& fd) {
+void CloseHandle(int &fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;

@@ -17,11 +17,11 @@ using compare_io::NoteFailure;
 
 constexpr std::size_t kTextCacheBytes = 64 * 1024;
 constexpr std::size_t kReportBufferBytes = 64 * 1024;
-const char* const kLineEnd = "\r\n";
+const char *const kLineEnd = "\r\n";
 
 // want bytes at pos, which lie within the file; read through the cache, which the records'
 // texts (mostly in file order) hit again and again.
-std::string CachedBytes(int fd, TextCache& cache, FilePosition pos, std::size_t want) {
+std::string CachedBytes(int fd, TextCache &cache, FilePosition pos, std::size_t want) {
     if (cache.Bytes.empty() || pos < cache.Start || pos + want > cache.Start + cache.Bytes.size()) {
         cache.Start = pos;
         cache.Bytes.resize(std::max(kTextCacheBytes, want));
@@ -33,11 +33,11 @@ std::string CachedBytes(int fd, TextCache& cache, FilePosition pos, std::size_t 
     return std::string(cache.Bytes.data() + from, n);
 }
 
-void PlaceText(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
+void PlaceText(std::string &line, std::size_t column, std::size_t width, const std::string &text) {
     line.replace(column, std::min(width, text.size()), text, 0, width);
 }
 
-const char* Marker(char kind) {
+const char *Marker(char kind) {
     switch (kind) {
     case kSame:
         return "<===> ";
@@ -53,20 +53,20 @@ const char* Marker(char kind) {
 }
 
 // Piece n of text, cut into pieces of kReportPieceColumns, filled to width.
-std::string Piece(const std::string& text, std::size_t n, std::size_t width) {
+std::string Piece(const std::string &text, std::size_t n, std::size_t width) {
     std::string piece = text.substr(n * kReportPieceColumns, kReportPieceColumns);
     piece.resize(std::max(piece.size(), width), ' ');
     return piece;
 }
 
-std::size_t PieceCount(const std::string& text) {
+std::size_t PieceCount(const std::string &text) {
     return (text.size() + kReportPieceColumns - 1) / kReportPieceColumns;
 }
 
 class ReportWriter {
   public:
     explicit ReportWriter(int fd) : fd_(fd) { buffer_.reserve(kReportBufferBytes + 256); }
-    void Line(const std::string& text) {
+    void Line(const std::string &text) {
         buffer_ += text;
         buffer_ += kLineEnd;
         ++lines_;
@@ -146,7 +146,7 @@ std::vector<std::string> ReportLines(RecordIndex k) {
 
 std::int64_t WriteReport(bool differencesOnly) {
     ClearFailure();
-    const std::string& path = Compare.Files.ReportFile;
+    const std::string &path = Compare.Files.ReportFile;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         NoteFailure(path, errno);
@@ -159,7 +159,7 @@ std::int64_t WriteReport(bool differencesOnly) {
     for (RecordIndex k = 0; k <= Compare.LastRecord; ++k) {
         if (differencesOnly && GetRecord(k).Kind == kSame)
             continue;
-        for (const std::string& line : ReportLines(k))
+        for (const std::string &line : ReportLines(k))
             out.Line(line);
     }
     bool ok = out.Flush();
@@ -178,7 +178,7 @@ std::int64_t WriteReport(bool differencesOnly) {
 int OpenReport() {
     CloseReport();
     ClearFailure();
-    const std::string& path = Compare.Files.ReportFile;
+    const std::string &path = Compare.Files.ReportFile;
     Compare.ReportHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     off_t size = Compare.ReportHandle < 0 ? -1 : ::lseek(Compare.ReportHandle, 0, SEEK_END);
     if (size < 0) {
@@ -191,14 +191,14 @@ int OpenReport() {
     return 0;
 }
 
-std::int64_t ReadReportLine(std::string& buffer) {
+std::int64_t ReadReportLine(std::string &buffer) {
     buffer.clear();
     char bytes[kReportLineBytes];
     long long got =
         compare_io::ReadAt(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
     if (got < 0)
         return -1;
-    const char* cr = static_cast<const char*>(std::memchr(bytes, '\r', got));
+    const char *cr = static_cast<const char *>(std::memchr(bytes, '\r', got));
     std::size_t length = cr ? static_cast<std::size_t>(cr - bytes) : static_cast<std::size_t>(got);
     buffer.assign(bytes, length);
     Compare.ReportPosition += cr ? length + 2 : length;

@@ -21,19 +21,19 @@ struct DiffOptions {
     std::string error; // not empty: the words could not be read
 };
 
-bool ReadLookAhead(const std::string& text, int& value) {
+bool ReadLookAhead(const std::string &text, int &value) {
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != text.npos)
         return false;
     value = std::atoi(text.c_str());
     return value >= kMinLookAhead && value <= kMaxLookAhead;
 }
 
-DiffOptions ParseDiffArgs(const std::vector<std::string>& args) {
+DiffOptions ParseDiffArgs(const std::vector<std::string> &args) {
     DiffOptions o;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (size_t n = 0; n < args.size() && o.error.empty(); ++n) {
-        const std::string& a = args[n];
+        const std::string &a = args[n];
         if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             files.push_back(a);
         } else if (a == "--") {
@@ -65,7 +65,7 @@ DiffOptions ParseDiffArgs(const std::vector<std::string>& args) {
 class PrivateWorkDir {
   public:
     PrivateWorkDir() {
-        const char* tmp = std::getenv("TMPDIR");
+        const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-diff-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -82,20 +82,20 @@ class PrivateWorkDir {
         ::unlink((path + "/" + kTag + "tmdx.pnt").c_str());
         ::rmdir(path.c_str());
     }
-    PrivateWorkDir(const PrivateWorkDir&) = delete;
-    PrivateWorkDir& operator=(const PrivateWorkDir&) = delete;
+    PrivateWorkDir(const PrivateWorkDir &) = delete;
+    PrivateWorkDir &operator=(const PrivateWorkDir &) = delete;
 
-    static constexpr const char* kTag = "diff";
+    static constexpr const char *kTag = "diff";
     std::string path, attempted, error;
 };
 
-int Trouble(std::ostream& err, const std::string& file, const std::string& reason) {
+int Trouble(std::ostream &err, const std::string &file, const std::string &reason) {
     err << "vantor: " << file << ": " << reason << '\n';
     return 2;
 }
 
 // Writes the report file and copies its lines to out.
-int PrintReport(bool differencesOnly, std::ostream& out, std::ostream& err) {
+int PrintReport(bool differencesOnly, std::ostream &out, std::ostream &err) {
     if (WriteReport(differencesOnly) < 0 || OpenReport() != 0)
         return Trouble(err, Compare.FailedFile, Compare.FailedReason);
     std::string line;
@@ -113,7 +113,7 @@ int PrintReport(bool differencesOnly, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int CompareAndReport(const DiffOptions& o, std::ostream& out, std::ostream& err) {
+int CompareAndReport(const DiffOptions &o, std::ostream &out, std::ostream &err) {
     PrivateWorkDir work;
     if (work.path.empty())
         return Trouble(err, work.attempted, work.error);
@@ -132,11 +132,11 @@ int CompareAndReport(const DiffOptions& o, std::ostream& out, std::ostream& err)
 
 } // namespace
 
-const char* DiffCommandUsage() {
+const char *DiffCommandUsage() {
     return "vantor --diff FILE2 FILE1 [--look-ahead N] [--ignore-spaces] [--differences-only]";
 }
 
-int RunDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunDiffCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
     DiffOptions o = ParseDiffArgs(args);
     if (!o.error.empty()) {
         err << "vantor: --diff: " << o.error << "\nUsage: " << DiffCommandUsage() << '\n';

@@ -15,8 +15,8 @@ namespace {
 // The selection as a byte table, built once per pass rather than searched per character.
 struct LetterSet {
     bool has[256] = {};
-    explicit LetterSet(const char* selection) {
-        for (const char* p = selection; *p; ++p)
+    explicit LetterSet(const char *selection) {
+        for (const char *p = selection; *p; ++p)
             has[static_cast<unsigned char>(*p)] = true;
     }
     bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
@@ -24,7 +24,7 @@ struct LetterSet {
 
 // Walks text for a word of a selected letter outside comments; the comment state carries
 // over from one piece of a row to the next.
-bool FindSelectedWord(const char* p, const char* end, const LetterSet& selected, bool& inComment) {
+bool FindSelectedWord(const char *p, const char *end, const LetterSet &selected, bool &inComment) {
     for (; p != end && *p; ++p) {
         if (*p == '(')
             inComment = true;
@@ -36,22 +36,22 @@ bool FindSelectedWord(const char* p, const char* end, const LetterSet& selected,
     return false;
 }
 
-bool HasSelectedWord(const char* text, const LetterSet& selected) {
+bool HasSelectedWord(const char *text, const LetterSet &selected) {
     bool inComment = false;
     return FindSelectedWord(text, nullptr, selected, inComment);
 }
 
 // A row too long for LineBuffer, searched whole.
-bool LongRowHasSelectedWord(RowIndex row, const LetterSet& selected) {
+bool LongRowHasSelectedWord(RowIndex row, const LetterSet &selected) {
     bool inComment = false, found = false;
-    ForEachPieceOfRow(row, [&](const char* bytes, size_t n) {
+    ForEachPieceOfRow(row, [&](const char *bytes, size_t n) {
         found = found || FindSelectedWord(bytes, bytes + n, selected, inComment);
     });
     return found;
 }
 
-double ReadDecimal(const char* begin, const char* end) {
-    const char* p = begin;
+double ReadDecimal(const char *begin, const char *end) {
+    const char *p = begin;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -68,10 +68,10 @@ double ReadDecimal(const char* begin, const char* end) {
 }
 
 // Rebuilds the row in LineBuffer into out; false when it would not fit a row.
-bool RebuildRow(const LetterSet& selected, const ValueTransform& transform, int precision,
+bool RebuildRow(const LetterSet &selected, const ValueTransform &transform, int precision,
                 char (&out)[kLineBufferSize]) {
     constexpr int room = kLineBufferSize - 1;
-    const char* text = Store.LineBuffer;
+    const char *text = Store.LineBuffer;
     int length = 0;
     bool inComment = false;
     for (int i = 0; text[i];) {
@@ -106,11 +106,11 @@ bool RebuildRow(const LetterSet& selected, const ValueTransform& transform, int 
 
 } // namespace
 
-bool IsSelectedLetter(char c, const char* letterSelection) {
+bool IsSelectedLetter(char c, const char *letterSelection) {
     return c != '\0' && std::strchr(letterSelection, c) != nullptr;
 }
 
-bool RowHasSelectedWord(const char* letterSelection) {
+bool RowHasSelectedWord(const char *letterSelection) {
     return HasSelectedWord(Store.LineBuffer, LetterSet(letterSelection));
 }
 
@@ -125,7 +125,7 @@ int FindCharPositions(char c, unsigned char positions[255]) {
     return count;
 }
 
-void FormatValue(float value, char* text, int precision) {
+void FormatValue(float value, char *text, int precision) {
     if (precision < 0 || precision > 9)
         return;
     auto result = std::to_chars(text, text + kFormatValueSize - 1, static_cast<double>(value),
@@ -133,11 +133,10 @@ void FormatValue(float value, char* text, int precision) {
     *result.ptr = '\0';
 }
 
-double ReadDecimal(const char* text) { return ReadDecimal(text, text + std::strlen(text)); }
+double ReadDecimal(const char *text) { return ReadDecimal(text, text + std::strlen(text)); }
 
-
-int RewriteWordValues(const RowRange& range, const char* letterSelection,
-                      const ValueTransform& transform, int precision) {
+int RewriteWordValues(const RowRange &range, const char *letterSelection,
+                      const ValueTransform &transform, int precision) {
     UndoStepScope step; // the pass is undone as one
     const LetterSet selected(letterSelection);
     int leftUnchanged = 0;

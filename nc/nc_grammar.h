@@ -22,18 +22,18 @@ constexpr int kMaxNumberChars = 20;
 // Room FormatValue needs: the largest single-precision value with nine decimals.
 constexpr int kFormatValueSize = 64;
 
-bool IsSelectedLetter(char c, const char* letterSelection);
+bool IsSelectedLetter(char c, const char *letterSelection);
 // Whether LineBuffer holds, outside comments, a selected upper-case letter other than N.
-bool RowHasSelectedWord(const char* letterSelection);
+bool RowHasSelectedWord(const char *letterSelection);
 // Positions of c in LineBuffer, letters folded to upper case on both sides.
 int FindCharPositions(char c, unsigned char positions[255]);
 // Writes value with precision (0..9) decimals, as "%.<precision>f" would in the C locale,
 // into text (at least kFormatValueSize bytes); any other precision leaves text untouched.
-void FormatValue(float value, char* text, int precision);
+void FormatValue(float value, char *text, int precision);
 // Reads number text as a decimal reader does: optional sign, digits, optional point and
 // digits; stops at the first character that does not fit; nothing readable gives 0.
 // The reading never depends on the process locale.
-double ReadDecimal(const char* text);
+double ReadDecimal(const char *text);
 
 // The rows an NC utility works on (the view gives the marked rows, or every row but the
 // final one).
@@ -46,7 +46,7 @@ struct RowRange {
 using ValueTransform = std::function<float(char letter, double value)>;
 
 // Returns the number of rows left unchanged because the result would not fit a row.
-int RewriteWordValues(const RowRange& range, const char* letterSelection,
-                      const ValueTransform& transform, int precision);
+int RewriteWordValues(const RowRange &range, const char *letterSelection,
+                      const ValueTransform &transform, int precision);
 
 } // namespace vantor

@@ -2,8 +2,8 @@
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
 
-#include "platform/status_line.h"
 #include "platform/platform.h"
+#include "platform/status_line.h"
 #include "store/line_store.h"
 #include "store/undo.h"
 
@@ -23,7 +23,7 @@ constexpr int kNumberScanEnd = 30;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLineNumberLetter(char c) { return c == 'N' || c == 'n'; }
 
-void TestProgress(RowIndex row, RowIndex& mark) {
+void TestProgress(RowIndex row, RowIndex &mark) {
     if (row == mark) {
         ShowProgressRow(row - 1);
         mark += kProgressStep;
@@ -34,12 +34,12 @@ void TestProgress(RowIndex row, RowIndex& mark) {
 // the text kept after it. Skipped rows get no number.
 struct NumberPlan {
     bool numbered = false;
-    const char* prefix = "N";
+    const char *prefix = "N";
     bool blank = false;
-    const char* kept = nullptr;
+    const char *kept = nullptr;
 };
 
-NumberPlan PlanRow(const char* row, bool numberAll) {
+NumberPlan PlanRow(const char *row, bool numberAll) {
     NumberPlan plan;
     if (row[0] == '/' && !IsLineNumberLetter(row[1])) {
         plan = {numberAll, "/N", true, row + 1};
@@ -58,7 +58,7 @@ NumberPlan PlanRow(const char* row, bool numberAll) {
 }
 
 // Builds the numbered row into LineBuffer; false when it would not fit a row.
-bool NumberRow(const NumberPlan& plan, std::int64_t number, std::int16_t digits) {
+bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits) {
     char digitsText[24];
     auto result = std::to_chars(digitsText, digitsText + sizeof digitsText, number);
     const int numberLength = static_cast<int>(result.ptr - digitsText);
@@ -70,7 +70,7 @@ bool NumberRow(const NumberPlan& plan, std::int64_t number, std::int16_t digits)
         return false;
 
     char out[kLineBufferSize] = {};
-    char* p = out;
+    char *p = out;
     std::memcpy(p, plan.prefix, static_cast<size_t>(prefixLength));
     p += prefixLength;
     std::memset(p, '0', static_cast<size_t>(zeros));
@@ -100,8 +100,8 @@ void ReportRowsTooLong(int count) {
         Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
 }
 
-int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t start,
-                 bool numberAll, std::int32_t limit, std::int16_t digits) {
+int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t start, bool numberAll,
+                 std::int32_t limit, std::int16_t digits) {
     UndoStepScope step; // the pass is undone as one
     ShowStatusMessage(9);
     // Without a limit the highest number a line number can hold is the limit.
@@ -132,7 +132,7 @@ int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t sta
     return leftUnchanged;
 }
 
-int StripLineNumbers(const RowRange& range) {
+int StripLineNumbers(const RowRange &range) {
     UndoStepScope step;
     ShowStatusMessage(11);
     RowIndex mark = 0;
@@ -140,7 +140,7 @@ int StripLineNumbers(const RowRange& range) {
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(row, mark);
         ReadRow(row);
-        char* text = Store.LineBuffer;
+        char *text = Store.LineBuffer;
         const bool strips = IsLineNumberLetter(text[0]) || text[0] == '/';
         if (Store.RowOverlong) {
             // Only the row's start is in LineBuffer: writing it back would cut the row.

@@ -12,9 +12,9 @@ namespace vantor {
 
 // The increment is held in 32 bits, so every increment the dialog admits (up to 99999) is
 // used as typed. A number that would pass 2147483647 goes back to start, as at the limit.
-int RenumberRows(const RowRange& range, std::int32_t increment, std::int32_t start,
-                 bool numberAll, std::int32_t limit, std::int16_t digits);
-int StripLineNumbers(const RowRange& range);
+int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t start, bool numberAll,
+                 std::int32_t limit, std::int16_t digits);
+int StripLineNumbers(const RowRange &range);
 // Tells the user how many rows an NC utility left unchanged because they are, or would
 // become, too long for a row; nothing when there were none.
 void ReportRowsTooLong(int count);

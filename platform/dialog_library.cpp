@@ -4,8 +4,8 @@
 
 namespace vantor {
 
-int RunModalView(int resourceId, DialogProc proc, void* userData) {
-    const DialogTemplate* dialog = FindDialogTemplate(resourceId);
+int RunModalView(int resourceId, DialogProc proc, void *userData) {
+    const DialogTemplate *dialog = FindDialogTemplate(resourceId);
     if (!dialog)
         return 0;
     int code = Plat().RunDialog(*dialog, proc, userData);
@@ -17,14 +17,14 @@ int RunModalView(int resourceId, DialogProc proc, void* userData) {
     return code;
 }
 
-std::string FieldText(DialogView& view, int controlId, int maxChars) {
+std::string FieldText(DialogView &view, int controlId, int maxChars) {
     std::string text = view.GetText(controlId);
     if (maxChars >= 0 && static_cast<int>(text.size()) > maxChars)
         text.resize(static_cast<size_t>(maxChars));
     return text;
 }
 
-std::int64_t FieldDigitsValue(const std::string& text) {
+std::int64_t FieldDigitsValue(const std::string &text) {
     std::int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')

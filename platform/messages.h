@@ -120,8 +120,9 @@ constexpr unsigned BEEP_EXCLAMATION = MB_ICONEXCLAMATION;
 
 // Packing of parameters.
 constexpr LPARAM MakeLParam(int low, int high) {
-    return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
+    return static_cast<LPARAM>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
 constexpr WPARAM MakeWParam(int low, int high) {
     return static_cast<WPARAM>(MakeLParam(low, high)) & 0xFFFFFFFFu;

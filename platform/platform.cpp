@@ -6,11 +6,11 @@
 namespace vantor {
 
 namespace {
-Platform* current = nullptr;
+Platform *current = nullptr;
 WindowProc mainProc = nullptr;
 } // namespace
 
-Platform& Plat() {
+Platform &Plat() {
     if (!current) {
         std::fprintf(stderr, "vantor: no platform set\n");
         std::abort();
@@ -18,7 +18,7 @@ Platform& Plat() {
     return *current;
 }
 
-void SetPlatform(Platform* platform) { current = platform; }
+void SetPlatform(Platform *platform) { current = platform; }
 
 void SetMainWindowProc(WindowProc proc) { mainProc = proc; }
 

@@ -36,17 +36,17 @@ enum class CursorKind { Arrow, IBeam, Wait };
 enum class HelpTopic { Contents, Section, HelpOnHelp };
 
 struct FileDialogRequest {
-    bool save = false;                 // save dialog (Save As) rather than open dialog
-    std::string caption;               // "Open file " / "Save As "
+    bool save = false;   // save dialog (Save As) rather than open dialog
+    std::string caption; // "Open file " / "Save As "
     std::vector<std::pair<std::string, std::string>> filters; // display text, pattern ("*.NC")
-    std::string customDisplay;         // "Custom *.xyz", empty when there is none
-    std::string customPattern;         // "*.xyz"
-    int filterIndex = 1;               // 0: custom, 1..n: the fixed filters
+    std::string customDisplay; // "Custom *.xyz", empty when there is none
+    std::string customPattern; // "*.xyz"
+    int filterIndex = 1;       // 0: custom, 1..n: the fixed filters
     std::string startDir;
-    std::string defaultExtension;      // added to a typed name without one
-    bool confirmCreate = true;         // ask before a name that does not exist is taken
+    std::string defaultExtension; // added to a typed name without one
+    bool confirmCreate = true;    // ask before a name that does not exist is taken
     bool pathMustExist = true;
-    bool confirmOverwrite = true;      // ask before an existing file is taken for saving
+    bool confirmOverwrite = true; // ask before an existing file is taken for saving
 };
 
 struct FileDialogResult {
@@ -79,8 +79,8 @@ struct PrintJobRequest {
 // Why a document could not be started (the code ReportDialogError explains).
 enum PrinterError : int {
     PRINTER_OK = 0,
-    PRINTER_NO_DEFAULT = 1,     // no printer was chosen and the system has no default printer
-    PRINTER_UNAVAILABLE = 2,    // the printer cannot take a document
+    PRINTER_NO_DEFAULT = 1,  // no printer was chosen and the system has no default printer
+    PRINTER_UNAVAILABLE = 2, // the printer cannot take a document
     PRINTER_FILE_NOT_WRITABLE = 3,
 };
 
@@ -97,14 +97,14 @@ class DialogView {
     virtual int ResourceId() const = 0;
     virtual void End(int code) = 0;
     virtual std::string GetText(int controlId) const = 0;
-    virtual void SetText(int controlId, const std::string& text) = 0;
+    virtual void SetText(int controlId, const std::string &text) = 0;
     virtual bool GetCheck(int controlId) const = 0;
     virtual void SetCheck(int controlId, bool checked) = 0;
     virtual void SetFocus(int controlId) = 0;
     virtual void Enable(int controlId, bool enabled) = 0;
     // List boxes. A selection made here sends nothing; one the user makes sends WM_COMMAND
     // with LBN_SELCHANGE in the high word.
-    virtual void AddListItem(int controlId, const std::string& text) = 0;
+    virtual void AddListItem(int controlId, const std::string &text) = 0;
     virtual void ClearList(int controlId) = 0;
     virtual int ListCount(int controlId) const = 0;
     virtual int ListSelection(int controlId) const = 0; // -1: none
@@ -135,14 +135,14 @@ class DialogView {
     // that runs inside the procedure keeps the window painting and hears its Stop button.
     virtual void PassMessages() = 0;
 
-    void* userData = nullptr; // the dialog procedure's own state
+    void *userData = nullptr; // the dialog procedure's own state
 };
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
 // HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN,
 // WM_VSCROLL.
 // Returns nonzero when it handled the message.
-using DialogProc = LRESULT (*)(DialogView& view, unsigned message, WPARAM wParam, LPARAM lParam);
+using DialogProc = LRESULT (*)(DialogView &view, unsigned message, WPARAM wParam, LPARAM lParam);
 
 // Receives every message of the main window (MainWndProc).
 using WindowProc = LRESULT (*)(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
@@ -158,11 +158,11 @@ class Platform {
     virtual void BringToFront() = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasFocus() const = 0;
-    virtual Rect ClientRect() const = 0;          // client area, pixels, origin 0,0
-    virtual Rect ClientRectOnScreen() const = 0;  // the same in screen coordinates
+    virtual Rect ClientRect() const = 0;         // client area, pixels, origin 0,0
+    virtual Rect ClientRectOnScreen() const = 0; // the same in screen coordinates
     virtual Point CursorOnScreen() const = 0;
     // The main window's title bar: the file, whether it has unsaved changes, the program.
-    virtual void SetWindowTitle(const std::string& title) = 0;
+    virtual void SetWindowTitle(const std::string &title) = 0;
 
     // ---- drawing (a drawing context is open between BeginDraw and EndDraw) ------------------
     virtual void BeginDraw() = 0;
@@ -170,7 +170,8 @@ class Platform {
     // Cell width (average character width) and height of the fixed-pitch font.
     virtual int FontCellWidth() const = 0;
     virtual int FontCellHeight() const = 0;
-    virtual void DrawText(int x, int y, std::string_view text, Color textColor, Color background) = 0;
+    virtual void DrawText(int x, int y, std::string_view text, Color textColor,
+                          Color background) = 0;
 
     // ---- caret -------------------------------------------------------------------------
     virtual void CreateCaret(int width, int height) = 0;
@@ -194,7 +195,7 @@ class Platform {
     virtual bool IsMenuItemChecked(int id) const = 0;
 
     // ---- status line -------------------------------------------------------------------
-    virtual void SetStatusField(int fieldId, const std::string& text) = 0;
+    virtual void SetStatusField(int fieldId, const std::string &text) = 0;
     virtual std::string StatusField(int fieldId) const = 0;
 
     // ---- input state, timers, cursor, sound -------------------------------------------
@@ -208,25 +209,25 @@ class Platform {
 
     // ---- modal interaction -------------------------------------------------------------
     // Returns IDOK, IDCANCEL, IDYES or IDNO.
-    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
-    virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
+    virtual int MessageBox(const std::string &text, const std::string &caption, unsigned flags) = 0;
+    virtual FileDialogResult RunFileDialog(const FileDialogRequest &request) = 0;
     // Runs a dialog modally; returns the code given to DialogView::End, or -1 when the
     // dialog cannot be shown.
-    virtual int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) = 0;
-    virtual void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) = 0;
+    virtual int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) = 0;
+    virtual void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) = 0;
 
     // ---- printer (one document at a time) ---------------------------------------------------
     // The system's print dialog with page numbers off and printing to a PDF file offered.
     // The choice (printer or PDF file, copies, paper) is kept for the next document.
-    virtual PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) = 0;
+    virtual PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) = 0;
     // The name of the system's default printer; empty when there is none.
     virtual std::string DefaultPrinterName() = 0;
     // Starts a document on its first page; PRINTER_OK or why it could not start.
-    virtual int StartPrintDocument(const PrintJobRequest& request) = 0;
+    virtual int StartPrintDocument(const PrintJobRequest &request) = 0;
     // The page's printable area less the margins, device units, origin at its top left.
     virtual Rect PrintableArea() const = 0;
     // Selects the system's fixed-pitch font at a point size; false when none could be made.
-    virtual bool SelectPrinterFont(int points, PrinterFont* font) = 0;
+    virtual bool SelectPrinterFont(int points, PrinterFont *font) = 0;
     // Draws a line of text (one byte a character) with the top of its line at y.
     virtual void PrintText(int x, int y, std::string_view text) = 0;
     virtual void NewPrinterPage() = 0;
@@ -261,8 +262,8 @@ class Platform {
 };
 
 // The platform the core talks to; set once by main() or a test fixture.
-Platform& Plat();
-void SetPlatform(Platform* platform);
+Platform &Plat();
+void SetPlatform(Platform *platform);
 
 // Messages the core sends its own main window (a key a handler passes on, a replayed macro)
 // are a direct, synchronous call of the window procedure the shell registers here.

@@ -8,12 +8,12 @@ namespace vantor {
 
 namespace {
 
-void SetField(int field, const std::string& text) { Plat().SetStatusField(field, text); }
+void SetField(int field, const std::string &text) { Plat().SetStatusField(field, text); }
 
 } // namespace
 
-const char* StatusMessageText(int code) {
-    static const char* const texts[] = {
+const char *StatusMessageText(int code) {
+    static const char *const texts[] = {
         "",
         "Select File or Press F2.",
         "Block On -> Cut, Copy, or Del.",
@@ -50,7 +50,7 @@ void ShowStatusMessage(int code) {
 
 void ShowProgressRow(std::int32_t row) { SetField(STATUS_ROW, std::to_string(row + 1)); }
 
-std::string FormatFileTitle(const std::string& title) {
+std::string FormatFileTitle(const std::string &title) {
     if (title.size() >= 40)
         return title.substr(0, 37) + "..";
     if (title.empty())

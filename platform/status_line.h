@@ -8,10 +8,10 @@
 namespace vantor {
 
 // The text of a message code 1..21; empty for any other code.
-const char* StatusMessageText(int code);
+const char *StatusMessageText(int code);
 void ShowStatusMessage(int code);
 void ShowProgressRow(std::int32_t row);
 // The title as field 102 shows it.
-std::string FormatFileTitle(const std::string& title);
+std::string FormatFileTitle(const std::string &title);
 
 } // namespace vantor

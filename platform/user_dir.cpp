@@ -7,14 +7,14 @@
 
 namespace vantor {
 
-bool IsUserOnlyDirectory(const std::string& path, bool followLinks) {
+bool IsUserOnlyDirectory(const std::string &path, bool followLinks) {
     struct stat st;
     int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     return result == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
 }
 
-bool MakeUserOnlyDirectory(const std::string& path) {
+bool MakeUserOnlyDirectory(const std::string &path) {
     if (path.empty())
         return false;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
@@ -27,7 +27,7 @@ bool MakeUserOnlyDirectory(const std::string& path) {
     return true;
 }
 
-bool MakeDirectories(const std::string& path) {
+bool MakeDirectories(const std::string &path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0755);
@@ -37,7 +37,7 @@ bool MakeDirectories(const std::string& path) {
 }
 
 std::string TemporaryRoot() {
-    const char* tmp = std::getenv("TMPDIR");
+    const char *tmp = std::getenv("TMPDIR");
     struct stat st;
     if (tmp && *tmp == '/' && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) {
         std::string dir = tmp;
@@ -48,7 +48,7 @@ std::string TemporaryRoot() {
     return "/tmp";
 }
 
-std::string UserTemporaryDirectory(const std::string& root) {
+std::string UserTemporaryDirectory(const std::string &root) {
     std::string dir = root;
     if (dir.empty() || dir.back() != '/')
         dir += '/';

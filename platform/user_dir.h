@@ -9,17 +9,17 @@ namespace vantor {
 
 // True when path is a directory (a symbolic link to one counts only when followLinks)
 // owned by this user and closed to everyone else.
-bool IsUserOnlyDirectory(const std::string& path, bool followLinks = false);
+bool IsUserOnlyDirectory(const std::string &path, bool followLinks = false);
 // Makes path (mode 0700) when it is missing, closes a directory of our own that others may
 // enter, and returns whether path is now a user-only directory. A name taken by a link,
 // a file or another user's directory gives false and is left alone.
-bool MakeUserOnlyDirectory(const std::string& path);
+bool MakeUserOnlyDirectory(const std::string &path);
 // Makes every missing directory on the way to path (as mkdir -p), the last one with mode
 // 0700; an existing one is kept as it is. True when path is a directory now.
-bool MakeDirectories(const std::string& path);
+bool MakeDirectories(const std::string &path);
 // The directory for temporary files: $TMPDIR when it names a directory, else /tmp.
 std::string TemporaryRoot();
 // This user's place for sockets and work files: a user-only "vantor-<uid>" under root.
-std::string UserTemporaryDirectory(const std::string& root);
+std::string UserTemporaryDirectory(const std::string &root);
 
 } // namespace vantor

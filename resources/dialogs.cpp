@@ -3,18 +3,17 @@
 
 namespace vantor {
 
-const ControlTemplate* DialogTemplate::Find(int id) const {
-    for (const ControlTemplate& c : controls)
+const ControlTemplate *DialogTemplate::Find(int id) const {
+    for (const ControlTemplate &c : controls)
         if (c.id == id)
             return &c;
     return nullptr;
 }
 
-const DialogTemplate* FindDialogTemplate(int resourceId) {
-    for (const auto* set :
-         {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(), &MacroDialogs(),
-          &ColorDialogs(), &PrintDialogs(), &CompareDialogs()})
-        for (const DialogTemplate& d : *set)
+const DialogTemplate *FindDialogTemplate(int resourceId) {
+    for (const auto *set : {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(),
+                            &MacroDialogs(), &ColorDialogs(), &PrintDialogs(), &CompareDialogs()})
+        for (const DialogTemplate &d : *set)
             if (d.resourceId == resourceId)
                 return &d;
     return nullptr;

@@ -1,5 +1,5 @@
-#include "resources/nc_dialog_ids.h"
 #include "resources/dialog_sets.h"
+#include "resources/nc_dialog_ids.h"
 
 namespace vantor {
 
@@ -7,16 +7,16 @@ namespace {
 
 using K = ControlKind;
 
-constexpr const char* kNineDigits = "@LIMIT(9)@INCLUDE(0123456789)";
-constexpr const char* kFiveDigits = "@LIMIT(5)@INCLUDE(0123456789)";
-constexpr const char* kOneDigit = "@LIMIT(1)@INCLUDE(0123456789)";
-constexpr const char* kFactor = "@LIMIT(9)@INCLUDE(0123456789.-)";
-constexpr const char* kPrecision = "@LIMIT(1)@INCLUDE(0123456789)@RNG(0,9)@BEEP";
+constexpr const char *kNineDigits = "@LIMIT(9)@INCLUDE(0123456789)";
+constexpr const char *kFiveDigits = "@LIMIT(5)@INCLUDE(0123456789)";
+constexpr const char *kOneDigit = "@LIMIT(1)@INCLUDE(0123456789)";
+constexpr const char *kFactor = "@LIMIT(9)@INCLUDE(0123456789.-)";
+constexpr const char *kPrecision = "@LIMIT(1)@INCLUDE(0123456789)@RNG(0,9)@BEEP";
 
 // Check boxes of the letters, six to a row in letter order, so that Tab (template order)
 // meets them in their letter order and in the order they are read. Each box's letter is its
 // mnemonic: Alt+X ticks X.
-void AddLetterBoxes(std::vector<ControlTemplate>& controls, const char* letters, int top) {
+void AddLetterBoxes(std::vector<ControlTemplate> &controls, const char *letters, int top) {
     for (int i = 0; letters[i]; ++i) {
         int column = i % 6, row = i / 6;
         controls.push_back({K::CheckBox, LetterBoxId(letters[i]), std::string("&") + letters[i],
@@ -24,7 +24,7 @@ void AddLetterBoxes(std::vector<ControlTemplate>& controls, const char* letters,
     }
 }
 
-void AddButtons(std::vector<ControlTemplate>& controls, int width, int top) {
+void AddButtons(std::vector<ControlTemplate> &controls, int width, int top) {
     controls.push_back({K::DefaultButton, 1, "OK", width / 2 - 60, top, 50, 14});
     controls.push_back({K::Button, 2, "Cancel", width / 2 + 10, top, 50, 14});
 }
@@ -48,8 +48,8 @@ DialogTemplate RenumberDialog() {
     return d;
 }
 
-DialogTemplate FactorDialog(int id, const char* viewName, const char* caption,
-                            const char* factorLabel) {
+DialogTemplate FactorDialog(int id, const char *viewName, const char *caption,
+                            const char *factorLabel) {
     DialogTemplate d{id, viewName, caption, 220, 146, {}};
     d.controls = {
         {K::Label, 150, factorLabel, 12, 12, 90, 10},
@@ -63,8 +63,8 @@ DialogTemplate FactorDialog(int id, const char* viewName, const char* caption,
     return d;
 }
 
-DialogTemplate ConversionDialog(int id, const char* viewName, const char* caption,
-                                const char* boxesLabel) {
+DialogTemplate ConversionDialog(int id, const char *viewName, const char *caption,
+                                const char *boxesLabel) {
     DialogTemplate d{id, viewName, caption, 262, 128, {}};
     d.controls = {
         {K::Label, 151, "DECIMAL PRECISION:", 12, 12, 90, 10},
@@ -80,7 +80,7 @@ DialogTemplate ConversionDialog(int id, const char* viewName, const char* captio
 
 // Renumber (300), Scale (400), Shift (500), Absolute to Incremental (600),
 // Incremental to Absolute (700).
-const std::vector<DialogTemplate>& NcDialogs() {
+const std::vector<DialogTemplate> &NcDialogs() {
     static const std::vector<DialogTemplate> dialogs = {
         RenumberDialog(),
         FactorDialog(IDD_SCALE, "Scale", "SCALE DIMENSIONS", "SCALE FACTOR:"),

@@ -2,7 +2,7 @@
 
 namespace vantor {
 
-const std::vector<DialogTemplate>& ShellDialogs() {
+const std::vector<DialogTemplate> &ShellDialogs() {
     using K = ControlKind;
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_STATUS_LINE,
@@ -25,8 +25,8 @@ const std::vector<DialogTemplate>& ShellDialogs() {
           {K::Label, 101, "Vantor NC Editor", 48, 12, 140, 10},
           {K::Label, 102, kVersionText, 48, 24, 140, 10},
           {K::Label, 103, "An editor for CNC part programs of any length.", 48, 40, 140, 20},
-          {K::Label, 104, "Renumber, shift, scale, convert, compare and print NC programs.", 48,
-           62, 140, 20},
+          {K::Label, 104, "Renumber, shift, scale, convert, compare and print NC programs.", 48, 62,
+           140, 20},
           {K::DefaultButton, 1, "OK", 75, 88, 50, 14}}},
     };
     return dialogs;

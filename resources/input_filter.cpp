@@ -7,7 +7,7 @@ namespace vantor {
 namespace {
 
 // The text between "@NAME(" and the matching ")", or nullptr-like empty with found=false.
-bool ItemArgument(const std::string& s, const std::string& name, std::string* argument) {
+bool ItemArgument(const std::string &s, const std::string &name, std::string *argument) {
     std::string key = "@" + name + "(";
     size_t start = s.find(key);
     if (start == std::string::npos)
@@ -22,7 +22,7 @@ bool ItemArgument(const std::string& s, const std::string& name, std::string* ar
 
 } // namespace
 
-InputFilter ParseControlString(const std::string& s) {
+InputFilter ParseControlString(const std::string &s) {
     InputFilter f;
     std::string arg;
     if (ItemArgument(s, "LIMIT", &arg))
@@ -51,14 +51,14 @@ bool InputFilter::Allows(char c) const {
     return include.empty() || include.find(c) != std::string::npos;
 }
 
-bool InputFilter::Accepts(const std::string& text) const {
+bool InputFilter::Accepts(const std::string &text) const {
     if (limit >= 0 && static_cast<int>(text.size()) > limit)
         return false;
     for (char c : text)
         if (!Allows(c))
             return false;
     if (hasRange && !text.empty()) {
-        char* end = nullptr;
+        char *end = nullptr;
         long v = std::strtol(text.c_str(), &end, 10);
         if (*end != '\0' || v < rangeLow || v > rangeHigh)
             return false;
@@ -66,8 +66,8 @@ bool InputFilter::Accepts(const std::string& text) const {
     return true;
 }
 
-std::string InputFilter::Type(const std::string& current, const std::string& typed,
-                              bool* refused) const {
+std::string InputFilter::Type(const std::string &current, const std::string &typed,
+                              bool *refused) const {
     std::string text = current;
     bool anyRefused = false;
     for (char c : typed) {

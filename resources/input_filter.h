@@ -15,8 +15,8 @@
 namespace vantor {
 
 struct InputFilter {
-    int limit = -1;        // -1: no limit
-    std::string include;   // empty: every character
+    int limit = -1;      // -1: no limit
+    std::string include; // empty: every character
     bool hasRange = false;
     long rangeLow = 0, rangeHigh = 0;
     bool beep = false;
@@ -24,12 +24,12 @@ struct InputFilter {
 
     bool Allows(char c) const;
     // Whether text (the whole field after a keystroke) passes length, characters and range.
-    bool Accepts(const std::string& text) const;
+    bool Accepts(const std::string &text) const;
     // The text a field holds after `typed` is typed, one character at a time, onto `current`;
     // refused characters are dropped. `refused` is set when any keystroke was refused.
-    std::string Type(const std::string& current, const std::string& typed, bool* refused) const;
+    std::string Type(const std::string &current, const std::string &typed, bool *refused) const;
 };
 
-InputFilter ParseControlString(const std::string& controlString);
+InputFilter ParseControlString(const std::string &controlString);
 
 } // namespace vantor

@@ -6,7 +6,7 @@
 
 namespace vantor {
 
-const std::vector<MenuPopup>& MainMenu() {
+const std::vector<MenuPopup> &MainMenu() {
     static const std::vector<MenuPopup> menu = {
         {"&File",
          1401,
@@ -65,14 +65,14 @@ const std::vector<MenuPopup>& MainMenu() {
 }
 
 bool HasMenuItem(int id) {
-    for (const MenuPopup& popup : MainMenu())
-        for (const MenuItem& item : popup.items)
+    for (const MenuPopup &popup : MainMenu())
+        for (const MenuItem &item : popup.items)
             if (item.id == id && id != 0)
                 return true;
     return false;
 }
 
-const std::vector<Accelerator>& AcceleratorTable() {
+const std::vector<Accelerator> &AcceleratorTable() {
     static const std::vector<Accelerator> table = {
         {'O', true, false, IDM_OPEN},
         {'S', true, false, IDM_SAVE},
@@ -99,13 +99,13 @@ const std::vector<Accelerator>& AcceleratorTable() {
 }
 
 int MatchAccelerator(int virtualKey, bool ctrl, bool shift) {
-    for (const Accelerator& a : AcceleratorTable())
+    for (const Accelerator &a : AcceleratorTable())
         if (a.virtualKey == virtualKey && a.ctrl == ctrl && a.shift == shift)
             return a.command;
     return 0;
 }
 
-const std::string& HelpString(int id) {
+const std::string &HelpString(int id) {
     static const std::map<int, std::string> strings = {
         {IDM_OPEN, "Open an exsiting file"},
         {IDM_CLOSE, "Close the active file"},

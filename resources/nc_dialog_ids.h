@@ -17,8 +17,8 @@ enum : int {
 
 // The letters of the Shift and Scale check boxes, in the order a selection is built; the
 // conversions use the same order without R.
-constexpr const char* kFactorLetters = "ABCDEFIJKRSUVWXYZ";
-constexpr const char* kConversionLetters = "ABCDEFIJKSUVWXYZ";
+constexpr const char *kFactorLetters = "ABCDEFIJKRSUVWXYZ";
+constexpr const char *kConversionLetters = "ABCDEFIJKSUVWXYZ";
 
 // The check box of an address letter, the same id in every dialog that has one.
 constexpr int LetterBoxId(char letter) { return 200 + (letter - 'A'); }

@@ -50,15 +50,15 @@ enum : int {
     IDM_REDO = 3002,
 };
 
-constexpr const char* kProgramTitle = "Vantor NC Editor";
-constexpr const char* kVersionText = "Ver 2.14";
+constexpr const char *kProgramTitle = "Vantor NC Editor";
+constexpr const char *kVersionText = "Ver 2.14";
 
 // ---- Menu ------------------------------------------------------------------------------
 
 struct MenuItem {
-    int id = 0;            // 0: separator
-    std::string text;      // with '&' mnemonic and "\t" accelerator text, as shown
-    bool checked = false;  // state in the resource
+    int id = 0;           // 0: separator
+    std::string text;     // with '&' mnemonic and "\t" accelerator text, as shown
+    bool checked = false; // state in the resource
     bool greyed = false;
 };
 
@@ -68,7 +68,7 @@ struct MenuPopup {
     std::vector<MenuItem> items;
 };
 
-const std::vector<MenuPopup>& MainMenu();
+const std::vector<MenuPopup> &MainMenu();
 bool HasMenuItem(int id);
 
 // ---- Accelerators ----------------------------------------------------------------------
@@ -80,7 +80,7 @@ struct Accelerator {
     int command = 0;
 };
 
-const std::vector<Accelerator>& AcceleratorTable();
+const std::vector<Accelerator> &AcceleratorTable();
 
 // The command an accelerator gives for a key press, or 0 when it is none.
 int MatchAccelerator(int virtualKey, bool ctrl, bool shift);
@@ -88,24 +88,24 @@ int MatchAccelerator(int virtualKey, bool ctrl, bool shift);
 // ---- String table ----------------------------------------------------------------------
 
 // Menu help text for a command id or popup id (1401..1407); empty when there is none.
-const std::string& HelpString(int id);
+const std::string &HelpString(int id);
 
 // ---- Dialog templates ------------------------------------------------------------------
 
 enum class ControlKind {
-    Label,        // static text
-    Edit,         // single-line edit field
+    Label, // static text
+    Edit,  // single-line edit field
     CheckBox,
     RadioButton,
-    Button,       // push button
+    Button, // push button
     DefaultButton,
     GroupBox,
     ListBox,
-    Icon,         // the icon resource named by the text
-    IconButton,   // a push button showing the icon resource named by the text
-    OwnerDraw,    // an area the dialog procedure paints
-    StatusField,  // a field of the status line
-    ScrollBar,    // a vertical scroll bar the dialog procedure moves (WM_VSCROLL)
+    Icon,        // the icon resource named by the text
+    IconButton,  // a push button showing the icon resource named by the text
+    OwnerDraw,   // an area the dialog procedure paints
+    StatusField, // a field of the status line
+    ScrollBar,   // a vertical scroll bar the dialog procedure moves (WM_VSCROLL)
 };
 
 struct ControlTemplate {
@@ -125,11 +125,11 @@ struct DialogTemplate {
     std::string caption;
     int width = 0, height = 0; // dialog units
     std::vector<ControlTemplate> controls;
-    const ControlTemplate* Find(int id) const;
+    const ControlTemplate *Find(int id) const;
 };
 
 // The template of a dialog resource, or nullptr when there is no such resource.
-const DialogTemplate* FindDialogTemplate(int resourceId);
+const DialogTemplate *FindDialogTemplate(int resourceId);
 
 // Resource numbers of the dialogs built so far.
 enum : int {

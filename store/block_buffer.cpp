@@ -2,9 +2,9 @@
 // within one row.
 #include "store/block_buffer.h"
 
-#include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
+#include "store/paths.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
 
@@ -30,7 +30,7 @@ bool ReadEditableRow(RowIndex row) {
     return false;
 }
 
-bool InsertTextInRow(RowIndex row, int index, const std::string& taken) {
+bool InsertTextInRow(RowIndex row, int index, const std::string &taken) {
     UndoStepScope step;
     if (!ReadEditableRow(row))
         return false;
@@ -126,13 +126,14 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
     bool ok = true;
     for (RowIndex done = 0; ok && done < n;) {
         RowIndex piece = std::min<RowIndex>(n - done, kRowsPerLoadSegment);
-        ssize_t got = PReadFull(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize, readAt);
+        ssize_t got =
+            PReadFull(fd, entries.data(), static_cast<size_t>(piece) * kEntrySize, readAt);
         if (got < kEntrySize)
             break;
         piece = static_cast<RowIndex>(got / kEntrySize);
         readAt += static_cast<std::uint64_t>(got);
         for (RowIndex i = 0; ok && i < piece; ++i) {
-            unsigned char* slot = &entries[static_cast<size_t>(i) * kEntrySize];
+            unsigned char *slot = &entries[static_cast<size_t>(i) * kEntrySize];
             IndexEntry made;
             ok = CopyRowTextToChangeFile(DecodeEntry(slot), 0, &made, loaded, change, out);
             EncodeEntry(made.Offset, made.Type, slot);
@@ -156,7 +157,7 @@ void CutTextInRow(RowIndex row) {
     UndoStepScope step;
     if (!ReadEditableRow(row))
         return;
-    const BlockMarks& m = BlockBuffer.CutMarks;
+    const BlockMarks &m = BlockBuffer.CutMarks;
     std::string removed = RemoveFromLine(m.Start.Column, m.End.Column - m.Start.Column);
     std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
     std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
@@ -166,7 +167,7 @@ void CutTextInRow(RowIndex row) {
 
 void CopyTextInRow(RowIndex row) {
     ReadRow(row);
-    const BlockMarks& m = BlockBuffer.CopyMarks;
+    const BlockMarks &m = BlockBuffer.CopyMarks;
     int length = LineLength();
     int start = std::clamp<int>(m.Start.Column, 0, length);
     int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);

@@ -2,8 +2,8 @@
 // file) and of text within a row.
 #pragma once
 
-#include "store/line_store.h"
 #include "store/block_mark.h"
+#include "store/line_store.h"
 
 namespace vantor {
 
@@ -39,7 +39,7 @@ void ClearCutMarks();
 bool ReadEditableRow(RowIndex row);
 // Inserts text at character index of the row and writes it; false (after a beep) when the
 // row is too long to be edited or would grow too long.
-bool InsertTextInRow(RowIndex row, int index, const std::string& text);
+bool InsertTextInRow(RowIndex row, int index, const std::string &text);
 // Removes [start, start + n) of LineBuffer; returns what was removed.
 std::string RemoveFromLine(int start, int n);
 

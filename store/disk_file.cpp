@@ -9,7 +9,7 @@ namespace vantor {
 
 namespace {
 
-FileIdentity IdentityOf(const struct stat& st) {
+FileIdentity IdentityOf(const struct stat &st) {
     FileIdentity id;
     id.Exists = true;
     id.Device = static_cast<std::uint64_t>(st.st_dev);
@@ -27,7 +27,7 @@ FileIdentity IdentityOfFd(int fd) {
     return fd >= 0 && ::fstat(fd, &st) == 0 ? IdentityOf(st) : FileIdentity{};
 }
 
-FileIdentity IdentityOfPath(const std::string& path) {
+FileIdentity IdentityOfPath(const std::string &path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity{};
 }

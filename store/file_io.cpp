@@ -9,22 +9,22 @@
 
 namespace vantor {
 
-int FileIo::Open(const std::string& path, int flags, mode_t mode) {
+int FileIo::Open(const std::string &path, int flags, mode_t mode) {
     return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 int FileIo::Close(int fd) { return ::close(fd); }
-ssize_t FileIo::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
-ssize_t FileIo::PRead(int fd, void* buffer, size_t count, std::uint64_t offset) {
+ssize_t FileIo::Read(int fd, void *buffer, size_t count) { return ::read(fd, buffer, count); }
+ssize_t FileIo::PRead(int fd, void *buffer, size_t count, std::uint64_t offset) {
     return ::pread(fd, buffer, count, static_cast<off_t>(offset));
 }
-ssize_t FileIo::Write(int fd, const void* buffer, size_t count) {
+ssize_t FileIo::Write(int fd, const void *buffer, size_t count) {
     return ::write(fd, buffer, count);
 }
-ssize_t FileIo::PWrite(int fd, const void* buffer, size_t count, std::uint64_t offset) {
+ssize_t FileIo::PWrite(int fd, const void *buffer, size_t count, std::uint64_t offset) {
     return ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
 }
 
-ssize_t FileIo::CopyRange(int in, std::uint64_t* inOffset, int out, std::uint64_t* outOffset,
+ssize_t FileIo::CopyRange(int in, std::uint64_t *inOffset, int out, std::uint64_t *outOffset,
                           size_t count) {
     off_t offset = static_cast<off_t>(*inOffset);
     off_t target = static_cast<off_t>(*outOffset);
@@ -52,15 +52,15 @@ ssize_t FileIo::CopyRange(int in, std::uint64_t* inOffset, int out, std::uint64_
 
 int FileIo::Fsync(int fd) { return ::fsync(fd); }
 int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
-int FileIo::Rename(const std::string& from, const std::string& to) {
+int FileIo::Rename(const std::string &from, const std::string &to) {
     return ::rename(from.c_str(), to.c_str());
 }
-int FileIo::Link(const std::string& from, const std::string& to) {
+int FileIo::Link(const std::string &from, const std::string &to) {
     return ::link(from.c_str(), to.c_str());
 }
-int FileIo::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int FileIo::Unlink(const std::string &path) { return ::unlink(path.c_str()); }
 
-std::string FileIo::MakeTemp(const std::string& dir, const std::string& prefix) {
+std::string FileIo::MakeTemp(const std::string &dir, const std::string &prefix) {
     std::string path;
     int fd = MakeTempFile(dir, prefix, &path);
     if (fd < 0)
@@ -69,7 +69,7 @@ std::string FileIo::MakeTemp(const std::string& dir, const std::string& prefix) 
     return path;
 }
 
-int FileIo::MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) {
+int FileIo::MakeTempFile(const std::string &dir, const std::string &prefix, std::string *path) {
     std::string pattern = dir.empty() ? prefix : (dir.back() == '/' ? dir : dir + "/") + prefix;
     pattern += "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -82,18 +82,18 @@ int FileIo::MakeTempFile(const std::string& dir, const std::string& prefix, std:
 
 namespace {
 FileIo plainIo;
-FileIo* currentIo = &plainIo;
+FileIo *currentIo = &plainIo;
 } // namespace
 
-FileIo& Io() { return *currentIo; }
-void SetFileIo(FileIo* io) { currentIo = io ? io : &plainIo; }
+FileIo &Io() { return *currentIo; }
+void SetFileIo(FileIo *io) { currentIo = io ? io : &plainIo; }
 
 namespace {
 
 // Writes all of count bytes with `write(p, n, done)`, retrying interrupted and short writes;
 // a write that takes nothing is a full disk.
-template <class Write> bool WriteFully(const void* buffer, size_t count, Write write) {
-    const char* p = static_cast<const char*>(buffer);
+template <class Write> bool WriteFully(const void *buffer, size_t count, Write write) {
+    const char *p = static_cast<const char *>(buffer);
     std::uint64_t done = 0;
     while (count > 0) {
         ssize_t n = write(p, count, done);
@@ -115,25 +115,25 @@ template <class Write> bool WriteFully(const void* buffer, size_t count, Write w
 
 } // namespace
 
-int OpenNewWorkFile(const std::string& path, int flags) {
+int OpenNewWorkFile(const std::string &path, int flags) {
     Io().Unlink(path);
     return Io().Open(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
 }
 
-bool WriteAll(int fd, const void* buffer, size_t count) {
-    return WriteFully(buffer, count, [fd](const char* p, size_t n, std::uint64_t) {
+bool WriteAll(int fd, const void *buffer, size_t count) {
+    return WriteFully(buffer, count, [fd](const char *p, size_t n, std::uint64_t) {
         return Io().Write(fd, p, n);
     });
 }
 
-bool PWriteAll(int fd, const void* buffer, size_t count, std::uint64_t offset) {
-    return WriteFully(buffer, count, [fd, offset](const char* p, size_t n, std::uint64_t done) {
+bool PWriteAll(int fd, const void *buffer, size_t count, std::uint64_t offset) {
+    return WriteFully(buffer, count, [fd, offset](const char *p, size_t n, std::uint64_t done) {
         return Io().PWrite(fd, p, n, offset + done);
     });
 }
 
-ssize_t PReadFull(int fd, void* buffer, size_t count, std::uint64_t offset) {
-    char* p = static_cast<char*>(buffer);
+ssize_t PReadFull(int fd, void *buffer, size_t count, std::uint64_t offset) {
+    char *p = static_cast<char *>(buffer);
     size_t total = 0;
     while (total < count) {
         ssize_t n = Io().PRead(fd, p + total, count - total, offset + total);
@@ -155,7 +155,7 @@ namespace {
 // takes half as long again as a copy through a buffer small enough to stay in the cache
 // (measured on a 4.3 GB file one byte out of place).
 bool CopyThroughBuffer(int in, std::uint64_t offset, std::uint64_t length, int out,
-                       std::uint64_t* outOffset) {
+                       std::uint64_t *outOffset) {
     static std::vector<char> buffer(64 * 1024);
     while (length > 0) {
         size_t piece = length < buffer.size() ? static_cast<size_t>(length) : buffer.size();
@@ -178,13 +178,13 @@ bool CopyThroughBuffer(int in, std::uint64_t offset, std::uint64_t length, int o
 } // namespace
 
 bool CopyBytes(int in, std::uint64_t offset, std::uint64_t length, int out,
-               std::uint64_t* outOffset) {
+               std::uint64_t *outOffset) {
     constexpr std::uint64_t kPage = 4096;
     if ((offset - *outOffset) % kPage != 0)
         return CopyThroughBuffer(in, offset, length, out, outOffset);
     while (length > 0) {
-        size_t piece = length > (std::uint64_t{1} << 30) ? (size_t{1} << 30)
-                                                         : static_cast<size_t>(length);
+        size_t piece =
+            length > (std::uint64_t{1} << 30) ? (size_t{1} << 30) : static_cast<size_t>(length);
         ssize_t n = Io().CopyRange(in, &offset, out, outOffset, piece);
         if (n < 0) {
             if (errno == EINTR)
@@ -205,7 +205,7 @@ bool PutBack(int copy, std::uint64_t size, int fd) {
     return ::ftruncate(fd, 0) == 0 && CopyBytes(copy, 0, size, fd, &at) && Io().Fsync(fd) == 0;
 }
 
-void SyncDirectory(const std::string& dir) {
+void SyncDirectory(const std::string &dir) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

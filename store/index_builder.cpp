@@ -64,7 +64,6 @@ template <typename F> bool ForEachSeparator(const char *p, size_t n, F found) {
     return true;
 }
 
-
 #if defined(__SSE2__)
 // The LF and NUL bytes among the 32 at p, one bit each.
 std::uint32_t SeparatorMask(const char *p) {
@@ -217,7 +216,7 @@ void IndexBuilder::ShowRowsSoFar() {
         return;
     ++timesShown_;
     if (Store.Segments.size() < 2)
-        return; // not one segment found yet
+        return;                            // not one segment found yet
     Segment found = Store.Segments.back(); // the one being found is left out
     Store.Segments.pop_back();
     Store.SegmentCount = static_cast<int>(Store.Segments.size());
@@ -268,8 +267,8 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             if (left == 0)
                 return true;
             if (rows_ > kMaxRows) {
-                problem_ = "it has more lines than the editor can hold (" +
-                           std::to_string(kMaxRows) + ")";
+                problem_ =
+                    "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
                 return false;
             }
             // The segment is full: the row after the separator begins the next one.

@@ -30,8 +30,8 @@ using namespace store_detail;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kMagic[4] = {'V', 'J', 'R', '1'};
-constexpr size_t kHeader = 12;                  // magic, length, CRC-32
-constexpr size_t kMaxJournal = 64u << 20;       // no journal of this editor is near this
+constexpr size_t kHeader = 12;            // magic, length, CRC-32
+constexpr size_t kMaxJournal = 64u << 20; // no journal of this editor is near this
 
 // ---- bytes --------------------------------------------------------------------------------
 
@@ -204,7 +204,8 @@ bool Snapshot(bool withStore, JournalRecord *r) {
     r->ChangeLength = Store.ChangeEnd;
     r->LastRow = Store.LastRow;
     for (const Segment &s : Store.Segments)
-        r->Segments.push_back({s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
+        r->Segments.push_back(
+            {s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
     r->PendingRow = Store.PendingRow;
     if (Store.PendingRow != -1)
         r->PendingText.assign(Store.LineBuffer, static_cast<size_t>(LineLength()));

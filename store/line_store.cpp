@@ -1,18 +1,18 @@
 // Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
-#include "store/paths.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/journal.h"
+#include "store/paths.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,7 +24,7 @@ using namespace store_detail;
 
 namespace {
 
-std::string SegmentPath(const Segment& s) { return JoinPath(Store.WorkDir, s.Name); }
+std::string SegmentPath(const Segment &s) { return JoinPath(Store.WorkDir, s.Name); }
 
 // A row met out of order costs one entry read, as without the window; rows met in
 // ascending order after it bring in this many entries at a time.
@@ -53,12 +53,12 @@ EntryWindow entryWindow;
 // the open one); they stay changed when it fails. The records they point at go first, so an
 // entry on disk never points past the change file on disk.
 bool FlushEntryWindow() {
-    EntryWindow& w = entryWindow;
+    EntryWindow &w = entryWindow;
     if (!w.Dirty())
         return true;
     if (!FlushChangeFile())
         return false;
-    Segment& s = Store.Segments[w.SegmentIndex];
+    Segment &s = Store.Segments[w.SegmentIndex];
     if (s.InFile) {
         // A segment described by the loaded file changed: the window holds all of it, and
         // it goes into a file of its own.
@@ -88,7 +88,7 @@ bool FlushEntryWindow() {
 // written back keep the window: its entries are the store's, served from memory (nothing is
 // lost, so nothing is said; the next edit that needs the disk is refused and says so).
 void DropEntryWindow(bool keep) {
-    EntryWindow& w = entryWindow;
+    EntryWindow &w = entryWindow;
     if (keep && w.Dirty() && !FlushEntryWindow())
         return;
     w.SegmentIndex = -1;
@@ -99,10 +99,10 @@ void DropEntryWindow(bool keep) {
 // The window is about to hold other entries: a few changed entries of a segment file are held
 // among the scattered ones (a write each would cost more), more are written back.
 void MoveOnFromWindow() {
-    EntryWindow& w = entryWindow;
+    EntryWindow &w = entryWindow;
     if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && !Store.Segments[w.SegmentIndex].InFile) {
         for (RowIndex at = w.DirtyBegin; at < w.DirtyEnd; ++at) {
-            const unsigned char* e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+            const unsigned char *e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
             RowIndex row = Store.Segments[w.SegmentIndex].FirstRow + at;
             if (!HoldEntry(w.SegmentIndex, row, e) &&
                 !(FlushChangeFile() && FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
@@ -117,15 +117,15 @@ void MoveOnFromWindow() {
 
 // Copies what the window holds of segment k's entries [first, first + count) to or from
 // `bytes` (toWindow: the bytes were just written to the file and replace the window's).
-void OverlapWithWindow(int k, RowIndex first, RowIndex count, unsigned char* bytes, bool toWindow) {
-    const EntryWindow& w = entryWindow;
+void OverlapWithWindow(int k, RowIndex first, RowIndex count, unsigned char *bytes, bool toWindow) {
+    const EntryWindow &w = entryWindow;
     if (w.SegmentIndex != k)
         return;
     RowIndex from = std::max(first, w.Begin), to = std::min(first + count, w.Begin + w.Count);
     if (from >= to)
         return;
-    unsigned char* inWindow = &entryWindow.Bytes[static_cast<size_t>(from - w.Begin) * kEntrySize];
-    unsigned char* inBytes = bytes + static_cast<size_t>(from - first) * kEntrySize;
+    unsigned char *inWindow = &entryWindow.Bytes[static_cast<size_t>(from - w.Begin) * kEntrySize];
+    unsigned char *inBytes = bytes + static_cast<size_t>(from - first) * kEntrySize;
     size_t n = static_cast<size_t>(to - from) * kEntrySize;
     if (toWindow)
         std::memcpy(inWindow, inBytes, n);
@@ -141,7 +141,7 @@ class ReadAhead {
     explicit ReadAhead(size_t capacity) : bytes_(capacity) {}
     void Reset() { fd_ = -1, start_ = 0, length_ = 0, toEnd_ = false; }
     // Up to `want` bytes of fd from offset, none at or past `limit`; *got says how many.
-    const char* Get(int fd, std::uint64_t offset, size_t want, std::uint64_t limit, size_t* got) {
+    const char *Get(int fd, std::uint64_t offset, size_t want, std::uint64_t limit, size_t *got) {
         if (fd != fd_)
             Reset(), fd_ = fd;
         if (offset >= limit) {
@@ -151,7 +151,8 @@ class ReadAhead {
         if (want > limit - offset)
             want = static_cast<size_t>(limit - offset);
         std::uint64_t end = start_ + length_;
-        bool inside = offset >= start_ && (offset + want <= end || (toEnd_ && limit == limit_ && offset <= end));
+        bool inside = offset >= start_ &&
+                      (offset + want <= end || (toEnd_ && limit == limit_ && offset <= end));
         if (!inside) {
             // Just past what it holds: rows in order, so read a large piece.
             bool inOrder = length_ > 0 && offset >= start_ && offset <= end + kSmallRead;
@@ -204,8 +205,8 @@ void DiscardChangeBuffers() {
 }
 
 // Appends one record; false (errno set) when the buffer is full and cannot be written.
-bool AppendChangeRecord(const char* record, size_t n) {
-    ChangeAppends& a = changeAppends;
+bool AppendChangeRecord(const char *record, size_t n) {
+    ChangeAppends &a = changeAppends;
     if (a.Used + n > a.Bytes.size() && !FlushChangeFile())
         return false;
     if (n > a.Bytes.size()) {
@@ -219,7 +220,7 @@ bool AppendChangeRecord(const char* record, size_t n) {
     return true;
 }
 
-void CloseSegmentFile(Segment& s) {
+void CloseSegmentFile(Segment &s) {
     if (s.IsOpen)
         Io().Close(s.Handle);
     s.IsOpen = false;
@@ -227,7 +228,7 @@ void CloseSegmentFile(Segment& s) {
 }
 
 // Gives the segment a file name in WorkDir (the file is made empty by mkstemp).
-bool NameSegment(Segment& s) {
+bool NameSegment(Segment &s) {
     if (!s.Name.empty())
         return true;
     std::string path = Io().MakeTemp(Store.WorkDir, Store.InstanceTag);
@@ -257,7 +258,7 @@ void NoteSegmentUsed(int k) {
 // Opens the segment's file (a segment described by the loaded file has none); the file used
 // longest ago is closed when too many are open.
 bool OpenSegment(int k) {
-    Segment& s = Store.Segments[k];
+    Segment &s = Store.Segments[k];
     if (s.IsOpen) {
         NoteSegmentUsed(k);
         return true;
@@ -286,22 +287,21 @@ bool OpenSegment(int k) {
     return true;
 }
 
-
 // The slot of row's entry in memory: in the window, loading the window when it does not hold
 // it (and none of the held scattered entries is the row's); nullptr when the entry cannot be
 // had that way (the window's changes could not be written back).
-unsigned char* EntrySlot(RowIndex row) {
+unsigned char *EntrySlot(RowIndex row) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
-    Segment& s = Store.Segments[k];
-    EntryWindow& w = entryWindow;
+    Segment &s = Store.Segments[k];
+    EntryWindow &w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     // Rows met in ascending order, one after another or a few apart.
     bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
     w.PreviousRow = row;
     if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
         return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
-    if (unsigned char* held = HeldEntry(k, row))
+    if (unsigned char *held = HeldEntry(k, row))
         return held;
     RowIndex rows = SegmentRows(k);
     if (at >= rows || (!s.InFile && !s.IsOpen))
@@ -335,7 +335,7 @@ unsigned char* EntrySlot(RowIndex row) {
 
 // Up to `want` bytes of the text behind an 'O' or 'C' entry, from its file or from the
 // records not yet written; *got says how many.
-const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
+const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     if (e.Type == 'O')
         return loadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
     std::uint64_t onDisk = ChangeOnDisk();
@@ -349,23 +349,23 @@ const char* TextBytes(const IndexEntry& e, size_t want, size_t* got) {
 // LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
 // row: the library's memset and memcpy do this several times faster than the inline string
 // instructions the compiler makes of them for buffers of this size on some processors.
-[[gnu::noipa]] void ClearBytes(char* to, size_t n) { std::memset(to, 0, n); }
-[[gnu::noipa]] void CopyBytes(char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
+[[gnu::noipa]] void ClearBytes(char *to, size_t n) { std::memset(to, 0, n); }
+[[gnu::noipa]] void CopyBytes(char *to, const char *from, size_t n) { std::memcpy(to, from, n); }
 
 // Whether the row is a changed row whose record is exactly `record` (text and LF).
-bool ChangedRowHolds(RowIndex row, const char* record, size_t n) {
+bool ChangedRowHolds(RowIndex row, const char *record, size_t n) {
     if (row > Store.LastRow || Store.ChangeFd < 0)
         return false;
     IndexEntry e = ReadEntry(row);
     if (e.Type != 'C')
         return false;
     size_t got = 0;
-    const char* bytes = TextBytes(e, n, &got);
+    const char *bytes = TextBytes(e, n, &got);
     return got == n && std::memcmp(bytes, record, n) == 0;
 }
 
 // The text of an entry as ReadRow shows it: at most `limit` characters.
-void ReadEntryText(const IndexEntry& e) {
+void ReadEntryText(const IndexEntry &e) {
     bool loaded = e.Type == 'O';
     int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
     if (fd < 0) {
@@ -374,11 +374,11 @@ void ReadEntryText(const IndexEntry& e) {
     }
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
     size_t n;
-    const char* bytes = TextBytes(e, limit + 2, &n);
-    const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', n));
+    const char *bytes = TextBytes(e, limit + 2, &n);
+    const char *lf = static_cast<const char *>(std::memchr(bytes, '\n', n));
     // A NUL ends the text of a change record too: what follows it is a kept line end.
-    const char* nul = static_cast<const char*>(std::memchr(bytes, 0, n));
-    const char* sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
+    const char *nul = static_cast<const char *>(std::memchr(bytes, 0, n));
+    const char *sep = lf && nul ? std::min(lf, nul) : (lf ? lf : nul);
     size_t length;
     if (sep) {
         length = static_cast<size_t>(sep - bytes);
@@ -410,7 +410,7 @@ RowIndex SegmentRows(int k) {
 IndexEntry ReadEntry(RowIndex row) {
     if (row < 0 || row > Store.LastRow)
         return IndexEntry{};
-    if (const unsigned char* slot = EntrySlot(row))
+    if (const unsigned char *slot = EntrySlot(row))
         return DecodeEntry(slot);
     // Past the window: straight from the segment file, with what the window holds over it.
     unsigned char bytes[kEntrySize] = {};
@@ -419,17 +419,17 @@ IndexEntry ReadEntry(RowIndex row) {
     return DecodeEntry(bytes);
 }
 
-bool WriteEntry(RowIndex row, const IndexEntry& e) {
+bool WriteEntry(RowIndex row, const IndexEntry &e) {
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
-    unsigned char* slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
+    unsigned char *slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
     if (!slot)
         return WriteEntries(row, 1, bytes);
     if (HistoryRecords())
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     ++Store.ChangeCount;
-    EntryWindow& w = entryWindow;
+    EntryWindow &w = entryWindow;
     if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
         return true; // a held scattered entry
     RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
@@ -441,7 +441,7 @@ bool WriteEntry(RowIndex row, const IndexEntry& e) {
 }
 
 bool FlushChangeFile() {
-    ChangeAppends& a = changeAppends;
+    ChangeAppends &a = changeAppends;
     if (a.Used == 0)
         return true;
     if (Store.ChangeFd < 0) {
@@ -468,7 +468,7 @@ void ForgetWindowOf(int first, int last) {
         DropEntryWindow(false);
 }
 
-bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
     bool ok = true;
     while (count > 0) {
@@ -492,7 +492,7 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out) {
 namespace {
 
 // Writes the entries in place, segment by segment; *done says how many rows were written.
-bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in, RowIndex* done) {
+bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in, RowIndex *done) {
     *done = 0;
     while (count > 0) {
         std::int64_t pos = LocateRow(first);
@@ -516,8 +516,8 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char* in
 
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
-bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in) {
-    Segment& s = Store.Segments[k];
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
+    Segment &s = Store.Segments[k];
     if (s.InFile) {
         // The segment changes for the first time: its entries (as the window has them) go
         // into a file of their own.
@@ -539,11 +539,11 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         JournalFileWritten(s.Name);
         ++Store.ChangeCount;
     }
-    OverlapWithWindow(k, at, count, const_cast<unsigned char*>(in), true);
+    OverlapWithWindow(k, at, count, const_cast<unsigned char *>(in), true);
     return true;
 }
 
-bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in) {
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
     if (count <= 0)
         return true;
     // Entries on disk never point past the records on disk (crash recovery reads both); held
@@ -604,7 +604,7 @@ bool AppendBlankRows(RowIndex n) {
         return false;
     // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
     // that fails part-way changes nothing.
-    Segment& s = Store.Segments[last];
+    Segment &s = Store.Segments[last];
     if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
                    static_cast<std::uint64_t>(count) * kEntrySize)) {
         ReportWorkFileError(SegmentPath(s), errno);
@@ -619,37 +619,37 @@ bool AppendBlankRows(RowIndex n) {
 }
 
 int SegmentOf(RowIndex row) {
-    auto& segs = Store.Segments;
+    auto &segs = Store.Segments;
     auto it = std::upper_bound(segs.begin(), segs.end(), row,
-                               [](RowIndex r, const Segment& s) { return r < s.FirstRow; });
+                               [](RowIndex r, const Segment &s) { return r < s.FirstRow; });
     int k = static_cast<int>(it - segs.begin()) - 1;
     return k < 0 ? 0 : k;
 }
 
 void CloseAllSegmentFiles() {
     DropEntryWindow(true);
-    for (Segment& s : Store.Segments)
+    for (Segment &s : Store.Segments)
         CloseSegmentFile(s);
     openSegments.clear();
 }
 
-void RetireSegmentFile(const std::string& name) {
+void RetireSegmentFile(const std::string &name) {
     if (!name.empty()) // a segment described by the loaded file has none
         JournalRetire(name);
 }
 
-bool EntryIsEmpty(const IndexEntry& e) {
+bool EntryIsEmpty(const IndexEntry &e) {
     if (e.Type == 'B')
         return true;
     int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
     size_t n = 0;
-    const char* bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
+    const char *bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
     if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
         return true;
     return e.Type == 'O' && n == 2 && bytes[0] == '\r' && bytes[1] == '\n';
 }
 
-bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made, bool keepLineEnd) {
+bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool keepLineEnd) {
     if (!FlushChangeFile()) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
@@ -667,15 +667,15 @@ bool CopyRowTail(const IndexEntry& e, std::uint64_t from, IndexEntry* made, bool
     return true;
 }
 
-bool AppendTextRecord(const char* text, size_t length, IndexEntry* made) {
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
     if (!OpenChangeFile(false))
         return false;
-    if (const void* lf = std::memchr(text, '\n', length))
-        length = static_cast<size_t>(static_cast<const char*>(lf) - text);
+    if (const void *lf = std::memchr(text, '\n', length))
+        length = static_cast<size_t>(static_cast<const char *>(lf) - text);
     // A row of LineBuffer (every row typed) needs no allocation.
     char small[kLineBufferSize + 1];
     std::vector<char> large;
-    char* record = length < sizeof small ? small : (large.resize(length + 1), large.data());
+    char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
     std::memcpy(record, text, length);
     record[length] = '\n';
     std::uint64_t offset = Store.ChangeEnd;
@@ -687,10 +687,11 @@ bool AppendTextRecord(const char* text, size_t length, IndexEntry* made) {
     return true;
 }
 
-void BlankEntries(const void*, std::int64_t, unsigned char* out) { EncodeEntry(0, 'B', out); }
+void BlankEntries(const void *, std::int64_t, unsigned char *out) { EncodeEntry(0, 'B', out); }
 
-void ListedEntries(const void* list, std::int64_t i, unsigned char* out) {
-    const IndexEntry& e = static_cast<const std::vector<IndexEntry>*>(list)->at(static_cast<size_t>(i));
+void ListedEntries(const void *list, std::int64_t i, unsigned char *out) {
+    const IndexEntry &e =
+        static_cast<const std::vector<IndexEntry> *>(list)->at(static_cast<size_t>(i));
     EncodeEntry(e.Offset, e.Type, out);
 }
 
@@ -756,8 +757,8 @@ void ForgetLoadedReadAhead() {
     ForgetFoundSegments();
 }
 
-void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
-                       const std::function<void(const unsigned char*, RowIndex)>& entries) {
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)> &fileRows,
+                       const std::function<void(const unsigned char *, RowIndex)> &entries) {
     constexpr RowIndex kPiece = 4096;
     std::vector<unsigned char> bytes(static_cast<size_t>(kPiece) * kEntrySize);
     // Segments described by the file that follow each other in it make one piece.
@@ -769,7 +770,7 @@ void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileR
         runRows = 0;
     };
     for (int k = 0; k < Store.SegmentCount; ++k) {
-        const Segment& s = Store.Segments[k];
+        const Segment &s = Store.Segments[k];
         RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
         if (rows <= 0)
             continue;
@@ -814,19 +815,19 @@ bool RemoveEntryRows(RowIndex row, RowIndex n) {
 
 void DeleteSpareSegments() {
     if (!Store.WorkDir.empty())
-        for (const std::string& name : Store.SpareSegmentNames)
+        for (const std::string &name : Store.SpareSegmentNames)
             Io().Unlink(JoinPath(Store.WorkDir, name));
     Store.SpareSegmentNames.clear();
 }
 
-void ReportWorkFileError(const std::string& path, int error) {
+void ReportWorkFileError(const std::string &path, int error) {
     // An edit that is refused says so each time; other failures once per loaded file.
-    bool& shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
+    bool &shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
     if (shown)
         return;
     shown = true;
-    Plat().MessageBox("The work file " + path + " could not be written: " +
-                          std::strerror(error) + ". Changes made now may not be kept.",
+    Plat().MessageBox("The work file " + path + " could not be written: " + std::strerror(error) +
+                          ". Changes made now may not be kept.",
                       "System Error", MB_OK | MB_ICONSTOP);
 }
 
@@ -864,7 +865,7 @@ void ResetStore() {
     entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
-    for (Segment& s : Store.Segments)
+    for (Segment &s : Store.Segments)
         if (!s.Name.empty())
             Store.SpareSegmentNames.push_back(s.Name);
     Store.Segments.assign(1, Segment{});
@@ -885,7 +886,7 @@ void CloseStore() {
 
 int LineLength() { return static_cast<int>(strnlen(Store.LineBuffer, kLineBufferSize - 1)); }
 
-void SetLineBuffer(const char* text) {
+void SetLineBuffer(const char *text) {
     std::memset(Store.LineBuffer, 0, kLineBufferSize);
     if (text)
         std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
@@ -924,8 +925,8 @@ bool WriteRow(RowIndex row) {
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
     size_t length = static_cast<size_t>(LineLength());
-    if (const void* lf = std::memchr(Store.LineBuffer, '\n', length))
-        length = static_cast<size_t>(static_cast<const char*>(lf) - Store.LineBuffer);
+    if (const void *lf = std::memchr(Store.LineBuffer, '\n', length))
+        length = static_cast<size_t>(static_cast<const char *>(lf) - Store.LineBuffer);
     char record[kLineBufferSize + 1];
     std::memcpy(record, Store.LineBuffer, length);
     record[length] = '\n';
@@ -1002,8 +1003,9 @@ bool SplitRow(RowIndex row, int column) {
     std::vector<IndexEntry> parts(2);
     std::string rest(overlong ? "" : Store.LineBuffer + column);
     // The rest of an overlong row goes to the new row byte for byte.
-    bool written = overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
-                            : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
+    bool written = overlong
+                       ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
+                       : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
     if (!written || !AppendTextRecord(Store.LineBuffer, static_cast<size_t>(column), &parts[0]))
         return false;
     bool appends = InsertAfterAppends(row);

@@ -14,7 +14,7 @@ namespace vantor {
 using RowIndex = std::int32_t; // 0-based row of the store
 
 constexpr int kLineBufferSize = 256;
-constexpr int kMaxReadLength = 254;   // a row read from a file yields at most this many characters
+constexpr int kMaxReadLength = 254; // a row read from a file yields at most this many characters
 constexpr int kRowsPerLoadSegment = 5000;
 // A segment that grows beyond this many entries (inserts, pastes) is split into segments of
 // kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
@@ -26,9 +26,9 @@ constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 // FileEnd. Such a segment gets a file of its own when it first changes.
 struct Segment {
     bool IsOpen = false;
-    int Handle = -1;       // file descriptor while open
+    int Handle = -1; // file descriptor while open
     RowIndex FirstRow = 0;
-    std::string Name;      // file name in WorkDir; empty until first needed
+    std::string Name; // file name in WorkDir; empty until first needed
     bool InFile = false;
     std::uint64_t FileOffset = 0;
     std::uint64_t FileEnd = 0;
@@ -40,8 +40,8 @@ struct FileIdentity {
     bool Exists = false;
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
-    bool operator==(const FileIdentity&) const = default;
-    bool SameFile(const FileIdentity& o) const {
+    bool operator==(const FileIdentity &) const = default;
+    bool SameFile(const FileIdentity &o) const {
         return Exists && o.Exists && Device == o.Device && Inode == o.Inode;
     }
 };
@@ -133,19 +133,19 @@ void WritePendingRow(bool beforeCommand);
 bool RowIsEmpty(RowIndex row);
 // Length of the text in LineBuffer.
 int LineLength();
-void SetLineBuffer(const char* text);
+void SetLineBuffer(const char *text);
 
 // ---- files ----------------------------------------------------------------------------
 // Builds the store from CurrentFile. askAboutNulls: offer to strip NUL bytes (once per file
 // opened; a reload of the same file after a save keeps the answer).
 void LoadFile(bool askAboutNulls = true);
 int CheckForNulls(bool ask = true);
-int StripNulls(const std::string& source, const std::string& target);
-int MoveFileContents(const std::string& source, const std::string& target);
+int StripNulls(const std::string &source, const std::string &target);
+int MoveFileContents(const std::string &source, const std::string &target);
 // Writers return 0 on success, -1 when the file could not be written; on failure the target
 // is as it was, the user has been told, and Modified stays set.
 int SaveFile();
-int SaveFileAs(const std::string& path);
+int SaveFileAs(const std::string &path);
 // Returns the working copy's path, or empty when it could not be written.
 std::string SaveWorkingCopy();
 // Merges the chosen file in before row atRow (the caret's row).
@@ -163,11 +163,11 @@ enum class DiskChange {
 DiskChange CheckLoadedFile();
 // The user keeps their version: the file the path names now is taken as seen.
 void AcceptFileOnDisk();
-FileIdentity IdentityOfPath(const std::string& path);
+FileIdentity IdentityOfPath(const std::string &path);
 FileIdentity IdentityOfFd(int fd);
 // Writes the rows the user changed or inserted, in order, to a new file `path` (what the
 // editor still holds for certain once the loaded file was changed in place).
-int SaveEditedRowsAs(const std::string& path);
+int SaveEditedRowsAs(const std::string &path);
 void FindCurrentFileDir();
 
 } // namespace vantor

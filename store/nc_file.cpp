@@ -1,11 +1,11 @@
 // Loading an NC file into the store, writing the store back (save, save as, working copy),
 // merging another file into it, and the NUL question.
-#include "store/paths.h"
-#include "platform/status_line.h"
 #include "platform/platform.h"
+#include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/line_store.h"
+#include "store/paths.h"
 #include "store/store_internal.h"
 #include "store/undo.h"
 
@@ -26,23 +26,23 @@ using namespace store_detail;
 
 namespace {
 
-constexpr const char* kDamagedReason =
+constexpr const char *kDamagedReason =
     "a work file of the editor could not be written, so the rows it holds may no longer be "
     "the ones you see. The file is left as it was: use Save As to keep the rows under "
     "another name and check them";
-constexpr const char* kChangedInPlaceReason =
+constexpr const char *kChangedInPlaceReason =
     "it was changed on disk by another program after it was opened, so the rows you have "
     "not edited can no longer be read as you saw them";
 constexpr int kNulQuestionCount = 6;
 constexpr size_t kNulProbeBytes = 2000;
 
-const char* LineEnd() { return Store.LfOnly ? "\n" : "\r\n"; }
+const char *LineEnd() { return Store.LfOnly ? "\n" : "\r\n"; }
 
 std::string Reason(int error) { return std::strerror(error); }
 
 // The file a path stands for: a save through a symbolic link replaces the file it points at.
-std::string RealTarget(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
+std::string RealTarget(const std::string &path) {
+    char *real = ::realpath(path.c_str(), nullptr);
     if (!real)
         return path;
     std::string result(real);
@@ -71,15 +71,15 @@ struct Sources {
     }
 };
 
-using FillFile = std::function<bool(int fd, const Sources& sources, std::string& reason)>;
+using FillFile = std::function<bool(int fd, const Sources &sources, std::string &reason)>;
 
 bool CannotMakeFilesIn(int error) { return error == EACCES || error == EPERM; }
 
 // A file that may be written but whose directory takes no new file is written in place: its
 // bytes are copied into the work directory first, the fill reads them from there, and a
 // failure copies them back. Owner, permissions and links stay the file's own.
-bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile& fill,
-                  std::string& reason) {
+bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile &fill,
+                  std::string &reason) {
     int fd = Io().Open(real, O_RDWR);
     if (fd < 0) {
         reason = Reason(errno);
@@ -137,9 +137,9 @@ bool WriteInPlace(const std::string& real, const struct stat& st, const FillFile
 // Writes a new file beside `target` with `fill`, flushes it to disk, gives it the target's
 // permission bits and puts it in the target's place in one step. On any failure the target
 // is untouched and the new file is gone.
-bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason);
+bool ReplaceFileNow(const std::string &real, const FillFile &fill, std::string &reason);
 
-bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& reason) {
+bool ReplaceFile(const std::string &target, const FillFile &fill, std::string &reason) {
     std::string real = RealTarget(target);
     // The next start finds a temporary file left beside the target by the journal.
     JournalSaveBegins(real);
@@ -148,7 +148,7 @@ bool ReplaceFile(const std::string& target, const FillFile& fill, std::string& r
     return ok;
 }
 
-bool ReplaceFileNow(const std::string& real, const FillFile& fill, std::string& reason) {
+bool ReplaceFileNow(const std::string &real, const FillFile &fill, std::string &reason) {
     struct stat st;
     bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -234,15 +234,15 @@ class EntryCursor {
 // when its record keeps one (a row that was only moved next to other rows), else the file's.
 struct ChangedRow {
     std::uint64_t TextEnd = 0;
-    const char* LineEnd = nullptr;
+    const char *LineEnd = nullptr;
     size_t LineEndLength = 0;
 };
 
-ChangedRow ChangedRowAt(ByteWindow& change, std::uint64_t offset, const char* lineEnd,
+ChangedRow ChangedRowAt(ByteWindow &change, std::uint64_t offset, const char *lineEnd,
                         size_t lineEndLength) {
     ChangedRow r{ScanRow(change, offset, false).TextEnd, lineEnd, lineEndLength};
     if (r.TextEnd >= offset + 2 && change.ByteAt(r.TextEnd - 2) == 0) {
-        if (const char* kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &r.LineEndLength))
+        if (const char *kept = KeptLineEnd(change.ByteAt(r.TextEnd - 1), &r.LineEndLength))
             r.LineEnd = kept;
         else
             r.LineEndLength = lineEndLength;
@@ -253,14 +253,14 @@ ChangedRow ChangedRowAt(ByteWindow& change, std::uint64_t offset, const char* li
 
 // The rows the user changed or inserted, in order, each with its line end: what is left to
 // save once the unedited rows can no longer be read from the loaded file.
-bool WriteEditedRows(int fd, std::string& reason) {
+bool WriteEditedRows(int fd, std::string &reason) {
     if (!FlushStoreBuffers()) {
         reason = Reason(errno);
         return false;
     }
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(fd, 0);
-    const char* lineEnd = LineEnd();
+    const char *lineEnd = LineEnd();
     size_t lineEndLength = std::strlen(lineEnd);
     EntryCursor entries;
     for (RowIndex row = 0; row <= Store.LastRow && !out.failed() && !change.failed(); ++row) {
@@ -274,7 +274,8 @@ bool WriteEditedRows(int fd, std::string& reason) {
             ChangedRow r = ChangedRowAt(change, e.Offset, lineEnd, lineEndLength);
             if (final && r.TextEnd == e.Offset)
                 continue;
-            change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            change.ForEachPiece(e.Offset, r.TextEnd,
+                                [&](const char *p, size_t n) { out.Append(p, n); });
             out.Append(r.LineEnd, r.LineEndLength);
         } else if (e.Type == 'B' && !final) {
             out.Append(lineEnd, lineEndLength);
@@ -315,7 +316,7 @@ class WrittenIndexPlan {
     }
     // lastRow: the row of the written file's end (after its last line end).
     void Finish(RowIndex lastRow, std::uint64_t size, int fd) {
-        std::vector<Segment>& segs = index_.Segments;
+        std::vector<Segment> &segs = index_.Segments;
         if (size == 0 || segs.empty())
             return;
         if (lastRow + 1 - segs.back().FirstRow > kMaxSegmentRows) {
@@ -344,7 +345,7 @@ class WrittenIndexPlan {
 
 // Takes the index a save gathered when the file just opened (identity `loaded`) is that very
 // file, untouched since.
-bool TakeWrittenIndex(const FileIdentity& loaded) {
+bool TakeWrittenIndex(const FileIdentity &loaded) {
     WrittenIndex w = std::move(writtenIndex);
     writtenIndex = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
@@ -375,7 +376,7 @@ class ProgressClock {
 
 // The first entry of segment k.
 IndexEntry FirstEntryOf(int k) {
-    const Segment& s = Store.Segments[k];
+    const Segment &s = Store.Segments[k];
     if (s.InFile)
         return IndexEntry{s.FileOffset, 'O'};
     unsigned char bytes[kEntrySize];
@@ -386,17 +387,17 @@ IndexEntry FirstEntryOf(int k) {
 // Segment k is a stretch of the loaded file that the writer copies as it is (the last one,
 // which holds the final row, is written row by row).
 bool IsStretch(int k) {
-    const Segment& t = Store.Segments[k];
+    const Segment &t = Store.Segments[k];
     return t.InFile && t.FirstRow + SegmentRows(k) - 1 < Store.LastRow;
 }
 
 // The text of a changed row's record (as the change file holds it, without its LF) and the
 // line end it is saved with: its own when the record keeps one, else the file's.
-void SplitKeptLineEnd(const char* record, size_t* length, const char** lineEnd,
-                      size_t* lineEndLength) {
+void SplitKeptLineEnd(const char *record, size_t *length, const char **lineEnd,
+                      size_t *lineEndLength) {
     if (*length >= 2 && record[*length - 2] == 0) {
         size_t kept = 0;
-        if (const char* own = KeptLineEnd(static_cast<unsigned char>(record[*length - 1]), &kept))
+        if (const char *own = KeptLineEnd(static_cast<unsigned char>(record[*length - 1]), &kept))
             *lineEnd = own, *lineEndLength = kept;
         *length -= 2;
     }
@@ -408,8 +409,8 @@ void SplitKeptLineEnd(const char* record, size_t* length, const char** lineEnd,
 // lies, and gets the file's line end when it has none; the final row is written only when
 // it holds text. A segment still described by the loaded file is one stretch of it, copied
 // as it is.
-bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
-                    WrittenIndexPlan* plan = nullptr) {
+bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string &reason,
+                    WrittenIndexPlan *plan = nullptr) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
@@ -420,7 +421,7 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
     ByteWindow source(loaded, sourceSize, 256 * 1024);
     ByteWindow change(Store.ChangeFd, Store.ChangeEnd, 64 * 1024);
     OutBuffer out(fd, 0);
-    const char* lineEnd = LineEnd();
+    const char *lineEnd = LineEnd();
     size_t lineEndLength = std::strlen(lineEnd);
     std::uint64_t runStart = 0, runEnd = 0;
 
@@ -429,7 +430,8 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
         if (length == 0)
             return;
         if (length < 64 * 1024)
-            source.ForEachPiece(runStart, runEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+            source.ForEachPiece(runStart, runEnd,
+                                [&](const char *p, size_t n) { out.Append(p, n); });
         else
             out.CopyFrom(loaded, runStart, length);
         runStart = runEnd = 0;
@@ -483,7 +485,7 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
     };
 
     for (int k = 0; k < Store.SegmentCount && !out.failed(); ++k) {
-        const Segment& s = Store.Segments[k];
+        const Segment &s = Store.Segments[k];
         RowIndex first = s.FirstRow;
         RowIndex count = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - first);
         if (count <= 0)
@@ -507,24 +509,28 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
             reason = Reason(readError);
             return false;
         }
-        const unsigned char* bytes = chunk.data() + static_cast<size_t>(first - chunkFirst) * kEntrySize;
+        const unsigned char *bytes =
+            chunk.data() + static_cast<size_t>(first - chunkFirst) * kEntrySize;
         RowIndex inChunk = first - chunkFirst;
-        IndexEntry following = first + count < chunkFirst + chunkRows
-                                   ? DecodeEntry(bytes + static_cast<size_t>(count) * kEntrySize)
-                                   : (k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{});
+        IndexEntry following =
+            first + count < chunkFirst + chunkRows
+                ? DecodeEntry(bytes + static_cast<size_t>(count) * kEntrySize)
+                : (k + 1 < Store.SegmentCount ? FirstEntryOf(k + 1) : IndexEntry{});
         for (RowIndex i = 0; i < count; ++i) {
             bool final = first + i == Store.LastRow;
             IndexEntry e = DecodeEntry(bytes + static_cast<size_t>(i) * kEntrySize);
-            const char* text = nullptr;
+            const char *text = nullptr;
             size_t length = 0;
             if (e.Type == 'O') {
                 if (e.Offset > sourceSize) {
                     reason = "the file was changed on disk by another program";
                     return false;
                 }
-                IndexEntry next = final ? IndexEntry{}
-                                        : (i + 1 < count ? DecodeEntry(bytes + static_cast<size_t>(i + 1) * kEntrySize)
-                                                         : following);
+                IndexEntry next =
+                    final ? IndexEntry{}
+                          : (i + 1 < count
+                                 ? DecodeEntry(bytes + static_cast<size_t>(i + 1) * kEntrySize)
+                                 : following);
                 RowExtent r;
                 if (next.Type == 'O' && next.Offset > e.Offset && next.Offset <= sourceSize) {
                     // Unchanged neighbours are neighbours in the file too (DeleteRows marks
@@ -543,7 +549,7 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
                     out.Append(lineEnd, lineEndLength);
                 }
             } else if (e.Type == 'C' && texts.Find(inChunk + i, &text, &length)) {
-                const char* end = lineEnd;
+                const char *end = lineEnd;
                 size_t endLength = lineEndLength;
                 SplitKeptLineEnd(text, &length, &end, &endLength);
                 if (final && length == 0)
@@ -558,7 +564,8 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
                     continue;
                 finalWritten = final;
                 flushRun();
-                change.ForEachPiece(e.Offset, r.TextEnd, [&](const char* p, size_t n) { out.Append(p, n); });
+                change.ForEachPiece(e.Offset, r.TextEnd,
+                                    [&](const char *p, size_t n) { out.Append(p, n); });
                 out.Append(r.LineEnd, r.LineEndLength);
             } else if (!final) {
                 flushRun();
@@ -582,12 +589,13 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string& reason,
     return true;
 }
 
-void ShowSaveError(const std::string& path, const std::string& reason) {
-    Plat().MessageBox(path + " was not saved: " + reason + ".\nYour changes are still in the editor.",
+void ShowSaveError(const std::string &path, const std::string &reason) {
+    Plat().MessageBox(path + " was not saved: " + reason +
+                          ".\nYour changes are still in the editor.",
                       "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
 }
 
-void ShowNotOpened(const std::string& text) {
+void ShowNotOpened(const std::string &text) {
     Plat().MessageBox(text, "Access Denied",
                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
     Store.FileOpen = 0;
@@ -608,7 +616,7 @@ bool EndsWithLineEnd(int fd) {
 
 // Builds the index of the file open on fd: one row at the start of the file and one after
 // every LF or NUL, the segments described by the file itself (nothing is written).
-bool BuildIndex(int fd, bool scan, std::string& problem) {
+bool BuildIndex(int fd, bool scan, std::string &problem) {
     IndexBuilder index;
     if (!index.AddFileRows(fd, 0, 1, scan) || !index.Finish()) {
         problem = index.Problem().empty() ? Reason(errno) : index.Problem();
@@ -619,11 +627,11 @@ bool BuildIndex(int fd, bool scan, std::string& problem) {
 
 } // namespace
 
-bool store_detail::WriteFileSafely(const std::string& target,
-                                   const std::function<bool(int fd, std::string& reason)>& fill,
-                                   std::string& reason) {
+bool store_detail::WriteFileSafely(const std::string &target,
+                                   const std::function<bool(int fd, std::string &reason)> &fill,
+                                   std::string &reason) {
     return ReplaceFile(
-        target, [&](int fd, const Sources&, std::string& why) { return fill(fd, why); }, reason);
+        target, [&](int fd, const Sources &, std::string &why) { return fill(fd, why); }, reason);
 }
 
 // ---- loading -------------------------------------------------------------------------------
@@ -651,8 +659,9 @@ int CheckForNulls(bool ask) {
     Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
     if (nuls < kNulQuestionCount || !ask)
         return 0;
-    int answer = Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ",
-                                   "VidoVizi", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    int answer =
+        Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ", "VidoVizi",
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     if (answer == IDCANCEL)
         return -1;
     if (answer != IDYES)
@@ -665,7 +674,7 @@ int CheckForNulls(bool ask) {
     } else {
         bool ok = ReplaceFile(
             Store.CurrentFile,
-            [&](int out, const Sources& sources, std::string& why) {
+            [&](int out, const Sources &sources, std::string &why) {
                 std::vector<char> buffer(1 << 20);
                 OutBuffer sink(out, 0);
                 int in = sources(source);
@@ -680,11 +689,11 @@ int CheckForNulls(bool ask) {
                     if (got == 0)
                         break;
                     at += static_cast<std::uint64_t>(got);
-                    const char* p = buffer.data();
-                    const char* end = p + got;
+                    const char *p = buffer.data();
+                    const char *end = p + got;
                     while (p < end) {
-                        const char* nul = static_cast<const char*>(std::memchr(p, 0, end - p));
-                        const char* stop = nul ? nul : end;
+                        const char *nul = static_cast<const char *>(std::memchr(p, 0, end - p));
+                        const char *stop = nul ? nul : end;
                         sink.Append(p, static_cast<size_t>(stop - p));
                         p = nul ? nul + 1 : end;
                     }
@@ -724,7 +733,7 @@ void LoadFile(bool askAboutNulls) {
     Store.WorkFileErrorShown = false;
     Store.IndexDamaged = false;
 
-    const std::string& path = Store.CurrentFile;
+    const std::string &path = Store.CurrentFile;
     int fd = -1;
     bool readOnly = false;
     std::string why;
@@ -803,7 +812,7 @@ void LoadFile(bool askAboutNulls) {
     ShowStatusMessage(7);
 }
 
-int StripNulls(const std::string& source, const std::string& target) {
+int StripNulls(const std::string &source, const std::string &target) {
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
         return -1;
@@ -838,7 +847,7 @@ int StripNulls(const std::string& source, const std::string& target) {
     return 0;
 }
 
-int MoveFileContents(const std::string& source, const std::string& target) {
+int MoveFileContents(const std::string &source, const std::string &target) {
     if (!FileExists(source))
         return -1;
     std::string real = RealTarget(target);
@@ -853,7 +862,7 @@ int MoveFileContents(const std::string& source, const std::string& target) {
     std::string reason;
     bool ok = ReplaceFile(
         target,
-        [&](int out, const Sources& sources, std::string& why) {
+        [&](int out, const Sources &sources, std::string &why) {
             std::uint64_t at = 0;
             if (!CopyBytes(sources(in), 0, size, out, &at)) {
                 why = Reason(errno);
@@ -885,7 +894,7 @@ int SaveFile() {
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&plan](int fd, const Sources& sources, std::string& why) {
+        [&plan](int fd, const Sources &sources, std::string &why) {
             return WriteStoreRows(fd, sources(Store.LoadedFd), true, why, &plan);
         },
         reason);
@@ -903,7 +912,7 @@ int SaveFile() {
     return 0;
 }
 
-int SaveFileAs(const std::string& path) {
+int SaveFileAs(const std::string &path) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
@@ -918,7 +927,7 @@ int SaveFileAs(const std::string& path) {
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         path,
-        [&plan](int fd, const Sources& sources, std::string& why) {
+        [&plan](int fd, const Sources &sources, std::string &why) {
             return WriteStoreRows(fd, sources(Store.LoadedFd), false, why, &plan);
         },
         reason);
@@ -931,13 +940,13 @@ int SaveFileAs(const std::string& path) {
     return 0;
 }
 
-int SaveEditedRowsAs(const std::string& path) {
+int SaveEditedRowsAs(const std::string &path) {
     WritePendingRow(true);
     if (!Store.FileOpen)
         return -1;
     std::string reason;
     bool ok = ReplaceFile(
-        path, [](int fd, const Sources&, std::string& why) { return WriteEditedRows(fd, why); },
+        path, [](int fd, const Sources &, std::string &why) { return WriteEditedRows(fd, why); },
         reason);
     if (!ok) {
         ShowSaveError(path, reason);
@@ -984,11 +993,11 @@ namespace {
 
 // Copies the merged file with every line end (LF or CR LF) turned into the program's own,
 // so the saved program keeps one line-end style. A CR alone is text and stays.
-bool CopyWithLineEnds(ByteWindow& from, std::uint64_t size, OutBuffer& out) {
-    const char* lineEnd = LineEnd();
+bool CopyWithLineEnds(ByteWindow &from, std::uint64_t size, OutBuffer &out) {
+    const char *lineEnd = LineEnd();
     const size_t lineEndLength = std::strlen(lineEnd);
     bool heldCr = false;
-    bool ok = from.ForEachPiece(0, size, [&](const char* bytes, size_t n) {
+    bool ok = from.ForEachPiece(0, size, [&](const char *bytes, size_t n) {
         size_t run = 0; // start of the bytes not yet appended
         for (size_t i = 0; i < n; ++i) {
             char c = bytes[i];
@@ -1023,7 +1032,7 @@ int MergeFile(RowIndex atRow) {
     FindCurrentFileDir();
     if (!Store.FileOpen || Store.LoadedFd < 0)
         return -1;
-    auto fail = [](const std::string& text) {
+    auto fail = [](const std::string &text) {
         Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
         return -1;
     };
@@ -1034,7 +1043,8 @@ int MergeFile(RowIndex atRow) {
     // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
-        return fail(Store.CurrentFile + " was not merged: " + Reason(errno) + ". The file is unchanged.");
+        return fail(Store.CurrentFile + " was not merged: " + Reason(errno) +
+                    ". The file is unchanged.");
     RowIndex row = atRow < 0 ? 0 : (atRow > Store.LastRow ? Store.LastRow : atRow);
     std::uint64_t size = LoadedFileSize();
     IndexEntry at = ReadEntry(row);
@@ -1049,12 +1059,14 @@ int MergeFile(RowIndex atRow) {
     // Text before the merged file ends with a line end, and so does the merged file when
     // text follows it.
     ByteWindow current(Store.LoadedFd, size, 4096);
-    bool endBefore = offset > 0 && current.ByteAt(offset - 1) != '\n' && current.ByteAt(offset - 1) != 0;
+    bool endBefore =
+        offset > 0 && current.ByteAt(offset - 1) != '\n' && current.ByteAt(offset - 1) != 0;
     int source = Io().Open(Store.MergeSourcePath, O_RDONLY);
     if (source < 0)
         return fail(Store.MergeSourcePath + " not opened: " + Reason(errno));
     struct stat st;
-    std::uint64_t sourceSize = ::fstat(source, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::uint64_t sourceSize =
+        ::fstat(source, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     ByteWindow merged(source, sourceSize, 4096);
     int last = sourceSize > 0 ? merged.ByteAt(sourceSize - 1) : '\n';
     bool endAfter = offset < size && last != '\n' && last != 0;
@@ -1065,7 +1077,7 @@ int MergeFile(RowIndex atRow) {
     MergeBackupState backup = Store.MergeBackup;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&](int fd, const Sources& sources, std::string& why) {
+        [&](int fd, const Sources &sources, std::string &why) {
             OutBuffer out(fd, 0);
             int loaded = sources(Store.LoadedFd);
             out.CopyFrom(loaded, 0, offset);
@@ -1096,7 +1108,8 @@ int MergeFile(RowIndex atRow) {
                 int in = Io().Open(real, O_RDONLY);
                 int copy = in < 0 ? -1 : Io().Open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
                 std::uint64_t at0 = 0;
-                bool copied = copy >= 0 && CopyBytes(in, 0, size, copy, &at0) && Io().Fsync(copy) == 0;
+                bool copied =
+                    copy >= 0 && CopyBytes(in, 0, size, copy, &at0) && Io().Fsync(copy) == 0;
                 int error = errno;
                 if (copy >= 0 && Io().Close(copy) != 0)
                     copied = false, error = errno;
@@ -1134,7 +1147,7 @@ void RestoreMergeBackup() {
     if (!Store.MergeBackup.Set)
         return;
     CloseStore();
-    const MergeBackupState& b = Store.MergeBackup;
+    const MergeBackupState &b = Store.MergeBackup;
     bool current = SameFile(Store.CurrentFile, b.File);
     // The backup takes the merged file's place in one step; a file that is no longer the
     // loaded one is left as the user made it.
@@ -1158,7 +1171,8 @@ int AskSaveChanges() {
 
 void FindCurrentFileDir() {
     size_t slash = Store.CurrentFile.find_last_of('/');
-    Store.CurrentFileDir = slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
+    Store.CurrentFileDir =
+        slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
 }
 
 } // namespace vantor

@@ -2,8 +2,8 @@
 // new files first; the segment table takes them only when every one is on disk, so a full
 // disk or a failed write leaves the store exactly as it was.
 #include "store/file_io.h"
-#include "store/paths.h"
 #include "store/journal.h"
+#include "store/paths.h"
 #include "store/store_internal.h"
 
 #include <algorithm>
@@ -68,7 +68,7 @@ std::string WriteNewSegment(const NewEntries &entries, std::int64_t begin, std::
 // Puts the new segments in the place of [first, last] in the table.
 void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex delta) {
     ForgetWindowOf(first, last); // its entries are in the new segments
-    CloseAllSegmentFiles(); // the window is clean: the change flushed it
+    CloseAllSegmentFiles();      // the window is clean: the change flushed it
     std::vector<std::string> old;
     for (int k = first; k <= last; ++k)
         old.push_back(Store.Segments[k].Name);

@@ -8,7 +8,8 @@ namespace vantor {
 
 using namespace store_detail;
 
-bool ForEachPieceOfRow(RowIndex row, const std::function<void(const char*, std::size_t)>& consume) {
+bool ForEachPieceOfRow(RowIndex row,
+                       const std::function<void(const char *, std::size_t)> &consume) {
     IndexEntry e = ReadEntry(row);
     if (e.Type == 'B')
         return true;
@@ -29,7 +30,7 @@ bool ForEachPieceOfRow(RowIndex row, const std::function<void(const char*, std::
     ByteWindow file(fd, size);
     RowExtent extent = ScanRow(file, e.Offset, loaded);
     bool ok = file.ForEachPiece(e.Offset, extent.TextEnd,
-                                [&](const char* bytes, size_t n) { consume(bytes, n); });
+                                [&](const char *bytes, size_t n) { consume(bytes, n); });
     return ok && !file.failed();
 }
 

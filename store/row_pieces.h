@@ -11,6 +11,6 @@ namespace vantor {
 
 // Hands the row's text (without its line end) to `consume` piece by piece, in order.
 // False when a work file could not be read.
-bool ForEachPieceOfRow(RowIndex row, const std::function<void(const char*, std::size_t)>& consume);
+bool ForEachPieceOfRow(RowIndex row, const std::function<void(const char *, std::size_t)> &consume);
 
 } // namespace vantor

@@ -70,7 +70,7 @@ struct HeldItem {
     unsigned char Entry[kEntrySize];
 };
 
-bool WriteSegmentItems(int k, const HeldItem* items, size_t n) {
+bool WriteSegmentItems(int k, const HeldItem *items, size_t n) {
     RowIndex first = Store.Segments[static_cast<size_t>(k)].FirstRow;
     if (n < kStretchFrom) {
         for (size_t i = 0; i < n; ++i)
@@ -96,7 +96,7 @@ bool WriteSegmentItems(int k, const HeldItem* items, size_t n) {
 
 bool HoldsEntries() { return held.Count > 0; }
 
-unsigned char* HeldEntry(int segment, RowIndex row) {
+unsigned char *HeldEntry(int segment, RowIndex row) {
     if (held.Count == 0 || static_cast<size_t>(segment) >= held.PerSegment.size() ||
         held.PerSegment[static_cast<size_t>(segment)] == 0)
         return nullptr;
@@ -104,7 +104,7 @@ unsigned char* HeldEntry(int segment, RowIndex row) {
     return held.Rows[i] == row ? &held.Entries[i * kEntrySize] : nullptr;
 }
 
-bool HoldEntry(int segment, RowIndex row, const unsigned char* entry) {
+bool HoldEntry(int segment, RowIndex row, const unsigned char *entry) {
     if (held.Rows.empty()) {
         held.Rows.assign(kTableSlots, -1);
         held.Segments.assign(kTableSlots, 0);
@@ -125,18 +125,19 @@ bool HoldEntry(int segment, RowIndex row, const unsigned char* entry) {
     return true;
 }
 
-void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* window, RowIndex* low,
-                     RowIndex* high) {
+void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window, RowIndex *low,
+                     RowIndex *high) {
     *low = 0, *high = -1;
     if (held.Count == 0 || static_cast<size_t>(k) >= held.PerSegment.size() ||
         held.PerSegment[static_cast<size_t>(k)] == 0)
         return;
-    for (RowIndex r = first; r < first + count && held.PerSegment[static_cast<size_t>(k)] > 0; ++r) {
+    for (RowIndex r = first; r < first + count && held.PerSegment[static_cast<size_t>(k)] > 0;
+         ++r) {
         size_t i = Find(r);
         if (held.Rows[i] != r)
             continue;
-        std::memcpy(window + static_cast<size_t>(r - first) * kEntrySize, &held.Entries[i * kEntrySize],
-                    kEntrySize);
+        std::memcpy(window + static_cast<size_t>(r - first) * kEntrySize,
+                    &held.Entries[i * kEntrySize], kEntrySize);
         if (*low > *high)
             *low = *high = r;
         *high = r;
@@ -144,7 +145,7 @@ void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* windo
     }
 }
 
-void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* out) {
+void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out) {
     if (held.Count == 0 || static_cast<size_t>(k) >= held.PerSegment.size() ||
         held.PerSegment[static_cast<size_t>(k)] == 0)
         return;
@@ -171,7 +172,7 @@ bool FlushHeldEntries() {
     for (size_t i = 0; i < kTableSlots; ++i) {
         if (held.Rows[i] == -1)
             continue;
-        HeldItem& item = items[next[static_cast<size_t>(held.Segments[i])]++];
+        HeldItem &item = items[next[static_cast<size_t>(held.Segments[i])]++];
         item.Row = held.Rows[i];
         item.Segment = held.Segments[i];
         std::memcpy(item.Entry, &held.Entries[i * kEntrySize], kEntrySize);

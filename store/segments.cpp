@@ -32,9 +32,9 @@ FoundSegments found;
 
 // nullptr (errno set) when the file did not yield all of them: rows not found are not rows
 // the segment holds, and are never taken for blank ones.
-const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
-    FoundSegment* oldest = &found.Items[0];
-    for (FoundSegment& f : found.Items) {
+const unsigned char *FindSegmentRows(const Segment &s, RowIndex rows) {
+    FoundSegment *oldest = &found.Items[0];
+    for (FoundSegment &f : found.Items) {
         if (f.Rows == rows && f.FileOffset == s.FileOffset && rows > 0) {
             f.Used = ++found.Clock;
             return f.Entries.data();
@@ -59,19 +59,19 @@ const unsigned char* FindSegmentRows(const Segment& s, RowIndex rows) {
 } // namespace
 
 void ForgetFoundSegments() {
-    for (FoundSegment& f : found.Items) {
+    for (FoundSegment &f : found.Items) {
         f.Rows = 0;
         f.Entries = std::vector<unsigned char>();
     }
 }
 
-bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out) {
+bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char *out) {
     size_t bytes = static_cast<size_t>(count) * kEntrySize;
     if (count <= 0)
         return true;
-    const Segment& s = Store.Segments[k];
+    const Segment &s = Store.Segments[k];
     if (s.InFile) {
-        const unsigned char* all = FindSegmentRows(s, SegmentRows(k));
+        const unsigned char *all = FindSegmentRows(s, SegmentRows(k));
         if (!all) {
             std::memset(out, 0, bytes);
             return false;
@@ -88,7 +88,7 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out
                      static_cast<std::uint64_t>(from) * kEntrySize) >= 0;
 }
 
-std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::string* path) {
+std::string WriteSegmentFile(const unsigned char *entries, RowIndex count, std::string *path) {
     path->clear();
     int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, path);
     if (fd < 0)
@@ -105,12 +105,12 @@ std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::
     return TitleOf(*path);
 }
 
-bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count) {
+bool GiveSegmentAFile(int k, const unsigned char *entries, RowIndex count) {
     std::string path;
     std::string name = WriteSegmentFile(entries, count, &path);
     if (name.empty())
         return false;
-    Segment& s = Store.Segments[k];
+    Segment &s = Store.Segments[k];
     s.Name = name;
     s.InFile = false;
     JournalFileWritten(s.Name);

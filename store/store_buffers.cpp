@@ -40,16 +40,16 @@ std::uint64_t ByteWindow::FindSeparator(std::uint64_t from, bool nulSeparates) {
     while (from < size_) {
         if (!Load(from))
             return size_;
-        const char* base = buffer_.data() + (from - start_);
+        const char *base = buffer_.data() + (from - start_);
         size_t n = length_ - static_cast<size_t>(from - start_);
-        const void* lf = std::memchr(base, '\n', n);
+        const void *lf = std::memchr(base, '\n', n);
         if (nulSeparates) {
-            size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
-            if (const void* nul = std::memchr(base, 0, limit))
+            size_t limit = lf ? static_cast<size_t>(static_cast<const char *>(lf) - base) : n;
+            if (const void *nul = std::memchr(base, 0, limit))
                 lf = nul;
         }
         if (lf)
-            return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - base);
+            return from + static_cast<std::uint64_t>(static_cast<const char *>(lf) - base);
         from += n;
     }
     return size_;
@@ -61,7 +61,7 @@ int ByteWindow::ByteAt(std::uint64_t pos) {
     return static_cast<unsigned char>(buffer_[static_cast<size_t>(pos - start_)]);
 }
 
-RowExtent ScanRow(ByteWindow& file, std::uint64_t offset, bool loadedFile) {
+RowExtent ScanRow(ByteWindow &file, std::uint64_t offset, bool loadedFile) {
     RowExtent r;
     if (offset > file.Size())
         offset = file.Size();
@@ -81,7 +81,7 @@ RowExtent ScanRow(ByteWindow& file, std::uint64_t offset, bool loadedFile) {
 OutBuffer::OutBuffer(int fd, std::uint64_t position, size_t capacity)
     : fd_(fd), position_(position), buffer_(capacity) {}
 
-void OutBuffer::Append(const char* data, size_t n) {
+void OutBuffer::Append(const char *data, size_t n) {
     while (n > 0 && !failed_) {
         if (used_ == buffer_.size() && !Flush())
             return;
@@ -115,26 +115,34 @@ bool OutBuffer::Flush() {
     return true;
 }
 
-const char* KeptLineEnd(int code, size_t* length) {
+const char *KeptLineEnd(int code, size_t *length) {
     switch (code) {
-    case kKeptLf: *length = 1; return "\n";
-    case kKeptCrLf: *length = 2; return "\r\n";
-    case kKeptNul: *length = 1; return "\0";
-    default: *length = 0; return nullptr;
+    case kKeptLf:
+        *length = 1;
+        return "\n";
+    case kKeptCrLf:
+        *length = 2;
+        return "\r\n";
+    case kKeptNul:
+        *length = 1;
+        return "\0";
+    default:
+        *length = 0;
+        return nullptr;
     }
 }
 
-bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
-                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out,
+bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
+                             ByteWindow &loaded, ByteWindow &change, OutBuffer &out,
                              bool keepLineEnd) {
     made->Offset = out.Position();
     made->Type = 'C';
     if (entry.Type != 'B') {
-        ByteWindow& file = entry.Type == 'O' ? loaded : change;
+        ByteWindow &file = entry.Type == 'O' ? loaded : change;
         RowExtent r = ScanRow(file, entry.Offset, entry.Type == 'O');
         std::uint64_t from = entry.Offset + skip;
         if (from < r.TextEnd)
-            file.ForEachPiece(from, r.TextEnd, [&](const char* p, size_t n) {
+            file.ForEachPiece(from, r.TextEnd, [&](const char *p, size_t n) {
                 // Text of the change file never holds a line end of its own.
                 out.Append(p, n);
             });
@@ -143,8 +151,9 @@ bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexE
             return false;
         }
         if (keepLineEnd && entry.Type == 'O' && r.HasSeparator) {
-            char code = file.ByteAt(r.End - 1) == 0 ? kKeptNul
-                                                    : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+            char code = file.ByteAt(r.End - 1) == 0
+                            ? kKeptNul
+                            : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
             const char kept[2] = {'\0', code};
             out.Append(kept, 2);
         }

@@ -22,7 +22,7 @@ struct IndexEntry {
     char Type = 'B';
 };
 
-inline void EncodeEntry(std::uint64_t offset, char type, unsigned char* out) {
+inline void EncodeEntry(std::uint64_t offset, char type, unsigned char *out) {
     out[0] = static_cast<unsigned char>(offset);
     out[1] = static_cast<unsigned char>(offset >> 8);
     out[2] = static_cast<unsigned char>(offset >> 16);
@@ -33,7 +33,7 @@ inline void EncodeEntry(std::uint64_t offset, char type, unsigned char* out) {
     out[7] = static_cast<unsigned char>(offset >> 48);
 }
 
-inline IndexEntry DecodeEntry(const unsigned char* in) {
+inline IndexEntry DecodeEntry(const unsigned char *in) {
     IndexEntry e;
     e.Offset = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
                std::uint64_t{in[3]} << 24 | std::uint64_t{in[5]} << 32 |
@@ -45,20 +45,20 @@ inline IndexEntry DecodeEntry(const unsigned char* in) {
 }
 
 IndexEntry ReadEntry(RowIndex row);
-bool WriteEntry(RowIndex row, const IndexEntry& entry);
+bool WriteEntry(RowIndex row, const IndexEntry &entry);
 // Entries of rows [first, first + count), 8 bytes each, segment by segment; false (errno
 // set) when a segment file could not be read.
-bool ReadEntries(RowIndex first, RowIndex count, unsigned char* out);
+bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out);
 // Writes the entries in place; when that fails part-way the entries as they were are put
 // back (the store is damaged when even that fails). False when the rows did not change.
-bool WriteEntries(RowIndex first, RowIndex count, const unsigned char* in);
+bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in);
 RowIndex SegmentRows(int segment);
 int SegmentOf(RowIndex row);
 void CloseAllSegmentFiles();
 // A segment file that no entry of the store uses any more.
-void RetireSegmentFile(const std::string& name);
+void RetireSegmentFile(const std::string &name);
 // Whether the row behind an entry holds no text.
-bool EntryIsEmpty(const IndexEntry& entry);
+bool EntryIsEmpty(const IndexEntry &entry);
 
 // The rows [From, From + RemoveCount) give way to InsertCount rows whose entries Inserted
 // gives. The segments concerned are written into new files first, and only when all of
@@ -68,24 +68,24 @@ struct RowsChange {
     RowIndex From = 0;
     RowIndex RemoveCount = 0;
     std::int64_t InsertCount = 0;
-    void (*Inserted)(const void* context, std::int64_t i, unsigned char* out) = nullptr;
-    const void* Context = nullptr;
+    void (*Inserted)(const void *context, std::int64_t i, unsigned char *out) = nullptr;
+    const void *Context = nullptr;
     // A final row left holding text gets an empty final row after it.
     bool KeepFinalRowEmpty = false;
     // The row before a gap the change makes: it becomes a changed row that keeps its text
     // and its line end (FORMATS.md), so that no run of unchanged rows spans the gap.
     RowIndex MarkRow = -1;
 };
-bool ChangeRows(const RowsChange& change);
+bool ChangeRows(const RowsChange &change);
 // Entries for RowsChange::Inserted: blank rows, or the entries of a list.
-void BlankEntries(const void*, std::int64_t, unsigned char* out);
-void ListedEntries(const void* list, std::int64_t i, unsigned char* out);
+void BlankEntries(const void *, std::int64_t, unsigned char *out);
+void ListedEntries(const void *list, std::int64_t i, unsigned char *out);
 
 // Writes a new file in the place of `target` in one step, as a save does (in place where no
 // new file can be made beside it); false with the reason.
-bool WriteFileSafely(const std::string& target,
-                     const std::function<bool(int fd, std::string& reason)>& fill,
-                     std::string& reason);
+bool WriteFileSafely(const std::string &target,
+                     const std::function<bool(int fd, std::string &reason)> &fill,
+                     std::string &reason);
 
 // Takes the loaded file as it is now as the one loaded (after a load, or after a file written
 // in place was put back as it was).
@@ -98,8 +98,8 @@ void MarkIndexDamaged();
 struct WorkFileOperation {
     WorkFileOperation();
     ~WorkFileOperation();
-    WorkFileOperation(const WorkFileOperation&) = delete;
-    WorkFileOperation& operator=(const WorkFileOperation&) = delete;
+    WorkFileOperation(const WorkFileOperation &) = delete;
+    WorkFileOperation &operator=(const WorkFileOperation &) = delete;
 };
 // Rows read and written in order are served from memory: the entries of a stretch of one
 // segment and the last records appended to the change file; entries written out of order
@@ -117,16 +117,16 @@ void CloseStoreFiles();
 
 // ---- where the segments' entries are (segments.cpp) -----------------------------------------
 // Entries [from, from + count) of segment k: from its file, or found in the loaded file.
-bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char* out);
+bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char *out);
 // Writes `count` entries into a new segment file of this instance: its name, or empty with
 // errno set (nothing is left behind then; *path names the file that failed, when one was made).
-std::string WriteSegmentFile(const unsigned char* entries, RowIndex count, std::string* path);
+std::string WriteSegmentFile(const unsigned char *entries, RowIndex count, std::string *path);
 // A segment described by the loaded file gets a segment file holding `count` entries (its
 // own, changed or added to); false (errno set, nothing changed) when it could not be written.
-bool GiveSegmentAFile(int k, const unsigned char* entries, RowIndex count);
+bool GiveSegmentAFile(int k, const unsigned char *entries, RowIndex count);
 // Writes entries [at, at + count) of segment k in place (a segment described by the loaded
 // file first gets a file of its own); false (errno set) when that failed.
-bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char* in);
+bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in);
 // Opens segment k's file (made empty when the segment has none yet); false for a segment
 // described by the loaded file, or when it cannot be opened.
 bool OpenSegmentFile(int k);
@@ -134,7 +134,7 @@ bool OpenSegmentFile(int k);
 // the LF or NUL that ends the one before, none at or past end; rows not found are blank.
 // Returns how many were found.
 RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
-                        unsigned char* out);
+                        unsigned char *out);
 // Forgets the entries found in the loaded file (it is about to be another file).
 void ForgetFoundSegments();
 
@@ -142,28 +142,28 @@ void ForgetFoundSegments();
 // Held in memory, by row, until many are gathered; then each segment's are written at once.
 // Only rows of segments that have a file are held, and only while no row moves: inserting
 // or removing rows writes them first.
-unsigned char* HeldEntry(int segment, RowIndex row);
+unsigned char *HeldEntry(int segment, RowIndex row);
 // False when there is no room: FlushHeldEntries first.
-bool HoldEntry(int segment, RowIndex row, const unsigned char* entry);
+bool HoldEntry(int segment, RowIndex row, const unsigned char *entry);
 // Moves the held entries of segment k's rows [first, first + count) into `window` (entry i
 // of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
-void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* window,
-                     RowIndex* low, RowIndex* high);
+void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window, RowIndex *low,
+                     RowIndex *high);
 // Copies the held entries of segment k's rows [first, first + count) over `out`.
-void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char* out);
+void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out);
 bool FlushHeldEntries();
 void DropHeldEntries();
 bool HoldsEntries();
 
 // The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
 // still described by the loaded file, `entries(bytes, count)` for the entries of the others.
-void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)>& fileRows,
-                       const std::function<void(const unsigned char*, RowIndex)>& entries);
+void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)> &fileRows,
+                       const std::function<void(const unsigned char *, RowIndex)> &entries);
 void DeleteSpareSegments();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
 // Tells the user once per loaded file that a work file could not be written.
-void ReportWorkFileError(const std::string& path, int error);
+void ReportWorkFileError(const std::string &path, int error);
 
 // A window of one file read in large pieces, for scanning rows in order.
 class ByteWindow {
@@ -212,14 +212,14 @@ struct RowExtent {
     std::uint64_t End = 0; // after the separator, or TextEnd when there is none
     bool HasSeparator = false;
 };
-RowExtent ScanRow(ByteWindow& file, std::uint64_t offset, bool loadedFile);
+RowExtent ScanRow(ByteWindow &file, std::uint64_t offset, bool loadedFile);
 
 // Appends bytes to a file at a position, in large pieces.
 class OutBuffer {
   public:
     OutBuffer(int fd, std::uint64_t position, size_t capacity = 1 << 20);
-    void Append(const char* data, size_t n);
-    void Append(const std::string& s) { Append(s.data(), s.size()); }
+    void Append(const char *data, size_t n);
+    void Append(const std::string &s) { Append(s.data(), s.size()); }
     // Copies a stretch of another file (in the kernel where it can).
     void CopyFrom(int in, std::uint64_t offset, std::uint64_t length);
     bool Flush();
@@ -244,26 +244,26 @@ class OutBuffer {
 // as a new record; returns the new 'C' entry (false when the change file could not be
 // written). The text is copied byte for byte, however long it is. keepLineEnd: the record
 // keeps the line end of an unchanged row (FORMATS.md).
-bool CopyRowTextToChangeFile(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
-                             ByteWindow& loaded, ByteWindow& change, OutBuffer& out,
+bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
+                             ByteWindow &loaded, ByteWindow &change, OutBuffer &out,
                              bool keepLineEnd = false);
 // The same through the store's own files; reported when it fails.
-bool CopyRowTail(const IndexEntry& entry, std::uint64_t skip, IndexEntry* made,
+bool CopyRowTail(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
                  bool keepLineEnd = false);
 // Appends a record of `length` characters of text to the change file: its entry, or false.
-bool AppendTextRecord(const char* text, size_t length, IndexEntry* made);
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made);
 // A change record that keeps a row's line end ends its text with NUL and one of these codes.
 constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
 // The bytes a code stands for (*length of them); nullptr for no known code.
-const char* KeptLineEnd(int code, size_t* length);
+const char *KeptLineEnd(int code, size_t *length);
 
 // The texts of the changed rows among many entries, read from the change file in the order
 // they lie there when the rows were changed in no order (changed_texts.cpp).
 class ChangedTexts {
   public:
-    void Gather(const unsigned char* entries, RowIndex count, ByteWindow& change);
+    void Gather(const unsigned char *entries, RowIndex count, ByteWindow &change);
     // The record of entry i (its bytes up to the LF), when it was gathered.
-    bool Find(RowIndex i, const char** text, size_t* length) const;
+    bool Find(RowIndex i, const char **text, size_t *length) const;
 
   private:
     std::vector<std::uint32_t> at_; // per entry: where its record begins + 1; 0: not gathered
@@ -288,7 +288,7 @@ class IndexBuilder {
         ++rows_;
         return true;
     }
-    bool AddEntries(const unsigned char* entries, size_t count);
+    bool AddEntries(const unsigned char *entries, size_t count);
     // `count` rows of the loaded file on fd, the first at offset, each next one after the LF
     // or NUL that ends the one before; toEnd: every row up to the end of the file. False
     // (errno set, or Problem) when the file ends first or holds too many rows.
@@ -296,7 +296,7 @@ class IndexBuilder {
     bool Finish();
     std::int64_t Rows() const { return rows_; }
     // Why the last Add or Finish failed.
-    const std::string& Problem() const { return problem_; }
+    const std::string &Problem() const { return problem_; }
 
   private:
     bool WriteSegment();
@@ -316,14 +316,14 @@ class IndexBuilder {
 
 // Adds `count` 'O' rows of the file on fd: the first at offset, each next one after the LF or
 // NUL that ends the one before. False (errno set) when the file ends first or a write fails.
-bool AddFileRows(IndexBuilder& index, int fd, std::uint64_t offset, std::int64_t count);
+bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t count);
 
 // ---- the undo history's view of the row operations (undo.cpp) -----------------------------
 // The primitives below record what they change while the history records; undoing and
 // redoing call them with recording off.
 bool HistoryRecords();
-void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char* before,
-                          const unsigned char* after);
+void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char *before,
+                          const unsigned char *after);
 void RecordRowsInserted(RowIndex row, RowIndex count);
 // Called before the rows go: keeps their entries.
 void RecordRowsDeleted(RowIndex row, RowIndex count);

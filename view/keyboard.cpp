@@ -2,9 +2,9 @@
 // and Insert. The row is edited in LineBuffer and stays pending until the caret leaves it.
 #include "platform/status_line.h"
 #include "resources/resources.h"
+#include "store/undo.h"
 #include "view/view.h"
 #include "view/view_internal.h"
-#include "store/undo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -51,8 +51,7 @@ void GotoRow(DialogView &view, const std::string &typed) {
         view.End(0);
         return;
     }
-    Warn("'Row Number' must be between 1 and " + std::to_string(rows),
-         "Move To Row Number");
+    Warn("'Row Number' must be between 1 and " + std::to_string(rows), "Move To Row Number");
     view.SetFocus(kRowField);
 }
 

@@ -1,8 +1,8 @@
 // Painting of the character-cell grid: rows from the line store, colour classes, the marked
 // block, and the NC layout that spreads the words of a block into columns.
-#include "platform/status_line.h"
 #include "colors/color_table.h"
 #include "nc/nc_grammar.h"
+#include "platform/status_line.h"
 #include "view/view.h"
 #include "view/view_internal.h"
 

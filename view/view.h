@@ -13,7 +13,6 @@
 
 namespace vantor {
 
-
 // What one screen row was last painted with: the file row (kBlankScreenRow past the end of
 // the file, kUnknownScreenRow before anything was painted there), the marked columns
 // [MarkFrom, MarkTo) and the first text column shown.
@@ -71,7 +70,8 @@ extern ViewState View;
 void ResetViewState();
 
 // ---- painting -------------------------------------------------------------------------
-void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow);
+void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
+               int firstScreenRow);
 void PaintBlockChange(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
                       int firstScreenRow);
 void PaintRowColored(WindowId window, int y, RowIndex row);
@@ -80,13 +80,14 @@ int ScrollRowIntoView(WindowId window, RowIndex row);
 void ShowFoundText(WindowId window, RowIndex row, int column, int length);
 void RepaintRow(WindowId window, RowIndex row, bool asChanged);
 void ClearView(WindowId window);
-// The full repaint: PaintRows(window, CurrentRow - CaretScreenRow, LastScreenRow, ScreenColumns, 0).
+// The full repaint: PaintRows(window, CurrentRow - CaretScreenRow, LastScreenRow, ScreenColumns,
+// 0).
 void RepaintView(WindowId window);
 
 // ---- NC layout ------------------------------------------------------------------------
 void BuildNcColumnMap();
 void NcLayoutLine();
-int NcLayoutLength(const char* text);
+int NcLayoutLength(const char *text);
 int NcIndexAtCaret();
 int NcIndexOfColumn(int column);
 
@@ -130,7 +131,7 @@ enum class BlockKind { None, Rows, InRow };
 // row, whichever way round the marks were made.
 struct MarkedBlock {
     BlockKind Kind = BlockKind::None;
-    BlockMark Start, End; // Rows: the upper and the lower mark
+    BlockMark Start, End;                 // Rows: the upper and the lower mark
     RowIndex FirstRow = -1, LastRow = -1; // Rows: both included; InRow: the row
     // InRow: the marked columns [FromColumn, ToColumn) as shown (NC layout columns in NC
     // Mode), or as character positions of the row after InText().

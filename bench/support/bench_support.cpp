@@ -1,8 +1,8 @@
 #include "support/bench_support.h"
 
 #include "app/app.h"
-#include "store/paths.h"
 #include "store/line_store.h"
+#include "store/paths.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace vantor::bench {
 
 BenchEnvironment::BenchEnvironment() {
-    const char* tmp = std::getenv("TMPDIR");
+    const char *tmp = std::getenv("TMPDIR");
     std::string pattern = JoinPath(tmp && *tmp ? tmp : "/tmp", "vantor-bench-XXXXXX");
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -42,18 +42,18 @@ BenchEnvironment::~BenchEnvironment() {
     std::filesystem::remove_all(dir, ignored);
 }
 
-std::string BenchEnvironment::Path(const std::string& name) const { return JoinPath(dir, name); }
+std::string BenchEnvironment::Path(const std::string &name) const { return JoinPath(dir, name); }
 
-EditorFilesIn::EditorFilesIn(const std::string& dir) {
-    for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
-        const char* was = std::getenv(name);
+EditorFilesIn::EditorFilesIn(const std::string &dir) {
+    for (const char *name : {"VANTOR_HOME", "TMPDIR"}) {
+        const char *was = std::getenv(name);
         saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
         ::setenv(name, dir.c_str(), 1);
     }
 }
 
 EditorFilesIn::~EditorFilesIn() {
-    for (const auto& [name, was] : saved_) {
+    for (const auto &[name, was] : saved_) {
         if (was)
             ::setenv(name.c_str(), was->c_str(), 1);
         else
@@ -61,7 +61,7 @@ EditorFilesIn::~EditorFilesIn() {
     }
 }
 
-static long StatusField(const char* field) {
+static long StatusField(const char *field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     size_t n = std::strlen(field);
@@ -93,17 +93,19 @@ double CpuSeconds() {
 CpuTimes ProcessCpu() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return {seconds(u.ru_utime), seconds(u.ru_stime)};
 }
 
-double TimeCommand(const std::string& command) {
+double TimeCommand(const std::string &command) {
     double start = NowSeconds();
     int rc = std::system((command + " >/dev/null 2>&1").c_str());
     (void)rc;
     return NowSeconds() - start;
 }
 
-void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
+void RemoveFile(const std::string &path) { std::remove(path.c_str()); }
 
 } // namespace vantor::bench

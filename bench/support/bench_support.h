@@ -16,10 +16,10 @@ namespace vantor::bench {
 // (TMPDIR) in `dir`: they never meet the user's, nor an earlier run's journal and its question.
 class EditorFilesIn {
   public:
-    explicit EditorFilesIn(const std::string& dir);
+    explicit EditorFilesIn(const std::string &dir);
     ~EditorFilesIn();
-    EditorFilesIn(const EditorFilesIn&) = delete;
-    EditorFilesIn& operator=(const EditorFilesIn&) = delete;
+    EditorFilesIn(const EditorFilesIn &) = delete;
+    EditorFilesIn &operator=(const EditorFilesIn &) = delete;
 
   private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -32,10 +32,10 @@ class BenchEnvironment {
   public:
     BenchEnvironment();
     ~BenchEnvironment();
-    BenchEnvironment(const BenchEnvironment&) = delete;
-    BenchEnvironment& operator=(const BenchEnvironment&) = delete;
+    BenchEnvironment(const BenchEnvironment &) = delete;
+    BenchEnvironment &operator=(const BenchEnvironment &) = delete;
 
-    std::string Path(const std::string& name) const;
+    std::string Path(const std::string &name) const;
     HeadlessPlatform ui;
     std::string dir;
 
@@ -48,7 +48,7 @@ long PeakRssKb();
 void ResetPeakRss();
 long CurrentRssKb();
 // Seconds a shell command takes (run through /bin/sh, output discarded).
-double TimeCommand(const std::string& command);
+double TimeCommand(const std::string &command);
 double NowSeconds();
 // The CPU time this process has used, user and system.
 double CpuSeconds();
@@ -57,6 +57,6 @@ struct CpuTimes {
 };
 CpuTimes ProcessCpu();
 // Drops a file from every cache we can reach (no-op without permission).
-void RemoveFile(const std::string& path);
+void RemoveFile(const std::string &path);
 
 } // namespace vantor::bench

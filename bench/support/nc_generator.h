@@ -8,14 +8,14 @@
 
 namespace vantor::bench {
 
-inline std::uint64_t NextRandom(std::uint64_t& state) {
+inline std::uint64_t NextRandom(std::uint64_t &state) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return state >> 33;
 }
 
 // Appends one block (without its line end) to `line`.
-inline void MakeNcBlock(std::uint64_t number, std::uint64_t& state, std::string& line) {
-    static const char* const codes[] = {"G00", "G01", "G01", "G01", "G02", "G03"};
+inline void MakeNcBlock(std::uint64_t number, std::uint64_t &state, std::string &line) {
+    static const char *const codes[] = {"G00", "G01", "G01", "G01", "G02", "G03"};
     char text[96];
     auto value = [&](int range) {
         long v = static_cast<long>(NextRandom(state) % (2u * range * 1000u)) - range * 1000L;
@@ -29,9 +29,9 @@ inline void MakeNcBlock(std::uint64_t number, std::uint64_t& state, std::string&
 }
 
 // Writes `lines` lines to path; returns the number of bytes written, or -1.
-inline long long GenerateNcFile(const std::string& path, std::uint64_t lines, std::uint64_t seed = 1,
-                                unsigned crlfEvery = 10) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+inline long long GenerateNcFile(const std::string &path, std::uint64_t lines,
+                                std::uint64_t seed = 1, unsigned crlfEvery = 10) {
+    std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)
         return -1;
     std::uint64_t state = seed;

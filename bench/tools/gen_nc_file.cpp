@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s OUTPUT LINES [SEED] [CRLF_EVERY]\n", argv[0]);
         return 2;

@@ -9,10 +9,9 @@ namespace vantor {
 
 // ---- dialogs ---------------------------------------------------------------------------
 
-HeadlessDialog::HeadlessDialog(const DialogTemplate& t, DialogProc proc,
-                               HeadlessPlatform& platform)
+HeadlessDialog::HeadlessDialog(const DialogTemplate &t, DialogProc proc, HeadlessPlatform &platform)
     : template_(t), proc_(proc), platform_(platform) {
-    for (const ControlTemplate& c : t.controls) {
+    for (const ControlTemplate &c : t.controls) {
         if (c.kind != ControlKind::Edit && c.kind != ControlKind::ListBox)
             texts_[c.id] = c.text;
         enabled_[c.id] = true;
@@ -29,7 +28,7 @@ std::string HeadlessDialog::GetText(int controlId) const {
     return it == texts_.end() ? std::string() : it->second;
 }
 
-void HeadlessDialog::SetText(int controlId, const std::string& text) { texts_[controlId] = text; }
+void HeadlessDialog::SetText(int controlId, const std::string &text) { texts_[controlId] = text; }
 
 bool HeadlessDialog::GetCheck(int controlId) const {
     auto it = checks_.find(controlId);
@@ -38,8 +37,8 @@ bool HeadlessDialog::GetCheck(int controlId) const {
 
 void HeadlessDialog::SetCheck(int controlId, bool checked) { checks_[controlId] = checked; }
 
-void HeadlessDialog::Type(int controlId, const std::string& text) {
-    const ControlTemplate* c = template_.Find(controlId);
+void HeadlessDialog::Type(int controlId, const std::string &text) {
+    const ControlTemplate *c = template_.Find(controlId);
     if (!c) {
         platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
                                       " has no control " + std::to_string(controlId));
@@ -53,7 +52,7 @@ void HeadlessDialog::Type(int controlId, const std::string& text) {
             keystrokes.emplace_back(1, ch);
     else
         keystrokes.push_back(text);
-    for (const std::string& keys : keystrokes) {
+    for (const std::string &keys : keystrokes) {
         if (ended_)
             return;
         bool refused = false;
@@ -84,7 +83,7 @@ void HeadlessDialog::Click(int controlId) {
 namespace {
 
 // The letter after a single '&' in a control's text, or 0.
-char MnemonicOf(const std::string& text) {
+char MnemonicOf(const std::string &text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '&')
             continue;
@@ -100,7 +99,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 } // namespace
 
 bool HeadlessDialog::PressAlt(char letter) {
-    for (const ControlTemplate& c : template_.controls) {
+    for (const ControlTemplate &c : template_.controls) {
         if (Upper(MnemonicOf(c.text)) != Upper(letter) || !enabled_[c.id])
             continue;
         if (c.kind == ControlKind::CheckBox)
@@ -117,7 +116,7 @@ bool HeadlessDialog::PressAlt(char letter) {
 }
 
 void HeadlessDialog::PressEnter() {
-    for (const ControlTemplate& c : template_.controls)
+    for (const ControlTemplate &c : template_.controls)
         if (c.kind == ControlKind::DefaultButton)
             return Click(c.id);
     Click(IDOK);
@@ -134,13 +133,13 @@ void HeadlessDialog::Invalidate(int controlId) {
 }
 
 void HeadlessDialog::Repaint() {
-    for (const ControlTemplate& c : template_.controls)
+    for (const ControlTemplate &c : template_.controls)
         if (c.kind == ControlKind::OwnerDraw)
             Invalidate(c.id);
 }
 
-void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text,
-                              Color textColor, Color background) {
+void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text, Color textColor,
+                              Color background) {
     if (controlId != painting_) {
         platform_.failures_.push_back("area " + std::to_string(controlId) +
                                       " drawn outside its WM_PAINT");
@@ -153,7 +152,7 @@ void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text
         areas_[controlId][{row, column + static_cast<int>(i)}] = {text[i], textColor, background};
 }
 
-const Cell& HeadlessDialog::AreaCell(int controlId, int column, int row) const {
+const Cell &HeadlessDialog::AreaCell(int controlId, int column, int row) const {
     static const Cell empty;
     auto area = areas_.find(controlId);
     if (area == areas_.end())
@@ -166,7 +165,7 @@ std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
     std::string text;
     auto area = areas_.find(controlId);
     if (area != areas_.end())
-        for (const auto& [at, cell] : area->second)
+        for (const auto &[at, cell] : area->second)
             if (at.first == row) {
                 text.resize(std::max(text.size(), static_cast<size_t>(at.second) + 1), ' ');
                 text[static_cast<size_t>(at.second)] = cell.ch;
@@ -176,7 +175,7 @@ std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
 }
 
 Rect HeadlessDialog::ControlRect(int controlId) const {
-    const ControlTemplate* c = template_.Find(controlId);
+    const ControlTemplate *c = template_.Find(controlId);
     if (!c)
         return {};
     return {0, 0, c->width * platform_.cellWidth_ / 4, c->height * platform_.cellHeight_ / 8};
@@ -208,7 +207,7 @@ void HeadlessDialog::Key(int virtualKey) {
 }
 
 void HeadlessDialog::Scroll(int controlId, int code, int position) {
-    const ControlTemplate* c = template_.Find(controlId);
+    const ControlTemplate *c = template_.Find(controlId);
     if (!c || c->kind != ControlKind::ScrollBar) {
         platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
                                       " has no scroll bar " + std::to_string(controlId));
@@ -222,7 +221,7 @@ void HeadlessDialog::Send(unsigned message, WPARAM wParam, LPARAM lParam) {
     proc_(*this, message, wParam, lParam);
 }
 
-void HeadlessDialog::AddListItem(int controlId, const std::string& text) {
+void HeadlessDialog::AddListItem(int controlId, const std::string &text) {
     lists_[controlId].push_back(text);
 }
 
@@ -254,8 +253,8 @@ void HeadlessDialog::SelectListItem(int controlId, int index) {
     if (ended_)
         return;
     if (index < 0 || index >= ListCount(controlId)) {
-        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
-                                      " list " + std::to_string(controlId) + " has no entry " +
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) + " list " +
+                                      std::to_string(controlId) + " has no entry " +
                                       std::to_string(index));
         return;
     }
@@ -279,11 +278,10 @@ int HeadlessDialog::RunTimer(int timerId, int maxTicks) {
 
 // ---- platform --------------------------------------------------------------------------
 
-HeadlessPlatform::HeadlessPlatform(int clientWidth, int clientHeight, int cellWidth,
-                                   int cellHeight)
+HeadlessPlatform::HeadlessPlatform(int clientWidth, int clientHeight, int cellWidth, int cellHeight)
     : width_(clientWidth), height_(clientHeight), cellWidth_(cellWidth), cellHeight_(cellHeight) {
-    for (const MenuPopup& popup : MainMenu())
-        for (const MenuItem& item : popup.items) {
+    for (const MenuPopup &popup : MainMenu())
+        for (const MenuItem &item : popup.items) {
             menuEnabled_[item.id] = !item.greyed;
             menuChecked_[item.id] = item.checked;
         }
@@ -331,7 +329,7 @@ void HeadlessPlatform::DrawText(int x, int y, std::string_view text, Color textC
     if (row >= rows_)
         return;
     for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i) {
-        Cell& cell = grid_[static_cast<size_t>(row * columns_ + column + static_cast<int>(i))];
+        Cell &cell = grid_[static_cast<size_t>(row * columns_ + column + static_cast<int>(i))];
         cell.ch = text[i];
         cell.text = textColor;
         cell.background = background;
@@ -364,7 +362,7 @@ CursorKind HeadlessPlatform::SetCursor(CursorKind cursor) {
     return previous;
 }
 
-int HeadlessPlatform::MessageBox(const std::string& text, const std::string& caption,
+int HeadlessPlatform::MessageBox(const std::string &text, const std::string &caption,
                                  unsigned flags) {
     int answer = IDCANCEL;
     if (boxScript_.empty()) {
@@ -383,7 +381,7 @@ int HeadlessPlatform::MessageBox(const std::string& text, const std::string& cap
     return answer;
 }
 
-FileDialogResult HeadlessPlatform::RunFileDialog(const FileDialogRequest& request) {
+FileDialogResult HeadlessPlatform::RunFileDialog(const FileDialogRequest &request) {
     fileRequests_.push_back(request);
     FileDialogResult result;
     if (fileScript_.empty()) {
@@ -401,7 +399,7 @@ FileDialogResult HeadlessPlatform::RunFileDialog(const FileDialogRequest& reques
     return result;
 }
 
-int HeadlessPlatform::RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) {
+int HeadlessPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
     dialogsRun_.push_back(dialog.resourceId);
     if (failNextDialog_) {
         failNextDialog_ = false;
@@ -426,7 +424,7 @@ int HeadlessPlatform::RunDialog(const DialogTemplate& dialog, DialogProc proc, v
     return view.EndCode();
 }
 
-void HeadlessPlatform::OpenHelp(const std::string& helpFile, HelpTopic topic, int section) {
+void HeadlessPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     helpRequests_.push_back({helpFile, topic, section});
 }
 
@@ -444,7 +442,7 @@ void HeadlessPlatform::PressKey(int virtualKey, bool shift, bool ctrl, char text
     SetKeyDown(VK_CONTROL, ctrlWas);
 }
 
-void HeadlessPlatform::TypeText(const std::string& text) {
+void HeadlessPlatform::TypeText(const std::string &text) {
     for (char c : text) {
         if (c == '\n') {
             PressKey(VK_RETURN);
@@ -482,18 +480,18 @@ void HeadlessPlatform::Resize(int clientWidth, int clientHeight) {
         proc_(kMainWindow, WM_SIZE, 0, MakeLParam(clientWidth, clientHeight));
 }
 
-void HeadlessPlatform::ExpectMessageBox(int answer, const std::string& expectText,
+void HeadlessPlatform::ExpectMessageBox(int answer, const std::string &expectText,
                                         std::function<void()> whileShown) {
     boxScript_.push_back({answer, expectText, std::move(whileShown)});
 }
 
-void HeadlessPlatform::ExpectFileDialog(const std::string& path) { fileScript_.push_back(path); }
+void HeadlessPlatform::ExpectFileDialog(const std::string &path) { fileScript_.push_back(path); }
 
-void HeadlessPlatform::ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions) {
+void HeadlessPlatform::ExpectDialog(int resourceId, std::function<void(HeadlessDialog &)> actions) {
     dialogScript_.push_back({resourceId, std::move(actions)});
 }
 
-const Cell& HeadlessPlatform::CellAt(int column, int row) const {
+const Cell &HeadlessPlatform::CellAt(int column, int row) const {
     static const Cell outside;
     if (column < 0 || row < 0 || column >= columns_ || row >= rows_)
         return outside;
@@ -515,11 +513,11 @@ std::string HeadlessPlatform::RowTextTrimmed(int row) const {
 
 std::vector<std::string> HeadlessPlatform::Failures() const {
     std::vector<std::string> all = failures_;
-    for (const ScriptedMessageBox& s : boxScript_)
+    for (const ScriptedMessageBox &s : boxScript_)
         all.push_back("scripted message box not shown: " + s.expectText);
-    for (const std::string& f : fileScript_)
+    for (const std::string &f : fileScript_)
         all.push_back("scripted file dialog not shown: " + f);
-    for (const ScriptedDialog& d : dialogScript_)
+    for (const ScriptedDialog &d : dialogScript_)
         all.push_back("scripted dialog not shown: " + std::to_string(d.resourceId));
     if (!printScript_.empty())
         all.push_back("scripted print dialog not shown");

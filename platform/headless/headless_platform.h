@@ -29,7 +29,7 @@ struct ShownMessageBox {
 
 struct ScriptedMessageBox {
     int answer = IDOK;
-    std::string expectText; // when not empty, the box's text must contain it
+    std::string expectText;           // when not empty, the box's text must contain it
     std::function<void()> whileShown; // what happens while the box waits for its answer
 };
 
@@ -38,21 +38,21 @@ class HeadlessDialog;
 struct ScriptedDialog {
     int resourceId = 0;
     // Runs after WM_INITDIALOG: fills fields, ticks boxes, presses buttons.
-    std::function<void(HeadlessDialog&)> actions;
+    std::function<void(HeadlessDialog &)> actions;
 };
 
 class HeadlessDialog : public DialogView {
   public:
-    HeadlessDialog(const DialogTemplate& t, DialogProc proc, class HeadlessPlatform& platform);
+    HeadlessDialog(const DialogTemplate &t, DialogProc proc, class HeadlessPlatform &platform);
     int ResourceId() const override { return template_.resourceId; }
     void End(int code) override;
     std::string GetText(int controlId) const override;
-    void SetText(int controlId, const std::string& text) override;
+    void SetText(int controlId, const std::string &text) override;
     bool GetCheck(int controlId) const override;
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
-    void AddListItem(int controlId, const std::string& text) override;
+    void AddListItem(int controlId, const std::string &text) override;
     void ClearList(int controlId) override;
     int ListCount(int controlId) const override;
     int ListSelection(int controlId) const override;
@@ -69,7 +69,7 @@ class HeadlessDialog : public DialogView {
     void PassMessages() override;
 
     // What a user does. Type() applies the field's input filter keystroke by keystroke.
-    void Type(int controlId, const std::string& text);
+    void Type(int controlId, const std::string &text);
     void Clear(int controlId) { texts_[controlId].clear(); }
     void Tick(int controlId, bool on = true);
     void Click(int controlId);
@@ -93,25 +93,27 @@ class HeadlessDialog : public DialogView {
     void Scroll(int controlId, int code, int position = 0);
     // What happens while the procedure lets waiting messages through (PassMessages): the
     // user's clicks and the timer ticks that came meanwhile.
-    void WhilePassing(std::function<void(HeadlessDialog&)> pass) { whilePassing_ = std::move(pass); }
+    void WhilePassing(std::function<void(HeadlessDialog &)> pass) {
+        whilePassing_ = std::move(pass);
+    }
 
     bool Ended() const { return ended_; }
     int EndCode() const { return endCode_; }
     int Focus() const { return focus_; }
-    const DialogTemplate& Template() const { return template_; }
+    const DialogTemplate &Template() const { return template_; }
     std::vector<std::string> ListItems(int controlId) const;
     bool TimerRuns(int timerId) const { return timers_.count(timerId) > 0; }
     // What an owner-drawn area shows, in cells of the fixed-pitch font from its top left.
-    const Cell& AreaCell(int controlId, int column, int row) const;
+    const Cell &AreaCell(int controlId, int column, int row) const;
     std::string AreaRowText(int controlId, int row) const; // without trailing blanks
     int ScrollPos(int controlId) const;
     std::pair<int, int> ScrollRange(int controlId) const;
     int Passes() const { return passes_; } // calls of PassMessages
 
   private:
-    const DialogTemplate& template_;
+    const DialogTemplate &template_;
     DialogProc proc_;
-    HeadlessPlatform& platform_;
+    HeadlessPlatform &platform_;
     std::map<int, std::string> texts_;
     std::map<int, bool> checks_;
     std::map<int, bool> enabled_;
@@ -121,7 +123,7 @@ class HeadlessDialog : public DialogView {
     int painting_ = -1;
     std::map<int, std::pair<int, int>> scrollRanges_;
     std::map<int, int> scrollPos_;
-    std::function<void(HeadlessDialog&)> whilePassing_;
+    std::function<void(HeadlessDialog &)> whilePassing_;
     int passes_ = 0;
     std::map<int, int> timers_;
     int focus_ = -1;
@@ -163,14 +165,17 @@ class HeadlessPlatform : public Platform {
     Rect ClientRect() const override { return {0, 0, width_, height_}; }
     Rect ClientRectOnScreen() const override;
     Point CursorOnScreen() const override { return cursor_; }
-    void SetWindowTitle(const std::string& title) override { title_ = title; }
+    void SetWindowTitle(const std::string &title) override { title_ = title; }
     void BeginDraw() override { ++drawDepth_; }
     void EndDraw() override { --drawDepth_; }
     int FontCellWidth() const override { return cellWidth_; }
     int FontCellHeight() const override { return cellHeight_; }
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
     void CreateCaret(int width, int height) override;
-    void DestroyCaret() override { caretExists_ = false; caretShowCount_ = 0; }
+    void DestroyCaret() override {
+        caretExists_ = false;
+        caretShowCount_ = 0;
+    }
     void SetCaretPos(int x, int y) override { caretX_ = x, caretY_ = y; }
     void ShowCaret() override { ++caretShowCount_; }
     void HideCaret() override { --caretShowCount_; }
@@ -182,7 +187,7 @@ class HeadlessPlatform : public Platform {
     void CheckMenuItem(int id, bool checked) override { menuChecked_[id] = checked; }
     bool IsMenuItemEnabled(int id) const override;
     bool IsMenuItemChecked(int id) const override;
-    void SetStatusField(int fieldId, const std::string& text) override { status_[fieldId] = text; }
+    void SetStatusField(int fieldId, const std::string &text) override { status_[fieldId] = text; }
     std::string StatusField(int fieldId) const override;
     bool IsKeyDown(int virtualKey) const override { return keysDown_.count(virtualKey) > 0; }
     void SetTimer(int id, int milliseconds) override { timers_[id] = milliseconds; }
@@ -191,15 +196,15 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
-    int RunDialog(const DialogTemplate& dialog, DialogProc proc, void* userData) override;
-    void OpenHelp(const std::string& helpFile, HelpTopic topic, int section) override;
-    PrintDialogResult RunPrintDialog(const PrintDialogRequest& request) override;
+    int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
+    FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
+    int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
+    PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override { return defaultPrinter_; }
-    int StartPrintDocument(const PrintJobRequest& request) override;
+    int StartPrintDocument(const PrintJobRequest &request) override;
     Rect PrintableArea() const override { return {0, 0, printWidth_, printHeight_}; }
-    bool SelectPrinterFont(int points, PrinterFont* font) override;
+    bool SelectPrinterFont(int points, PrinterFont *font) override;
     void PrintText(int x, int y, std::string_view text) override;
     void NewPrinterPage() override;
     bool EndPrintDocument() override;
@@ -219,7 +224,7 @@ class HeadlessPlatform : public Platform {
     LRESULT Send(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
     // A key press as the desktop delivers it (accelerators first), then its key-up.
     void PressKey(int virtualKey, bool shift = false, bool ctrl = false, char text = 0);
-    void TypeText(const std::string& text); // printable characters, Enter as '\n'
+    void TypeText(const std::string &text); // printable characters, Enter as '\n'
     void SetKeyDown(int virtualKey, bool down);
     void FireTimer(int id);
     void SetCursorOnScreen(Point p) { cursor_ = p; }
@@ -229,10 +234,10 @@ class HeadlessPlatform : public Platform {
     // The running editor answers a hand-over with "not taken" (it is ending).
     void SetRunningEditorTakes(bool takes) { runningEditorTakes_ = takes; }
 
-    void ExpectMessageBox(int answer, const std::string& expectText = "",
+    void ExpectMessageBox(int answer, const std::string &expectText = "",
                           std::function<void()> whileShown = nullptr);
-    void ExpectFileDialog(const std::string& path); // empty path: cancelled
-    void ExpectDialog(int resourceId, std::function<void(HeadlessDialog&)> actions);
+    void ExpectFileDialog(const std::string &path); // empty path: cancelled
+    void ExpectDialog(int resourceId, std::function<void(HeadlessDialog &)> actions);
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
 
@@ -241,7 +246,7 @@ class HeadlessPlatform : public Platform {
     // print dialog's answer, a start that fails with a code, an end that fails, and what runs
     // while a document lets waiting messages through.
     void SetPrintableArea(int width, int height) { printWidth_ = width, printHeight_ = height; }
-    void SetDefaultPrinter(const std::string& name) { defaultPrinter_ = name; }
+    void SetDefaultPrinter(const std::string &name) { defaultPrinter_ = name; }
     void ExpectPrintDialog(ScriptedPrintDialog answer) { printScript_.push_back(answer); }
     void FailNextPrintStart(int code) { failPrintStart_ = code; }
     void FailNextPrintEnd() { failPrintEnd_ = true; }
@@ -250,9 +255,9 @@ class HeadlessPlatform : public Platform {
     // ---- what a test reads --------------------------------------------------------------
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
-    const Cell& CellAt(int column, int row) const;
-    std::string RowText(int row) const;          // the whole grid row
-    std::string RowTextTrimmed(int row) const;   // without trailing blanks
+    const Cell &CellAt(int column, int row) const;
+    std::string RowText(int row) const;        // the whole grid row
+    std::string RowTextTrimmed(int row) const; // without trailing blanks
     int CaretColumn() const { return caretX_ / cellWidth_; }
     int CaretRow() const { return caretY_ / cellHeight_; }
     bool CaretVisible() const { return caretExists_ && caretShowCount_ > 0; }
@@ -261,7 +266,7 @@ class HeadlessPlatform : public Platform {
     int HScrollHigh() const { return hScrollHigh_; }
     int HScrollPage() const { return hScrollPage_; }
     int HScrollPosition() const { return hScrollPos_; }
-    const std::string& WindowTitle() const { return title_; }
+    const std::string &WindowTitle() const { return title_; }
     CursorKind Cursor() const { return cursorKind_; }
     int Beeps() const { return beeps_; }
     bool Captured() const { return captured_; }
@@ -272,19 +277,19 @@ class HeadlessPlatform : public Platform {
     int Activations() const { return activations_; }
     bool Listening() const { return listening_; }
     // The answers given to hand-off requests, in order (true: the hand-off file was taken).
-    const std::vector<bool>& HandoffAnswers() const { return handoffAnswers_; }
-    const std::map<int, int>& Timers() const { return timers_; }
-    const std::vector<ShownMessageBox>& MessageBoxes() const { return shownBoxes_; }
-    const std::vector<FileDialogRequest>& FileDialogs() const { return fileRequests_; }
-    const std::vector<int>& DialogsRun() const { return dialogsRun_; }
+    const std::vector<bool> &HandoffAnswers() const { return handoffAnswers_; }
+    const std::map<int, int> &Timers() const { return timers_; }
+    const std::vector<ShownMessageBox> &MessageBoxes() const { return shownBoxes_; }
+    const std::vector<FileDialogRequest> &FileDialogs() const { return fileRequests_; }
+    const std::vector<int> &DialogsRun() const { return dialogsRun_; }
     struct HelpRequest {
         std::string file;
         HelpTopic topic;
         int section;
     };
-    const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
-    const std::vector<PrintDialogRequest>& PrintDialogs() const { return printRequests_; }
-    const std::vector<PrintedDocument>& PrintedDocuments() const { return printed_; }
+    const std::vector<HelpRequest> &HelpRequests() const { return helpRequests_; }
+    const std::vector<PrintDialogRequest> &PrintDialogs() const { return printRequests_; }
+    const std::vector<PrintedDocument> &PrintedDocuments() const { return printed_; }
     bool PrintDocumentOpen() const { return printOpen_; }
     int PendingMessagePasses() const { return pendingPasses_; }
     // Everything asked that no script answered, and scripts left unused.

@@ -30,8 +30,7 @@ namespace {
 // A name typed without an extension gets the default one, unless a file of that very name
 // exists (programs of many controls have no extension: O1234).
 QString WithDefaultExtension(const QString &path, const QString &extension) {
-    if (extension.isEmpty() || QFileInfo(path).fileName().contains('.') ||
-        QFileInfo::exists(path))
+    if (extension.isEmpty() || QFileInfo(path).fileName().contains('.') || QFileInfo::exists(path))
         return path;
     return path + '.' + extension;
 }
@@ -63,8 +62,7 @@ class EditorFileDialog : public QFileDialog {
                 RunMessageBox(this,
                               FromQString(info.fileName()) +
                                   " already exists.\nDo you want to replace it?",
-                              FromQString(windowTitle()),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                              FromQString(windowTitle()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return;
             QFileDialog::accept();
             return;

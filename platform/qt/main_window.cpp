@@ -372,11 +372,20 @@ int StatusBar::NeededWidth(const Slot &f) const {
     QFontMetrics fm(f.label->font());
     QString widest;
     switch (f.id) {
-    case STATUS_TITLE: widest = ToQString(Field(STATUS_TITLE)); break;
-    case STATUS_OVR: widest = QStringLiteral(" OVR"); break;
-    case STATUS_ROW: widest = QStringLiteral("2147483647"); break;
-    case STATUS_COLUMN: widest = QStringLiteral("256"); break;
-    default: return natural;
+    case STATUS_TITLE:
+        widest = ToQString(Field(STATUS_TITLE));
+        break;
+    case STATUS_OVR:
+        widest = QStringLiteral(" OVR");
+        break;
+    case STATUS_ROW:
+        widest = QStringLiteral("2147483647");
+        break;
+    case STATUS_COLUMN:
+        widest = QStringLiteral("256");
+        break;
+    default:
+        return natural;
     }
     // The sunken frame, the indent before the text and a little room after it.
     const int padding = 2 * f.label->frameWidth() + f.label->indent() + 4;
@@ -388,7 +397,8 @@ int StatusBar::MessageMinimum() const {
     QFontMetrics fm(fields_.front().label->font());
     int widest = 0;
     for (int code = 1; code <= 21; ++code)
-        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(StatusMessageText(code))));
+        widest =
+            std::max(widest, fm.horizontalAdvance(QString::fromLatin1(StatusMessageText(code))));
     const QLabel *label = fields_.front().label;
     return widest + 2 * label->frameWidth() + label->indent() + 4;
 }
@@ -765,12 +775,23 @@ void MainWindow::OnScrollAction(int action) {
 void MainWindow::OnHScrollAction(int action) {
     int code;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINERIGHT; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINELEFT; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGERIGHT; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGELEFT; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINERIGHT;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINELEFT;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGERIGHT;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGELEFT;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return;
     }
     const int position = hScrollBar_->sliderPosition();
     if (action != QAbstractSlider::SliderMove)

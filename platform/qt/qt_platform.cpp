@@ -343,9 +343,12 @@ int QtPlatform::MessageBox(const std::string &text, const std::string &caption, 
     if (windowless_) {
         std::fprintf(stderr, "vantor: %s: %s\n", caption.c_str(), text.c_str());
         switch (flags & MB_BUTTONMASK) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        default: return IDCANCEL;
+        case MB_OK:
+            return IDOK;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDCANCEL;
         }
     }
     QWidget *parent = DialogParent();

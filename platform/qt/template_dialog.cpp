@@ -7,9 +7,9 @@
 #include "resources/input_filter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -22,9 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTimer>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -188,14 +188,29 @@ class DialogScrollBar : public QScrollBar {
     void Act(int action) {
         int code;
         switch (action) {
-        case SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case SliderSingleStepSub: code = SB_LINEUP; break;
-        case SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case SliderPageStepSub: code = SB_PAGEUP; break;
-        case SliderToMinimum: code = SB_TOP; break;
-        case SliderToMaximum: code = SB_BOTTOM; break;
-        case SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
+        case SliderSingleStepAdd:
+            code = SB_LINEDOWN;
+            break;
+        case SliderSingleStepSub:
+            code = SB_LINEUP;
+            break;
+        case SliderPageStepAdd:
+            code = SB_PAGEDOWN;
+            break;
+        case SliderPageStepSub:
+            code = SB_PAGEUP;
+            break;
+        case SliderToMinimum:
+            code = SB_TOP;
+            break;
+        case SliderToMaximum:
+            code = SB_BOTTOM;
+            break;
+        case SliderMove:
+            code = SB_THUMBTRACK;
+            break;
+        default:
+            return;
         }
         const int position = sliderPosition();
         if (action != SliderMove)
@@ -576,8 +591,7 @@ class TemplateDialog : public QDialog, public DialogView {
                 break;
             }
             case ControlKind::OwnerDraw:
-                w = new OwnerDrawArea(
-                    [this, id = c.id](QPainter &p) { PaintArea(id, p); }, this);
+                w = new OwnerDrawArea([this, id = c.id](QPainter &p) { PaintArea(id, p); }, this);
                 break;
             case ControlKind::ScrollBar:
                 w = new DialogScrollBar(

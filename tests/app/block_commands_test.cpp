@@ -91,7 +91,9 @@ TEST_F(BlockCommandsTest, ACutThatCannotKeepItsRowsRemovesNoRow) {
     ed.Open(Rows(12));
     std::vector<std::string> before = ed.StoreRows();
     FaultyIo faulty;
-    faulty.failWritesTo = [](const std::string& path) { return path.find("CUT.INX") != std::string::npos; };
+    faulty.failWritesTo = [](const std::string &path) {
+        return path.find("CUT.INX") != std::string::npos;
+    };
     SetFileIo(&faulty);
     ed.ui.ExpectMessageBox(IDOK, "could not be written"); // said once for the work files
     for (int command : {IDM_CUT, IDM_COPY}) {
@@ -243,12 +245,12 @@ TEST_F(BlockCommandsTest, CopyInsideARowWithNcModePastesTheMarkedCharacters) {
         int from, to; // marked columns: layout columns in NC Mode, else characters
     };
     const Case cases[] = {
-        {true, true, 5, 10},   // "G01  " in the layout "N10  G01  X1.5"
+        {true, true, 5, 10}, // "G01  " in the layout "N10  G01  X1.5"
         {true, false, 5, 10},
-        {false, true, 3, 6},   // "G01" of "N10G01X1.5"
-        {true, true, 5, 8},    // the end mark in the gap after "G01"
+        {false, true, 3, 6}, // "G01" of "N10G01X1.5"
+        {true, true, 5, 8},  // the end mark in the gap after "G01"
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         EditorSession s;
         s.Open("N10G01X1.5\nN20\n");
         if (c.ncCopy)

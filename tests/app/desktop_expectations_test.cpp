@@ -62,12 +62,12 @@ TEST_F(DesktopExpectations, KeysThatChangeNoTextLeaveTheFileUnmodified) {
 
 TEST_F(DesktopExpectations, EveryLetterBoxIsTickedWithAltAndItsLetter) {
     for (int dialog : {IDD_SHIFT, IDD_SCALE, IDD_ABS2INCR, IDD_INCR2ABS}) {
-        const char *letters = dialog == IDD_SHIFT || dialog == IDD_SCALE ? kFactorLetters
-                                                                          : kConversionLetters;
+        const char *letters =
+            dialog == IDD_SHIFT || dialog == IDD_SCALE ? kFactorLetters : kConversionLetters;
         const DialogTemplate *t = FindDialogTemplate(dialog);
         ASSERT_NE(t, nullptr);
-        HeadlessDialog d(*t, [](DialogView &, unsigned, WPARAM, LPARAM) -> LRESULT { return 0; },
-                         ed.ui);
+        HeadlessDialog d(
+            *t, [](DialogView &, unsigned, WPARAM, LPARAM) -> LRESULT { return 0; }, ed.ui);
         for (const char *l = letters; *l; ++l) {
             EXPECT_TRUE(d.PressAlt(*l)) << *l;
             EXPECT_TRUE(d.GetCheck(LetterBoxId(*l))) << *l;
@@ -96,8 +96,8 @@ TEST_F(DesktopExpectations, DraggingTheThumbScrollsTheTextAsItMoves) {
     ASSERT_EQ(View.LastScreenRow, 34);
     for (int pos : {1, 3, 2}) {
         ed.Scroll(SB_THUMBTRACK, pos); // the button is still held
-        EXPECT_EQ(ed.ScreenRow(0), "N" + std::to_string(10 * (34 * pos + 1)) + " X" +
-                                       std::to_string(34 * pos));
+        EXPECT_EQ(ed.ScreenRow(0),
+                  "N" + std::to_string(10 * (34 * pos + 1)) + " X" + std::to_string(34 * pos));
     }
     ed.Scroll(SB_THUMBPOSITION, 2);
     EXPECT_EQ(View.CurrentRow - View.CaretScreenRow, 68);

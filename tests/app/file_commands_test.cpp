@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ino_t Inode(const std::string& path) {
+ino_t Inode(const std::string &path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
@@ -27,13 +27,21 @@ TEST(FileFilter, StatesOfTheThreeModes) {
         int result;
     };
     const Case cases[] = {
-        {0, "/w/part.NC", 1}, {0, "/w/part.nc", 1},  {0, "/w/part.nci", 2}, {0, "/w/a.doc", 3},
-        {0, "/w/a.igs", 4},   {0, "/w/a.PST", 5},    {0, "/w/noext", 1},    {2, "/w/noext", 6},
-        {2, "/w/a.Nc", 1},    {0, "/w/a.xyz", 0},    {2, "/w/a.tap", 0},
+        {0, "/w/part.NC", 1},
+        {0, "/w/part.nc", 1},
+        {0, "/w/part.nci", 2},
+        {0, "/w/a.doc", 3},
+        {0, "/w/a.igs", 4},
+        {0, "/w/a.PST", 5},
+        {0, "/w/noext", 1},
+        {2, "/w/noext", 6},
+        {2, "/w/a.Nc", 1},
+        {0, "/w/a.xyz", 0},
+        {2, "/w/a.tap", 0},
         // A dot in a directory name is not an extension.
         {2, "/w/v1.2/noext", 6},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(FileFilterState(c.mode, c.path), c.result) << c.mode << " " << c.path;
 
     ResetFileDialogState();
@@ -55,7 +63,7 @@ TEST_F(FileCommandsTest, OpenThroughTheDialog) {
     ed.ui.ExpectFileDialog(path);
     ed.Key('O', false, true);
     ASSERT_EQ(ed.ui.FileDialogs().size(), 1u);
-    const FileDialogRequest& r = ed.ui.FileDialogs()[0];
+    const FileDialogRequest &r = ed.ui.FileDialogs()[0];
     EXPECT_EQ(r.caption, "Open file ");
     EXPECT_FALSE(r.save);
     ASSERT_EQ(r.filters.size(), 6u);
@@ -108,7 +116,7 @@ TEST_F(FileCommandsTest, UnusualExtensionGetsACustomFilterUntilAnNcFileIsOpened)
     ed.Command(IDM_OPEN);
     ed.ui.ExpectFileDialog("");
     ed.Command(IDM_OPEN);
-    const auto& requests = ed.ui.FileDialogs();
+    const auto &requests = ed.ui.FileDialogs();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].customDisplay, "Custom *.tap");
     EXPECT_EQ(requests[0].customPattern, "*.tap");
@@ -233,7 +241,7 @@ TEST_F(FileCommandsTest, MergeInsertsAtTheCaretAndExitWithNoRestores) {
     ed.ui.ExpectMessageBox(IDNO, "Save current changes?");
     ed.Command(IDM_EXIT);
     EXPECT_EQ(EditorSession::ReadFile(path), "A\nB\nC\n");
-    for (const auto& e : fs::directory_iterator(ed.home))
+    for (const auto &e : fs::directory_iterator(ed.home))
         EXPECT_NE(e.path().filename().string().rfind("DX", 0), 0u) << e.path();
 }
 

@@ -75,7 +75,7 @@ TEST_F(FilesTest, NulQuestionIsAskedOnceAndSavesKeepTheFileLoaded) {
     ed.ui.ExpectMessageBox(IDNO, "has NULLs");
     ed.Start({path});
     ASSERT_EQ(Store.FileOpen, 1);
-    for (const char* typed : {"A", "B"}) {
+    for (const char *typed : {"A", "B"}) {
         ed.Type(typed);
         ed.Key('S', false, true);
         ed.ExpectNoSurprises();
@@ -96,7 +96,8 @@ TEST_F(FilesTest, ReadOnlyFileOpensViewOnlyWithAMessage) {
     std::string open = ed.WriteFile("open.nc", "G01 X2\n");
     ::chmod(locked.c_str(), 0444);
     auto body = [&] {
-        ed.ui.ExpectMessageBox(IDOK, "locked.nc can be read but not written: it is opened view-only");
+        ed.ui.ExpectMessageBox(IDOK,
+                               "locked.nc can be read but not written: it is opened view-only");
         ed.Start({locked});
         EXPECT_EQ(Store.FileOpen, 1);
         EXPECT_EQ(Store.ViewOnly, 1);
@@ -130,7 +131,7 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(Store.FileOpen, 0);
     const std::pair<std::string, std::string> cases[] = {
         {"/dev/zero", "it is not a regular file"}, {ed.home + "/folder.nc", "Is a directory"}};
-    for (const auto& [path, reason] : cases) {
+    for (const auto &[path, reason] : cases) {
         ed.ui.ExpectFileDialog(path);
         ed.ui.ExpectMessageBox(IDOK, path + " not opened: " + reason);
         ed.Command(IDM_OPEN);
@@ -250,7 +251,7 @@ TEST_F(FilesTest, TwoUsersEditInASharedFolder) {
         EXPECT_EQ(StartEditor({"theirs.nc"}), 1);
         EXPECT_EQ(Store.FileOpen, 1);
         EXPECT_EQ(Store.CurrentFile, theirs);
-        for (const std::string& f : ui.Failures())
+        for (const std::string &f : ui.Failures())
             ADD_FAILURE() << f;
         ui.TypeText("Z");
         ui.PressKey('S', false, true);
@@ -261,7 +262,7 @@ TEST_F(FilesTest, TwoUsersEditInASharedFolder) {
     }));
     ed.Key('S', false, true);
     EXPECT_EQ(EditorSession::ReadFile(mine), "N1 G01 X1\n");
-    for (const auto& entry : fs::directory_iterator(shared))
+    for (const auto &entry : fs::directory_iterator(shared))
         EXPECT_TRUE(entry.path() == mine || entry.path() == theirs) << entry.path();
 }
 
@@ -270,7 +271,7 @@ TEST_F(FilesTest, TwoUsersEditInASharedFolder) {
 TEST_F(FilesTest, AFileHandedOverWhileADialogIsOpenWaitsForIt) {
     std::string first = ed.Open("N5 G01 X1\nN7 G01 X2\n", "bracket.nc");
     std::string other = ed.WriteFile("other.nc", "G00 Z5\n");
-    ed.ui.ExpectDialog(IDD_RENUMBER, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_RENUMBER, [&](HeadlessDialog &d) {
         ed.WriteFile("newnm.fil", other);
         ed.ui.Send(WM_HANDOFF_FILE);
         EXPECT_EQ(ed.ui.HandoffAnswers(), std::vector<bool>{true}) << "answered at once";

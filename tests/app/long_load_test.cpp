@@ -73,7 +73,8 @@ TEST_F(LongLoadTest, ACloseWaitsUntilTheLoadIsDone) {
     ASSERT_TRUE(ed.ui.WindowExists());
     EXPECT_EQ(Store.CurrentFile, path);
     EXPECT_EQ(Store.LastRow, kRows); // and the empty row after the last line end
-    EXPECT_EQ(ed.StoreRow(kRows - 1), "N3000000 G01 X299999.5 Y-" + std::to_string((kRows - 1) % 97));
+    EXPECT_EQ(ed.StoreRow(kRows - 1),
+              "N3000000 G01 X299999.5 Y-" + std::to_string((kRows - 1) % 97));
     ASSERT_TRUE(ed.ui.Timers().count(kCloseTimer));
     ed.ui.FireTimer(kCloseTimer);
     EXPECT_FALSE(ed.ui.WindowExists());

@@ -1,10 +1,10 @@
 // The main window: menu, accelerators, menu state, display switches, geometry, status line,
 // help and About.
 #include "app/app.h"
-#include "macros/macro_state.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
+#include "macros/macro_state.h"
 #include "resources/input_filter.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
@@ -14,9 +14,9 @@
 namespace vantor {
 namespace {
 
-const MenuItem* FindItem(int id) {
-    for (const MenuPopup& p : MainMenu())
-        for (const MenuItem& i : p.items)
+const MenuItem *FindItem(int id) {
+    for (const MenuPopup &p : MainMenu())
+        for (const MenuItem &i : p.items)
             if (i.id == id)
                 return &i;
     return nullptr;
@@ -24,31 +24,47 @@ const MenuItem* FindItem(int id) {
 
 TEST(Menu, PopupsAndItemTexts) {
     std::vector<std::string> popups;
-    for (const MenuPopup& p : MainMenu())
+    for (const MenuPopup &p : MainMenu())
         popups.push_back(p.text);
     EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&View", "&NC Utils", "&Macros",
-                                                 "&Help"}));
+                                                "&Help"}));
     const std::map<int, std::string> texts = {
-        {1001, "&Open...\tCtrl+O"},  {1035, "&Close"},
-        {1002, "&Save..."},          {1003, "Save &As..."},
-        {1004, "&Merge..."},         {1005, "&Print"},
-        {1006, "&Compare\tF6"},      {1007, "E&xit"},
-        {1008, "Cu&t\tCtrl+X"},      {1009, "&Copy\tCtrl+C"},
-        {1010, "&Paste\tCtrl+V"},    {1011, "&Delete\tDel"},
-        {1012, "&Find and Replace...\tCtrl+H"}, {1013, "Move To &Row..."},
-        {1014, "Move To &Line Number..."}, {1015, "&Find...\tCtrl+F"},
-        {1016, "&Set Colors..."},    {1017, "&Enable Colors\tF3"},
-        {1018, "Color Edit Changes \tF4"}, {1019, "&NC Mode\tF7"},
-        {1020, "&Renumber..."},      {1021, "Strip &Line Numbers"},
-        {1022, "&Shift..."},         {1023, "S&cale..."},
-        {1024, "&Incremental to Absolute..."}, {1025, "&Absolute to Incremental..."},
-        {1026, "&Play...\tF8"},      {1027, "&Record..."},
-        {1028, "&End Record"},       {1037, "Help &Contents"},
-        {1039, "&Help on Help"},     {1040, "&Technical Support"},
+        {1001, "&Open...\tCtrl+O"},
+        {1035, "&Close"},
+        {1002, "&Save..."},
+        {1003, "Save &As..."},
+        {1004, "&Merge..."},
+        {1005, "&Print"},
+        {1006, "&Compare\tF6"},
+        {1007, "E&xit"},
+        {1008, "Cu&t\tCtrl+X"},
+        {1009, "&Copy\tCtrl+C"},
+        {1010, "&Paste\tCtrl+V"},
+        {1011, "&Delete\tDel"},
+        {1012, "&Find and Replace...\tCtrl+H"},
+        {1013, "Move To &Row..."},
+        {1014, "Move To &Line Number..."},
+        {1015, "&Find...\tCtrl+F"},
+        {1016, "&Set Colors..."},
+        {1017, "&Enable Colors\tF3"},
+        {1018, "Color Edit Changes \tF4"},
+        {1019, "&NC Mode\tF7"},
+        {1020, "&Renumber..."},
+        {1021, "Strip &Line Numbers"},
+        {1022, "&Shift..."},
+        {1023, "S&cale..."},
+        {1024, "&Incremental to Absolute..."},
+        {1025, "&Absolute to Incremental..."},
+        {1026, "&Play...\tF8"},
+        {1027, "&Record..."},
+        {1028, "&End Record"},
+        {1037, "Help &Contents"},
+        {1039, "&Help on Help"},
+        {1040, "&Technical Support"},
         {1041, "&About..."},
     };
-    for (const auto& [id, text] : texts) {
-        const MenuItem* item = FindItem(id);
+    for (const auto &[id, text] : texts) {
+        const MenuItem *item = FindItem(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->text, text);
     }
@@ -62,9 +78,9 @@ TEST(Menu, HelpStringsAsTheyStand) {
     EXPECT_EQ(HelpString(1017), "Enable or disable colors");
     EXPECT_EQ(HelpString(1401), "File operations");
     EXPECT_EQ(HelpString(1407), "Help Utilites");
-    for (const MenuPopup& p : MainMenu()) {
+    for (const MenuPopup &p : MainMenu()) {
         EXPECT_FALSE(HelpString(p.helpId).empty()) << p.text;
-        for (const MenuItem& i : p.items)
+        for (const MenuItem &i : p.items)
             if (i.id) {
                 EXPECT_FALSE(HelpString(i.id).empty()) << i.text;
             }
@@ -78,21 +94,28 @@ TEST(Accelerators, Table) {
         int command;
     };
     const Case cases[] = {
-        {'O', true, false, IDM_OPEN},          {'S', true, false, IDM_SAVE},
-        {VkFunction(6), false, false, IDM_COMPARE}, {'X', true, false, IDM_CUT},
-        {VK_DELETE, false, true, IDM_CUT},     {'C', true, false, IDM_COPY},
-        {VK_INSERT, true, false, IDM_COPY},    {'V', true, false, IDM_PASTE},
-        {VK_INSERT, false, true, IDM_PASTE},   {VK_DELETE, false, false, IDM_DELETE},
-        {'F', true, false, IDM_FIND},          {'H', true, false, IDM_REPLACE},
+        {'O', true, false, IDM_OPEN},
+        {'S', true, false, IDM_SAVE},
+        {VkFunction(6), false, false, IDM_COMPARE},
+        {'X', true, false, IDM_CUT},
+        {VK_DELETE, false, true, IDM_CUT},
+        {'C', true, false, IDM_COPY},
+        {VK_INSERT, true, false, IDM_COPY},
+        {'V', true, false, IDM_PASTE},
+        {VK_INSERT, false, true, IDM_PASTE},
+        {VK_DELETE, false, false, IDM_DELETE},
+        {'F', true, false, IDM_FIND},
+        {'H', true, false, IDM_REPLACE},
         {VkFunction(3), false, false, IDM_ENABLE_COLORS},
         {VkFunction(4), false, false, IDM_COLOR_CHANGES},
         {VkFunction(7), false, false, IDM_NC_MODE},
         {VkFunction(8), false, false, IDM_PLAY_MACRO},
         {VK_BACK, false, false, IDM_BACKSPACE},
-        {VK_INSERT, false, false, 0},          {'X', false, false, 0},
+        {VK_INSERT, false, false, 0},
+        {'X', false, false, 0},
         {VK_DELETE, true, false, 0},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(MatchAccelerator(c.key, c.ctrl, c.shift), c.command) << c.key;
 }
 
@@ -110,7 +133,8 @@ TEST(InputFilterTest, ControlStrings) {
     EXPECT_EQ(range.Type("7", "8", &refused), "7");
     EXPECT_TRUE(refused);
 
-    InputFilter rowRange = ParseControlString("@RNG(1,50)@MBOX(Row Number must be between 1 and :Move to Row)");
+    InputFilter rowRange =
+        ParseControlString("@RNG(1,50)@MBOX(Row Number must be between 1 and :Move to Row)");
     EXPECT_EQ(rowRange.Type("", "60", &refused), "6");
     EXPECT_EQ(rowRange.mboxText, "Row Number must be between 1 and ");
     EXPECT_EQ(rowRange.mboxCaption, "Move to Row");
@@ -141,8 +165,8 @@ class MainWindowTest : public EditorTest {
 
 TEST_F(MainWindowTest, MenuStateWithoutAFile) {
     ed.Start();
-    for (int id : {1002, 1035, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1025, 1018, 1005,
-                   1006, 1015, 1013, 1014, 1017, 1026, 1027, 1028})
+    for (int id : {1002, 1035, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1025,
+                   1018, 1005, 1006, 1015, 1013, 1014, 1017, 1026, 1027, 1028})
         EXPECT_FALSE(Enabled(id)) << id;
     for (int id : {1001, 1007, 1016, 1019, 1037, 1039, 1040, 1041})
         EXPECT_TRUE(Enabled(id)) << id;
@@ -151,8 +175,8 @@ TEST_F(MainWindowTest, MenuStateWithoutAFile) {
 
 TEST_F(MainWindowTest, MenuStateWithAFile) {
     ed.Open("N10 X1.\nN20 X2.\n");
-    for (int id : {1002, 1035, 1004, 1003, 1011, 1012, 1020, 1021, 1022, 1023, 1024, 1025, 1018,
-                   1005, 1006, 1015, 1013, 1014, 1017, 1027})
+    for (int id : {1002, 1035, 1004, 1003, 1011, 1012, 1020, 1021, 1022, 1023,
+                   1024, 1025, 1018, 1005, 1006, 1015, 1013, 1014, 1017, 1027})
         EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {1008, 1009, 1010, 1026, 1028})
         EXPECT_FALSE(Enabled(id)) << id;
@@ -251,7 +275,7 @@ TEST(MainWindow, TypingOnTheFinalRowGetsANewFinalRowWhenWrittenBack) {
     // A command, a repaint and the loss of focus all write the row back.
     const std::pair<unsigned, WPARAM> triggers[] = {
         {WM_COMMAND, IDM_NC_MODE}, {WM_PAINT, 0}, {WM_KILLFOCUS, 0}};
-    for (const auto& [message, wParam] : triggers) {
+    for (const auto &[message, wParam] : triggers) {
         EditorSession session;
         session.Open("A\n");
         session.Key(VK_DOWN);
@@ -301,7 +325,7 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheViewer) {
     ed.Command(IDM_HELP_CONTENTS);
     ed.Command(IDM_TECH_SUPPORT);
     ed.Command(IDM_HELP_ON_HELP);
-    const auto& requests = ed.ui.HelpRequests();
+    const auto &requests = ed.ui.HelpRequests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].topic, HelpTopic::Contents);
     EXPECT_EQ(requests[0].file, App.HelpFile);
@@ -313,7 +337,7 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheViewer) {
 TEST_F(MainWindowTest, AboutBoxShowsTheVersion) {
     ed.Start();
     std::string version;
-    ed.ui.ExpectDialog(IDD_ABOUT, [&](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_ABOUT, [&](HeadlessDialog &d) {
         version = d.GetText(102);
         d.PressEnter();
     });

@@ -1,7 +1,7 @@
 // Start-up: command line, work directories, instance tag, settings file, clean-up at exit.
 #include "app/app.h"
-#include "store/paths.h"
 #include "colors/color_table.h"
+#include "store/paths.h"
 #include "tests/support/editor_fixture.h"
 
 #include <filesystem>
@@ -33,11 +33,15 @@ TEST(CommandLine, ReadsModesAndPaths) {
         {{"V", "part.nc"}, StartMode::ViewOnly, "part.nc", "", ""},
         {{"--view", "a b.nc"}, StartMode::ViewOnly, "a b.nc", "", ""},
         {{"C", "two.nc", "one.nc"}, StartMode::Compare, "two.nc one.nc", "two.nc", "one.nc"},
-        {{"--compare", "two.nc", "one.nc"}, StartMode::Compare, "two.nc one.nc", "two.nc", "one.nc"},
+        {{"--compare", "two.nc", "one.nc"},
+         StartMode::Compare,
+         "two.nc one.nc",
+         "two.nc",
+         "one.nc"},
         // A compare with a blank argument is plain editing with no file.
         {{"C"}, StartMode::Edit, "", "", ""},
     };
-    for (const CommandLineCase& c : cases) {
+    for (const CommandLineCase &c : cases) {
         CommandLine cl = ParseCommandLine(c.args);
         SCOPED_TRACE(c.argument);
         EXPECT_TRUE(cl.error.empty());
@@ -73,7 +77,7 @@ TEST_F(StartupTest, MakesWorkDirectoriesAndPaths) {
     ASSERT_EQ(ed.Start(), 1);
     // The fixture's home directory is $VANTOR_HOME and its temporary root $TMPDIR.
     EXPECT_EQ(App.HomeDir, ed.home);
-    for (const char* dir : {"MACROS", "INIT", "TEMP"})
+    for (const char *dir : {"MACROS", "INIT", "TEMP"})
         EXPECT_TRUE(fs::is_directory(ed.home + "/" + dir)) << dir;
     EXPECT_FALSE(fs::exists(ed.home + "/VTEDTMP"));
     EXPECT_EQ(Store.WorkDir, ed.home + "/vantor-" + std::to_string(::geteuid()));
@@ -109,12 +113,12 @@ TEST_F(StartupTest, MissingSettingsFileIsCreatedWithTheDefaultColours) {
     EXPECT_EQ(image.substr(224), std::string(2000, '\0'));
     // Records of 8 bytes: colour 0x00BBGGRR and flag, little-endian; reserved bits 0.
     auto record = [&](int entry) { return image.substr(static_cast<size_t>(entry) * 8, 8); };
-    EXPECT_EQ(record('G' - 'A'), std::string("\0\0\xFF\0\1\0\0\0", 8)); // blue
+    EXPECT_EQ(record('G' - 'A'), std::string("\0\0\xFF\0\1\0\0\0", 8));        // blue
     EXPECT_EQ(record(kEditChangeClass), std::string("\xFF\0\0\0\1\0\0\0", 8)); // red
     EXPECT_EQ(record('A' - 'A'), std::string(8, '\0'));
     std::set<std::uint32_t> colors;
     for (char letter : std::string("GMNXYZIJKFST")) {
-        const ColorRecord& r = ColorTable[letter - 'A'];
+        const ColorRecord &r = ColorTable[letter - 'A'];
         EXPECT_NE(r.Color, 0u) << letter;
         EXPECT_EQ(r.IncludeNumbers, 1) << letter;
         colors.insert(r.Color);
@@ -134,7 +138,7 @@ TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
     // A long file: colours from the first 224 bytes, reserved bytes and the tail kept.
     std::string image(2300, '\0');
     image[0] = 0x11, image[1] = 0x22, image[2] = 0x33; // letter A: 0x00332211
-    image[4] = 1;                                        // include numbers
+    image[4] = 1;                                      // include numbers
     for (int i = 224; i < 2300; ++i)
         image[static_cast<size_t>(i)] = static_cast<char>(i * 7);
     ed.WriteFile("VTED.INI", image);
@@ -174,9 +178,8 @@ TEST_F(StartupTest, ExitRemovesOnlyThisInstancesFiles) {
     EXPECT_TRUE(ed.ui.Quit());
     EXPECT_TRUE(fs::exists(other));
     EXPECT_FALSE(fs::exists(mine));
-    for (const auto& entry : fs::directory_iterator(Store.WorkDir))
-        EXPECT_NE(entry.path().filename().string().rfind(Store.InstanceTag, 0), 0u)
-            << entry.path();
+    for (const auto &entry : fs::directory_iterator(Store.WorkDir))
+        EXPECT_NE(entry.path().filename().string().rfind(Store.InstanceTag, 0), 0u) << entry.path();
     EXPECT_TRUE(fs::is_directory(Store.WorkDir));
     EXPECT_EQ(EditorSession::ReadFile(path), "N10 G00 X1.\n");
 }
@@ -216,7 +219,7 @@ TEST_F(StartupTest, CompareModeStartsAndEndsCleanly) {
     ed.WriteFile("a.nc", "X1\n");
     ed.WriteFile("b.nc", "X2\n");
     // Stop in the compare dialog before comparing: nothing is shown, the editor ends.
-    ed.ui.ExpectDialog(IDD_COMPARE_FILES, [](HeadlessDialog& d) { d.Click(IDCANCEL); });
+    ed.ui.ExpectDialog(IDD_COMPARE_FILES, [](HeadlessDialog &d) { d.Click(IDCANCEL); });
     EXPECT_EQ(ed.Start({"C", "a.nc", "b.nc"}), 0);
     EXPECT_FALSE(ed.ui.WindowExists());
     EXPECT_TRUE(ed.ui.Quit());
@@ -350,7 +353,8 @@ TEST(Paths, SameFileIsByInodeNotByName) {
     fs::create_symlink(dir + "/part.nc", dir + "/link.nc");
     EXPECT_FALSE(SameFile(dir + "/part.nc", dir + "/PART.NC"));
     EXPECT_TRUE(SameFile(dir + "/part.nc", dir + "/link.nc"));
-    EXPECT_TRUE(SameFile(dir + "/part.nc", dir + "/../" + fs::path(dir).filename().string() + "/part.nc"));
+    EXPECT_TRUE(
+        SameFile(dir + "/part.nc", dir + "/../" + fs::path(dir).filename().string() + "/part.nc"));
     EXPECT_FALSE(SameFile(dir + "/part.nc", dir + "/new.nc"));
     fs::remove_all(dir);
 }

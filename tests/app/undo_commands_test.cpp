@@ -1,9 +1,9 @@
 // Undo and Redo as the user meets them: every kind of edit undone, redone and saved, long
 // mixed sequences, undo across a save, the modified flag, the caret and the menu items.
 #include "app/main_window.h"
+#include "resources/search_dialog_ids.h"
 #include "store/block_buffer.h"
 #include "store/undo.h"
-#include "resources/search_dialog_ids.h"
 #include "tests/macros/macro_test_support.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/support/editor_fixture.h"
@@ -499,7 +499,7 @@ TEST_F(UndoCommandsTest, EachReplacementIsOneStepAndReplaceAllIsOne) {
     const std::string text = "N10 G1 X1\nN20 G1 X2 G1\nN30 G1 X3\nN40 G1 X4\n";
     ed.Open(text);
     auto replaceDialog = [&](int button) {
-        ed.ui.ExpectDialog(IDD_FIND_REPLACE, [button](HeadlessDialog& d) {
+        ed.ui.ExpectDialog(IDD_FIND_REPLACE, [button](HeadlessDialog &d) {
             d.Clear(IDC_FIND_TEXT);
             d.Type(IDC_FIND_TEXT, "G1");
             d.Clear(IDC_REPLACE_TEXT);
@@ -508,7 +508,7 @@ TEST_F(UndoCommandsTest, EachReplacementIsOneStepAndReplaceAllIsOne) {
         });
     };
     auto step = [&](int button) {
-        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [button](HeadlessDialog& d) { d.Click(button); });
+        ed.ui.ExpectDialog(IDD_REPLACE_STEP, [button](HeadlessDialog &d) { d.Click(button); });
     };
     replaceDialog(IDC_REPLACE_ALL);
     ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");

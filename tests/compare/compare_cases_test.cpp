@@ -6,19 +6,19 @@ namespace vantor::testing {
 namespace {
 
 struct EngineCase {
-    const char* name;
+    const char *name;
     std::string file1, file2;
-    const char* rows; // kind, file 1 line, file 2 line
+    const char *rows; // kind, file 1 line, file 2 line
     int lookAhead = kDefaultLookAhead;
     bool ignoreSpaces = false;
 };
 
-std::ostream& operator<<(std::ostream& os, const EngineCase& c) { return os << c.name; }
+std::ostream &operator<<(std::ostream &os, const EngineCase &c) { return os << c.name; }
 
 class EngineCases : public CompareTest, public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(EngineCases, RecordsPairTheLines) {
-    const EngineCase& c = GetParam();
+    const EngineCase &c = GetParam();
     ASSERT_EQ(Run(c.file1, c.file2, c.lookAhead, c.ignoreSpaces), 0);
     EXPECT_EQ(Rows(), c.rows);
     ExpectConsistentResults();
@@ -27,7 +27,7 @@ TEST_P(EngineCases, RecordsPairTheLines) {
     EXPECT_FALSE(Compare.Stopped);
 }
 
-std::string Long(char fill, size_t length, const std::string& tail = "") {
+std::string Long(char fill, size_t length, const std::string &tail = "") {
     return std::string(length, fill) + tail;
 }
 
@@ -68,7 +68,7 @@ const EngineCase kEverydayCases[] = {
     {"LoneCrInsideALine", "A\rB\nC\n", "A\rB\nC\n", "S 1 1 | S 2 2"},
 };
 INSTANTIATE_TEST_SUITE_P(Everyday, EngineCases, ::testing::ValuesIn(kEverydayCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 const EngineCase kLineEndCases[] = {
     // The end of a file ends its last line as LF or CR LF would.
@@ -95,7 +95,7 @@ const EngineCase kLineEndCases[] = {
     {"OneEmptyCrLfLine", "\r\n", "\r\n", "S 1 1"},
 };
 INSTANTIATE_TEST_SUITE_P(LineEnds, EngineCases, ::testing::ValuesIn(kLineEndCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 const EngineCase kIgnoreSpacesCases[] = {
     {"SpacesIgnored", "G01 X1\n", "G01X1\n", "S 1 1", kDefaultLookAhead, true},
@@ -118,7 +118,7 @@ const EngineCase kIgnoreSpacesCases[] = {
      "S 1 1", kDefaultLookAhead, true},
 };
 INSTANTIATE_TEST_SUITE_P(IgnoreSpaces, EngineCases, ::testing::ValuesIn(kIgnoreSpacesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The examples of the faults once found in the steps as first written.
 const EngineCase kRegressionCases[] = {
@@ -135,7 +135,7 @@ const EngineCase kRegressionCases[] = {
     {"ChangedRunAtTheEnd", "S\nA1\nA2\nA3\n", "S\nB1\nB2\n", "S 1 1 | M 2 2 | M 3 3 | D 4 -"},
 };
 INSTANTIATE_TEST_SUITE_P(Regressions, EngineCases, ::testing::ValuesIn(kRegressionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CompareTest, TwoEmptyFilesAreIdenticalWithNoRecords) {
     ASSERT_EQ(Run("", ""), 0);

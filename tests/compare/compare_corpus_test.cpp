@@ -7,7 +7,7 @@ namespace {
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR))
+    for (const auto &entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR))
         if (entry.path().filename() != "SOURCES.md")
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
@@ -25,7 +25,7 @@ TEST_P(CorpusCompare, AgainstItself) {
 }
 
 // A block whose neighbours differ from it and are not empty, so that the change is one 'M'.
-size_t BlockToChange(const std::string& text, const std::vector<FilePosition>& starts) {
+size_t BlockToChange(const std::string &text, const std::vector<FilePosition> &starts) {
     auto line = [&](size_t n) {
         size_t end = n + 1 < starts.size() ? starts[n + 1] : text.size();
         return text.substr(starts[n], end - starts[n]);
@@ -72,10 +72,10 @@ TEST_P(CorpusCompare, AgainstTheOtherLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusCompare, ::testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string name =
                                  std::filesystem::path(info.param).filename().string();
-                             for (char& c : name)
+                             for (char &c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              return name;

@@ -12,9 +12,9 @@ namespace {
 
 bool DiffInstalled() { return std::system("diff --version >/dev/null 2>&1") == 0; }
 
-std::string RunDiff(const std::string& file1, const std::string& file2) {
+std::string RunDiff(const std::string &file1, const std::string &file2) {
     std::string command = "diff '" + file1 + "' '" + file2 + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::FILE *pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe))
@@ -26,7 +26,7 @@ std::string RunDiff(const std::string& file1, const std::string& file2) {
 
 // The rows of diff's normal output: common lines paired 'S'; a changed run pairs its first
 // lines 'M' and leaves the rest 'D' or 'I'.
-std::string RowsFromDiff(const std::string& output, int lines1, int lines2) {
+std::string RowsFromDiff(const std::string &output, int lines1, int lines2) {
     std::string rows;
     int n1 = 1, n2 = 1;
     auto add = [&](char kind, int a, int b) {
@@ -77,10 +77,10 @@ struct GeneratedPair {
 // Unique lines, so that the pairing is unambiguous; runs of 1 to maxRun inserted, deleted
 // or changed lines with 1 to 4 common lines between them, now and then a long line or one
 // longer than the windows, and with or without final line ends.
-GeneratedPair Generate(std::mt19937& random, int maxRun) {
+GeneratedPair Generate(std::mt19937 &random, int maxRun) {
     GeneratedPair p;
     int next = 0;
-    auto fresh = [&](const char* tag) {
+    auto fresh = [&](const char *tag) {
         std::string line =
             std::string(tag) + std::to_string(next++) + " G01 X" + std::to_string(random() % 1000);
         if (random() % 25 == 0)
@@ -89,7 +89,7 @@ GeneratedPair Generate(std::mt19937& random, int maxRun) {
             line += " (" + std::string(40000 + random() % 100000, 'W') + ")";
         return line + "\n";
     };
-    auto add = [&](std::string& file, int& count, const std::string& line) {
+    auto add = [&](std::string &file, int &count, const std::string &line) {
         file += line;
         ++count;
     };

@@ -16,7 +16,7 @@
 namespace vantor::testing {
 
 inline std::string MakeTempDir() {
-    const char* tmp = std::getenv("TMPDIR");
+    const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-compare-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -25,12 +25,12 @@ inline std::string MakeTempDir() {
     return name.data();
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -38,7 +38,7 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 // Where each line of text starts: a line ends at LF; bytes after the last LF are a line too.
-inline std::vector<FilePosition> LineStarts(const std::string& text) {
+inline std::vector<FilePosition> LineStarts(const std::string &text) {
     std::vector<FilePosition> starts;
     for (size_t p = 0; p < text.size();) {
         starts.push_back(p);
@@ -62,7 +62,7 @@ class CompareTest : public ::testing::Test {
         std::filesystem::remove_all(dir, ignored);
     }
 
-    int Run(const std::string& one, const std::string& two, int lookAhead = kDefaultLookAhead,
+    int Run(const std::string &one, const std::string &two, int lookAhead = kDefaultLookAhead,
             bool ignoreSpaces = false, CompareYield yield = {}) {
         text1 = one;
         text2 = two;
@@ -71,7 +71,7 @@ class CompareTest : public ::testing::Test {
         return RunCompare(files, lookAhead, ignoreSpaces, std::move(yield));
     }
 
-    static std::string LineNumber(const std::vector<FilePosition>& starts, FilePosition p) {
+    static std::string LineNumber(const std::vector<FilePosition> &starts, FilePosition p) {
         for (size_t n = 0; n < starts.size(); ++n)
             if (starts[n] == p)
                 return std::to_string(n + 1);

@@ -39,7 +39,7 @@ EditedPair MakeEditedPair(int lines, int every) {
     return p;
 }
 
-CompareRecord DecodeAt(const std::string& bytes, size_t at) {
+CompareRecord DecodeAt(const std::string &bytes, size_t at) {
     CompareRecord r;
     r.Kind = bytes[at];
     for (int b = 7; b >= 0; --b) {
@@ -124,7 +124,7 @@ TEST_F(CompareTest, FilesPast4GiBCompareByTheirLines) {
     if (!std::getenv("VANTOR_LARGE_FILE_TESTS"))
         GTEST_SKIP() << "set VANTOR_LARGE_FILE_TESTS=1 to compare files past 4 GiB";
     const FilePosition hole = (FilePosition(1) << 32) + 1000;
-    auto make = [&](const std::string& path, const std::string& tail) {
+    auto make = [&](const std::string &path, const std::string &tail) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::pwrite(fd, "A\n", 2, 0), 2);

@@ -24,7 +24,7 @@ const std::vector<std::string> kLines2 = {
     "N60 (INSERTED LINE AT THE END OF FILE 2, LONG ENOUGH FOR THREE PIECES OF TEXT)",
 };
 
-const char* const kHeading =
+const char *const kHeading =
     "  left.nc                                    right.nc                           ";
 
 // Kind and line of every report line of the records.
@@ -42,28 +42,28 @@ const std::vector<std::pair<char, std::string>> kRecordLines = {
     {'I', "                                          OF TEXT)                            "},
 };
 
-std::string Join(const std::vector<std::string>& lines, const std::string& end) {
+std::string Join(const std::vector<std::string> &lines, const std::string &end) {
     std::string text;
-    for (const std::string& line : lines)
+    for (const std::string &line : lines)
         text += line + end;
     return text;
 }
 
 struct ReportCase {
-    const char* name;
-    const char* lineEnd; // of both compared files
+    const char *name;
+    const char *lineEnd; // of both compared files
     bool differencesOnly;
 };
 
-bool CrLf(const ReportCase& c) { return std::string(c.lineEnd) == "\r\n"; }
+bool CrLf(const ReportCase &c) { return std::string(c.lineEnd) == "\r\n"; }
 
 // In CR LF files the empty line after the changed one does not count as a match.
-const char* ExpectedRows(const ReportCase& c) {
+const char *ExpectedRows(const ReportCase &c) {
     return CrLf(c) ? "S 1 1 | M 2 2 | M 3 3 | S 4 4 | D 5 - | S 6 5 | I - 6"
                    : "S 1 1 | M 2 2 | S 3 3 | S 4 4 | D 5 - | S 6 5 | I - 6";
 }
 
-std::vector<std::string> ExpectedLines(const ReportCase& c) {
+std::vector<std::string> ExpectedLines(const ReportCase &c) {
     std::vector<std::string> lines = {kHeading, "", ""};
     for (auto [kind, line] : kRecordLines) {
         if (CrLf(c) && line == "                                    <===> ") {
@@ -96,7 +96,7 @@ class ReportFile : public CompareTest, public ::testing::WithParamInterface<Repo
 };
 
 TEST_P(ReportFile, ByteForByte) {
-    const ReportCase& c = GetParam();
+    const ReportCase &c = GetParam();
     ASSERT_EQ(Run(Join(kLines1, c.lineEnd), Join(kLines2, c.lineEnd)), 0);
     ASSERT_EQ(Rows(), ExpectedRows(c));
     std::vector<std::string> expected = ExpectedLines(c);
@@ -105,7 +105,7 @@ TEST_P(ReportFile, ByteForByte) {
 }
 
 TEST_P(ReportFile, ReadsBackLineByLine) {
-    const ReportCase& c = GetParam();
+    const ReportCase &c = GetParam();
     ASSERT_EQ(Run(Join(kLines1, c.lineEnd), Join(kLines2, c.lineEnd)), 0);
     ASSERT_GT(WriteReport(c.differencesOnly), 0);
     ASSERT_EQ(OpenReport(), 0);
@@ -128,10 +128,10 @@ const ReportCase kReportCases[] = {
     {"DifferencesOnlyLf", "\n", true},
     {"DifferencesOnlyCrLf", "\r\n", true},
 };
-std::ostream& operator<<(std::ostream& os, const ReportCase& c) { return os << c.name; }
+std::ostream &operator<<(std::ostream &os, const ReportCase &c) { return os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ReportFile, ::testing::ValuesIn(kReportCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CompareTest, TheHeadingCutsLongPathsToItsColumns) {
     files.File1 = dir + "/" + std::string(60, 'a');

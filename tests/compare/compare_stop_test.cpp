@@ -5,7 +5,7 @@
 namespace vantor::testing {
 namespace {
 
-std::string NumberedLines(int count, const char* tag) {
+std::string NumberedLines(int count, const char *tag) {
     std::string text;
     for (int n = 0; n < count; ++n)
         text += std::string(tag) + std::to_string(n) + "\n";

@@ -12,7 +12,7 @@ class DiffCommand : public CompareTest {
   protected:
     void SetUp() override {
         CompareTest::SetUp();
-        const char* tmp = std::getenv("TMPDIR");
+        const char *tmp = std::getenv("TMPDIR");
         previousTmp = tmp ? tmp : "";
         hadTmp = tmp != nullptr;
         workRoot = dir + "/tmp";
@@ -30,7 +30,7 @@ class DiffCommand : public CompareTest {
     }
 
     // vantor --diff args...
-    int Diff(const std::vector<std::string>& args) {
+    int Diff(const std::vector<std::string> &args) {
         std::ostringstream o, e;
         int rc = RunDiffCommand(args, o, e);
         out = o.str();
@@ -105,9 +105,9 @@ TEST_F(DiffCommand, AFileThatCannotBeReadEndsWithTwoAndItsName) {
 }
 
 struct UsageCase {
-    const char* name;
+    const char *name;
     std::vector<std::string> args; // "L" and "R" stand for the two files
-    const char* message;
+    const char *message;
 };
 
 class DiffUsage : public DiffCommand, public ::testing::WithParamInterface<UsageCase> {};
@@ -116,7 +116,7 @@ TEST_P(DiffUsage, EndsWithTwoAndTheUsage) {
     WriteBytes(left, "A\n");
     WriteBytes(right, "A\n");
     std::vector<std::string> args;
-    for (const std::string& a : GetParam().args)
+    for (const std::string &a : GetParam().args)
         args.push_back(a == "L" ? left : a == "R" ? right : a);
     EXPECT_EQ(Diff(args), 2);
     EXPECT_EQ(err, std::string("vantor: --diff: ") + GetParam().message +
@@ -144,7 +144,7 @@ const UsageCase kUsageCases[] = {
     {"UnknownOption", {"R", "L", "--brief"}, "unknown option --brief"},
 };
 INSTANTIATE_TEST_SUITE_P(Usage, DiffUsage, ::testing::ValuesIn(kUsageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DiffCommand, NamesAfterTwoDashesAreFiles) {
     std::string dashed = dir + "/--odd.nc";

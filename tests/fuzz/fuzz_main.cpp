@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static vantor::fuzz::TargetFn run = [] {
-        for (const vantor::fuzz::Target& t : vantor::fuzz::Targets())
+        for (const vantor::fuzz::Target &t : vantor::fuzz::Targets())
             if (std::strcmp(t.name, VANTOR_FUZZ_TARGET) == 0)
                 return t.run;
         std::abort();

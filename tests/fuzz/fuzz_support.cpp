@@ -14,34 +14,30 @@
 
 namespace vantor::fuzz {
 
-int FuzzStoreLoad(const std::uint8_t* data, std::size_t size);
-int FuzzNcPasses(const std::uint8_t* data, std::size_t size);
-int FuzzSettings(const std::uint8_t* data, std::size_t size);
-int FuzzCommandLine(const std::uint8_t* data, std::size_t size);
-int FuzzMacroFile(const std::uint8_t* data, std::size_t size);
-int FuzzCompare(const std::uint8_t* data, std::size_t size);
-int FuzzJournal(const std::uint8_t* data, std::size_t size);
-int FuzzHandover(const std::uint8_t* data, std::size_t size);
-int FuzzSearch(const std::uint8_t* data, std::size_t size);
+int FuzzStoreLoad(const std::uint8_t *data, std::size_t size);
+int FuzzNcPasses(const std::uint8_t *data, std::size_t size);
+int FuzzSettings(const std::uint8_t *data, std::size_t size);
+int FuzzCommandLine(const std::uint8_t *data, std::size_t size);
+int FuzzMacroFile(const std::uint8_t *data, std::size_t size);
+int FuzzCompare(const std::uint8_t *data, std::size_t size);
+int FuzzJournal(const std::uint8_t *data, std::size_t size);
+int FuzzHandover(const std::uint8_t *data, std::size_t size);
+int FuzzSearch(const std::uint8_t *data, std::size_t size);
 
-const std::vector<Target>& Targets() {
+const std::vector<Target> &Targets() {
     static const std::vector<Target> targets = {
-        {"store_load", FuzzStoreLoad},
-        {"nc_passes", FuzzNcPasses},
-        {"settings", FuzzSettings},
-        {"command_line", FuzzCommandLine},
-        {"macro_file", FuzzMacroFile},
-        {"compare", FuzzCompare},
-        {"journal", FuzzJournal},
-        {"handover", FuzzHandover},
+        {"store_load", FuzzStoreLoad}, {"nc_passes", FuzzNcPasses},
+        {"settings", FuzzSettings},    {"command_line", FuzzCommandLine},
+        {"macro_file", FuzzMacroFile}, {"compare", FuzzCompare},
+        {"journal", FuzzJournal},      {"handover", FuzzHandover},
         {"search", FuzzSearch},
     };
     return targets;
 }
 
-const std::string& ScratchDir() {
+const std::string &ScratchDir() {
     static const std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
+        const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-fuzz-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -62,18 +58,18 @@ const std::string& ScratchDir() {
     return dir;
 }
 
-HeadlessPlatform& Ui() {
+HeadlessPlatform &Ui() {
     static HeadlessPlatform ui;
     return ui;
 }
 
-void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+void WriteBytes(const std::string &path, const std::uint8_t *data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
 }
 
-void StartWindow(HeadlessPlatform& ui) {
-    const std::string& dir = ScratchDir();
+void StartWindow(HeadlessPlatform &ui) {
+    const std::string &dir = ScratchDir();
     ResetAllState();
     SetPlatform(&ui);
     SetMainWindowProc(MainWndProc);
@@ -92,7 +88,7 @@ void EndWindow() {
     SetPlatform(&Ui());
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

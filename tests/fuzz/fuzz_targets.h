@@ -14,25 +14,25 @@ class HeadlessPlatform;
 
 namespace vantor::fuzz {
 
-using TargetFn = int (*)(const std::uint8_t* data, std::size_t size);
+using TargetFn = int (*)(const std::uint8_t *data, std::size_t size);
 
 struct Target {
-    const char* name; // also the folder of its kept inputs: regressions/<name>/
+    const char *name; // also the folder of its kept inputs: regressions/<name>/
     TargetFn run;
 };
 
-const std::vector<Target>& Targets();
+const std::vector<Target> &Targets();
 
 // A scratch directory and a headless platform, made once per process.
-const std::string& ScratchDir();
-HeadlessPlatform& Ui();
-void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size);
+const std::string &ScratchDir();
+HeadlessPlatform &Ui();
+void WriteBytes(const std::string &path, const std::uint8_t *data, std::size_t size);
 // The editor's main window, made and shown on a platform of the run's own (so that what one
 // run was asked is not kept by the next), with every state as a fresh start has it and the
 // home and work directories in the scratch directory.
-void StartWindow(HeadlessPlatform& ui);
+void StartWindow(HeadlessPlatform &ui);
 // Closes the file without a question and gives the process its own platform back.
 void EndWindow();
-std::string ReadBytes(const std::string& path);
+std::string ReadBytes(const std::string &path);
 
 } // namespace vantor::fuzz

@@ -7,22 +7,22 @@
 namespace vantor {
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
+std::string Repeat(const std::string &s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
 }
 
-const ShownMessageBox* FindBox(const EditorSession& ed, const std::string& part) {
-    for (const ShownMessageBox& b : ed.ui.MessageBoxes())
+const ShownMessageBox *FindBox(const EditorSession &ed, const std::string &part) {
+    for (const ShownMessageBox &b : ed.ui.MessageBoxes())
         if (b.text.find(part) != std::string::npos)
             return &b;
     return nullptr;
 }
 
 TEST(LongRows, RewriteThatWouldGrowPastTheRowIsLeftAlone) {
-    const std::string grows = Repeat("X1 ", 80);          // 240 characters, 480 after
+    const std::string grows = Repeat("X1 ", 80);           // 240 characters, 480 after
     const std::string fits = "X1" + std::string(250, 'A'); // 255 characters after
     const std::string over = "X1" + std::string(251, 'A'); // 256 characters after
     EditorSession ed;
@@ -35,7 +35,7 @@ TEST(LongRows, RewriteThatWouldGrowPastTheRowIsLeftAlone) {
     EXPECT_EQ(ed.StoreRow(2), over);
     EXPECT_EQ(ed.StoreRowType(2), 'O');
     EXPECT_EQ(ed.StoreRow(3), "X2.00");
-    const ShownMessageBox* box = FindBox(ed, "left unchanged");
+    const ShownMessageBox *box = FindBox(ed, "left unchanged");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->caption, "NC Utility");
     ed.ExpectNoSurprises();
@@ -68,31 +68,31 @@ TEST(LongRows, RowsTooLongToReadAreNeverWritten) {
     const std::string tooLong = "N1 X1 " + std::string(300, 'A');
     const std::string content = tooLong + "\nN2 X2\n";
     struct Step {
-        const char* name;
-        void (*run)(EditorSession&);
+        const char *name;
+        void (*run)(EditorSession &);
     };
     const Step steps[] = {
         {"renumber",
-         [](EditorSession& ed) {
+         [](EditorSession &ed) {
              ed.ui.ExpectMessageBox(IDOK, "1 row was left unchanged");
              Renumber(ed, {"10", "10", "4", "0", true});
              EXPECT_EQ(ed.StoreRow(1), "N0020 X2");
          }},
         {"strip",
-         [](EditorSession& ed) {
+         [](EditorSession &ed) {
              ed.ui.ExpectMessageBox(IDYES, "Are you sure?");
              ed.ui.ExpectMessageBox(IDOK, "1 row was left unchanged");
              ed.Command(IDM_STRIP);
              EXPECT_EQ(ed.StoreRow(1), "X2");
          }},
         {"shift",
-         [](EditorSession& ed) {
+         [](EditorSession &ed) {
              ed.ui.ExpectMessageBox(IDOK, "1 row was left unchanged");
              Shift(ed, "1", "1", "X");
              EXPECT_EQ(ed.StoreRow(1), "N2 X3.0");
          }},
     };
-    for (const Step& step : steps) {
+    for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         EditorSession ed;
         std::string path = ed.Open(content);
@@ -112,15 +112,14 @@ TEST(LongRows, OnlyLongRowsWithAWordToRewriteAreReported) {
     const std::string wordInComment = "N2 (X1 " + std::string(300, 'A') + ")";
     const std::string wordAtTheEnd = "N3 " + std::string(300, 'A') + " X5";
     const std::string wordAtTheStart = "N4 X1 " + std::string(300, 'A');
-    for (const auto& [rows, expected] :
-         std::vector<std::pair<std::vector<std::string>, int>>{
+    for (const auto &[rows, expected] : std::vector<std::pair<std::vector<std::string>, int>>{
              {{noWord, wordInComment}, 0},
              {{noWord, wordAtTheEnd}, 1},
              {{wordAtTheStart, wordAtTheEnd, noWord}, 2}}) {
         SCOPED_TRACE(expected);
         EditorSession ed;
         std::string content;
-        for (const std::string& r : rows)
+        for (const std::string &r : rows)
             content += r + "\n";
         ed.Open(content + "X2\n");
         if (expected == 1)

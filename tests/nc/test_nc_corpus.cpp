@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // its own when loaded.
 std::vector<std::string> CorpusPrograms() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(VANTOR_CORPUS_DIR)) {
+    for (const auto &entry : fs::directory_iterator(VANTOR_CORPUS_DIR)) {
         std::string name = entry.path().filename().string();
         if (name != "SOURCES.md" && name.find("CORRUPT") == std::string::npos)
             names.push_back(name);
@@ -27,7 +27,7 @@ std::vector<std::string> CorpusPrograms() {
 }
 
 TEST(NcCorpus, StripAfterRenumberIsStripAlone) {
-    for (const std::string& name : CorpusPrograms()) {
+    for (const std::string &name : CorpusPrograms()) {
         SCOPED_TRACE(name);
         std::vector<std::string> renumberedThenStripped, stripped;
         {
@@ -51,7 +51,7 @@ TEST(NcCorpus, StripAfterRenumberIsStripAlone) {
 
 // The rewrite of Shift by 0, written independently with the C library's decimal reader and
 // fixed-point conversion.
-std::string ShiftedByZero(const std::string& row, const std::string& letters, int precision) {
+std::string ShiftedByZero(const std::string &row, const std::string &letters, int precision) {
     std::string out;
     bool comment = false;
     for (size_t i = 0; i < row.size();) {
@@ -76,7 +76,7 @@ std::string ShiftedByZero(const std::string& row, const std::string& letters, in
     return out;
 }
 
-bool HasWord(const std::string& row, const std::string& letters) {
+bool HasWord(const std::string &row, const std::string &letters) {
     bool comment = false;
     for (char c : row) {
         if (c == '(' || c == ')')
@@ -89,7 +89,7 @@ bool HasWord(const std::string& row, const std::string& letters) {
 
 TEST(NcCorpus, ShiftByZeroChangesOnlyTheNumbersOfSelectedWords) {
     const std::string letters = "ABCFIJKXYZ";
-    for (const std::string& name : CorpusPrograms()) {
+    for (const std::string &name : CorpusPrograms()) {
         SCOPED_TRACE(name);
         EditorSession ed;
         ed.OpenCorpus(name);
@@ -102,8 +102,8 @@ TEST(NcCorpus, ShiftByZeroChangesOnlyTheNumbersOfSelectedWords) {
             if (!HasWord(before[r], letters)) {
                 if (ed.StoreRowType(static_cast<RowIndex>(r)) != 'O' || after[r] != before[r]) {
                     ++wrong;
-                    ADD_FAILURE() << "row " << r << " without a selected word was touched: "
-                                  << before[r];
+                    ADD_FAILURE() << "row " << r
+                                  << " without a selected word was touched: " << before[r];
                 }
                 continue;
             }

@@ -9,42 +9,42 @@
 namespace vantor {
 namespace {
 
-bool Focusable(const ControlTemplate& c) {
+bool Focusable(const ControlTemplate &c) {
     return c.kind == ControlKind::Edit || c.kind == ControlKind::CheckBox ||
            c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton;
 }
 
-std::vector<int> TabOrder(const DialogTemplate& d) {
+std::vector<int> TabOrder(const DialogTemplate &d) {
     std::vector<int> ids;
-    for (const ControlTemplate& c : d.controls)
+    for (const ControlTemplate &c : d.controls)
         if (Focusable(c))
             ids.push_back(c.id);
     return ids;
 }
 
-std::vector<int> Ids(const std::vector<int>& fields, const char* letters) {
+std::vector<int> Ids(const std::vector<int> &fields, const char *letters) {
     std::vector<int> ids = fields;
-    for (const char* l = letters; *l; ++l)
+    for (const char *l = letters; *l; ++l)
         ids.push_back(LetterBoxId(*l));
     ids.push_back(IDOK);
     ids.push_back(IDCANCEL);
     return ids;
 }
 
-std::string TextOf(const DialogTemplate& d, int id) {
-    const ControlTemplate* c = d.Find(id);
+std::string TextOf(const DialogTemplate &d, int id) {
+    const ControlTemplate *c = d.Find(id);
     return c ? c->text : "<missing>";
 }
 
-bool HasLabel(const DialogTemplate& d, const std::string& text) {
-    return std::any_of(d.controls.begin(), d.controls.end(), [&](const ControlTemplate& c) {
+bool HasLabel(const DialogTemplate &d, const std::string &text) {
+    return std::any_of(d.controls.begin(), d.controls.end(), [&](const ControlTemplate &c) {
         return c.kind == ControlKind::Label && c.text == text;
     });
 }
 
 struct TemplateCase {
     int id;
-    const char* caption;
+    const char *caption;
     std::vector<int> tabOrder;
     std::vector<std::string> labels;
 };
@@ -74,19 +74,19 @@ TEST(NcDialogs, Templates) {
          Ids({IDC_PRECISION}, "ABCDEFIJKSUVWXYZ"),
          {"DECIMAL PRECISION:", "DIMENSIONS TO CHANGE FROM INCREMENTAL TO ABSOLUTE:"}},
     };
-    for (const TemplateCase& c : cases) {
+    for (const TemplateCase &c : cases) {
         SCOPED_TRACE(c.caption);
-        const DialogTemplate* d = FindDialogTemplate(c.id);
+        const DialogTemplate *d = FindDialogTemplate(c.id);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->caption, c.caption);
         EXPECT_EQ(TabOrder(*d), c.tabOrder);
-        for (const std::string& label : c.labels)
+        for (const std::string &label : c.labels)
             EXPECT_TRUE(HasLabel(*d, label)) << label;
         ASSERT_NE(d->Find(IDOK), nullptr);
         EXPECT_EQ(d->Find(IDOK)->kind, ControlKind::DefaultButton);
         EXPECT_EQ(TextOf(*d, IDOK), "OK");
         EXPECT_EQ(TextOf(*d, IDCANCEL), "Cancel");
-        for (const ControlTemplate& box : d->controls)
+        for (const ControlTemplate &box : d->controls)
             if (box.kind == ControlKind::CheckBox && c.id != IDD_RENUMBER) {
                 // The letter is the box's mnemonic.
                 ASSERT_EQ(box.text.size(), 2u) << box.text;
@@ -103,9 +103,9 @@ TEST(NcDialogs, Templates) {
 TEST(NcDialogs, TabOrderIsVisualOrder) {
     for (int id : {IDD_RENUMBER, IDD_SCALE, IDD_SHIFT, IDD_ABS2INCR, IDD_INCR2ABS}) {
         SCOPED_TRACE(id);
-        const DialogTemplate& d = *FindDialogTemplate(id);
-        const ControlTemplate* previous = nullptr;
-        for (const ControlTemplate& c : d.controls) {
+        const DialogTemplate &d = *FindDialogTemplate(id);
+        const ControlTemplate *previous = nullptr;
+        for (const ControlTemplate &c : d.controls) {
             if (c.kind != ControlKind::Edit && c.kind != ControlKind::CheckBox)
                 continue;
             if (previous && previous->kind == c.kind) {
@@ -120,15 +120,15 @@ TEST(NcDialogs, TabOrderIsVisualOrder) {
 TEST(NcDialogs, ControlsFitAndDoNotOverlap) {
     for (int id : {IDD_RENUMBER, IDD_SCALE, IDD_SHIFT, IDD_ABS2INCR, IDD_INCR2ABS}) {
         SCOPED_TRACE(id);
-        const DialogTemplate& d = *FindDialogTemplate(id);
+        const DialogTemplate &d = *FindDialogTemplate(id);
         for (size_t i = 0; i < d.controls.size(); ++i) {
-            const ControlTemplate& a = d.controls[i];
+            const ControlTemplate &a = d.controls[i];
             EXPECT_GE(a.x, 0);
             EXPECT_GE(a.y, 0);
             EXPECT_LE(a.x + a.width, d.width) << a.text;
             EXPECT_LE(a.y + a.height, d.height) << a.text;
             for (size_t j = i + 1; j < d.controls.size(); ++j) {
-                const ControlTemplate& b = d.controls[j];
+                const ControlTemplate &b = d.controls[j];
                 bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
                              a.y + a.height <= b.y || b.y + b.height <= a.y;
                 EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
@@ -140,7 +140,7 @@ TEST(NcDialogs, ControlsFitAndDoNotOverlap) {
 TEST(NcDialogs, FieldFiltersAsTyped) {
     EditorSession ed;
     ed.Open("N1\n");
-    ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog &d) {
         Fill(d, IDC_RENUM_START, "12345678901");
         EXPECT_EQ(d.GetText(IDC_RENUM_START), "123456789");
         Fill(d, IDC_RENUM_INCREMENT, "1234567");
@@ -152,7 +152,7 @@ TEST(NcDialogs, FieldFiltersAsTyped) {
         d.Click(IDCANCEL);
     });
     ed.Command(IDM_RENUM);
-    ed.ui.ExpectDialog(IDD_SHIFT, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_SHIFT, [](HeadlessDialog &d) {
         EXPECT_EQ(d.GetText(IDC_FACTOR), "");
         EXPECT_EQ(d.GetText(IDC_PRECISION), "2");
         EXPECT_EQ(d.Focus(), IDC_FACTOR);
@@ -163,10 +163,10 @@ TEST(NcDialogs, FieldFiltersAsTyped) {
         d.Click(IDCANCEL);
     });
     ed.Command(IDM_SHIFT);
-    ed.ui.ExpectDialog(IDD_ABS2INCR, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_ABS2INCR, [](HeadlessDialog &d) {
         EXPECT_EQ(d.GetText(IDC_PRECISION), "2");
         EXPECT_EQ(d.Focus(), IDC_PRECISION);
-        for (const char* l = kConversionLetters; *l; ++l)
+        for (const char *l = kConversionLetters; *l; ++l)
             EXPECT_FALSE(d.GetCheck(LetterBoxId(*l))) << *l;
         EXPECT_EQ(d.Template().Find(LetterBoxId('R')), nullptr);
         d.PressEscape();
@@ -178,7 +178,7 @@ TEST(NcDialogs, FieldFiltersAsTyped) {
 TEST(NcDialogs, EnterRunsTheCommand) {
     EditorSession ed;
     ed.Open("X1\n");
-    ed.ui.ExpectDialog(IDD_INCR2ABS, [](HeadlessDialog& d) {
+    ed.ui.ExpectDialog(IDD_INCR2ABS, [](HeadlessDialog &d) {
         d.Tick(LetterBoxId('X'));
         d.PressEnter();
     });

@@ -14,7 +14,7 @@
 namespace vantor {
 namespace {
 
-void SetRow(const char* text) {
+void SetRow(const char *text) {
     std::memset(Store.LineBuffer, 0, sizeof Store.LineBuffer);
     std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
 }
@@ -38,26 +38,26 @@ TEST(NcGrammar, SelectedLetterIsAnExactByteMatch) {
 
 TEST(NcGrammar, RowTest) {
     struct Case {
-        const char* row;
-        const char* selection;
+        const char *row;
+        const char *selection;
         bool expected;
     };
     const Case cases[] = {
         {"G01 X1.0 Y2.0", "X", true},
         {"G01 Y2.0", "X", false},
-        {"(X AXIS)", "X", false},          // only inside a comment
-        {"(X AXIS", "X", false},           // a comment left open runs to the end
-        {"(A) X1", "X", true},             // after the comment closes
-        {"((X) X1", "X", true},            // not nested: the first ')' ends the comment
-        {"N10 G01 x1.0", "X", false},      // lower case never matches
-        {"N10 G01", "N", false},           // N never counts in the row test
+        {"(X AXIS)", "X", false},     // only inside a comment
+        {"(X AXIS", "X", false},      // a comment left open runs to the end
+        {"(A) X1", "X", true},        // after the comment closes
+        {"((X) X1", "X", true},       // not nested: the first ')' ends the comment
+        {"N10 G01 x1.0", "X", false}, // lower case never matches
+        {"N10 G01", "N", false},      // N never counts in the row test
         {"N10 G01 X1", "NX", true},
-        {"X", "X", true},                  // a letter with no number is a word
+        {"X", "X", true}, // a letter with no number is a word
         {"", "X", false},
-        {"G01 X1", "", false},             // the empty selection selects nothing
+        {"G01 X1", "", false}, // the empty selection selects nothing
         {"%", "ABCDEFIJKRSUVWXYZ", false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SetRow(c.row);
         EXPECT_EQ(RowHasSelectedWord(c.selection), c.expected)
             << "row \"" << c.row << "\" selection \"" << c.selection << "\"";
@@ -89,16 +89,16 @@ TEST(NcGrammar, FindCharPositionsFoldsLettersOnly) {
 
 TEST(NcGrammar, ReadDecimalReadsLikeADecimalReader) {
     struct Case {
-        const char* text;
+        const char *text;
         double expected;
     };
     const Case cases[] = {
-        {"1.25", 1.25},   {"-.5", -0.5},   {"+2", 2.0},    {"1.2.3", 1.2}, {"1.5-2", 1.5},
-        {"--1", 0.0},     {"+-1", 0.0},    {"-+1", 0.0},   {"", 0.0},      {"-", 0.0},
-        {".", 0.0},       {"1.", 1.0},     {"007", 7.0},   {"9.5-1", 9.5}, {"-0.75", -0.75},
-        {"1234567.891", 1234567.891},
+        {"1.25", 1.25}, {"-.5", -0.5},  {"+2", 2.0},      {"1.2.3", 1.2},
+        {"1.5-2", 1.5}, {"--1", 0.0},   {"+-1", 0.0},     {"-+1", 0.0},
+        {"", 0.0},      {"-", 0.0},     {".", 0.0},       {"1.", 1.0},
+        {"007", 7.0},   {"9.5-1", 9.5}, {"-0.75", -0.75}, {"1234567.891", 1234567.891},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(ReadDecimal(c.text), c.expected) << "text \"" << c.text << "\"";
 }
 
@@ -106,16 +106,24 @@ TEST(NcGrammar, FormatValueExamples) {
     struct Case {
         float value;
         int precision;
-        const char* expected;
+        const char *expected;
     };
     const Case cases[] = {
-        {0.5f, 3, "0.500"},       {12.0f, 0, "12"},         {-0.75f * 2, 1, "-1.5"},
-        {1.5f, 0, "2"},           {2.5f, 0, "2"},           {-1.25f, 1, "-1.2"},
-        {1234567.891f, 3, "1234567.875"},                   {25.4f, 4, "25.4000"},
-        {0.1f * 25.4f, 4, "2.5400"},                        {3.0f, 9, "3.000000000"},
-        {-0.0001f, 3, "-0.000"},  {0.0f, 2, "0.00"},        {1e20f, 0, "100000002004087734272"},
+        {0.5f, 3, "0.500"},
+        {12.0f, 0, "12"},
+        {-0.75f * 2, 1, "-1.5"},
+        {1.5f, 0, "2"},
+        {2.5f, 0, "2"},
+        {-1.25f, 1, "-1.2"},
+        {1234567.891f, 3, "1234567.875"},
+        {25.4f, 4, "25.4000"},
+        {0.1f * 25.4f, 4, "2.5400"},
+        {3.0f, 9, "3.000000000"},
+        {-0.0001f, 3, "-0.000"},
+        {0.0f, 2, "0.00"},
+        {1e20f, 0, "100000002004087734272"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         char text[kFormatValueSize] = {};
         FormatValue(c.value, text, c.precision);
         EXPECT_STREQ(text, c.expected) << "value " << c.value << " precision " << c.precision;
@@ -123,11 +131,11 @@ TEST(NcGrammar, FormatValueExamples) {
 }
 
 TEST(NcGrammar, FormatValueAgreesWithFixedPointConversion) {
-    const float values[] = {0.0f,       1.0f,      -1.0f,       0.125f,       0.3f,
-                            -0.3f,      1.0005f,   99.995f,     123456.789f,  -98765.4321f,
-                            3.4e38f,    -3.4e38f,  1e-10f,      0.49999997f,  7.0e-5f,
-                            16777217.0f, 2.675f,   -2.675f,     1.45f,        1e9f};
-    const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f",
+    const float values[] = {0.0f,        1.0f,     -1.0f,   0.125f,      0.3f,
+                            -0.3f,       1.0005f,  99.995f, 123456.789f, -98765.4321f,
+                            3.4e38f,     -3.4e38f, 1e-10f,  0.49999997f, 7.0e-5f,
+                            16777217.0f, 2.675f,   -2.675f, 1.45f,       1e9f};
+    const char *formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f",
                              "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
     for (float v : values)
         for (int p = 0; p <= 9; ++p) {

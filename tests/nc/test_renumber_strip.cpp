@@ -9,7 +9,7 @@ namespace vantor {
 namespace {
 
 struct RenumberCase {
-    const char* name;
+    const char *name;
     RenumberFields fields;
     std::vector<std::string> before, after;
 };
@@ -18,34 +18,50 @@ TEST(Renumber, Examples) {
     const RenumberFields tens{"10", "10", "4", "0", false};
     const RenumberFields tensAll{"10", "10", "4", "0", true};
     const RenumberCase cases[] = {
-        {"numbered and slash rows", tens, {"N1 G00", "/N5 X1.", "N20G01"},
+        {"numbered and slash rows",
+         tens,
+         {"N1 G00", "/N5 X1.", "N20G01"},
          {"N0010 G00", "/N0020 X1.", "N0030G01"}},
-        {"number all", tensAll, {"G01 X1.", "/G01", "(SETUP)", "%", "", "N7 X2"},
+        {"number all",
+         tensAll,
+         {"G01 X1.", "/G01", "(SETUP)", "%", "", "N7 X2"},
          {"N0010 G01 X1.", "/N0020 G01", "N0030 (SETUP)", "N0040 %", "", "N0050 X2"}},
-        {"unnumbered rows kept and use no number", tens, {"N5 G00", "G01 X1.", "/G02", "N7 X2"},
+        {"unnumbered rows kept and use no number",
+         tens,
+         {"N5 G00", "G01 X1.", "/G02", "N7 X2"},
          {"N0010 G00", "G01 X1.", "/G02", "N0020 X2"}},
         {"blank before N is no line number", tens, {" N10 X1", "N3"}, {" N10 X1", "N0010"}},
         {"blank before N with number all", tensAll, {" N10 X1"}, {"N0010  N10 X1"}},
         {"NEXT has no digits", tensAll, {"NEXT", "N1"}, {"NEXT", "N0010"}},
-        {"lower case n and what follows the number", tens, {"n5X1", "N1\tG0", "/n2 M5"},
+        {"lower case n and what follows the number",
+         tens,
+         {"n5X1", "N1\tG0", "/n2 M5"},
          {"N0010X1", "N0020\tG0", "/N0030 M5"}},
-        {"limit cycles", {"10", "10", "4", "30", false}, {"N1", "N2", "N3", "N4", "N5"},
+        {"limit cycles",
+         {"10", "10", "4", "30", false},
+         {"N1", "N2", "N3", "N4", "N5"},
          {"N0010", "N0020", "N0030", "N0010", "N0020"}},
-        {"longer number than digits is written whole", {"12345", "1", "2", "0", false},
-         {"N1", "N2"}, {"N12345", "N12346"}},
-        {"digits 0 and 1 give no leading zeros", {"7", "1", "0", "0", false}, {"N1", "N2"},
+        {"longer number than digits is written whole",
+         {"12345", "1", "2", "0", false},
+         {"N1", "N2"},
+         {"N12345", "N12346"}},
+        {"digits 0 and 1 give no leading zeros",
+         {"7", "1", "0", "0", false},
+         {"N1", "N2"},
          {"N7", "N8"}},
-        {"increment 0 gives one number", {"5", "0", "1", "0", false}, {"N1", "N2"},
-         {"N5", "N5"}},
+        {"increment 0 gives one number", {"5", "0", "1", "0", false}, {"N1", "N2"}, {"N5", "N5"}},
         {"empty fields read as 0", {"", "", "", "", false}, {"N1", "N2"}, {"N0", "N0"}},
-        {"increment above 32767 is used as typed", {"1", "50000", "1", "0", false},
-         {"N1", "N2", "N3"}, {"N1", "N50001", "N100001"}},
-        {"29 digits scanned to position 30 is no line number", tens,
+        {"increment above 32767 is used as typed",
+         {"1", "50000", "1", "0", false},
+         {"N1", "N2", "N3"},
+         {"N1", "N50001", "N100001"}},
+        {"29 digits scanned to position 30 is no line number",
+         tens,
          {"N" + std::string(29, '1'), "N" + std::string(28, '1') + " X"},
          {"N" + std::string(29, '1'), "N0010 X"}},
         {"empty slash row with number all", tensAll, {"/"}, {"/N0010 "}},
     };
-    for (const RenumberCase& c : cases) {
+    for (const RenumberCase &c : cases) {
         SCOPED_TRACE(c.name);
         EditorSession ed;
         ed.Open(Joined(c.before));
@@ -71,7 +87,7 @@ TEST(Renumber, ClosingMessageProgressAndStatus) {
     ed.Open("N1\nN2\nN3\n");
     Renumber(ed, {});
     ASSERT_FALSE(ed.ui.MessageBoxes().empty());
-    const ShownMessageBox& box = ed.ui.MessageBoxes().back();
+    const ShownMessageBox &box = ed.ui.MessageBoxes().back();
     EXPECT_EQ(box.text, "Renumber Complete.");
     EXPECT_EQ(box.caption, "NC Utility");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_OK);
@@ -86,7 +102,7 @@ TEST(Renumber, EnterIsOkAndDefaultsAreFilledEveryTime) {
     EditorSession ed;
     ed.Open("N5 G00\nX1\n");
     for (int run = 0; run < 2; ++run) {
-        ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog& d) {
+        ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog &d) {
             EXPECT_EQ(d.GetText(IDC_RENUM_START), "1");
             EXPECT_EQ(d.GetText(IDC_RENUM_INCREMENT), "1");
             EXPECT_EQ(d.GetText(IDC_RENUM_DIGITS), "4");
@@ -106,7 +122,7 @@ TEST(Renumber, EnterIsOkAndDefaultsAreFilledEveryTime) {
 TEST(Renumber, CancelChangesNothing) {
     EditorSession ed;
     ed.Open("N5 G00\n");
-    ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog& d) { d.Click(IDCANCEL); });
+    ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog &d) { d.Click(IDCANCEL); });
     ed.Command(IDM_RENUM);
     EXPECT_EQ(TextRows(ed), std::vector<std::string>{"N5 G00"});
     EXPECT_EQ(Store.Modified, 0);
@@ -139,25 +155,34 @@ TEST(Renumber, NumberPastTheLargestGoesBackToStart) {
     EditorSession ed;
     ed.Open("N1\nN2\nN3\n");
     EXPECT_EQ(RenumberRows(UtilityRowRange(), 1, 2147483646, false, 0, 1), 0);
-    EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N2147483646", "N2147483647", "N2147483646"}));
+    EXPECT_EQ(TextRows(ed),
+              (std::vector<std::string>{"N2147483646", "N2147483647", "N2147483646"}));
     ed.ExpectNoSurprises();
 }
 
 struct StripCase {
-    const char* before;
-    const char* after;
+    const char *before;
+    const char *after;
 };
 
 TEST(Strip, Examples) {
     const StripCase cases[] = {
-        {"N100 G01 X1.", "G01 X1."}, {"/N100 G01", "/G01"},    {"/2 G01", "/G01"},
-        {"NEXT", "EXT"},             {"n5X1", "X1"},           {"G01 X1.", "G01 X1."},
-        {" N10 X1", " N10 X1"},      {"N10\t \tG0", "G0"},     {"N", ""},
-        {"/", "/"},                  {"/n7", "/"},             {"", ""},
+        {"N100 G01 X1.", "G01 X1."},
+        {"/N100 G01", "/G01"},
+        {"/2 G01", "/G01"},
+        {"NEXT", "EXT"},
+        {"n5X1", "X1"},
+        {"G01 X1.", "G01 X1."},
+        {" N10 X1", " N10 X1"},
+        {"N10\t \tG0", "G0"},
+        {"N", ""},
+        {"/", "/"},
+        {"/n7", "/"},
+        {"", ""},
         {"N0010 (N20 KEPT)", "(N20 KEPT)"},
     };
     std::vector<std::string> before, after;
-    for (const StripCase& c : cases)
+    for (const StripCase &c : cases)
         before.push_back(c.before), after.push_back(c.after);
     EditorSession ed;
     ed.Open(Joined(before));
@@ -176,7 +201,7 @@ TEST(Strip, QuestionAndNo) {
     ed.ui.ExpectMessageBox(IDNO, "Are you sure?");
     ed.Command(IDM_STRIP);
     ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
-    const ShownMessageBox& box = ed.ui.MessageBoxes()[0];
+    const ShownMessageBox &box = ed.ui.MessageBoxes()[0];
     EXPECT_EQ(box.text, "  Are you sure?");
     EXPECT_EQ(box.caption, "Strip Line Numbers");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_YESNO);

@@ -9,16 +9,16 @@ namespace vantor {
 namespace {
 
 struct ValueCase {
-    const char* name;
+    const char *name;
     int dialog;
-    const char* factor;
-    const char* precision;
-    const char* letters;
+    const char *factor;
+    const char *precision;
+    const char *letters;
     std::vector<std::string> before, after;
 };
 
-void RunCases(const std::vector<ValueCase>& cases) {
-    for (const ValueCase& c : cases) {
+void RunCases(const std::vector<ValueCase> &cases) {
+    for (const ValueCase &c : cases) {
         SCOPED_TRACE(c.name);
         EditorSession ed;
         ed.Open(Joined(c.before));
@@ -32,35 +32,84 @@ void RunCases(const std::vector<ValueCase>& cases) {
 TEST(ShiftScale, Examples) {
     const int SH = IDD_SHIFT, SC = IDD_SCALE;
     RunCases({
-        {"shift two letters", SH, "1.5", "3", "XZ", {"G01 X1. Y2. Z-0.25 F10."},
+        {"shift two letters",
+         SH,
+         "1.5",
+         "3",
+         "XZ",
+         {"G01 X1. Y2. Z-0.25 F10."},
          {"G01 X2.500 Y2. Z1.250 F10."}},
-        {"letters ticked in any order", SH, "1.5", "3", "ZX", {"G01 X1. Y2. Z-0.25 F10."},
+        {"letters ticked in any order",
+         SH,
+         "1.5",
+         "3",
+         "ZX",
+         {"G01 X1. Y2. Z-0.25 F10."},
          {"G01 X2.500 Y2. Z1.250 F10."}},
         {"scale", SC, "2", "1", "X", {"X-0.75", "X.3", "X1 Y2"}, {"X-1.5", "X0.6", "X2.0 Y2"}},
-        {"scale to millimetres in single precision", SC, "25.4", "4", "X", {"X1.", "X0.1"},
+        {"scale to millimetres in single precision",
+         SC,
+         "25.4",
+         "4",
+         "X",
+         {"X1.", "X0.1"},
          {"X25.4000", "X2.5400"}},
         {"shift 0 only reformats", SH, "0", "2", "X", {"X1.2345", "X3"}, {"X1.23", "X3.00"}},
-        {"shift 0 at 4 decimals", SH, "0", "4", "X", {"X1.", "X1.23456"},
-         {"X1.0000", "X1.2346"}},
+        {"shift 0 at 4 decimals", SH, "0", "4", "X", {"X1.", "X1.23456"}, {"X1.0000", "X1.2346"}},
         {"single precision result", SH, "0", "3", "X", {"X1234567.891"}, {"X1234567.875"}},
         {"empty factor shifts by 0", SH, "", "2", "X", {"X1.234 Y5"}, {"X1.23 Y5"}},
         {"empty factor scales to 0", SC, "", "2", "XY", {"X1.234 Y-5"}, {"X0.00 Y-0.00"}},
-        {"precision 0 rounds without a point", SC, "1", "0", "X", {"X1.5", "X2.5", "X-0.4"},
+        {"precision 0 rounds without a point",
+         SC,
+         "1",
+         "0",
+         "X",
+         {"X1.5", "X2.5", "X-0.4"},
          {"X2", "X2", "X-0"}},
         {"empty precision is 0 decimals", SH, "1", "", "X", {"X1.25"}, {"X2"}},
-        {"comment kept", SH, ".5", "3", "X", {"G01 X1.0 Y2.0 (MOVE X)"},
+        {"comment kept",
+         SH,
+         ".5",
+         "3",
+         "X",
+         {"G01 X1.0 Y2.0 (MOVE X)"},
          {"G01 X1.500 Y2.0 (MOVE X)"}},
         {"words after a comment", SH, "1", "1", "X", {"(X1) X1 (X2 X3"}, {"(X1) X2.0 (X2 X3"}},
-        {"letter without number reads 0", SH, "0.5", "2", "X", {"G00 X", "X Y1"},
+        {"letter without number reads 0",
+         SH,
+         "0.5",
+         "2",
+         "X",
+         {"G00 X", "X Y1"},
          {"G00 X0.50", "X0.50 Y1"}},
-        {"number readings", SH, "0", "1", "X", {"X-.5", "X+2", "X1.2.3", "X1.5-2", "X--1"},
+        {"number readings",
+         SH,
+         "0",
+         "1",
+         "X",
+         {"X-.5", "X+2", "X1.2.3", "X1.5-2", "X--1"},
          {"X-0.5", "X2.0", "X1.2", "X1.5", "X0.0"}},
-        {"twenty number characters at most", SH, "0", "1", "X",
-         {"X0000000000000000001.5 Y"}, {"X1.05 Y"}},
-        {"spacing and other text kept", SH, "1", "1", "Y", {"N10\tG01  Y1;  X2  (Y9)  Y-1"},
+        {"twenty number characters at most",
+         SH,
+         "0",
+         "1",
+         "X",
+         {"X0000000000000000001.5 Y"},
+         {"X1.05 Y"}},
+        {"spacing and other text kept",
+         SH,
+         "1",
+         "1",
+         "Y",
+         {"N10\tG01  Y1;  X2  (Y9)  Y-1"},
          {"N10\tG01  Y2.0;  X2  (Y9)  Y0.0"}},
         {"two words of one letter", SC, "10", "0", "X", {"X1 X2.5 X"}, {"X10 X25 X0"}},
-        {"lower case left alone", SH, "1", "1", "X", {"N10 G01 x1.0", "x1 X1"},
+        {"lower case left alone",
+         SH,
+         "1",
+         "1",
+         "X",
+         {"N10 G01 x1.0", "x1 X1"},
          {"N10 G01 x1.0", "x1 X2.0"}},
         {"R is offered by Shift", SH, "1", "1", "R", {"G02 X1 R0.5"}, {"G02 X1 R1.5"}},
         {"no letter ticked changes nothing", SH, "5", "2", "", {"X1 Y2"}, {"X1 Y2"}},
@@ -95,7 +144,7 @@ TEST(ShiftScale, CancelChangesNothing) {
         SCOPED_TRACE(dialog);
         EditorSession ed;
         ed.Open("X1\n");
-        ed.ui.ExpectDialog(dialog, [](HeadlessDialog& d) {
+        ed.ui.ExpectDialog(dialog, [](HeadlessDialog &d) {
             d.Tick(LetterBoxId('X'));
             d.Click(IDCANCEL);
         });
@@ -122,22 +171,57 @@ TEST(ShiftScale, BlockInsideOneRowChangesNothing) {
 TEST(Conversions, Examples) {
     const int AI = IDD_ABS2INCR, IA = IDD_INCR2ABS;
     RunCases({
-        {"absolute to incremental", AI, "", "3", "XY", {"G01 X1. Y1.", "G01 X3.", "G01 X2.5 Y0"},
+        {"absolute to incremental",
+         AI,
+         "",
+         "3",
+         "XY",
+         {"G01 X1. Y1.", "G01 X3.", "G01 X2.5 Y0"},
          {"G01 X1.000 Y1.000", "G01 X2.000", "G01 X-0.500 Y-1.000"}},
-        {"incremental to absolute", IA, "", "3", "XY",
+        {"incremental to absolute",
+         IA,
+         "",
+         "3",
+         "XY",
          {"G01 X1.000 Y1.000", "G01 X2.000", "G01 X-0.500 Y-1.000"},
          {"G01 X1.000 Y1.000", "G01 X3.000", "G01 X2.500 Y0.000"}},
-        {"comment row neither resets nor feeds", AI, "", "3", "X",
-         {"G01 X1.", "N20 (CHANGE X5)", "G01 X3."}, {"G01 X1.000", "N20 (CHANGE X5)", "G01 X2.000"}},
+        {"comment row neither resets nor feeds",
+         AI,
+         "",
+         "3",
+         "X",
+         {"G01 X1.", "N20 (CHANGE X5)", "G01 X3."},
+         {"G01 X1.000", "N20 (CHANGE X5)", "G01 X2.000"}},
         {"Z starts from 0", AI, "", "1", "Z", {"Z-2", "Z-5"}, {"Z-2.0", "Z-3.0"}},
         {"two words of one letter", AI, "", "3", "X", {"X1. X3."}, {"X1.000 X2.000"}},
         {"two words of one letter back", IA, "", "3", "X", {"X1. X3."}, {"X1.000 X4.000"}},
-        {"letter without number, absolute", AI, "", "2", "X", {"X2", "X", "X3"},
+        {"letter without number, absolute",
+         AI,
+         "",
+         "2",
+         "X",
+         {"X2", "X", "X3"},
          {"X2.00", "X-2.00", "X3.00"}},
-        {"letter without number, incremental", IA, "", "2", "X", {"X2", "X", "X3"},
+        {"letter without number, incremental",
+         IA,
+         "",
+         "2",
+         "X",
+         {"X2", "X", "X3"},
          {"X2.00", "X2.00", "X5.00"}},
-        {"letters kept apart", AI, "", "1", "XY", {"X1 Y10", "Y15 X4"}, {"X1.0 Y10.0", "Y5.0 X3.0"}},
-        {"single precision running position", IA, "", "3", "X", {"X1234567.8", "X0.011"},
+        {"letters kept apart",
+         AI,
+         "",
+         "1",
+         "XY",
+         {"X1 Y10", "Y15 X4"},
+         {"X1.0 Y10.0", "Y5.0 X3.0"}},
+        {"single precision running position",
+         IA,
+         "",
+         "3",
+         "X",
+         {"X1234567.8", "X0.011"},
          {"X1234567.750", "X1234567.750"}},
     });
 }
@@ -150,9 +234,14 @@ TEST(Conversions, RoundTrip) {
     ed.Open(Joined(rows));
     AbsToIncr(ed, "4", "XYZIJ");
     IncrToAbs(ed, "4", "XYZIJ");
-    const std::vector<std::string> expected = {
-        "G00 X0.0000 Y0.0000 Z5.0000", "G01 Z-1.0000 F100", "X10.5000 Y3.2500", "(PASS 2)",
-        "X-4.7500 Y3.2500", "G03 X2.0000 Y2.0000 I1.0000 J0.0000", "Y-8.1250", "M30"};
+    const std::vector<std::string> expected = {"G00 X0.0000 Y0.0000 Z5.0000",
+                                               "G01 Z-1.0000 F100",
+                                               "X10.5000 Y3.2500",
+                                               "(PASS 2)",
+                                               "X-4.7500 Y3.2500",
+                                               "G03 X2.0000 Y2.0000 I1.0000 J0.0000",
+                                               "Y-8.1250",
+                                               "M30"};
     EXPECT_EQ(TextRows(ed), expected);
     ed.ExpectNoSurprises();
 }

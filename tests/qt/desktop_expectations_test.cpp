@@ -60,8 +60,8 @@ TEST_F(DesktopOnQt, TheWindowTitleShowsTheFileAndItsUnsavedChanges) {
 void ExpectFieldsWhole(QtPlatform &platform) {
     QWidget *bar = platform.StatusLabel(STATUS_MESSAGE)->parentWidget();
     std::vector<QRect> shown;
-    for (int id : {STATUS_MESSAGE, STATUS_TITLE, STATUS_OVR, STATUS_ROW, STATUS_COLUMN,
-                   STATUS_ICON}) {
+    for (int id :
+         {STATUS_MESSAGE, STATUS_TITLE, STATUS_OVR, STATUS_ROW, STATUS_COLUMN, STATUS_ICON}) {
         QLabel *label = platform.StatusLabel(id);
         ASSERT_NE(label, nullptr);
         SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() +
@@ -128,13 +128,14 @@ TEST_F(DesktopOnQt, AltWithALetterTicksItsBoxInTheShiftDialog) {
         press(Qt::Key_X, x);
         dialog->reject();
     });
-    platform->RunDialog(*FindDialogTemplate(IDD_SHIFT),
-                        [](DialogView &view, unsigned message, WPARAM wParam, LPARAM) -> LRESULT {
-                            if (message == WM_COMMAND && LowWord(wParam) == IDCANCEL)
-                                view.End(IDCANCEL);
-                            return 0;
-                        },
-                        nullptr);
+    platform->RunDialog(
+        *FindDialogTemplate(IDD_SHIFT),
+        [](DialogView &view, unsigned message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message == WM_COMMAND && LowWord(wParam) == IDCANCEL)
+                view.End(IDCANCEL);
+            return 0;
+        },
+        nullptr);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(ticked, (std::vector<bool>{false, true, true, false}));
 }
@@ -146,9 +147,11 @@ TEST_F(DesktopOnQt, DraggingTheThumbScrollsTheTextBeforeItIsReleased) {
     bar->setSliderDown(true);
     bar->setSliderPosition(10);
     RowIndex top = vantor::View.CurrentRow - vantor::View.CaretScreenRow;
-    EXPECT_EQ(top, 10 * vantor::View.LastScreenRow) << "the text follows the thumb while it is held";
+    EXPECT_EQ(top, 10 * vantor::View.LastScreenRow)
+        << "the text follows the thumb while it is held";
     bar->setSliderPosition(4);
-    EXPECT_EQ(vantor::View.CurrentRow - vantor::View.CaretScreenRow, 4 * vantor::View.LastScreenRow);
+    EXPECT_EQ(vantor::View.CurrentRow - vantor::View.CaretScreenRow,
+              4 * vantor::View.LastScreenRow);
     EXPECT_EQ(bar->sliderPosition(), 4) << "the thumb stays under the mouse";
     bar->setSliderDown(false);
     EXPECT_EQ(bar->value(), 4);

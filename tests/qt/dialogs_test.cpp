@@ -269,7 +269,8 @@ TEST_F(DialogsTest, TheDefaultExtensionGoesOnlyToANameThatDoesNotExistAsTyped) {
         EXPECT_TRUE(result.chosen) << c.typed;
         EXPECT_EQ(result.path, dir.filePath(c.chosen).toStdString());
         if (c.asked)
-            EXPECT_EQ(question, std::string(c.chosen) + " does not exist.\nDo you want to create it?");
+            EXPECT_EQ(question,
+                      std::string(c.chosen) + " does not exist.\nDo you want to create it?");
         else
             EXPECT_EQ(question, "") << "an existing file is not offered for creation";
         QApplication::processEvents();

@@ -204,7 +204,8 @@ TEST_F(TwoEditors, ASecondEditorHandsItsFileToTheRunningOneAndEnds) {
 
 TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     // Names written on other machines: Latin-1 bytes, as the file system holds them.
-    const std::string first_name = "caf\xe9 1.nc", second_name = "pi\xe8" "ce 2.nc";
+    const std::string first_name = "caf\xe9 1.nc", second_name = "pi\xe8"
+                                                                 "ce 2.nc";
     WriteAll(Path(first_name), "G01 X1\n");
     WriteAll(Path(second_name), "G01 X2\n");
     // The temporary directory cannot remove names it cannot spell.
@@ -217,9 +218,12 @@ TEST_F(TwoEditors, AFileNameThatIsNotUtf8OpensAndIsHandedOverByItsOwnBytes) {
     } remove{{Path(first_name), Path(second_name)}};
     // Through the shell, which passes the bytes on untouched.
     auto throughShell = [](const std::string &name) {
-        return QStringList{"-c", "exec \"$0\" \"$(printf '" +
-                                     QString::fromLatin1(name).replace(QChar(0xe9), "\\351")
-                                         .replace(QChar(0xe8), "\\350") + "')\"",
+        return QStringList{"-c",
+                           "exec \"$0\" \"$(printf '" +
+                               QString::fromLatin1(name)
+                                   .replace(QChar(0xe9), "\\351")
+                                   .replace(QChar(0xe8), "\\350") +
+                               "')\"",
                            VANTOR_PROGRAM};
     };
     first.setWorkingDirectory(home.path());

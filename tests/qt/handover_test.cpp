@@ -44,11 +44,10 @@ class HandOver : public QtEditorTest {
             fs::create_directory(root + "/" + dir);
         ::chmod((root + "/runtime").c_str(), 0700);
         env = QProcessEnvironment::systemEnvironment();
-        const std::pair<const char *, std::string> vars[] = {
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"VANTOR_HOME", root + "/home"},
-            {"XDG_RUNTIME_DIR", root + "/runtime"},
-            {"TMPDIR", root + "/tmp"}};
+        const std::pair<const char *, std::string> vars[] = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                             {"VANTOR_HOME", root + "/home"},
+                                                             {"XDG_RUNTIME_DIR", root + "/runtime"},
+                                                             {"TMPDIR", root + "/tmp"}};
         for (const auto &[name, value] : vars) {
             env.insert(name, QString::fromStdString(value));
             saved_.emplace_back(name, qgetenv(name));
@@ -101,8 +100,8 @@ class HandOver : public QtEditorTest {
     // Runs a later editor to its end, letting this process's events through meanwhile.
     int RunLater(const std::string &dir, const QStringList &args, int timeoutMs = 20000) {
         StartIn(later, dir, args);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return later.state() == QProcess::NotRunning; }, timeoutMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return later.state() == QProcess::NotRunning; }, timeoutMs))
             << "the later start did not end";
         return later.state() == QProcess::NotRunning ? later.exitCode() : -1;
     }
@@ -140,9 +139,9 @@ TEST_F(HandOver, ALongPathIsHandedOverWhole) {
     WriteAll(deep + "/part.nc", "G01 X3\n");
     StartFirst("first.nc");
     EXPECT_EQ(RunLater(deep, {"part.nc"}), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return OpenFileUnder(first.processId(), root) == deep + "/part.nc"; }))
-        << OpenFileUnder(first.processId(), root);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return OpenFileUnder(first.processId(), root) == deep + "/part.nc";
+    })) << OpenFileUnder(first.processId(), root);
     EXPECT_EQ(ReadAll(deep + "/part.nc"), "G01 X3\n");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -195,8 +194,8 @@ TEST_F(HandOver, ALaterStartEndsAtOnceWhileTheRunningEditorAsksAboutItsChanges) 
     std::string question;
     auto asked = WhenModal<QMessageBox>([&](QMessageBox *box) {
         question = box->text().toStdString();
-        endedWhileAsked = QTest::qWaitFor(
-            [&] { return later.state() == QProcess::NotRunning; }, 10000);
+        endedWhileAsked =
+            QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 10000);
         for (QAbstractButton *b : box->buttons())
             if (box->buttonRole(b) == QMessageBox::NoRole)
                 b->click();

@@ -95,7 +95,7 @@ struct PasteLimitCase {
 class PasteLimit : public StoreTest, public ::testing::WithParamInterface<PasteLimitCase> {};
 
 TEST_P(PasteLimit, RowMayNotReach256) {
-    const PasteLimitCase& c = GetParam();
+    const PasteLimitCase &c = GetParam();
     std::string row(static_cast<size_t>(c.rowLength), 'r');
     LoadText(row + "\n");
     std::string text(static_cast<size_t>(c.textLength), 't');

@@ -8,14 +8,14 @@
 namespace vantor {
 namespace {
 
-constexpr const char* kNulFile = "haas_o78238_CORRUPT_binary.nc";
+constexpr const char *kNulFile = "haas_o78238_CORRUPT_binary.nc";
 
 // The rows of a file as the store splits them: [start, separator end).
 struct FileRow {
     size_t start, textEnd, end;
 };
 
-std::vector<FileRow> SplitRows(const std::string& bytes) {
+std::vector<FileRow> SplitRows(const std::string &bytes) {
     std::vector<FileRow> rows;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -50,7 +50,8 @@ TEST_P(CorpusRoundTrip, SavesBackByteForByte) {
     EXPECT_EQ(Store.LastRow, static_cast<RowIndex>(rows.size()));
     ASSERT_EQ(SaveFile(), 0);
     std::string saved = ReadFile(path);
-    bool endsWithSeparator = !original.empty() && (original.back() == '\n' || original.back() == '\0');
+    bool endsWithSeparator =
+        !original.empty() && (original.back() == '\n' || original.back() == '\0');
     if (endsWithSeparator)
         EXPECT_TRUE(saved == original) << GetParam() << " changed by a save";
     else
@@ -64,7 +65,7 @@ TEST_P(CorpusRoundTrip, OneChangedRowChangesOnlyItsBytes) {
     std::vector<FileRow> rows = SplitRows(original);
     ASSERT_GT(rows.size(), 2u);
     RowIndex row = static_cast<RowIndex>(rows.size() / 2);
-    const FileRow& r = rows[static_cast<size_t>(row)];
+    const FileRow &r = rows[static_cast<size_t>(row)];
     std::string text = original.substr(r.start, r.textEnd - r.start);
     ASSERT_EQ(Row(row), text.substr(0, kMaxReadLength));
     std::string changed = text.substr(0, 200) + " (checked)";
@@ -83,9 +84,9 @@ TEST_P(CorpusRoundTrip, OneChangedRowChangesOnlyItsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, ::testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string name = info.param;
-                             for (char& c : name)
+                             for (char &c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              return name;
@@ -99,7 +100,7 @@ TEST(Corpus, BinaryFileHasTooFewNulsToAsk) {
 
 // The NUL question, each answer: the binary file of the corpus behind a tape leader of NULs.
 struct NulCase {
-    const char* name;
+    const char *name;
     int answer;
     bool loaded;
     bool stripped;
@@ -108,7 +109,7 @@ struct NulCase {
 class NulQuestion : public StoreTest, public ::testing::WithParamInterface<NulCase> {};
 
 TEST_P(NulQuestion, AnswerDecides) {
-    const NulCase& c = GetParam();
+    const NulCase &c = GetParam();
     std::string original = std::string(8, '\0') + ReadFile(CorpusPath(kNulFile));
     std::string path = Write("binary.nc", original);
     ui.ExpectMessageBox(c.answer, path + " has NULLs. Do you wish to strip them? ");
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, NulQuestion,
                          ::testing::Values(NulCase{"Yes", IDYES, true, true},
                                            NulCase{"No", IDNO, true, false},
                                            NulCase{"Cancel", IDCANCEL, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, FiveNulsAreNotAskedAbout) {
     std::string path = Write("five.nc", std::string("A\0\0\0\0\0B\n", 8));

@@ -97,7 +97,7 @@ TEST_F(InPlaceSave, UndoAfterTheSaveGivesTheRowsAsTheyWere) {
     std::vector<std::string> rows = Rows();
     rows.pop_back(); // the empty final row
     std::string text;
-    for (const std::string& row : rows)
+    for (const std::string &row : rows)
         text += row + "\n";
     EXPECT_TRUE(text == Program()) << "the rows before the save did not come back";
     Store.Modified = 1;

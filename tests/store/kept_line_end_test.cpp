@@ -17,7 +17,7 @@ struct KeptCase {
     std::string saved;
 };
 
-void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeptCase &c, std::ostream *os) { *os << c.name; }
 
 class KeptLineEnd : public StoreTest, public ::testing::WithParamInterface<KeptCase> {};
 

@@ -8,7 +8,7 @@ namespace vantor {
 namespace {
 
 struct LoadCase {
-    const char* name;
+    const char *name;
     std::string content;
     std::vector<std::string> rows;
     std::string types;
@@ -18,7 +18,7 @@ struct LoadCase {
 class LoadCases : public StoreTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadCases, RowsAndTypes) {
-    const LoadCase& c = GetParam();
+    const LoadCase &c = GetParam();
     LoadText(c.content);
     EXPECT_EQ(Store.FileOpen, 1);
     EXPECT_EQ(Rows(), c.rows);
@@ -34,10 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"CrLf", "A\r\nB\r\n", {"A", "B", ""}, "OOO", false},
                       LoadCase{"CrLfNoFinal", "A\r\nB", {"A", "B", ""}, "OOB", false},
                       LoadCase{"EmptyLines", "\n\nX\n", {"", "", "X", ""}, "OOOO", true},
-                      LoadCase{"FewNulsSeparate", std::string("A\0B\n", 4), {"A", "B", ""},
-                               "OOO", true},
+                      LoadCase{
+                          "FewNulsSeparate", std::string("A\0B\n", 4), {"A", "B", ""}, "OOO", true},
                       LoadCase{"LoneCrIsText", "A\rB\n", {"A\rB", ""}, "OO", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, EmptyFileGetsOneLineEndAndOneRow) {
     std::string path = LoadText("");
@@ -87,9 +87,9 @@ TEST_F(StoreTest, ExactlyFiveThousandLinesBeginSecondSegmentWithFinalRow) {
 
 // What the user did, and the bytes a save must give.
 struct SaveCase {
-    const char* name;
+    const char *name;
     std::string content;
-    std::function<void(StoreTest&)> edit;
+    std::function<void(StoreTest &)> edit;
     std::string saved;
 };
 
@@ -99,7 +99,7 @@ class SaveCases : public StoreTest, public ::testing::WithParamInterface<SaveCas
 };
 
 TEST_P(SaveCases, WritesEveryRowOnceWithOneLineEnd) {
-    const SaveCase& c = GetParam();
+    const SaveCase &c = GetParam();
     std::string path = LoadText(c.content);
     c.edit(*this);
     ASSERT_EQ(SaveFile(), 0);
@@ -112,7 +112,7 @@ TEST_P(SaveCases, WritesEveryRowOnceWithOneLineEnd) {
     EXPECT_EQ(ReadFile(path), c.saved);
 }
 
-void Nothing(StoreTest&) {}
+void Nothing(StoreTest &) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, SaveCases,
@@ -121,61 +121,61 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"UnchangedCrLf", "A\r\nB\r\n", Nothing, "A\r\nB\r\n"},
         SaveCase{"NoFinalLineEndGetsOne", "A\nB", Nothing, "A\nB\n"},
         SaveCase{"TypedOnFinalRowAfterUnendedLine", "A\nB",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("C");
                      Store.PendingRow = Store.LastRow;
                  },
                  "A\nB\nC\n"},
         SaveCase{"M30OnFinalRow", "A\nB\n",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("M30");
                      WriteRow(Store.LastRow);
                  },
                  "A\nB\nM30\n"},
         SaveCase{"EnterOnFinalRowAddsOneEmptyLine", "A\n",
-                 [](StoreTest&) { SplitRow(Store.LastRow, 0); }, "A\n\n"},
+                 [](StoreTest &) { SplitRow(Store.LastRow, 0); }, "A\n\n"},
         SaveCase{"ChangedRowCrLf", "A\r\nB\r\nC\r\n",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("X1");
                      WriteRow(1);
                  },
                  "A\r\nX1\r\nC\r\n"},
         SaveCase{"ChangedRowLf", "A\nB\nC\n",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("X1");
                      WriteRow(1);
                  },
                  "A\nX1\nC\n"},
         SaveCase{"ChangedUnendedLastLine", "A\nB",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("Z");
                      WriteRow(1);
                  },
                  "A\nZ\n"},
         SaveCase{"ChangedRowAfterUnendedLine", "A\nB",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("C");
                      WriteRow(2);
                      SplitRow(2, 1);
                  },
                  "A\nB\nC\n"},
-        SaveCase{"BlankRowsInsertedCrLf", "A\r\nB\r\n",
-                 [](StoreTest&) { InsertBlankRows(1, 2); }, "A\r\n\r\n\r\nB\r\n"},
-        SaveCase{"RowsDeleted", "A\nB\nC\nD\n", [](StoreTest&) { DeleteRows(1, 2); }, "A\nD\n"},
-        SaveCase{"DeleteFirstRows", "A\nB\nC\n", [](StoreTest&) { DeleteRows(0, 2); }, "C\n"},
+        SaveCase{"BlankRowsInsertedCrLf", "A\r\nB\r\n", [](StoreTest &) { InsertBlankRows(1, 2); },
+                 "A\r\n\r\n\r\nB\r\n"},
+        SaveCase{"RowsDeleted", "A\nB\nC\nD\n", [](StoreTest &) { DeleteRows(1, 2); }, "A\nD\n"},
+        SaveCase{"DeleteFirstRows", "A\nB\nC\n", [](StoreTest &) { DeleteRows(0, 2); }, "C\n"},
         SaveCase{"MixedLineEndsKept", "A\r\nB\nC\r\n",
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("Q");
                      WriteRow(2);
                  },
                  "A\r\nB\nQ\r\n"},
         SaveCase{"NulSeparatorsKept", std::string("A\0B\nC\n", 6),
-                 [](StoreTest&) {
+                 [](StoreTest &) {
                      SetLineBuffer("Q");
                      WriteRow(2);
                  },
                  std::string("A\0B\nQ\n", 6)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, DeletingEveryRowLeavesOneEmptyRowAndSavesEmptyFile) {
     std::string path = LoadText("A\nB\nC\n");

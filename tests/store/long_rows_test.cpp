@@ -20,16 +20,16 @@ TEST_F(StoreTest, OverlongRowShowsItsStartAndIsFlagged) {
 }
 
 struct LongRowCase {
-    const char* name;
+    const char *name;
     std::string content;
-    std::function<void(StoreTest&)> edit;
+    std::function<void(StoreTest &)> edit;
     std::string saved;
 };
 
 class LongRowSaves : public StoreTest, public ::testing::WithParamInterface<LongRowCase> {};
 
 TEST_P(LongRowSaves, LongRowSurvives) {
-    const LongRowCase& c = GetParam();
+    const LongRowCase &c = GetParam();
     std::string path = LoadText(c.content);
     c.edit(*this);
     ASSERT_EQ(SaveFile(), 0);
@@ -40,31 +40,31 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, LongRowSaves,
     ::testing::Values(
         LongRowCase{"ChangedRowAfter", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         SetLineBuffer("Q");
                         WriteRow(2);
                     },
                     "A\n" + kLong300 + "\nQ\n"},
         LongRowCase{"ChangedRowBefore", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         SetLineBuffer("Q");
                         WriteRow(0);
                     },
                     "Q\n" + kLong300 + "\nB\n"},
         LongRowCase{"CrLf", "A\r\n" + kLong300 + "\r\nB\r\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         SetLineBuffer("Q");
                         WriteRow(2);
                     },
                     "A\r\n" + kLong300 + "\r\nQ\r\n"},
         LongRowCase{"LastLineWithoutLineEnd", "A\n" + kLong300,
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         SetLineBuffer("C");
                         WriteRow(2);
                     },
                     "A\n" + kLong300 + "\nC\n"},
         LongRowCase{"ReadAndWrittenBackUnchanged", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         ReadRow(1);
                         WriteRow(1);
                         SetLineBuffer("Q");
@@ -72,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "A\n" + kLong300 + "\nQ\n"},
         LongRowCase{"RowBeforeDeleted", "A\n" + kLong300 + "\nB\nC\n",
-                    [](StoreTest&) { DeleteRows(2, 1); }, "A\n" + kLong300 + "\nC\n"},
+                    [](StoreTest &) { DeleteRows(2, 1); }, "A\n" + kLong300 + "\nC\n"},
         LongRowCase{"SplitInside", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) { SplitRow(1, 100); },
+                    [](StoreTest &) { SplitRow(1, 100); },
                     "A\n" + kLong300.substr(0, 100) + "\n" + kLong300.substr(100) + "\nB\n"},
         LongRowCase{"JoinRefused", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         ReadRow(0);
                         EXPECT_FALSE(JoinRows(0));
                         ReadRow(1);
@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "A\n" + kLong300 + "\nB\n"},
         LongRowCase{"RowsCutAndPasted", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest&) {
+                    [](StoreTest &) {
                         CopyRowsToCutFile(1, 1);
                         DeleteRows(1, 1);
                         InsertBlankRows(2, 1);
                         PasteRowsFromCutFile(2, 1, 1);
                     },
                     "A\nB\n" + kLong300 + "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, ChangedRowOf255CharactersComesBackWhole) {
     std::string text(255, 'W');
@@ -146,8 +146,8 @@ TEST_F(StoreTest, FileOfMoreThanFiveMillionLinesOpensAndEdits) {
 
 TEST(IndexEntry, OffsetsOf4GiBAndMoreUseTheReservedBytes) {
     using namespace store_detail;
-    const std::uint64_t offsets[] = {0, 1, 0xFFFFFFFFull, 0x100000000ull, 0x123456789ABull,
-                                     kMaxEntryOffset};
+    const std::uint64_t offsets[] = {
+        0, 1, 0xFFFFFFFFull, 0x100000000ull, 0x123456789ABull, kMaxEntryOffset};
     for (std::uint64_t offset : offsets) {
         unsigned char bytes[8];
         EncodeEntry(offset, 'O', bytes);

@@ -7,7 +7,7 @@ namespace vantor {
 namespace {
 
 struct MergeCase {
-    const char* name;
+    const char *name;
     std::string content, merged;
     RowIndex row; // -1: the final row
     std::string result;
@@ -16,7 +16,7 @@ struct MergeCase {
 class Merge : public StoreTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(Merge, InsertsBeforeCurrentRowAndBackupRestores) {
-    const MergeCase& c = GetParam();
+    const MergeCase &c = GetParam();
     std::string path = LoadText(c.content);
     Store.MergeSourcePath = Write("sub.nc", c.merged);
     ASSERT_EQ(MergeFile(c.row < 0 ? Store.LastRow : c.row), 0);
@@ -44,12 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"AtEndOfFileWithoutLineEnd", "A\nB", "X\n", -1, "A\nB\nX\n"},
                       MergeCase{"CrLf", "A\r\nB\r\n", "X", 1, "A\r\nX\r\nB\r\n"},
                       // Merged rows take the program's own line end.
-                      MergeCase{"LfIntoCrLf", "A\r\nB\r\n", "X\nY\n", 1,
-                                "A\r\nX\r\nY\r\nB\r\n"},
+                      MergeCase{"LfIntoCrLf", "A\r\nB\r\n", "X\nY\n", 1, "A\r\nX\r\nY\r\nB\r\n"},
                       MergeCase{"CrLfIntoLf", "A\nB\n", "X\r\nY\r\n", 1, "A\nX\nY\nB\n"},
                       MergeCase{"MixedIntoCrLfAtTheEnd", "A\r\n", "X\nY\r\nZ\rW", -1,
                                 "A\r\nX\r\nY\r\nZ\rW"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {
     std::string path = LoadText("A\n");

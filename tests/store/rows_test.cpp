@@ -18,14 +18,14 @@ std::string Numbered(int lines) {
 }
 
 struct DeleteCase {
-    const char* name;
+    const char *name;
     RowIndex row, count;
 };
 
 class DeleteAcrossSegments : public StoreTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteAcrossSegments, RemainingRowsKeepTheirText) {
-    const DeleteCase& c = GetParam();
+    const DeleteCase &c = GetParam();
     const int lines = 12345;
     std::string path = LoadText(Numbered(lines));
     DeleteRows(c.row, c.count);
@@ -55,16 +55,14 @@ TEST_P(DeleteAcrossSegments, RemainingRowsKeepTheirText) {
     EXPECT_TRUE(ReadFile(path) == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, DeleteAcrossSegments,
-                         ::testing::Values(DeleteCase{"InsideOne", 10, 20},
-                                           DeleteCase{"AcrossTwo", 4990, 20},
-                                           DeleteCase{"MoreThanASegment", 3000, 6000},
-                                           DeleteCase{"FromSegmentStart", 5000, 6000},
-                                           DeleteCase{"WholeSegment", 5000, 5000},
-                                           DeleteCase{"FromRowZero", 0, 7000},
-                                           DeleteCase{"ToTheEnd", 2000, 10345},
-                                           DeleteCase{"AllButOne", 1, 12344}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, DeleteAcrossSegments,
+    ::testing::Values(DeleteCase{"InsideOne", 10, 20}, DeleteCase{"AcrossTwo", 4990, 20},
+                      DeleteCase{"MoreThanASegment", 3000, 6000},
+                      DeleteCase{"FromSegmentStart", 5000, 6000},
+                      DeleteCase{"WholeSegment", 5000, 5000}, DeleteCase{"FromRowZero", 0, 7000},
+                      DeleteCase{"ToTheEnd", 2000, 10345}, DeleteCase{"AllButOne", 1, 12344}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, InsertAndDeleteInTheMiddleOfManySegments) {
     LoadText(Numbered(30000));
@@ -114,7 +112,7 @@ struct JoinCase {
 class JoinLimit : public StoreTest, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(JoinLimit, JoinsBelow251) {
-    const JoinCase& c = GetParam();
+    const JoinCase &c = GetParam();
     std::string a(static_cast<size_t>(c.first), 'a'), b(static_cast<size_t>(c.second), 'b');
     LoadText(a + "\n" + b + "\nC\n");
     ReadRow(0);
@@ -142,7 +140,7 @@ TEST_F(StoreTest, JoinAtFinalRowsKeepsAnEmptyFinalRow) {
 }
 
 struct SplitCase {
-    const char* name;
+    const char *name;
     int column;
     std::vector<std::string> rows;
 };
@@ -156,12 +154,11 @@ TEST_P(Split, BreaksRowAtColumn) {
     EXPECT_EQ(Store.Modified, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, Split,
-    ::testing::Values(SplitCase{"AtZeroBlankAbove", 0, {"", "G01X5", "B", ""}},
-                      SplitCase{"Inside", 3, {"G01", "X5", "B", ""}},
-                      SplitCase{"AtEndBlankBelow", 5, {"G01X5", "", "B", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Columns, Split,
+                         ::testing::Values(SplitCase{"AtZeroBlankAbove", 0, {"", "G01X5", "B", ""}},
+                                           SplitCase{"Inside", 3, {"G01", "X5", "B", ""}},
+                                           SplitCase{"AtEndBlankBelow", 5, {"G01X5", "", "B", ""}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, PendingFinalRowIsSplitBeforeACommand) {
     LoadText("A\n");
@@ -231,7 +228,7 @@ TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     InsertBlankRows(15000, 3);
     std::vector<std::string> expected = loaded;
     int withFiles = 0;
-    for (const Segment& s : Store.Segments) {
+    for (const Segment &s : Store.Segments) {
         EXPECT_EQ(s.InFile, s.Name.empty());
         if (!s.InFile)
             ++withFiles, expected.push_back(s.Name);

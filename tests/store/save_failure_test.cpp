@@ -15,14 +15,14 @@ std::string BigProgram() {
 }
 
 struct Fault {
-    const char* name;
-    std::function<void(FaultyIo&)> arm;
+    const char *name;
+    std::function<void(FaultyIo &)> arm;
 };
 
 enum class Writer { Save, SaveAs, Merge };
 
-std::string FaultName(const std::tuple<Fault, Writer>& param) {
-    const char* const writers[] = {"Save", "SaveAs", "Merge"};
+std::string FaultName(const std::tuple<Fault, Writer> &param) {
+    const char *const writers[] = {"Save", "SaveAs", "Merge"};
     return std::string(std::get<0>(param).name) + writers[static_cast<int>(std::get<1>(param))];
 }
 
@@ -30,7 +30,7 @@ class SaveFailure : public StoreTest,
                     public ::testing::WithParamInterface<std::tuple<Fault, Writer>> {};
 
 TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
-    const auto& [fault, writer] = GetParam();
+    const auto &[fault, writer] = GetParam();
     std::string original = BigProgram();
     std::string path = LoadText(original);
     std::string saveAsTarget = Write("other.nc", "other file\n");
@@ -41,7 +41,7 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
 
     fault.arm(faulty);
     SetFileIo(&faulty);
-    const char* caption = writer == Writer::Merge ? "Merge Error" : "Save Error";
+    const char *caption = writer == Writer::Merge ? "Merge Error" : "Save Error";
     ui.ExpectMessageBox(IDOK, writer == Writer::Merge ? "was not merged" : "was not saved");
     int result;
     if (writer == Writer::Save) {
@@ -75,19 +75,19 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFailure,
     ::testing::Combine(
-        ::testing::Values(
-            Fault{"FirstWrite", [](FaultyIo& f) { f.failWriteNumber = 1; }},
-            Fault{"SecondWrite", [](FaultyIo& f) { f.failWriteNumber = 2; }},
-            Fault{"ThirdWrite", [](FaultyIo& f) { f.failWriteNumber = 3; }},
-            Fault{"NoPermission", [](FaultyIo& f) { f.failWriteNumber = 2, f.error = EACCES; }},
-            Fault{"DiskFullAfter100KB", [](FaultyIo& f) { f.byteBudget = 100000; }},
-            Fault{"DiskFullAtOnce", [](FaultyIo& f) { f.byteBudget = 0; }},
-            Fault{"FsyncFails", [](FaultyIo& f) { f.failFsync = true; }},
-            Fault{"ChmodFails", [](FaultyIo& f) { f.failChmod = true; }},
-            Fault{"RenameFails", [](FaultyIo& f) { f.failRename = true; }},
-            Fault{"NoTemporaryFile", [](FaultyIo& f) { f.failTemp = true; }}),
+        ::testing::Values(Fault{"FirstWrite", [](FaultyIo &f) { f.failWriteNumber = 1; }},
+                          Fault{"SecondWrite", [](FaultyIo &f) { f.failWriteNumber = 2; }},
+                          Fault{"ThirdWrite", [](FaultyIo &f) { f.failWriteNumber = 3; }},
+                          Fault{"NoPermission",
+                                [](FaultyIo &f) { f.failWriteNumber = 2, f.error = EACCES; }},
+                          Fault{"DiskFullAfter100KB", [](FaultyIo &f) { f.byteBudget = 100000; }},
+                          Fault{"DiskFullAtOnce", [](FaultyIo &f) { f.byteBudget = 0; }},
+                          Fault{"FsyncFails", [](FaultyIo &f) { f.failFsync = true; }},
+                          Fault{"ChmodFails", [](FaultyIo &f) { f.failChmod = true; }},
+                          Fault{"RenameFails", [](FaultyIo &f) { f.failRename = true; }},
+                          Fault{"NoTemporaryFile", [](FaultyIo &f) { f.failTemp = true; }}),
         ::testing::Values(Writer::Save, Writer::SaveAs, Writer::Merge)),
-    [](const auto& info) { return FaultName(info.param); });
+    [](const auto &info) { return FaultName(info.param); });
 
 TEST_F(StoreTest, SaveIntoReadOnlyFileIsRefused) {
     std::string path = LoadText("A\nB\n");
@@ -124,8 +124,9 @@ TEST_F(StoreTest, WorkingCopyFailureIsReportedAndLeavesNothing) {
     size_t workFiles = std::distance(std::filesystem::directory_iterator(Store.WorkDir), {});
     EXPECT_EQ(SaveWorkingCopy(), "");
     SetFileIo(nullptr);
-    EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {})),
-              workFiles);
+    EXPECT_EQ(
+        static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {})),
+        workFiles);
     EXPECT_EQ(Store.WorkingCopyPath, "");
 }
 

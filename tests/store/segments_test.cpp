@@ -19,7 +19,7 @@ using store_detail::HoldsEntries;
 
 // The rows a file holds as a load must show them: split after every LF or NUL, the CR before
 // an LF belonging to the line end; a last line without a line end gets a blank row after it.
-std::vector<std::string> RowsOf(const std::string& text) {
+std::vector<std::string> RowsOf(const std::string &text) {
     std::vector<std::string> rows(1);
     for (char c : text) {
         if (c == '\n' || c == '\0') {
@@ -32,13 +32,13 @@ std::vector<std::string> RowsOf(const std::string& text) {
     }
     if (!rows.back().empty())
         rows.emplace_back();
-    for (std::string& row : rows)
+    for (std::string &row : rows)
         if (row.size() > static_cast<size_t>(kMaxReadLength))
             row.resize(kMaxReadLength); // what ReadRow shows of an overlong row
     return rows;
 }
 
-std::string Lines(int count, const char* end = "\n", int every = 1) {
+std::string Lines(int count, const char *end = "\n", int every = 1) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += "N" + std::to_string(i * 10) + " X" + std::to_string(i % 97) +
@@ -51,7 +51,7 @@ struct Seen {
     std::vector<std::string> rows;
     std::string types;
     std::string saved;
-    bool operator==(const Seen&) const = default;
+    bool operator==(const Seen &) const = default;
 };
 
 Seen SeeStore() {
@@ -67,14 +67,14 @@ Seen SeeStore() {
 }
 
 struct LoadCase {
-    const char* name;
+    const char *name;
     std::string text;
 };
 
 class LoadCuts : public StoreTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadCuts, SegmentsAreStretchesOfTheFileOfFiveThousandRows) {
-    const std::string& text = GetParam().text;
+    const std::string &text = GetParam().text;
     LoadText(text);
     std::vector<std::string> rows = RowsOf(text);
     ASSERT_EQ(Store.LastRow + 1, static_cast<RowIndex>(rows.size()));
@@ -86,14 +86,14 @@ TEST_P(LoadCuts, SegmentsAreStretchesOfTheFileOfFiveThousandRows) {
     bool blankAdded = starts.size() < rows.size(); // no line end at the end of the file
     int described = Store.SegmentCount - (blankAdded ? 1 : 0);
     for (int k = 0; k < Store.SegmentCount; ++k) {
-        const Segment& s = Store.Segments[k];
+        const Segment &s = Store.Segments[k];
         EXPECT_EQ(s.FirstRow, k * kRowsPerLoadSegment) << "segment " << k;
         if (k >= described)
             continue; // the last one took the blank row after the last line
         EXPECT_TRUE(s.InFile) << "segment " << k;
         EXPECT_EQ(s.FileOffset, starts[static_cast<size_t>(s.FirstRow)]) << "segment " << k;
-        EXPECT_EQ(s.FileEnd, k + 1 < Store.SegmentCount ? Store.Segments[k + 1].FileOffset
-                                                        : text.size())
+        EXPECT_EQ(s.FileEnd,
+                  k + 1 < Store.SegmentCount ? Store.Segments[k + 1].FileOffset : text.size())
             << "segment " << k;
     }
     EXPECT_EQ(Rows(), rows);
@@ -111,17 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"NoLineEndAtTheEnd", Lines(10000) + "N99 X1"},
                       LoadCase{"LongLines", std::string(300, 'A') + "\n" + Lines(6000) +
                                                 std::string(70000, 'B') + "\nN1\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Counts the bytes read from files.
 class ReadCounter : public FileIo {
   public:
-    ssize_t Read(int fd, void* b, size_t n) override {
+    ssize_t Read(int fd, void *b, size_t n) override {
         ssize_t got = FileIo::Read(fd, b, n);
         bytes += got > 0 ? got : 0;
         return got;
     }
-    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+    ssize_t PRead(int fd, void *b, size_t n, std::uint64_t at) override {
         ssize_t got = FileIo::PRead(fd, b, n, at);
         bytes += got > 0 ? got : 0;
         return got;
@@ -130,7 +130,7 @@ class ReadCounter : public FileIo {
 };
 
 struct EditCase {
-    const char* name;
+    const char *name;
     std::string text;
     std::function<void()> edit;
 };
@@ -152,7 +152,7 @@ TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     LoadPath(path);
     SetFileIo(nullptr);
     EXPECT_LE(counter.bytes, 4096) << "the saved file was scanned again";
-    for (const Segment& s : Store.Segments)
+    for (const Segment &s : Store.Segments)
         EXPECT_TRUE(s.InFile);
     Seen taken = SeeStore();
     CloseStore();
@@ -166,7 +166,7 @@ TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     }
 }
 
-void Set(RowIndex row, const char* text) {
+void Set(RowIndex row, const char *text) {
     SetLineBuffer(text);
     WriteRow(row);
 }
@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, SaveThenLoad,
     ::testing::Values(
         EditCase{"OneRowInTheMiddle", Lines(12000), [] { Set(6000, "N5 (changed)"); }},
-        EditCase{"EarlyRowOfNewLength", Lines(12000), [] { Set(1, "N1 X1 Y2 Z3 (longer than before)"); }},
+        EditCase{"EarlyRowOfNewLength", Lines(12000),
+                 [] { Set(1, "N1 X1 Y2 Z3 (longer than before)"); }},
         EditCase{"InsertsAndDeletesAcrossSegments", Lines(23000),
                  [] {
                      InsertBlankRows(4990, 7000);
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                      SplitRow(100, 10);
                      Set(5, "C");
                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
     std::string path = LoadText(Lines(8000));
@@ -225,7 +226,7 @@ TEST_F(StoreTest, ScatteredWritesAreAlwaysSeen) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         return (seed >> 33) % n;
     };
-    auto check = [&](const char* after) {
+    auto check = [&](const char *after) {
         ASSERT_EQ(Store.LastRow + 1, static_cast<RowIndex>(model.size())) << after;
         for (RowIndex r = 0; r <= Store.LastRow; r += 1 + static_cast<RowIndex>(next(50)))
             ASSERT_EQ(Row(r), model[static_cast<size_t>(r)]) << "row " << r << " after " << after;
@@ -288,7 +289,6 @@ TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
         EXPECT_EQ(Row(r), "held " + std::to_string(r));
 }
 
-
 // The loaded file does not answer for a moment (a share that drops out): an edit in a segment
 // described by it is refused, and no row of the segment is taken for blank then or later.
 TEST_F(StoreTest, AnEditWhileTheFileCannotBeReadLosesNoRow) {
@@ -322,7 +322,6 @@ TEST_F(StoreTest, ASaveWhoseSegmentFileCannotBeReadKeepsTheFile) {
     EXPECT_EQ(Row(7000), "N70000 TYPED");
 }
 
-
 // The same for the edited rows saved elsewhere: none of them is left out unsaid.
 TEST_F(StoreTest, EditedRowsWhoseSegmentFileCannotBeReadAreNotSavedElsewhere) {
     std::string path = LoadText(Lines(12000));
@@ -336,11 +335,10 @@ TEST_F(StoreTest, EditedRowsWhoseSegmentFileCannotBeReadAreNotSavedElsewhere) {
     EXPECT_FALSE(std::filesystem::exists(Path("edited.nc")));
 }
 
-
 // Reads the file slowly, as a disk that is not in the page cache does.
 class SlowIo : public FileIo {
   public:
-    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+    ssize_t PRead(int fd, void *b, size_t n, std::uint64_t at) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return FileIo::PRead(fd, b, n, at);
     }
@@ -356,7 +354,8 @@ TEST_F(StoreTest, ALongLoadShowsTheRowsFoundSoFar) {
     ui.WhilePrinting([&] {
         shown.push_back(Store.LastRow);
         for (RowIndex r : {RowIndex{0}, Store.LastRow / 2, Store.LastRow})
-            EXPECT_EQ(Row(r), rows[static_cast<size_t>(r)]) << "row " << r << " of " << Store.LastRow;
+            EXPECT_EQ(Row(r), rows[static_cast<size_t>(r)])
+                << "row " << r << " of " << Store.LastRow;
     });
     SlowIo slow;
     SetFileIo(&slow);
@@ -370,7 +369,6 @@ TEST_F(StoreTest, ALongLoadShowsTheRowsFoundSoFar) {
     EXPECT_EQ(Rows(), rows);
 }
 
-
 // The journal names a segment that is a stretch of the loaded file by its place in the file
 // (it has no file); what is written is read back the same.
 TEST_F(StoreTest, TheJournalKeepsStretchesOfTheFileAndSegmentFiles) {
@@ -379,8 +377,9 @@ TEST_F(StoreTest, TheJournalKeepsStretchesOfTheFileAndSegmentFiles) {
     ASSERT_TRUE(store_detail::FlushStoreBuffers());
     JournalRecord r;
     r.LastRow = Store.LastRow;
-    for (const Segment& s : Store.Segments)
-        r.Segments.push_back({s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
+    for (const Segment &s : Store.Segments)
+        r.Segments.push_back(
+            {s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
     ASSERT_EQ(r.Segments.size(), 3u);
     ASSERT_TRUE(r.Segments[0].Name.empty() && r.Segments[2].Name.empty());
     ASSERT_FALSE(r.Segments[1].Name.empty());
@@ -391,8 +390,10 @@ TEST_F(StoreTest, TheJournalKeepsStretchesOfTheFileAndSegmentFiles) {
     for (size_t k = 0; k < r.Segments.size(); ++k) {
         EXPECT_EQ(back.Segments[k].FirstRow, r.Segments[k].FirstRow);
         EXPECT_EQ(back.Segments[k].Name, r.Segments[k].Name);
-        EXPECT_EQ(back.Segments[k].FileOffset, r.Segments[k].Name.empty() ? r.Segments[k].FileOffset : 0u);
-        EXPECT_EQ(back.Segments[k].FileEnd, r.Segments[k].Name.empty() ? r.Segments[k].FileEnd : 0u);
+        EXPECT_EQ(back.Segments[k].FileOffset,
+                  r.Segments[k].Name.empty() ? r.Segments[k].FileOffset : 0u);
+        EXPECT_EQ(back.Segments[k].FileEnd,
+                  r.Segments[k].Name.empty() ? r.Segments[k].FileEnd : 0u);
     }
     EXPECT_EQ(back.Segments[1].FileOffset, 0u);
     EXPECT_EQ(back.Segments[2].FileEnd, Lines(12000).size());

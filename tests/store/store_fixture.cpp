@@ -27,7 +27,7 @@ void StoreTest::SetUp() {
 
 void StoreTest::TearDown() {
     SetFileIo(nullptr);
-    for (const std::string& f : ui.Failures())
+    for (const std::string &f : ui.Failures())
         ADD_FAILURE() << f;
     CloseStore();
     ResetStoreState();
@@ -36,29 +36,29 @@ void StoreTest::TearDown() {
     fs::remove_all(dir, ec);
 }
 
-std::string StoreTest::Path(const std::string& name) const { return JoinPath(dir, name); }
+std::string StoreTest::Path(const std::string &name) const { return JoinPath(dir, name); }
 
-std::string StoreTest::Write(const std::string& name, const std::string& content) const {
+std::string StoreTest::Write(const std::string &name, const std::string &content) const {
     std::string path = name.find('/') == 0 ? name : Path(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     return path;
 }
 
-std::string StoreTest::ReadFile(const std::string& path) {
+std::string StoreTest::ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::string StoreTest::LoadText(const std::string& content, const std::string& name) {
+std::string StoreTest::LoadText(const std::string &content, const std::string &name) {
     std::string path = Write(name, content);
     LoadPath(path);
     return path;
 }
 
-void StoreTest::LoadPath(const std::string& path) {
+void StoreTest::LoadPath(const std::string &path) {
     Store.CurrentFile = path;
     FindCurrentFileDir();
     LoadFile();
@@ -84,7 +84,7 @@ std::string StoreTest::Types() {
     return types;
 }
 
-void StoreTest::SetRow(RowIndex row, const std::string& text) {
+void StoreTest::SetRow(RowIndex row, const std::string &text) {
     SetLineBuffer(text.c_str());
     WriteRow(row);
     Store.Modified = 1;
@@ -92,7 +92,7 @@ void StoreTest::SetRow(RowIndex row, const std::string& text) {
 
 std::vector<std::string> StoreTest::DirectoryNames() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto &e : fs::directory_iterator(dir))
         if (e.path().filename() != "work")
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -101,17 +101,19 @@ std::vector<std::string> StoreTest::DirectoryNames() const {
 
 std::vector<std::string> StoreTest::WorkFileNames() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Store.WorkDir))
+    for (const auto &e : fs::directory_iterator(Store.WorkDir))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string CorpusPath(const std::string& name) { return std::string(VANTOR_CORPUS_DIR) + "/" + name; }
+std::string CorpusPath(const std::string &name) {
+    return std::string(VANTOR_CORPUS_DIR) + "/" + name;
+}
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(VANTOR_CORPUS_DIR))
+    for (const auto &e : fs::directory_iterator(VANTOR_CORPUS_DIR))
         if (e.is_regular_file() && e.path().filename() != "SOURCES.md")
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "app/app.h"
-#include "store/paths.h"
 #include "platform/headless/headless_platform.h"
 #include "store/block_buffer.h"
 #include "store/file_io.h"
 #include "store/line_store.h"
+#include "store/paths.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -28,36 +28,37 @@ namespace vantor {
 // by MakeTempFile, or one of the other steps of a save; and reads of chosen files.
 class FaultyIo : public FileIo {
   public:
-    int failWriteNumber = 0;    // 1 = the first write from now on; 0 = none
-    int failWritesFrom = 0;     // every write from this one on fails (a dying disk); 0 = none
-    long long byteBudget = -1;  // bytes that still fit on the disk; -1 = no limit
-    int failNewFileNumber = 0;  // 1 = the first new file from now on; 0 = none
+    int failWriteNumber = 0;   // 1 = the first write from now on; 0 = none
+    int failWritesFrom = 0;    // every write from this one on fails (a dying disk); 0 = none
+    long long byteBudget = -1; // bytes that still fit on the disk; -1 = no limit
+    int failNewFileNumber = 0; // 1 = the first new file from now on; 0 = none
     int error = ENOSPC;
     bool failFsync = false, failRename = false, failTemp = false, failChmod = false;
     std::string refuseNewFilesIn; // a directory where no new file may be made (EACCES)
     // Writes into files whose path this accepts fail (files opened while this FileIo is set).
-    std::function<bool(const std::string&)> failWritesTo;
+    std::function<bool(const std::string &)> failWritesTo;
     // Reads of the files this accepts fail with EIO (a disk or share that does not answer).
     std::function<bool(int fd)> failReadsOf;
     int writes = 0, newFiles = 0;
 
-    ssize_t PRead(int fd, void* b, size_t n, std::uint64_t at) override {
+    ssize_t PRead(int fd, void *b, size_t n, std::uint64_t at) override {
         if (failReadsOf && failReadsOf(fd))
             return errno = EIO, -1;
         return FileIo::PRead(fd, b, n, at);
     }
 
-    ssize_t Write(int fd, const void* b, size_t n) override {
+    ssize_t Write(int fd, const void *b, size_t n) override {
         if (!Allow(fd, n))
             return -1;
         return FileIo::Write(fd, b, n);
     }
-    ssize_t PWrite(int fd, const void* b, size_t n, std::uint64_t at) override {
+    ssize_t PWrite(int fd, const void *b, size_t n, std::uint64_t at) override {
         if (!Allow(fd, n))
             return -1;
         return FileIo::PWrite(fd, b, n, at);
     }
-    int MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) override {
+    int MakeTempFile(const std::string &dir, const std::string &prefix,
+                     std::string *path) override {
         if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
             return errno = EACCES, -1;
         int fd = FileIo::MakeTempFile(dir, prefix, path);
@@ -67,18 +68,19 @@ class FaultyIo : public FileIo {
             paths_[fd] = *path;
         return fd;
     }
-    int Open(const std::string& path, int flags, mode_t mode = 0666) override {
+    int Open(const std::string &path, int flags, mode_t mode = 0666) override {
         int fd = FileIo::Open(path, flags, mode);
         if (fd >= 0)
             paths_[fd] = path;
         return fd;
     }
     int Close(int fd) override {
-        failingFds_.erase(std::remove(failingFds_.begin(), failingFds_.end(), fd), failingFds_.end());
+        failingFds_.erase(std::remove(failingFds_.begin(), failingFds_.end(), fd),
+                          failingFds_.end());
         paths_.erase(fd);
         return FileIo::Close(fd);
     }
-    ssize_t CopyRange(int in, std::uint64_t* inAt, int out, std::uint64_t* outAt,
+    ssize_t CopyRange(int in, std::uint64_t *inAt, int out, std::uint64_t *outAt,
                       size_t n) override {
         if (!Allow(out, n))
             return -1;
@@ -94,12 +96,12 @@ class FaultyIo : public FileIo {
             return errno = EPERM, -1;
         return FileIo::Fchmod(fd, mode);
     }
-    int Rename(const std::string& a, const std::string& b) override {
+    int Rename(const std::string &a, const std::string &b) override {
         if (failRename)
             return errno = EXDEV, -1;
         return FileIo::Rename(a, b);
     }
-    std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
+    std::string MakeTemp(const std::string &dir, const std::string &prefix) override {
         if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
             return errno = EACCES, std::string();
         return FileIo::MakeTemp(dir, prefix);
@@ -108,7 +110,7 @@ class FaultyIo : public FileIo {
   private:
     // A write of n bytes may go ahead; a budget shrinks n to what fits (the caller
     // retries the rest, which then fails).
-    bool Allow(int fd, size_t& n) {
+    bool Allow(int fd, size_t &n) {
         ++writes;
         auto path = paths_.find(fd);
         if (std::find(failingFds_.begin(), failingFds_.end(), fd) != failingFds_.end() ||
@@ -138,22 +140,22 @@ class FaultyIo : public FileIo {
 
 class StoreTest : public ::testing::Test {
   public:
-    static std::string ReadFileForTest(const std::string& path) { return ReadFile(path); }
+    static std::string ReadFileForTest(const std::string &path) { return ReadFile(path); }
 
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Write(const std::string& name, const std::string& content) const;
-    static std::string ReadFile(const std::string& path);
-    std::string Path(const std::string& name) const;
+    std::string Write(const std::string &name, const std::string &content) const;
+    static std::string ReadFile(const std::string &path);
+    std::string Path(const std::string &name) const;
     // Writes the file and loads it; returns its path.
-    std::string LoadText(const std::string& content, const std::string& name = "part.nc");
-    void LoadPath(const std::string& path);
+    std::string LoadText(const std::string &content, const std::string &name = "part.nc");
+    void LoadPath(const std::string &path);
     std::string Row(RowIndex row);
     std::vector<std::string> Rows();
     std::string Types(); // the type letter of every row
-    void SetRow(RowIndex row, const std::string& text);
+    void SetRow(RowIndex row, const std::string &text);
     // Names in the directory (the temporary files a save may leave).
     std::vector<std::string> DirectoryNames() const;
     // Names in the work directory (segment files, the change file), sorted.
@@ -164,7 +166,7 @@ class StoreTest : public ::testing::Test {
     FaultyIo faulty;
 };
 
-std::string CorpusPath(const std::string& name);
+std::string CorpusPath(const std::string &name);
 std::vector<std::string> CorpusFiles();
 
 } // namespace vantor

@@ -56,7 +56,7 @@ struct RefusedCase {
     bool severalSegments; // the change writes more than one new segment file
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
 
 enum class WorkFault { DiskFull, NewSegmentFile, LaterSegmentFile };
 
@@ -175,7 +175,7 @@ TEST_F(StoreTest, AStoreThatCanNoLongerBeTrustedIsNotSavedOverTheOriginal) {
     std::string path = LoadText(original);
     SetRow(11000, "N110000 TYPED");
     // The disk fails under the segment files: the entry and its repair are not written.
-    faulty.failWritesTo = [](const std::string& p) {
+    faulty.failWritesTo = [](const std::string &p) {
         std::string name = TitleOf(p);
         return name.size() == 10 && name.rfind("Tst1", 0) == 0;
     };

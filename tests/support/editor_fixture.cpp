@@ -30,8 +30,8 @@ EditorSession::EditorSession(const std::string &existingHome)
 void EditorSession::Enter() {
     previousDir_ = fs::current_path().string();
     fs::current_path(home);
-    for (const char* name : {"VANTOR_HOME", "TMPDIR"}) {
-        const char* value = std::getenv(name);
+    for (const char *name : {"VANTOR_HOME", "TMPDIR"}) {
+        const char *value = std::getenv(name);
         savedEnv_.emplace_back(name, value ? value : "\1");
         ::setenv(name, home.c_str(), 1);
     }
@@ -48,7 +48,7 @@ EditorSession::~EditorSession() {
     }
     CloseStore();
     SetPlatform(nullptr);
-    for (const auto& [name, value] : savedEnv_) {
+    for (const auto &[name, value] : savedEnv_) {
         if (value == "\1")
             ::unsetenv(name.c_str());
         else

@@ -11,18 +11,18 @@ namespace vantor {
 
 bool CanBecomeAnotherUser() { return ::geteuid() == 0; }
 
-void GiveToOtherUser(const std::vector<std::string>& paths) {
+void GiveToOtherUser(const std::vector<std::string> &paths) {
     namespace fs = std::filesystem;
-    for (const std::string& path : paths) {
+    for (const std::string &path : paths) {
         (void)!::lchown(path.c_str(), kOtherUid, kOtherGid);
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(path, ec)))
-            for (const auto& entry : fs::recursive_directory_iterator(path, ec))
+            for (const auto &entry : fs::recursive_directory_iterator(path, ec))
                 (void)!::lchown(entry.path().c_str(), kOtherUid, kOtherGid);
     }
 }
 
-bool RunAsOtherUser(const std::function<void()>& body) {
+bool RunAsOtherUser(const std::function<void()> &body) {
     std::fflush(stdout);
     pid_t pid = ::fork();
     if (pid < 0)

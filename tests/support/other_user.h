@@ -16,9 +16,9 @@ constexpr unsigned kOtherGid = 65534;
 // Whether this process may become another user.
 bool CanBecomeAnotherUser();
 // Gives paths (each with everything under it) to the other user.
-void GiveToOtherUser(const std::vector<std::string>& paths);
+void GiveToOtherUser(const std::vector<std::string> &paths);
 // Runs body in a forked child as the other user; the child's gtest failures are printed
 // there. True when the body ran and had no failure.
-bool RunAsOtherUser(const std::function<void()>& body);
+bool RunAsOtherUser(const std::function<void()> &body);
 
 } // namespace vantor

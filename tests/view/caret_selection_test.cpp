@@ -367,7 +367,11 @@ TEST_F(CaretAndSelection, MarksLeftByAScrollEndWithAClickAKeyOrACharacter) {
         void (*act)(EditorSession &);
     };
     const Case cases[] = {
-        {"click", [](EditorSession &e) { e.MouseDown(2, 9); e.MouseUp(2, 9); }},
+        {"click",
+         [](EditorSession &e) {
+             e.MouseDown(2, 9);
+             e.MouseUp(2, 9);
+         }},
         {"plain movement key", [](EditorSession &e) { e.Key(VK_DOWN); }},
         {"typed character", [](EditorSession &e) { e.Type("Q"); }},
         {"escape", [](EditorSession &e) { e.ui.PressKey(VK_ESCAPE, false, false, 27); }},

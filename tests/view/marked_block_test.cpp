@@ -34,8 +34,8 @@ class MarkedBlockTest : public ViewTest {
         return text;
     }
     static std::string XRow(int i, int shift = 0) {
-        return "N" + std::to_string(10 * (i + 1)) + " X" + std::to_string(i + 1 + shift) +
-               ".5 Y" + std::to_string(i);
+        return "N" + std::to_string(10 * (i + 1)) + " X" + std::to_string(i + 1 + shift) + ".5 Y" +
+               std::to_string(i);
     }
 };
 
@@ -177,7 +177,7 @@ TEST_F(MarkedBlockTest, InNcModeTheCaretAfterARowDeleteKeepsItsLayoutColumn) {
     Open("G01X1.0Y2\nG02X3.0Y4\nG03X5.0Y6\n");
     ed.Command(IDM_NC_MODE);
     ASSERT_EQ(ed.ScreenRow(0), "G01  X1.0 Y2");
-    MoveRight(5); // on the X
+    MoveRight(5);          // on the X
     ed.Key(VK_DOWN, true); // rows 0 and 1
     ed.Command(IDM_DELETE);
     EXPECT_EQ(ed.ScreenRow(0), "G03  X5.0 Y6");
@@ -201,7 +201,7 @@ TEST_F(MarkedBlockTest, TextPastedOntoTheFinalRowIsReachedByTheUtilitiesAndMoveT
     Open("N10 X1.5\nN20 Y2.\n");
     ed.Key(VK_END, true); // the whole of row 0, inside the row
     ed.Key('C', false, true);
-    ed.Key(VK_DOWN); // ends the marking
+    ed.Key(VK_DOWN);             // ends the marking
     ed.Key(VK_END, false, true); // the final row
     ed.Key('V', false, true);
     EXPECT_EQ(ed.StoreRow(2), "N10 X1.5");

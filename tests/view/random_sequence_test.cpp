@@ -135,8 +135,8 @@ class RandomSequence {
     }
 
     std::string MovementKey() {
-        static const int keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME,
-                                   VK_END,  VK_PRIOR, VK_NEXT};
+        static const int keys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN,
+                                   VK_HOME, VK_END,   VK_PRIOR, VK_NEXT};
         static const char *names[] = {"Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn"};
         int k = Pick(8);
         bool shift = Chance(45);
@@ -364,8 +364,7 @@ class RandomSequence {
                 if (Inverse(c, s) != marked) {
                     ADD_FAILURE() << "screen row " << s << " (row " << r << ") column " << c
                                   << (marked ? " is marked but not shown so"
-                                             : " is shown marked but is not")
-                                 ;
+                                             : " is shown marked but is not");
                     return;
                 }
             }

@@ -5,7 +5,7 @@
 
 namespace vantor::fuzz {
 
-int FuzzCommandLine(const std::uint8_t* data, std::size_t size) {
+int FuzzCommandLine(const std::uint8_t *data, std::size_t size) {
     std::vector<std::string> args;
     std::string word;
     for (std::size_t i = 0; i < size; ++i) {

@@ -12,7 +12,7 @@
 
 namespace vantor::fuzz {
 
-int FuzzNcPasses(const std::uint8_t* data, std::size_t size) {
+int FuzzNcPasses(const std::uint8_t *data, std::size_t size) {
     if (size < 4)
         return 0;
     // The first bytes choose the pass's parameters; the rest is the file.
@@ -30,11 +30,11 @@ int FuzzNcPasses(const std::uint8_t* data, std::size_t size) {
     Store.InstanceTag = "Fuzz";
     Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
     std::string path = JoinPath(dir, "nc.nc");
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (char& c : bytes)
+    std::string bytes(reinterpret_cast<const char *>(data), size);
+    for (char &c : bytes)
         if (c == '\0')
             c = ' ';
-    WriteBytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    WriteBytes(path, reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
     Store.CurrentFile = path;
     LoadFile();
     int broken = 0;
@@ -43,15 +43,21 @@ int FuzzNcPasses(const std::uint8_t* data, std::size_t size) {
         const RowRange all{0, Store.LastRow};
         switch (pass) {
         case 0:
-            RewriteWordValues(all, "XYZ", [factor](char, double v) { return static_cast<float>(v + factor); },
-                              precision);
+            RewriteWordValues(
+                all, "XYZ", [factor](char, double v) { return static_cast<float>(v + factor); },
+                precision);
             break;
         case 1:
-            RewriteWordValues(all, kFactorLetters,
-                              [factor](char, double v) { return static_cast<float>(v * factor); }, precision);
+            RewriteWordValues(
+                all, kFactorLetters,
+                [factor](char, double v) { return static_cast<float>(v * factor); }, precision);
             break;
-        case 2: RenumberRows(all, increment, 10, numberAll, 0, digits); break;
-        default: StripLineNumbers(all); break;
+        case 2:
+            RenumberRows(all, increment, 10, numberAll, 0, digits);
+            break;
+        default:
+            StripLineNumbers(all);
+            break;
         }
         if (Store.LastRow != rows)
             broken = 1;

@@ -11,7 +11,7 @@
 
 namespace vantor::fuzz {
 
-int FuzzSettings(const std::uint8_t* data, std::size_t size) {
+int FuzzSettings(const std::uint8_t *data, std::size_t size) {
     const std::string dir = ScratchDir();
     App.HomeDir = dir;
     WriteBytes(JoinPath(dir, "VTED.INI"), data, size);

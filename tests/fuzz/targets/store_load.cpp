@@ -15,7 +15,7 @@ namespace {
 
 // The lines of the file as the store should show them: split at LF, a CR before the LF
 // dropped, at most kMaxReadLength characters shown.
-std::vector<std::string> ExpectedRows(const std::string& bytes) {
+std::vector<std::string> ExpectedRows(const std::string &bytes) {
     std::vector<std::string> rows;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -32,9 +32,9 @@ std::vector<std::string> ExpectedRows(const std::string& bytes) {
 
 } // namespace
 
-int FuzzStoreLoad(const std::uint8_t* data, std::size_t size) {
+int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
     const std::string dir = ScratchDir();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string bytes(reinterpret_cast<const char *>(data), size);
     bool hasNul = bytes.find('\0') != std::string::npos;
     ResetStoreState();
     Store.WorkDir = JoinPath(dir, "work");
@@ -55,7 +55,7 @@ int FuzzStoreLoad(const std::uint8_t* data, std::size_t size) {
                 broken = 1;
             for (RowIndex row = 0; !broken && row < Store.LastRow; ++row) {
                 ReadRow(row);
-                const std::string& line = expected[static_cast<size_t>(row)];
+                const std::string &line = expected[static_cast<size_t>(row)];
                 std::string shown(Store.LineBuffer);
                 if (shown != line.substr(0, std::min<size_t>(line.size(), kMaxReadLength)) &&
                     line.find('\r') == std::string::npos)
