@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,10 +35,10 @@ namespace {
 constexpr int kStrip = 0; // the strip has a question, not a dialog
 
 struct Utility {
-    const char* option;
+    const char *option;
     int resourceId;
-    const char* operand; // the factor field's value after the option, or ""
-    const char* summary;
+    const char *operand; // the factor field's value after the option, or ""
+    const char *summary;
 };
 
 const Utility kUtilities[] = {
@@ -49,15 +50,15 @@ const Utility kUtilities[] = {
     {"--inc-to-abs", IDD_INCR2ABS, "", "convert the axes given from incremental to absolute"},
 };
 
-std::string WithOperand(const Utility& u) {
+std::string WithOperand(const Utility &u) {
     return std::string(u.option) + (*u.operand ? " " : "") + u.operand;
 }
 
 // The options every utility takes; `more` is added in a utility's own help.
 struct CommonOption {
-    const char* option;
-    const char* help;
-    const char* more;
+    const char *option;
+    const char *help;
+    const char *more;
 };
 
 const CommonOption kCommonOptions[] = {
@@ -68,8 +69,8 @@ const CommonOption kCommonOptions[] = {
     {"--strip-nulls", "take NUL bytes out of files that have them (else refused)", ""},
 };
 
-const Utility* FindUtility(const std::string& option) {
-    for (const Utility& u : kUtilities)
+const Utility *FindUtility(const std::string &option) {
+    for (const Utility &u : kUtilities)
         if (option == u.option)
             return &u;
     return nullptr;
@@ -77,9 +78,9 @@ const Utility* FindUtility(const std::string& option) {
 
 // An option that sets a dialog field; its value must pass the field's input filter.
 struct FieldOption {
-    const char* option;
+    const char *option;
     int controlId;
-    const char* help;
+    const char *help;
 };
 
 const FieldOption kRenumberFields[] = {
@@ -101,7 +102,7 @@ std::vector<FieldOption> FieldOptions(int resourceId) {
 }
 
 struct Request {
-    const Utility* utility = nullptr;
+    const Utility *utility = nullptr;
     FieldTexts fields;
     bool numberAll = false;
     std::string axes;
@@ -111,47 +112,48 @@ struct Request {
     std::vector<std::string> files;
 };
 
-const ControlTemplate* FieldTemplate(int resourceId, int controlId) {
-    const DialogTemplate* dialog = FindDialogTemplate(resourceId);
+const ControlTemplate *FieldTemplate(int resourceId, int controlId) {
+    const DialogTemplate *dialog = FindDialogTemplate(resourceId);
     return dialog ? dialog->Find(controlId) : nullptr;
 }
 
 // What a field takes, in words, from its input filter.
-std::string Describe(const InputFilter& f) {
+std::string Describe(const InputFilter &f) {
     std::string text;
     if (f.limit >= 0)
-        text += "at most " + std::to_string(f.limit) + (f.limit == 1 ? " character" : " characters");
+        text +=
+            "at most " + std::to_string(f.limit) + (f.limit == 1 ? " character" : " characters");
     if (!f.include.empty())
         text += (text.empty() ? "" : " of ") + ("\"" + f.include + "\"");
     if (f.hasRange)
-        text += (text.empty() ? "" : ", ") + ("from " + std::to_string(f.rangeLow) + " to " +
-                                              std::to_string(f.rangeHigh));
+        text += (text.empty() ? "" : ", ") +
+                ("from " + std::to_string(f.rangeLow) + " to " + std::to_string(f.rangeHigh));
     return text;
 }
 
 // Empty when the dialog's field would take text; else the message naming the option.
-std::string CheckField(int resourceId, int controlId, const std::string& option,
-                       const std::string& text) {
-    const ControlTemplate* field = FieldTemplate(resourceId, controlId);
+std::string CheckField(int resourceId, int controlId, const std::string &option,
+                       const std::string &text) {
+    const ControlTemplate *field = FieldTemplate(resourceId, controlId);
     if (!field)
         return option + ": no such field";
     InputFilter filter = ParseControlString(field->controlString);
     if (filter.Accepts(text))
         return {};
-    const DialogTemplate* dialog = FindDialogTemplate(resourceId);
+    const DialogTemplate *dialog = FindDialogTemplate(resourceId);
     return option + ": " + (text.empty() ? "an empty value" : "\"" + text + "\"") +
            " is refused by the " + dialog->caption + " dialog, which takes " + Describe(filter);
 }
 
 std::string Upper(std::string text) {
-    for (char& c : text)
+    for (char &c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
 
-std::string CheckAxes(int resourceId, const std::string& axes) {
-    const char* letters = DialogLetters(resourceId);
+std::string CheckAxes(int resourceId, const std::string &axes) {
+    const char *letters = DialogLetters(resourceId);
     if (axes.empty())
         return std::string("--axes is needed: the letters to change, of ") + letters;
     for (char c : axes)
@@ -162,8 +164,8 @@ std::string CheckAxes(int resourceId, const std::string& axes) {
 }
 
 // "FIRST-LAST" or "ROW", rows counted from 1.
-std::string ParseRows(const std::string& text, Request& r) {
-    auto number = [](const std::string& s, std::int32_t* value) {
+std::string ParseRows(const std::string &text, Request &r) {
+    auto number = [](const std::string &s, std::int32_t *value) {
         if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
             return false;
         *value = static_cast<std::int32_t>(std::stol(s));
@@ -178,10 +180,10 @@ std::string ParseRows(const std::string& text, Request& r) {
 }
 
 // Reads the words after the utility; empty, or the usage error.
-std::string Parse(const std::vector<std::string>& args, Request& r) {
+std::string Parse(const std::vector<std::string> &args, Request &r) {
     r.utility = FindUtility(args[0]);
     const int id = r.utility->resourceId;
-    for (const FieldOption& f : FieldOptions(id))
+    for (const FieldOption &f : FieldOptions(id))
         r.fields[f.controlId] = DefaultFieldText(id, f.controlId);
     size_t i = 1;
     if (HasFactorField(id)) {
@@ -221,13 +223,13 @@ std::string Parse(const std::vector<std::string>& args, Request& r) {
             value = args[++i];
             return true;
         };
-        auto flag = [&](bool& target) {
+        auto flag = [&](bool &target) {
             target = true;
             return inlineValue ? word + " takes no value" : std::string();
         };
         std::string error;
         std::optional<FieldOption> field;
-        for (const FieldOption& f : FieldOptions(id))
+        for (const FieldOption &f : FieldOptions(id))
             if (word == f.option)
                 field = f;
         if (word == "--help" || word == "-h") {
@@ -279,7 +281,7 @@ std::string Parse(const std::vector<std::string>& args, Request& r) {
 
 // ---- help ------------------------------------------------------------------------------
 
-std::string Usage(const Utility& u) {
+std::string Usage(const Utility &u) {
     std::string head = "vantor " + WithOperand(u);
     if (u.resourceId == IDD_RENUMBER)
         head += " [--start N] [--increment N] [--digits N] [--limit N] [--number-all]";
@@ -288,36 +290,38 @@ std::string Usage(const Utility& u) {
     return head + " [--rows FIRST-LAST] [-o OUT | --stdout] [--quiet] [--strip-nulls] FILE...";
 }
 
-std::string Line(const std::string& option, const std::string& text) {
+std::string Line(const std::string &option, const std::string &text) {
     std::string line = "  " + option;
     line.resize(std::max<size_t>(line.size() + 1, 22), ' ');
     return line + text + "\n";
 }
 
-std::string UtilityHelp(const Utility& u) {
+std::string UtilityHelp(const Utility &u) {
     std::string text = "Usage: " + Usage(u) + "\n" + std::string(1, ' ') + u.summary + ".\n\n";
     const int id = u.resourceId;
     if (HasFactorField(id)) {
-        const ControlTemplate* f = FieldTemplate(id, IDC_FACTOR);
-        text += Line(u.operand,
-                     "a decimal number: " + Describe(ParseControlString(f->controlString)));
+        const ControlTemplate *f = FieldTemplate(id, IDC_FACTOR);
+        text +=
+            Line(u.operand, "a decimal number: " + Describe(ParseControlString(f->controlString)));
     }
-    for (const FieldOption& f : FieldOptions(id)) {
-        const ControlTemplate* t = FieldTemplate(id, f.controlId);
-        text += Line(std::string(f.option) + " N", std::string(f.help) + "; " +
-                                                       Describe(ParseControlString(t->controlString)) +
-                                                       " (default " + DefaultFieldText(id, f.controlId) + ")");
+    for (const FieldOption &f : FieldOptions(id)) {
+        const ControlTemplate *t = FieldTemplate(id, f.controlId);
+        text += Line(std::string(f.option) + " N",
+                     std::string(f.help) + "; " + Describe(ParseControlString(t->controlString)) +
+                         " (default " + DefaultFieldText(id, f.controlId) + ")");
     }
     if (id == IDD_RENUMBER)
         text += Line("--number-all", "number blocks not numbered yet too (default: off)");
     else if (id != kStrip)
-        text += Line("--axes LETTERS", std::string("the letters to change, any order and case, of ") +
-                                           DialogLetters(id) + " (needed)");
-    for (const CommonOption& o : kCommonOptions)
+        text +=
+            Line("--axes LETTERS", std::string("the letters to change, any order and case, of ") +
+                                       DialogLetters(id) + " (needed)");
+    for (const CommonOption &o : kCommonOptions)
         text += Line(o.option, std::string(o.help) + o.more);
-    text += "\nWithout -o or --stdout each file is rewritten in place through a new file beside it\n"
-            "that takes its place once complete (permissions kept); a failure leaves it as it was.\n"
-            "Exit code 0 when every file was processed, 2 when any failed or on a usage error.\n";
+    text +=
+        "\nWithout -o or --stdout each file is rewritten in place through a new file beside it\n"
+        "that takes its place once complete (permissions kept); a failure leaves it as it was.\n"
+        "Exit code 0 when every file was processed, 2 when any failed or on a usage error.\n";
     return text;
 }
 
@@ -329,7 +333,7 @@ std::string Flattened(std::string text) {
     const std::string editorOnly = "\nYour changes are still in the editor.";
     if (size_t at = text.find(editorOnly); at != std::string::npos)
         text.erase(at, editorOnly.size());
-    for (char& c : text)
+    for (char &c : text)
         if (c == '\n')
             c = ' ';
     return text;
@@ -339,15 +343,15 @@ std::string Flattened(std::string text) {
 // a second.
 class Progress {
   public:
-    Progress(std::FILE* err, bool shown) : err_(err), shown_(shown) {}
+    Progress(std::FILE *err, bool shown) : err_(err), shown_(shown) {}
 
-    void BeginFile(const std::string& name) {
+    void BeginFile(const std::string &name) {
         name_ = TitleOf(name);
         total_ = 0;
         Phase("Loading file...");
     }
     void SetTotal(std::int64_t rows) { total_ = rows; }
-    void Phase(const std::string& text) {
+    void Phase(const std::string &text) {
         phase_ = text;
         phaseStart_ = Clock::now();
         last_ = {};
@@ -381,7 +385,7 @@ class Progress {
 
   private:
     using Clock = std::chrono::steady_clock;
-    std::FILE* err_;
+    std::FILE *err_;
     bool shown_, drawn_ = false;
     std::string name_, phase_;
     std::int64_t total_ = 0;
@@ -392,8 +396,8 @@ class Progress {
 // question answered as the command line says, and the status line drawn as progress.
 class BatchPlatform : public HeadlessPlatform {
   public:
-    explicit BatchPlatform(Progress& progress) : progress_(progress) {}
-    int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    explicit BatchPlatform(Progress &progress) : progress_(progress) {}
+    int MessageBox(const std::string &text, const std::string &, unsigned) override {
         if (text.find(" has NULLs. ") != std::string::npos) {
             nulQuestion = true;
             return stripNulls ? IDYES : IDCANCEL;
@@ -401,49 +405,69 @@ class BatchPlatform : public HeadlessPlatform {
         messages.push_back(Flattened(text));
         return IDOK;
     }
-    void SetStatusField(int fieldId, const std::string& text) override {
-        if (fieldId == STATUS_MESSAGE && !text.empty() && text[0] != ' ')
+    void SetStatusField(int fieldId, const std::string &text) override {
+        if (fieldId == STATUS_MESSAGE && !text.empty() && text[0] != ' ') {
             progress_.Phase(text);
-        else if (fieldId == STATUS_ROW)
+            ++phases_;
+            reported_ = false;
+        } else if (fieldId == STATUS_ROW) {
+            if (!reported_)
+                InterruptIfAsked();
+            reported_ = true;
             progress_.Row(std::atoll(text.c_str()));
+        }
     }
     std::vector<std::string> messages;
     bool nulQuestion = false, stripNulls = false;
 
   private:
-    Progress& progress_;
+    // For the tests of an interrupted run: VANTOR_INTERRUPT_IN_PHASE=K sends this process
+    // Ctrl+C at the first row reported in its Kth phase (1: the load), and the run waits
+    // there for the interrupt to end it, so the moment does not depend on the machine.
+    void InterruptIfAsked() const {
+        static const char *asked = std::getenv("VANTOR_INTERRUPT_IN_PHASE");
+        if (asked == nullptr || std::atoi(asked) != phases_)
+            return;
+        ::kill(::getpid(), SIGINT);
+        for (;;)
+            ::pause();
+    }
+    Progress &progress_;
+    int phases_ = 0;
+    bool reported_ = false;
 };
 
 // The store's files through a seam that knows every file it made, so that an interrupt can
 // remove them: temporary files beside a file being saved, and those in the work directory.
 class TrackingIo : public FileIo {
   public:
-    int Open(const std::string& path, int flags, mode_t mode) override {
+    int Open(const std::string &path, int flags, mode_t mode) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         return FileIo::Open(path, flags, mode);
     }
-    std::string MakeTemp(const std::string& dir, const std::string& prefix) override {
+    std::string MakeTemp(const std::string &dir, const std::string &prefix) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         std::string path = FileIo::MakeTemp(dir, prefix);
         if (!path.empty())
             made_.insert(path);
         return path;
     }
-    int MakeTempFile(const std::string& dir, const std::string& prefix, std::string* path) override {
+    int MakeTempFile(const std::string &dir, const std::string &prefix,
+                     std::string *path) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         int fd = FileIo::MakeTempFile(dir, prefix, path);
         if (fd >= 0)
             made_.insert(*path);
         return fd;
     }
-    int Rename(const std::string& from, const std::string& to) override {
+    int Rename(const std::string &from, const std::string &to) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         int result = FileIo::Rename(from, to);
         if (result == 0)
             made_.erase(from);
         return result;
     }
-    int Unlink(const std::string& path) override {
+    int Unlink(const std::string &path) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         made_.erase(path);
         return FileIo::Unlink(path);
@@ -454,7 +478,7 @@ class TrackingIo : public FileIo {
     // Removes what is left of them; the files being saved are left as they were.
     void RemoveAll() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        for (const std::string& path : made_)
+        for (const std::string &path : made_)
             ::unlink(path.c_str());
         made_.clear();
     }
@@ -464,18 +488,18 @@ class TrackingIo : public FileIo {
     std::set<std::string> made_;
 };
 
-void RemoveDirectory(const std::string& dir) {
+void RemoveDirectory(const std::string &dir) {
     // The names first: a directory read while its entries go may skip some.
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(d)) {
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *entry = ::readdir(d)) {
             std::string name = entry->d_name;
             if (name != "." && name != "..")
                 names.push_back(JoinPath(dir, name));
         }
         ::closedir(d);
     }
-    for (const std::string& path : names)
+    for (const std::string &path : names)
         ::unlink(path.c_str());
     ::rmdir(dir.c_str());
 }
@@ -490,14 +514,14 @@ std::string MakeRunDirectory() {
 
 class Run {
   public:
-    Run(const Request& r, std::FILE* out, std::FILE* err, const std::string& workDir)
+    Run(const Request &r, std::FILE *out, std::FILE *err, const std::string &workDir)
         : r_(r), out_(out), err_(err), progress_(err, !r.quiet && ::isatty(::fileno(err))),
           ui_(progress_), workDir_(workDir) {}
 
     int All() {
         SetPlatform(&ui_);
         int failed = 0;
-        for (const std::string& file : r_.files)
+        for (const std::string &file : r_.files)
             failed += OneFile(file) ? 0 : 1;
         CloseStore();
         SetPlatform(nullptr);
@@ -505,14 +529,14 @@ class Run {
     }
 
   private:
-    void Fail(const std::string& file, const std::string& why) {
+    void Fail(const std::string &file, const std::string &why) {
         progress_.Clear();
         std::fprintf(err_, "vantor: %s: %s\n", file.c_str(), why.c_str());
     }
-    bool FailWithMessages(const std::string& file, const std::string& otherwise) {
+    bool FailWithMessages(const std::string &file, const std::string &otherwise) {
         if (ui_.messages.empty())
             Fail(file, otherwise);
-        for (const std::string& m : ui_.messages) {
+        for (const std::string &m : ui_.messages) {
             progress_.Clear();
             std::fprintf(err_, "vantor: %s\n", m.c_str());
         }
@@ -522,7 +546,7 @@ class Run {
 
     // Loads path; with NUL bytes, refused unless --strip-nulls, and then stripped in a copy
     // of our own so that the file itself stays as it is until the result replaces it.
-    bool Load(const std::string& file, const std::string& path) {
+    bool Load(const std::string &file, const std::string &path) {
         ui_.nulQuestion = false;
         ui_.stripNulls = false;
         Store.CurrentFile = path;
@@ -535,7 +559,8 @@ class Run {
             }
             std::string copy = JoinPath(workDir_, Store.InstanceTag + "nul");
             if (!CopyFile(path, copy)) {
-                Fail(file, std::string("no copy for stripping the NUL bytes: ") + std::strerror(errno));
+                Fail(file,
+                     std::string("no copy for stripping the NUL bytes: ") + std::strerror(errno));
                 return false;
             }
             ui_.stripNulls = true;
@@ -549,7 +574,7 @@ class Run {
         return true;
     }
 
-    static bool CopyFile(const std::string& from, const std::string& to) {
+    static bool CopyFile(const std::string &from, const std::string &to) {
         int in = Io().Open(from, O_RDONLY);
         if (in < 0)
             return false;
@@ -564,7 +589,7 @@ class Run {
         return ok;
     }
 
-    bool Range(const std::string& file, RowRange* range) {
+    bool Range(const std::string &file, RowRange *range) {
         range->first = 0;
         range->end = Store.LastRow;
         if (r_.firstRow == 0)
@@ -579,7 +604,7 @@ class Run {
         return true;
     }
 
-    int Pass(const RowRange& range) {
+    int Pass(const RowRange &range) {
         const int id = r_.utility->resourceId;
         if (id == kStrip)
             return StripLineNumbers(range);
@@ -588,7 +613,7 @@ class Run {
         return RunValuePass(id, ReadValueFields(id, r_.fields, r_.axes), range);
     }
 
-    bool Write(const std::string& file, const std::string& path) {
+    bool Write(const std::string &file, const std::string &path) {
         if (r_.toStdout)
             return WriteToStdout(file);
         if (!r_.output.empty())
@@ -601,7 +626,7 @@ class Run {
         return SaveFile() == 0 || FailWithMessages(file, "not saved");
     }
 
-    bool WriteToStdout(const std::string& file) {
+    bool WriteToStdout(const std::string &file) {
         std::string copy = SaveWorkingCopy();
         if (copy.empty())
             return FailWithMessages(file, "not written");
@@ -629,7 +654,7 @@ class Run {
         return ok;
     }
 
-    bool OneFile(const std::string& file) {
+    bool OneFile(const std::string &file) {
         const std::string path = AbsolutePath(file);
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) {
@@ -664,7 +689,7 @@ class Run {
         return ok;
     }
 
-    const Request& r_;
+    const Request &r_;
     std::FILE *out_, *err_;
     Progress progress_;
     BatchPlatform ui_;
@@ -673,7 +698,7 @@ class Run {
 
 // Ctrl+C, SIGTERM and SIGHUP: this run's own files go, and the process ends at once; a file
 // being rewritten keeps its old content (its new text was not yet in its place).
-void WatchInterrupts(TrackingIo* io, const std::string& workDir) {
+void WatchInterrupts(TrackingIo *io, const std::string &workDir) {
     sigset_t set;
     sigemptyset(&set);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
@@ -693,27 +718,28 @@ void WatchInterrupts(TrackingIo* io, const std::string& workDir) {
 
 } // namespace
 
-bool IsUtilityCommand(const std::vector<std::string>& args) {
+bool IsUtilityCommand(const std::vector<std::string> &args) {
     return !args.empty() && FindUtility(args[0]) != nullptr;
 }
 
 std::string UtilitiesHelp() {
     std::string text = "NC utilities over many files, without a window (vantor --renumber --help"
                        " and so on\nfor each one's options with their limits and defaults):\n";
-    for (const Utility& u : kUtilities)
+    for (const Utility &u : kUtilities)
         text += Line(WithOperand(u), u.summary);
     text += "Their options:\n";
-    for (const FieldOption& f : kRenumberFields)
+    for (const FieldOption &f : kRenumberFields)
         text += Line(std::string(f.option) + " N", std::string("--renumber: ") + f.help);
     text += Line("--number-all", "--renumber: number blocks not numbered yet too");
     text += Line("--axes LETTERS", "the letters whose words change (shift, scale, conversions)");
-    text += Line("--precision N", std::string("shift, scale, conversions: ") + kValueFields[0].help);
-    for (const CommonOption& o : kCommonOptions)
+    text +=
+        Line("--precision N", std::string("shift, scale, conversions: ") + kValueFields[0].help);
+    for (const CommonOption &o : kCommonOptions)
         text += Line(o.option, o.help);
     return text;
 }
 
-int RunUtilityCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std::FILE *err,
                       bool handleInterrupts) {
     Request request;
     std::string error = Parse(args, request);

@@ -22,13 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) { return EditorSession::ReadFile(path); }
+std::string ReadFile(const std::string &path) { return EditorSession::ReadFile(path); }
 
-void WriteFile(const std::string& path, const std::string& content) {
+void WriteFile(const std::string &path, const std::string &content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-std::string ReadStream(std::FILE* f) {
+std::string ReadStream(std::FILE *f) {
     std::fflush(f);
     std::rewind(f);
     std::string text;
@@ -45,9 +45,9 @@ struct Result {
 };
 
 // The command line run in this process, as main() runs it.
-Result RunCommand(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+Result RunCommand(const std::vector<std::string> &args) {
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
     int code = RunUtilityCommand(args, out, err);
     Result r{code, ReadStream(out), ReadStream(err)};
     std::fclose(out);
@@ -63,7 +63,7 @@ class Scratch {
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         dir = ::mkdtemp(name.data());
-        const char* tmp = std::getenv("TMPDIR");
+        const char *tmp = std::getenv("TMPDIR");
         savedTmp_ = tmp ? tmp : "";
         hadTmp_ = tmp != nullptr;
         fs::create_directory(dir + "/tmp");
@@ -77,7 +77,7 @@ class Scratch {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    std::string Copy(const std::string& corpusName, const std::string& as) const {
+    std::string Copy(const std::string &corpusName, const std::string &as) const {
         std::string path = dir + "/" + as;
         fs::copy_file(EditorSession::CorpusPath(corpusName), path,
                       fs::copy_options::overwrite_existing);
@@ -93,35 +93,45 @@ class Scratch {
 
 // One utility with its parameters, as the dialog is filled in and as the command line says.
 struct UtilityCase {
-    const char* name;
-    std::function<void(EditorSession&)> dialog;
+    const char *name;
+    std::function<void(EditorSession &)> dialog;
     std::vector<std::string> args;
 };
 
 std::vector<UtilityCase> UtilityCases() {
     return {
-        {"renumber", [](EditorSession& ed) { Renumber(ed, {"10", "5", "5", "0", true}); },
+        {"renumber",
+         [](EditorSession &ed) {
+             Renumber(ed, {"10", "5", "5", "0", true});
+         },
          {"--renumber", "--start", "10", "--increment", "5", "--digits", "5", "--number-all"}},
-        {"renumber-limit", [](EditorSession& ed) { Renumber(ed, {"1", "1", "4", "50", false}); },
+        {"renumber-limit",
+         [](EditorSession &ed) {
+             Renumber(ed, {"1", "1", "4", "50", false});
+         },
          {"--renumber", "--limit", "50"}},
-        {"strip", [](EditorSession& ed) { Strip(ed); }, {"--strip"}},
-        {"shift", [](EditorSession& ed) { Shift(ed, "-1.25", "3", "XZ"); },
+        {"strip", [](EditorSession &ed) { Strip(ed); }, {"--strip"}},
+        {"shift",
+         [](EditorSession &ed) { Shift(ed, "-1.25", "3", "XZ"); },
          {"--shift", "-1.25", "--axes", "zx", "--precision", "3"}},
-        {"scale", [](EditorSession& ed) { Scale(ed, "2.5", "4", "XYIJ"); },
+        {"scale",
+         [](EditorSession &ed) { Scale(ed, "2.5", "4", "XYIJ"); },
          {"--scale", "2.5", "--axes", "jixy", "--precision", "4"}},
-        {"abs-to-inc", [](EditorSession& ed) { AbsToIncr(ed, "4", "XY"); },
+        {"abs-to-inc",
+         [](EditorSession &ed) { AbsToIncr(ed, "4", "XY"); },
          {"--abs-to-inc", "--axes", "XY", "--precision", "4"}},
-        {"inc-to-abs", [](EditorSession& ed) { IncrToAbs(ed, "2", "Z"); },
+        {"inc-to-abs",
+         [](EditorSession &ed) { IncrToAbs(ed, "2", "Z"); },
          {"--inc-to-abs", "--axes", "z"}},
     };
 }
 
-const char* const kPrograms[] = {"haas_O58215_lathe.nc", "linuxcnc_cap.ngc", "sprayer_7997A.NC",
+const char *const kPrograms[] = {"haas_O58215_lathe.nc", "linuxcnc_cap.ngc", "sprayer_7997A.NC",
                                  "cead_sinumerik_edge_cases.mpf", "linuxcnc_metric_pipe.ngc"};
 
 // The file the dialog path saves: the program opened, rows first..last marked (1-based; 0:
 // none), the dialog filled in, Ctrl+S.
-std::string DialogResult(const std::string& program, const UtilityCase& c, int first, int last) {
+std::string DialogResult(const std::string &program, const UtilityCase &c, int first, int last) {
     EditorSession ed;
     std::string path = ed.OpenCorpus(program);
     if (first > 0) {
@@ -139,8 +149,8 @@ std::string DialogResult(const std::string& program, const UtilityCase& c, int f
 enum class Mode { InPlace, Output, Rows };
 
 TEST(NcBatch, EachUtilityGivesTheFileTheDialogSaves) {
-    for (const char* program : kPrograms) {
-        for (const UtilityCase& c : UtilityCases()) {
+    for (const char *program : kPrograms) {
+        for (const UtilityCase &c : UtilityCases()) {
             for (Mode mode : {Mode::InPlace, Mode::Output, Mode::Rows}) {
                 SCOPED_TRACE(std::string(program) + " " + c.name + " mode " +
                              std::to_string(static_cast<int>(mode)));
@@ -176,7 +186,7 @@ TEST(NcBatch, StdoutGivesTheSameBytesAndLeavesTheFiles) {
     fs::create_directory(home);
     WriteFile(home + "/VTED.INI", std::string(2224, '\x11'));
     WriteFile(home + "/newnm.fil", "/some/part.nc");
-    const char* savedHome = std::getenv("VANTOR_HOME");
+    const char *savedHome = std::getenv("VANTOR_HOME");
     std::string saved = savedHome ? savedHome : "";
     ::setenv("VANTOR_HOME", home.c_str(), 1);
     std::string a = s.Copy("linuxcnc_cap.ngc", "a.ngc"), b = s.Copy("haas_O58215_lathe.nc", "b.nc");
@@ -215,8 +225,9 @@ TEST(NcBatch, UsageErrorsEndWithTwoAndTouchNothing) {
         {{"--shift", "1.5", "--axes", "X", "--precision", "10", file},
          "vantor: --precision: \"10\" is refused by the SHIFT DIMENSIONS dialog, which takes at "
          "most 1 character of \"0123456789\", from 0 to 9\n"},
-        {{"--shift", "1.5", file}, "vantor: --axes is needed: the letters to change, of "
-                                   "ABCDEFIJKRSUVWXYZ\n"},
+        {{"--shift", "1.5", file},
+         "vantor: --axes is needed: the letters to change, of "
+         "ABCDEFIJKRSUVWXYZ\n"},
         {{"--abs-to-inc", "--axes", "XR", file},
          "vantor: --axes: R is not a letter of the dialog's check boxes (ABCDEFIJKSUVWXYZ)\n"},
         {{"--scale", "2x", "--axes", "X", file},
@@ -228,7 +239,7 @@ TEST(NcBatch, UsageErrorsEndWithTwoAndTouchNothing) {
         {{"--strip", "-o", s.dir + "/out", file, file}, "vantor: -o takes one input file\n"},
         {{"--strip", "--start", "5", file}, "vantor: unknown option --start for --strip\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         Result r = RunCommand(c.args);
         EXPECT_EQ(r.code, 2);
@@ -245,7 +256,7 @@ TEST(NcBatch, UsageErrorsEndWithTwoAndTouchNothing) {
 TEST(NcBatch, ManyFilesWithAMissingAndAReadOnlyOne) {
     Scratch s;
     std::vector<std::string> files;
-    for (const char* program : kPrograms)
+    for (const char *program : kPrograms)
         files.push_back(s.Copy(program, std::string("p-") + program));
     std::string locked = files[2];
     const std::string lockedText = ReadFile(locked);
@@ -313,20 +324,20 @@ TEST(NcBatch, RowsTooLongAreReportedPerFile) {
 TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
     Result renumber = RunCommand({"--renumber", "--help"});
     EXPECT_EQ(renumber.code, 0);
-    for (const char* text : {"--start N", "(default 1)", "--increment N", "--digits N",
-                             "(default 4)", "--limit N", "--number-all", "--rows FIRST-LAST",
-                             "-o OUT", "--stdout", "--quiet", "--strip-nulls"})
+    for (const char *text :
+         {"--start N", "(default 1)", "--increment N", "--digits N", "(default 4)", "--limit N",
+          "--number-all", "--rows FIRST-LAST", "-o OUT", "--stdout", "--quiet", "--strip-nulls"})
         EXPECT_NE(renumber.out.find(text), std::string::npos) << text;
     Result shift = RunCommand({"--shift", "--help"});
     EXPECT_NE(shift.out.find("--precision N"), std::string::npos);
     EXPECT_NE(shift.out.find("(default 2)"), std::string::npos);
     EXPECT_NE(shift.out.find("ABCDEFIJKRSUVWXYZ"), std::string::npos);
     std::string help = CommandLineHelp();
-    for (const char* u : {"--renumber", "--strip", "--shift VALUE", "--scale FACTOR",
-                          "--abs-to-inc", "--inc-to-abs", "--start N", "--increment N",
-                          "--digits N", "--limit N", "--number-all", "--axes LETTERS",
-                          "--precision N", "--rows FIRST-LAST", "-o OUT", "--stdout", "--quiet",
-                          "--strip-nulls"})
+    for (const char *u :
+         {"--renumber", "--strip", "--shift VALUE", "--scale FACTOR", "--abs-to-inc",
+          "--inc-to-abs", "--start N", "--increment N", "--digits N", "--limit N", "--number-all",
+          "--axes LETTERS", "--precision N", "--rows FIRST-LAST", "-o OUT", "--stdout", "--quiet",
+          "--strip-nulls"})
         EXPECT_NE(help.find(u), std::string::npos) << u;
 }
 
@@ -335,11 +346,10 @@ TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
 #ifdef VANTOR_PROGRAM
 
 // A big program of generated blocks.
-void WriteBigProgram(const std::string& path, int lines) {
+void WriteBigProgram(const std::string &path, int lines) {
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < lines; ++i)
-        out << "N" << i << " G01 X" << (i % 1000) * 0.125 << " Y-" << (i % 77) * 0.5
-            << " F400.\n";
+        out << "N" << i << " G01 X" << (i % 1000) * 0.125 << " Y-" << (i % 77) * 0.5 << " F400.\n";
 }
 
 // Ctrl+C in the middle of a run on a large file: the file is as it was and the run's own
@@ -349,16 +359,16 @@ TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
     std::string file = s.dir + "/big.nc";
     WriteBigProgram(file, 3000000);
     const std::string original = ReadFile(file);
-    for (int delayMs : {150, 600}) {
-        SCOPED_TRACE(delayMs);
+    // In the load, in the renumber pass, and in the save.
+    for (const char *phase : {"1", "2", "3"}) {
+        SCOPED_TRACE(phase);
         pid_t pid = ::fork();
         if (pid == 0) {
+            ::setenv("VANTOR_INTERRUPT_IN_PHASE", phase, 1);
             ::execl(VANTOR_PROGRAM, VANTOR_PROGRAM, "--renumber", "--quiet", file.c_str(),
-                    static_cast<char*>(nullptr));
+                    static_cast<char *>(nullptr));
             ::_exit(127);
         }
-        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
-        ::kill(pid, SIGINT);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
@@ -372,7 +382,7 @@ TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
 
 // Runs the program with standard error on a terminal (a pseudo-terminal) or a pipe; returns
 // what it wrote there.
-std::string StderrOf(const std::vector<std::string>& args, bool terminal) {
+std::string StderrOf(const std::vector<std::string> &args, bool terminal) {
     int fds[2];
     int master = -1;
     pid_t pid;
@@ -388,9 +398,9 @@ std::string StderrOf(const std::vector<std::string>& args, bool terminal) {
             ::dup2(fds[1], 2);
             ::close(fds[0]);
         }
-        std::vector<char*> argv = {const_cast<char*>(VANTOR_PROGRAM)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        std::vector<char *> argv = {const_cast<char *>(VANTOR_PROGRAM)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(VANTOR_PROGRAM, argv.data());
         ::_exit(127);
