@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
-packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev clang-format
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core mawk
           # printing: PDF text for the tests, the peers of the print benchmark
           poppler-utils enscript paps
