@@ -61,7 +61,7 @@ void ReplayMacro() {
             ++i;
     }
     if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
+        WriteRowText(Store.PendingRow, PendingText());
         Store.PendingRow = -1;
     }
 }

@@ -5,6 +5,7 @@
 #include "store/row_pieces.h"
 #include "store/undo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -36,12 +37,12 @@ bool FindSelectedWord(const char *p, const char *end, const LetterSet &selected,
     return false;
 }
 
-bool HasSelectedWord(const char *text, const LetterSet &selected) {
+bool HasSelectedWord(std::string_view text, const LetterSet &selected) {
     bool inComment = false;
-    return FindSelectedWord(text, nullptr, selected, inComment);
+    return FindSelectedWord(text.data(), text.data() + text.size(), selected, inComment);
 }
 
-// A row too long for LineBuffer, searched whole.
+// A row longer than ReadRowText shows, searched whole.
 bool LongRowHasSelectedWord(RowIndex row, const LetterSet &selected) {
     bool inComment = false, found = false;
     ForEachPieceOfRow(row, [&](const char *bytes, size_t n) {
@@ -67,14 +68,14 @@ double ReadDecimal(const char *begin, const char *end) {
     return negative ? -value : value;
 }
 
-// Rebuilds the row in LineBuffer into out; false when it would not fit a row.
-bool RebuildRow(const LetterSet &selected, const ValueTransform &transform, int precision,
-                char (&out)[kLineBufferSize]) {
+// Rebuilds the row's text into out; false when it would not fit a row.
+bool RebuildRow(std::string_view text, const LetterSet &selected, const ValueTransform &transform,
+                int precision, char (&out)[kLineBufferSize]) {
     constexpr int room = kLineBufferSize - 1;
-    const char *text = Store.LineBuffer;
+    const int end = static_cast<int>(text.size());
     int length = 0;
     bool inComment = false;
-    for (int i = 0; text[i];) {
+    for (int i = 0; i < end && text[i];) {
         char c = text[i++];
         if (length == room)
             return false;
@@ -90,9 +91,9 @@ bool RebuildRow(const LetterSet &selected, const ValueTransform &transform, int 
         if (inComment || !selected(c))
             continue;
         int start = i;
-        while (i - start < kMaxNumberChars && IsNumberChar(text[i]))
+        while (i < end && i - start < kMaxNumberChars && IsNumberChar(text[i]))
             ++i;
-        float value = transform(c, ReadDecimal(text + start, text + i));
+        float value = transform(c, ReadDecimal(text.data() + start, text.data() + i));
         char number[kFormatValueSize] = {};
         FormatValue(value, number, precision);
         int n = static_cast<int>(std::strlen(number));
@@ -110,17 +111,18 @@ bool IsSelectedLetter(char c, const char *letterSelection) {
     return c != '\0' && std::strchr(letterSelection, c) != nullptr;
 }
 
-bool RowHasSelectedWord(const char *letterSelection) {
-    return HasSelectedWord(Store.LineBuffer, LetterSet(letterSelection));
+bool RowHasSelectedWord(std::string_view text, const char *letterSelection) {
+    return HasSelectedWord(text, LetterSet(letterSelection));
 }
 
-int FindCharPositions(char c, unsigned char positions[255]) {
+int FindCharPositions(std::string_view text, char c, unsigned char positions[255]) {
     auto fold = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
     std::memset(positions, 0, 255);
     char wanted = fold(c);
     int count = 0;
-    for (int i = 0; i < 255 && Store.LineBuffer[i]; ++i)
-        if (fold(Store.LineBuffer[i]) == wanted)
+    const int end = static_cast<int>(std::min<size_t>(text.size(), 255));
+    for (int i = 0; i < end && text[i]; ++i)
+        if (fold(text[i]) == wanted)
             positions[count++] = static_cast<unsigned char>(i);
     return count;
 }
@@ -143,23 +145,22 @@ int RewriteWordValues(const RowRange &range, const char *letterSelection,
     for (RowIndex row = range.first; row < range.end; ++row) {
         if ((row - range.first) % kRowsPerLoadSegment == 0 && row > range.first)
             ShowProgressRow(row - 1);
-        ReadRow(row);
-        if (Store.RowOverlong) {
-            // Only the row's start is in LineBuffer; writing it back would cut the row. It
-            // counts as left unchanged only when it has a word to rewrite.
+        const RowText read = ReadRowText(row);
+        if (read.Overlong) {
+            // Only the row's start was read; writing it back would cut the row. It counts as
+            // left unchanged only when it has a word to rewrite.
             if (LongRowHasSelectedWord(row, selected))
                 ++leftUnchanged;
             continue;
         }
-        if (!HasSelectedWord(Store.LineBuffer, selected))
+        if (!HasSelectedWord(read.Text, selected))
             continue;
         char out[kLineBufferSize] = {};
-        if (!RebuildRow(selected, transform, precision, out)) {
+        if (!RebuildRow(read.Text, selected, transform, precision, out)) {
             ++leftUnchanged;
             continue;
         }
-        std::memcpy(Store.LineBuffer, out, sizeof out);
-        WriteRow(row);
+        WriteRowText(row, out);
     }
     return leftUnchanged;
 }

@@ -40,10 +40,13 @@ namespace {
 bool PrintStoredRow(RowIndex row) {
     if (!BeginJobLine(kRowPoints))
         return false;
-    ReadRow(row);
-    if (View.NcMode)
-        NcLayoutLine();
-    PrintNewLine(Store.LineBuffer);
+    char work[kLineBufferSize];
+    const char *text = ReadRowText(row).Text.data();
+    if (View.NcMode) {
+        NcLayoutText(text, work);
+        text = work;
+    }
+    PrintNewLine(text);
     ++Printing.LinesOnPage;
     return true;
 }

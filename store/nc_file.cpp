@@ -729,7 +729,6 @@ void LoadFile(bool askAboutNulls) {
     CloseStoreFiles();
     Store.LastRow = 0;
     Store.PendingRow = -1;
-    Store.LastReadRow = -1;
     Store.WorkFileErrorShown = false;
     Store.IndexDamaged = false;
 

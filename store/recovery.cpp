@@ -264,11 +264,8 @@ bool RecoverEditedStore(const JournalRecord &r, std::string *problem) {
     }
     Store.ChangeEnd = out.Position();
     Store.CurrentSegment = 0;
-    if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1) {
-        SetLineBuffer(r.PendingText.c_str());
-        Store.PendingRow = r.PendingRow;
-        WritePendingRow(true);
-    }
+    if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1)
+        WriteTypedRow(r.PendingRow, r.PendingText, true);
     StartOrContinueUndoHistory(true);
     Undo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
     Store.Modified = 1;

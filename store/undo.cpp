@@ -498,7 +498,6 @@ bool RestoreSnapshot(std::uint64_t at) {
     }
     int error = errno;
     ok = index.Finish() && ok;
-    Store.LastReadRow = -1;
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
@@ -674,7 +673,6 @@ RowIndex Walk(bool undo) {
     Undo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
     Undo.Applying = false;
-    Store.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
     if (!ok) {

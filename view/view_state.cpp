@@ -12,6 +12,13 @@ using namespace view_detail;
 
 ViewState View;
 
+namespace {
+
+// The store asks the edit buffer for the pending row's text.
+[[maybe_unused]] const bool kPendingTextFromEditBuffer = (SetPendingTextSource(&LineText), true);
+
+} // namespace
+
 void ResetViewState() { View = ViewState{}; }
 
 // ---- caret -----------------------------------------------------------------------------
@@ -140,6 +147,18 @@ void ResetScrollBar(WindowId) {
 namespace view_detail {
 
 int TextLength(const char *text) { return static_cast<int>(strnlen(text, kLineBufferSize - 1)); }
+
+RowText LoadLineBuffer(RowIndex row) {
+    RowText read = ReadRowText(row);
+    std::memset(View.LineBuffer, 0, sizeof View.LineBuffer);
+    std::memcpy(View.LineBuffer, read.Text.data(), read.Text.size());
+    read.Text = std::string_view(View.LineBuffer, read.Text.size());
+    return read;
+}
+
+std::string_view LineText() {
+    return std::string_view(View.LineBuffer, static_cast<size_t>(TextLength(View.LineBuffer)));
+}
 
 int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextColumn); }
 

@@ -104,8 +104,7 @@ class KillTest : public ::testing::Test {
         FindCurrentFileDir();
         LoadFile();
         for (RowIndex row : kEditedRows) {
-            SetLineBuffer(("EDITED ROW " + std::to_string(row)).c_str());
-            WriteRow(row);
+            WriteRowText(row, "EDITED ROW " + std::to_string(row));
         }
         Store.Modified = 1;
         NoteJournalActivity();

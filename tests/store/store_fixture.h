@@ -164,7 +164,12 @@ class StoreTest : public ::testing::Test {
     HeadlessPlatform ui;
     std::string dir;
     FaultyIo faulty;
+    PendingTextSource viewPendingText = nullptr;
 };
+
+// Makes the row the pending row with text typed into it, as the view's edit buffer holds it
+// (until the fixture's TearDown).
+void TypePendingRow(RowIndex row, const std::string &text);
 
 std::string CorpusPath(const std::string &name);
 std::vector<std::string> CorpusFiles();
