@@ -53,6 +53,7 @@ TEST(Decimal, ReadingKeepsTheSpellingAndWritesItBack) {
         {"00", false, false, false, 2, 0, 0},
         {"-0120.", true, false, true, 4, 0, 120},
         {"0.000000000000000001", false, false, true, 1, 18, 1},
+        {"-000000000000000000.000000000000000001", true, false, true, 18, 18, 1}, // the longest
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
