@@ -273,7 +273,7 @@ const Command *FindCommand(int id) {
 std::optional<bool> EnabledNow(EnabledWhen when) {
     const bool open = Store.FileOpen != 0;
     const bool editable = open && !Store.ViewOnly;
-    const bool free = editable && !Macros.MacroRecording;
+    const bool notRecording = editable && !Macros.MacroRecording;
     switch (when) {
     case EnabledWhen::Always:
         return std::nullopt;
@@ -286,13 +286,13 @@ std::optional<bool> EnabledNow(EnabledWhen when) {
     case EnabledWhen::Editable:
         return editable;
     case EnabledWhen::BlockMarked:
-        return free && CurrentBlock().Kind != BlockKind::None;
+        return notRecording && CurrentBlock().Kind != BlockKind::None;
     case EnabledWhen::BlockToPaste:
-        return free && BlockBufferHasMarks();
+        return notRecording && BlockBufferHasMarks();
     case EnabledWhen::NotRecording:
-        return free;
+        return notRecording;
     case EnabledWhen::MacroToPlay:
-        return free && Macros.MacroCount != 0;
+        return notRecording && Macros.MacroCount != 0;
     case EnabledWhen::Recording:
         return editable && Macros.MacroRecording;
     case EnabledWhen::UndoAvailable:
