@@ -126,6 +126,17 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerWord) {
     return false;
 }
 
+// n0010 g21 .., g0 x1: a block whose first word is in small letters.
+bool StartsWithSmallWord(std::string_view row) {
+    size_t p = 0;
+    while (p < row.size() && (row[p] == ' ' || row[p] == '\t'))
+        ++p;
+    return p + 1 < row.size() &&
+           (row[p] == 'g' || row[p] == 'n' || row[p] == 'm' || row[p] == 'x' || row[p] == 'y' ||
+            row[p] == 'z') &&
+           IsDigitChar(row[p + 1]);
+}
+
 std::string ExtensionOf(std::string_view fileName) {
     size_t slash = fileName.find_last_of('/');
     std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
@@ -144,7 +155,7 @@ Dialect DetectDialect(std::string_view fileName, const std::vector<std::string_v
     std::string ext = ExtensionOf(fileName);
     if (ext == "mpf" || ext == "spf")
         return Dialect::Siemens;
-    bool conversational = false;
+    bool conversational = false, smallLetters = false;
     int seen = 0;
     for (std::string_view row : firstRows) {
         if (++seen > kDialectDetectRows)
@@ -164,11 +175,16 @@ Dialect DetectDialect(std::string_view fileName, const std::vector<std::string_v
         if (ContainsNoCase(row, "grbl"))
             return Dialect::Grbl;
         conversational = conversational || IsConversationalRow(code);
+        smallLetters = smallLetters || StartsWithSmallWord(row);
     }
     if (ext == "ngc")
         return Dialect::LinuxCnc;
     if (ext == "h" && conversational)
         return Dialect::Heidenhain;
+    // a Fanuc control reads no small letters: a program written in them is for one that
+    // ignores case
+    if (smallLetters)
+        return Dialect::LinuxCnc;
     return kDefaultDialect;
 }
 

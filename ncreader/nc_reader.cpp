@@ -498,7 +498,8 @@ size_t Reader::Identifier(size_t p) {
         }
         if (run == 1 && AddressLetter(c)) {
             size_t eq = SkipBlanks(ident);
-            if (ident == q && At(eq) == '=' && At(eq + 1) != '=') {
+            bool assigns = At(eq) == '=' && At(eq + 1) != '=';
+            if (ident == q && assigns) {
                 size_t v = SkipBlanks(eq + 1);
                 size_t e = Expr(v);
                 if (e != kNone) {
@@ -506,8 +507,8 @@ size_t Reader::Identifier(size_t p) {
                     return e;
                 }
             }
-            // X1=5 assigns to the axis named X1; X10 is the address X with 10
-            if (ident > q && Digits(q) == ident && !(At(eq) == '=' && At(eq + 1) != '=')) {
+            // X1=5 assigns to the axis named X1; X10 and are the address X with a value
+            if (!assigns && (ident == q || Digits(q) == ident)) {
                 size_t vb;
                 bool literal;
                 size_t e = WordValue(q, vb, literal);

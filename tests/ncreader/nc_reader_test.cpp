@@ -111,6 +111,8 @@ TEST(NcReader, SiemensRowsWithParametersLabelsAndEqualsWords) {
     ExpectRows(
         Dialect::Siemens,
         {
+            {"G1 X-7.25 Y.5 Z=-1 A1=2",
+             "word'G1'G=1 _ word'X-7.25'X=-7.25 _ word'Y.5'Y=.5 _ word'Z=-1'Z=-1 _ asg'A1=2'(2)"},
             {"N10 G0 X10", "block'N10'(10) _ word'G0'G=0 _ word'X10'X=10"},
             {"R1=5", "asg'R1=5'(5)"},
             {"R1 = R2 + 5", "asg'R1 = R2 + 5'(R2 + 5)"},
