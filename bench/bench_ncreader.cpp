@@ -1,6 +1,7 @@
 // The NC reader alone: every row of a generated program of a million rows (held in memory,
 // so the figure is the reader's and not the disk's) split into its parts, once per dialect.
-// The counters give the seconds per million rows and the parts read per row.
+// The counters give the seconds per million rows and the parts read per row; the head
+// benchmarks read only each row's head (ReadExtent::Head).
 //
 //   bench_ncreader [--benchmark_filter=...]     VANTOR_BENCH_ROWS=n changes the program's length
 #include "ncreader/nc_reader.h"
@@ -72,13 +73,13 @@ const std::vector<std::string> &Program(Dialect dialect) {
     return rows;
 }
 
-void BM_ReadEveryRow(benchmark::State &state, Dialect dialect) {
+void ReadEveryRow(benchmark::State &state, Dialect dialect, ReadExtent extent) {
     const std::vector<std::string> &rows = Program(dialect);
     std::vector<Part> parts;
     size_t total = 0;
     for (auto _ : state) {
         for (const std::string &row : rows) {
-            ReadRow(row, dialect, parts);
+            ReadRow(row, dialect, parts, extent);
             total += parts.size();
         }
         benchmark::DoNotOptimize(total);
@@ -92,8 +93,19 @@ void BM_ReadEveryRow(benchmark::State &state, Dialect dialect) {
         static_cast<double>(total) / (iterations * static_cast<double>(rows.size()));
 }
 
+void BM_ReadEveryRow(benchmark::State &state, Dialect dialect) {
+    ReadEveryRow(state, dialect, ReadExtent::Row);
+}
+
+// Only each row's head, as a pass that wants the block number reads it.
+void BM_ReadEveryHead(benchmark::State &state, Dialect dialect) {
+    ReadEveryRow(state, dialect, ReadExtent::Head);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_ReadEveryHead, fanuc, Dialect::Fanuc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadEveryHead, heidenhain, Dialect::Heidenhain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadEveryRow, fanuc, Dialect::Fanuc)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadEveryRow, linuxcnc, Dialect::LinuxCnc)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadEveryRow, grbl, Dialect::Grbl)->Unit(benchmark::kMillisecond);

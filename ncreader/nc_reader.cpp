@@ -1,5 +1,7 @@
 #include "ncreader/nc_reader.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 namespace vantor {
@@ -35,53 +37,69 @@ bool InList(std::string_view text, std::initializer_list<std::string_view> words
 }
 
 // Words of a dialect that are read as keywords; any other run of letters is a name.
-bool IsKeyword(Dialect d, std::string_view w, bool ignoreCase) {
-    switch (d) {
-    case Dialect::Fanuc:
-        return InList(w, {"IF",    "GOTO",  "WHILE", "DO",    "END", "THEN", "EQ",   "NE",
-                          "GT",    "GE",    "LT",    "LE",    "AND", "OR",   "XOR",  "MOD",
-                          "FIX",   "FUP",   "ROUND", "SIN",   "COS", "TAN",  "ASIN", "ACOS",
-                          "ATAN",  "SQRT",  "ABS",   "BIN",   "BCD", "LN",   "EXP",  "POPEN",
-                          "PCLOS", "DPRNT", "BPRNT", "SETVN", "ADP"},
-                      ignoreCase);
-    case Dialect::LinuxCnc:
-        return InList(w, {"SUB",      "ENDSUB", "CALL",  "RETURN",   "IF",     "ELSEIF",    "ELSE",
-                          "ENDIF",    "DO",     "WHILE", "ENDWHILE", "REPEAT", "ENDREPEAT", "BREAK",
-                          "CONTINUE", "EQ",     "NE",    "GT",       "GE",     "LT",        "LE",
-                          "AND",      "OR",     "XOR",   "MOD",      "FIX",    "FUP",       "ROUND",
-                          "SIN",      "COS",    "TAN",   "ASIN",     "ACOS",   "ATAN",      "SQRT",
-                          "ABS",      "LN",     "EXP",   "EXISTS"},
-                      ignoreCase);
-    case Dialect::Grbl:
-        return false;
-    case Dialect::Siemens:
-        return InList(w, {"IF",     "ELSE",    "ENDIF",  "WHILE",  "ENDWHILE", "FOR",   "TO",
-                          "ENDFOR", "REPEAT",  "UNTIL",  "LOOP",   "ENDLOOP",  "GOTO",  "GOTOF",
-                          "GOTOB",  "GOTOC",   "CASE",   "OF",     "DEFAULT",  "DEF",   "REAL",
-                          "INT",    "BOOL",    "CHAR",   "STRING", "AXIS",     "FRAME", "PROC",
-                          "RET",    "TRANS",   "ATRANS", "ROT",    "AROT",     "SCALE", "ASCALE",
-                          "MIRROR", "AMIRROR", "IC",     "AC",     "DC",       "ACP",   "ACN",
-                          "MSG",    "TRUE",    "FALSE",  "NOT",    "AND",      "OR",    "XOR",
-                          "DIV",    "MOD",     "B_AND",  "B_OR",   "B_XOR",    "B_NOT", "SIN",
-                          "COS",    "TAN",     "ASIN",   "ACOS",   "ATAN2",    "SQRT",  "ABS",
-                          "POT",    "TRUNC",   "ROUND",  "LN",     "EXP",      "CALL",  "MCALL",
-                          "EXTERN", "STOPRE",  "DIAMON", "DIAMOF", "SUPA",     "CIP",   "CT",
-                          "CR",     "AP",      "RP",     "TURN"},
-                      ignoreCase);
-    case Dialect::Heidenhain:
-        return InList(w, {"L",        "LN",   "LP",    "C",       "CC",      "CR",     "CT",
-                          "CP",       "CTP",  "RND",   "CHF",     "APPR",    "DEP",    "LT",
-                          "LCT",      "TOOL", "CALL",  "DEF",     "BEGIN",   "END",    "PGM",
-                          "MM",       "INCH", "BLK",   "FORM",    "CYCL",    "CYCLE",  "LBL",
-                          "REP",      "STOP", "FMAX",  "FAUTO",   "FN",      "IF",     "GOTO",
-                          "EQU",      "NE",   "GT",    "SYSREAD", "DR",      "DL",     "RL",
-                          "RR",       "R0",   "PLANE", "SPATIAL", "TURN",    "STAY",   "MOVE",
-                          "FUNCTION", "TCPM", "RESET", "SEL",     "PATTERN", "STRING", "FORMULA",
-                          "INT",      "ABS",  "SIN",   "COS",     "TAN",     "SQRT",   "ASIN",
-                          "ACOS",     "ATAN", "LOG",   "EXP",     "NEG",     "FRAC",   "SQ",
-                          "PA",       "PR",   "IPA",   "IPR",     "LEN",     "F"},
-                      ignoreCase);
+constexpr std::string_view kFanucKeywords[] = {
+    "IF",  "GOTO",  "WHILE", "DO",    "END",   "THEN",  "EQ",  "NE",  "GT",    "GE",
+    "LT",  "LE",    "AND",   "OR",    "XOR",   "MOD",   "FIX", "FUP", "ROUND", "SIN",
+    "COS", "TAN",   "ASIN",  "ACOS",  "ATAN",  "SQRT",  "ABS", "BIN", "BCD",   "LN",
+    "EXP", "POPEN", "PCLOS", "DPRNT", "BPRNT", "SETVN", "ADP"};
+constexpr std::string_view kLinuxCncKeywords[] = {
+    "SUB",  "ENDSUB", "CALL",     "RETURN", "IF",        "ELSEIF", "ELSE",     "ENDIF",
+    "DO",   "WHILE",  "ENDWHILE", "REPEAT", "ENDREPEAT", "BREAK",  "CONTINUE", "EQ",
+    "NE",   "GT",     "GE",       "LT",     "LE",        "AND",    "OR",       "XOR",
+    "MOD",  "FIX",    "FUP",      "ROUND",  "SIN",       "COS",    "TAN",      "ASIN",
+    "ACOS", "ATAN",   "SQRT",     "ABS",    "LN",        "EXP",    "EXISTS"};
+constexpr std::string_view kSiemensKeywords[] = {
+    "IF",      "ELSE",   "ENDIF",   "WHILE",  "ENDWHILE", "FOR",   "TO",     "ENDFOR", "REPEAT",
+    "UNTIL",   "LOOP",   "ENDLOOP", "GOTO",   "GOTOF",    "GOTOB", "GOTOC",  "CASE",   "OF",
+    "DEFAULT", "DEF",    "REAL",    "INT",    "BOOL",     "CHAR",  "STRING", "AXIS",   "FRAME",
+    "PROC",    "RET",    "TRANS",   "ATRANS", "ROT",      "AROT",  "SCALE",  "ASCALE", "MIRROR",
+    "AMIRROR", "IC",     "AC",      "DC",     "ACP",      "ACN",   "MSG",    "TRUE",   "FALSE",
+    "NOT",     "AND",    "OR",      "XOR",    "DIV",      "MOD",   "B_AND",  "B_OR",   "B_XOR",
+    "B_NOT",   "SIN",    "COS",     "TAN",    "ASIN",     "ACOS",  "ATAN2",  "SQRT",   "ABS",
+    "POT",     "TRUNC",  "ROUND",   "LN",     "EXP",      "CALL",  "MCALL",  "EXTERN", "STOPRE",
+    "DIAMON",  "DIAMOF", "SUPA",    "CIP",    "CT",       "CR",    "AP",     "RP",     "TURN"};
+constexpr std::string_view kHeidenhainKeywords[] = {
+    "L",    "LN",    "LP",   "C",       "CC",     "CR",      "CT",    "CP",   "CTP",     "RND",
+    "CHF",  "APPR",  "DEP",  "LT",      "LCT",    "TOOL",    "CALL",  "DEF",  "BEGIN",   "END",
+    "PGM",  "MM",    "INCH", "BLK",     "FORM",   "CYCL",    "CYCLE", "LBL",  "REP",     "STOP",
+    "FMAX", "FAUTO", "FN",   "IF",      "GOTO",   "EQU",     "NE",    "GT",   "SYSREAD", "DR",
+    "DL",   "RL",    "RR",   "R0",      "PLANE",  "SPATIAL", "TURN",  "STAY", "MOVE",    "FUNCTION",
+    "TCPM", "RESET", "SEL",  "PATTERN", "STRING", "FORMULA", "INT",   "ABS",  "SIN",     "COS",
+    "TAN",  "SQRT",  "ASIN", "ACOS",    "ATAN",   "LOG",     "EXP",   "NEG",  "FRAC",    "SQ",
+    "PA",   "PR",    "IPA",  "IPR",     "LEN",    "F"};
+
+// The keywords of each dialect by their first letter, made once: a lookup compares a word with
+// a few keywords, not all of them.
+struct KeywordIndex {
+    std::array<std::vector<std::string_view>, 27> byFirst; // A..Z, then the rest
+
+    static int Bucket(char c) {
+        char u = Upper(c);
+        return IsUpper(u) ? u - 'A' : 26;
     }
+    void Add(const std::string_view *words, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            byFirst[Bucket(words[i][0])].push_back(words[i]);
+    }
+};
+
+bool IsKeyword(Dialect d, std::string_view w, bool ignoreCase) {
+    static const auto index = [] {
+        std::array<KeywordIndex, 5> t;
+        auto add = [&t](Dialect dialect, const auto &words) {
+            t[static_cast<int>(dialect)].Add(words, std::size(words));
+        };
+        add(Dialect::Fanuc, kFanucKeywords);
+        add(Dialect::LinuxCnc, kLinuxCncKeywords);
+        add(Dialect::Siemens, kSiemensKeywords);
+        add(Dialect::Heidenhain, kHeidenhainKeywords);
+        return t;
+    }();
+    if (w.empty())
+        return false;
+    for (std::string_view k : index[static_cast<int>(d)].byFirst[KeywordIndex::Bucket(w[0])])
+        if (SameLetters(w, k, ignoreCase))
+            return true;
     return false;
 }
 
@@ -148,10 +166,36 @@ bool IsOperatorChar(char c) {
     }
 }
 
+// The letters that are an address when a number stands right on them, per dialect: not N
+// and O (block and program numbers, o-words), not R on heidenhain (R0) and siemens (R1 is a
+// parameter), and small letters only where case is ignored. Made once.
+const bool *FastLetters(Dialect dialect) {
+    static const auto tables = [] {
+        std::array<std::array<bool, 256>, 5> t{};
+        for (Dialect d : kAllDialects) {
+            bool heid = d == Dialect::Heidenhain;
+            for (int ch = 0; ch < 256; ++ch) {
+                char c = static_cast<char>(ch);
+                if (!IsAlpha(c) || (!DialectIgnoresCase(d) && !IsUpper(c)))
+                    continue;
+                char u = Upper(c);
+                if (u == 'N' || u == 'O' || (heid && u == 'R') ||
+                    (d == Dialect::Siemens && u == 'R'))
+                    continue;
+                if (heid && !IsHeidenhainAxis(u) && u != 'F' && u != 'S' && u != 'M')
+                    continue;
+                t[static_cast<int>(d)][ch] = true;
+            }
+        }
+        return t;
+    }();
+    return tables[static_cast<int>(dialect)].data();
+}
+
 class Reader {
   public:
-    Reader(std::string_view row, Dialect dialect, std::vector<Part> &parts)
-        : row_(row), n_(row.size()), d_(dialect), parts_(parts) {
+    Reader(std::string_view row, Dialect dialect, std::vector<Part> &parts, bool headOnly)
+        : row_(row), n_(row.size()), d_(dialect), parts_(parts), headOnly_(headOnly) {
         ignoreCase_ = DialectIgnoresCase(dialect);
         heid_ = dialect == Dialect::Heidenhain;
         siem_ = dialect == Dialect::Siemens;
@@ -163,6 +207,7 @@ class Reader {
         // Siemens writes X=.. or X10, never "X 10"; the others read blanks between the letter
         // and its value.
         blanksInWord_ = !siem_;
+        fastLetters_ = FastLetters(dialect);
     }
 
     void Read();
@@ -195,6 +240,18 @@ class Reader {
 
     void Emit(PartKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
               size_t valueBegin = 0, size_t valueEnd = 0);
+    // A part as it is, without the head's bookkeeping: blanks, and the fast words.
+    void Add(PartKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
+             size_t valueBegin = 0, size_t valueEnd = 0) {
+        Part &part = parts_.emplace_back();
+        part.kind = kind;
+        part.letter = letter;
+        part.flags = flags;
+        part.offset = static_cast<uint32_t>(begin);
+        part.length = static_cast<uint32_t>(end - begin);
+        part.valueOffset = static_cast<uint32_t>(valueEnd > valueBegin ? valueBegin : 0);
+        part.valueLength = static_cast<uint32_t>(valueEnd > valueBegin ? valueEnd - valueBegin : 0);
+    }
 
     size_t String(size_t p) const;
     size_t Group(size_t p) const;
@@ -215,10 +272,13 @@ class Reader {
     size_t n_;
     Dialect d_;
     std::vector<Part> &parts_;
+    bool headOnly_;
     bool ignoreCase_, heid_, siem_, linux_, fanuc_, grbl_, parenComments_, hashParams_,
         blanksInWord_;
     // Where the reader stands in the row's head: block delete, then the number, then a label.
     bool canDelete_ = true, canNumber_ = true, canLabel_ = true;
+    bool bodySeen_ = false; // a part after the head has been read
+    const bool *fastLetters_;
     bool programNameNext_ = false; // after BEGIN PGM, END PGM, CALL PGM
     std::string_view lastKeyword_;
 };
@@ -230,21 +290,15 @@ void Reader::Emit(PartKind kind, size_t begin, size_t end, char letter, uint8_t 
         parts_.back().length += static_cast<uint32_t>(end - begin);
         return;
     }
-    Part part;
-    part.kind = kind;
-    part.letter = letter;
-    part.flags = flags;
-    part.offset = static_cast<uint32_t>(begin);
-    part.length = static_cast<uint32_t>(end - begin);
-    if (valueEnd > valueBegin) {
-        part.valueOffset = static_cast<uint32_t>(valueBegin);
-        part.valueLength = static_cast<uint32_t>(valueEnd - valueBegin);
-    }
-    parts_.push_back(part);
-    if (kind != PartKind::Blank && kind != PartKind::BlockDelete) {
+    Add(kind, begin, end, letter, flags, valueBegin, valueEnd);
+    bodySeen_ = bodySeen_ || (kind != PartKind::Blank && kind != PartKind::BlockDelete &&
+                              kind != PartKind::BlockNumber && kind != PartKind::ProgramNumber &&
+                              kind != PartKind::OWord && kind != PartKind::Label);
+    if ((canDelete_ || canNumber_ || canLabel_) && kind != PartKind::Blank &&
+        kind != PartKind::BlockDelete) {
         canDelete_ = canDelete_ && heid_ && kind == PartKind::BlockNumber;
         canNumber_ = false;
-        canLabel_ = canLabel_ && (kind == PartKind::BlockNumber || kind == PartKind::BlockDelete);
+        canLabel_ = canLabel_ && kind == PartKind::BlockNumber;
     }
 }
 
@@ -581,12 +635,34 @@ size_t Reader::NameOrKeyword(size_t p, size_t end) {
 void Reader::Read() {
     size_t p = 0;
     while (p < n_) {
+        // unknown bytes side by side are one part: read them all
+        if (headOnly_ && bodySeen_ && parts_.back().kind != PartKind::Unknown)
+            return;
         char c = row_[p];
         if (IsBlank(c)) {
             size_t q = SkipBlanks(p);
-            Emit(PartKind::Blank, p, q);
+            Add(PartKind::Blank, p, q);
             p = q;
             continue;
+        }
+        if (fastLetters_[static_cast<unsigned char>(c)]) {
+            // the common word, a letter with a number right on it (X1.5, Y-2), read here;
+            // anything else takes the long way below
+            size_t q = p + 1;
+            if (At(q) == '+' || At(q) == '-')
+                ++q;
+            size_t e = Number(q);
+            // on siemens X1=5 names the axis X1, and X1_A is a name
+            if (e != kNone && siem_ &&
+                (IsIdentChar(At(e)) || (At(SkipBlanks(e)) == '=' && At(SkipBlanks(e) + 1) != '=')))
+                e = kNone;
+            if (e != kNone) {
+                Add(PartKind::Word, p, e, Upper(c), kPartLiteral, p + 1, e);
+                canDelete_ = canNumber_ = canLabel_ = false;
+                bodySeen_ = true;
+                p = e;
+                continue;
+            }
         }
         if (c == ';') {
             Comment(p);
@@ -743,9 +819,9 @@ bool DialectIgnoresCase(Dialect dialect) {
     return dialect == Dialect::LinuxCnc || dialect == Dialect::Grbl || dialect == Dialect::Siemens;
 }
 
-void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts) {
+void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts, ReadExtent extent) {
     parts.clear();
-    Reader(row, dialect, parts).Read();
+    Reader(row, dialect, parts, extent == ReadExtent::Head).Read();
 }
 
 bool SplitLiteral(std::string_view value, LiteralSpelling &out) {

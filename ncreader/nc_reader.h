@@ -59,9 +59,18 @@ struct Part {
     bool hasValue() const { return valueLength != 0; }
 };
 
+// How much of a row ReadRow reads.
+enum class ReadExtent {
+    Row,  // every byte, in parts
+    Head, // the head only: blanks, block delete, the block or program number, an o-word or a
+          // label, and the first part after them; the rest of the row is left unread. For a
+          // pass that wants only the number, at a fraction of the cost.
+};
+
 // Fills `parts` (emptied first; keep one vector for many rows and nothing is allocated once it
 // has grown) with the parts of `row`, which holds no line end.
-void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts);
+void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts,
+             ReadExtent extent = ReadExtent::Row);
 
 inline std::string_view PartText(std::string_view row, const Part &part) {
     return row.substr(part.offset, part.length);

@@ -79,6 +79,32 @@ std::string FaultsOf(std::string_view row, const std::vector<Part> &parts) {
     return faults.str();
 }
 
+bool SameParts(const Part &a, const Part &b) {
+    return a.kind == b.kind && a.letter == b.letter && a.flags == b.flags && a.offset == b.offset &&
+           a.length == b.length && a.valueOffset == b.valueOffset && a.valueLength == b.valueLength;
+}
+
+// The head read alone gives the first parts of the whole row's reading, up to the first part
+// after the head (or all of them).
+std::string HeadFaultsOf(std::string_view row, Dialect d, const std::vector<Part> &whole) {
+    std::vector<Part> head;
+    ReadRow(row, d, head, ReadExtent::Head);
+    if (head.size() > whole.size())
+        return "the head has more parts than the row; ";
+    for (size_t i = 0; i < head.size(); ++i)
+        if (!SameParts(head[i], whole[i]))
+            return "head part " + std::to_string(i) + " differs; ";
+    size_t body = 0;
+    while (body < whole.size() &&
+           (whole[body].kind == PartKind::Blank || whole[body].kind == PartKind::BlockDelete ||
+            whole[body].kind == PartKind::BlockNumber || whole[body].kind == PartKind::OWord ||
+            whole[body].kind == PartKind::ProgramNumber || whole[body].kind == PartKind::Label))
+        ++body;
+    if (head.size() < std::min(body + 1, whole.size()))
+        return "the head stops before the first part of the body; ";
+    return {};
+}
+
 // Pieces of each dialect's rows, put together at random with random bytes between them.
 const std::vector<std::string> &Pieces(Dialect d) {
     static const std::vector<std::string> common = {
@@ -126,7 +152,7 @@ TEST(NcReaderProperty, RandomRowsOfEveryDialectComeBackWholeFromTheirParts) {
                     row += ' ';
             }
             ReadRow(row, d, parts);
-            std::string faults = FaultsOf(row, parts);
+            std::string faults = FaultsOf(row, parts) + HeadFaultsOf(row, d, parts);
             if (!faults.empty()) {
                 ++faulty;
                 ADD_FAILURE() << DialectName(d) << " row \"" << row << "\": " << faults;
@@ -160,7 +186,7 @@ TEST(NcReaderProperty, EveryRowOfTheCorpusComesBackWholeInEveryDialect) {
             int faulty = 0;
             for (size_t r = 0; r < rows.size() && faulty < 3; ++r) {
                 ReadRow(rows[r], d, parts);
-                std::string faults = FaultsOf(rows[r], parts);
+                std::string faults = FaultsOf(rows[r], parts) + HeadFaultsOf(rows[r], d, parts);
                 if (!faults.empty()) {
                     ++faulty;
                     ADD_FAILURE() << entry.path().filename() << ':' << r + 1 << " as "

@@ -273,6 +273,28 @@ TEST(NcReader, LiteralSpellingsComeApartIntoSignAndDigits) {
     }
 }
 
+TEST(NcReader, TheHeadAloneEndsAtTheFirstPartAfterTheNumber) {
+    struct Case {
+        Dialect dialect;
+        std::string_view row;
+        std::string_view parts;
+    } cases[] = {
+        {Dialect::Fanuc, "N10 G0 X1 Y2", "block'N10'(10) _ word'G0'G=0"},
+        {Dialect::Fanuc, " /2 N10 G0 X1", "_ del'/2' _ block'N10'(10) _ word'G0'G=0"},
+        {Dialect::Fanuc, "G0 X1 Y2", "word'G0'G=0"},
+        {Dialect::Fanuc, "O1234 (PART)", "pgm'O1234'(1234) _ cmt'(PART)'"},
+        {Dialect::LinuxCnc, "N20 o100 sub (x)", "block'N20'(20) _ oword'o100'(100) _ kw'sub'"},
+        {Dialect::Siemens, "N30 LOOP1: X=R1", "block'N30'(30) _ label'LOOP1:' _ word'X=R1'X~R1"},
+        {Dialect::Heidenhain, "5 L X+0 R0 FMAX", "block'5'(5) _ kw'L'"},
+        {Dialect::Fanuc, "   ", "_"},
+    };
+    std::vector<Part> parts;
+    for (const Case &c : cases) {
+        ReadRow(c.row, c.dialect, parts, ReadExtent::Head);
+        EXPECT_EQ(test::RenderParts(c.row, parts), c.parts) << c.row;
+    }
+}
+
 TEST(NcReader, TheCallersVectorIsReusedWithoutGrowingAgain) {
     std::vector<Part> parts;
     ReadRow("N10 G01 X1.25 Y-0.5 Z3 F200 (A LONGER ROW OF WORDS) ; and more", Dialect::Fanuc,
