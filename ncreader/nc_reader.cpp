@@ -37,11 +37,12 @@ bool InList(std::string_view text, std::initializer_list<std::string_view> words
 }
 
 // Words of a dialect that are read as keywords; any other run of letters is a name.
+// (WH is WHILE as some controls abbreviate it.)
 constexpr std::string_view kFanucKeywords[] = {
     "IF",  "GOTO",  "WHILE", "DO",    "END",   "THEN",  "EQ",  "NE",  "GT",    "GE",
     "LT",  "LE",    "AND",   "OR",    "XOR",   "MOD",   "FIX", "FUP", "ROUND", "SIN",
     "COS", "TAN",   "ASIN",  "ACOS",  "ATAN",  "SQRT",  "ABS", "BIN", "BCD",   "LN",
-    "EXP", "POPEN", "PCLOS", "DPRNT", "BPRNT", "SETVN", "ADP"};
+    "EXP", "POPEN", "PCLOS", "DPRNT", "BPRNT", "SETVN", "ADP", "WH"};
 constexpr std::string_view kLinuxCncKeywords[] = {
     "SUB",  "ENDSUB", "CALL",     "RETURN", "IF",        "ELSEIF", "ELSE",     "ENDIF",
     "DO",   "WHILE",  "ENDWHILE", "REPEAT", "ENDREPEAT", "BREAK",  "CONTINUE", "EQ",
@@ -262,6 +263,7 @@ class Reader {
     bool IsLiteral(size_t b, size_t e) const;
     bool AddressLetter(char c) const;
     size_t WordValue(size_t p, size_t &valueBegin, bool &literal) const;
+    size_t ValueOperand(size_t p) const;
 
     void Comment(size_t p);
     size_t AssignOr(size_t begin, size_t targetEnd, PartKind otherwise);
@@ -463,11 +465,26 @@ size_t Reader::WordValue(size_t p, size_t &valueBegin, bool &literal) const {
     literal = e != kNone;
     if (e != kNone)
         return e;
-    char c = At(q);
+    e = ValueOperand(q);
+    // X#114-#136: some controls take arithmetic on a parameter without brackets
+    while (e != kNone && (At(e) == '+' || At(e) == '-' || At(e) == '*' || At(e) == '/')) {
+        size_t f = ValueOperand(e + 1);
+        if (f == kNone)
+            f = Number(e + 1);
+        if (f == kNone)
+            break;
+        e = f;
+    }
+    return e;
+}
+
+// A parameter or a bracketed expression as the value of a word, or kNone.
+size_t Reader::ValueOperand(size_t p) const {
+    char c = At(p);
     if ((c == '#' && hashParams_) || (c == 'Q' && heid_))
-        return Parameter(q);
+        return Parameter(p);
     if (c == '[' && hashParams_)
-        return Group(q);
+        return Group(p);
     return kNone;
 }
 

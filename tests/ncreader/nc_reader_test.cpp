@@ -27,6 +27,10 @@ TEST(NcReader, FanucRowsWithMacroBAndSubprograms) {
     ExpectRows(
         Dialect::Fanuc,
         {
+            {"G0G53X#114-#136Y#115",
+             "word'G0'G=0 word'G53'G=53 word'X#114-#136'X~#114-#136 word'Y#115'Y~#115"},
+            {"G1X#1-5.Y[#2]*2", "word'G1'G=1 word'X#1-5.'X~#1-5. word'Y[#2]*2'Y~[#2]*2"},
+            {"WH[[#1GE#2]AND[#3GE#7]]DO1;", "kw'WH' expr'[[#1GE#2]AND[#3GE#7]]' kw'DO1'(1) cmt';'"},
             {"#1 = [FIX[#1] + 1]", "asg'#1 = [FIX[#1] + 1]'([FIX[#1] + 1])"},
             {"IF [#1 GT 5] GOTO 10", "kw'IF' _ expr'[#1 GT 5]' _ kw'GOTO' _ num'10'(10)goto"},
             {"IF[#1GT5]GOTO10", "kw'IF' expr'[#1GT5]' kw'GOTO' num'10'(10)goto"},
