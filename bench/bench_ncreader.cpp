@@ -79,7 +79,7 @@ void ReadEveryRow(benchmark::State &state, Dialect dialect, ReadExtent extent) {
     size_t total = 0;
     for (auto _ : state) {
         for (const std::string &row : rows) {
-            ReadRow(row, dialect, parts, extent);
+            ReadNcRow(row, dialect, parts, extent);
             total += parts.size();
         }
         benchmark::DoNotOptimize(total);

@@ -180,8 +180,7 @@ const bool *FastLetters(Dialect dialect) {
                 if (!IsAlpha(c) || (!DialectIgnoresCase(d) && !IsUpper(c)))
                     continue;
                 char u = Upper(c);
-                if (u == 'N' || u == 'O' || (heid && u == 'R') ||
-                    (d == Dialect::Siemens && u == 'R'))
+                if (u == 'N' || u == 'O' || (u == 'R' && (heid || d == Dialect::Siemens)))
                     continue;
                 if (heid && !IsHeidenhainAxis(u) && u != 'F' && u != 'S' && u != 'M')
                     continue;
@@ -836,7 +835,7 @@ bool DialectIgnoresCase(Dialect dialect) {
     return dialect == Dialect::LinuxCnc || dialect == Dialect::Grbl || dialect == Dialect::Siemens;
 }
 
-void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts, ReadExtent extent) {
+void ReadNcRow(std::string_view row, Dialect dialect, std::vector<Part> &parts, ReadExtent extent) {
     parts.clear();
     Reader(row, dialect, parts, extent == ReadExtent::Head).Read();
 }

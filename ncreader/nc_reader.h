@@ -47,11 +47,11 @@ struct Part {
     uint8_t flags = 0;
     uint32_t offset = 0; // first byte in the row
     uint32_t length = 0;
-    // The spelling of the value inside the part (valueLength 0: none). Word: from the sign to
-    // the last digit (on Heidenhain blanks may stand after the sign: "IZ - 2.5"), or the
-    // parameter or expression. Assignment: what follows "=". BlockNumber, ProgramNumber,
-    // OWord, Number: the digits or the name. Keyword and Name: digits or a sign written on
-    // them (DO1, LEN10, DR-).
+    // The spelling of the value inside the part (valueLength 0: none). Word: a literal from
+    // the sign to the last digit (on Heidenhain blanks may stand after the sign: "IZ - 2.5"),
+    // or the parameter or expression (X#114-#136, X=5 DIV R1). Assignment: what follows "=".
+    // BlockNumber, ProgramNumber, OWord, Number: the digits or the name. Keyword and Name: digits
+    // or a sign written on them (DO1, LEN10, DR-).
     uint32_t valueOffset = 0;
     uint32_t valueLength = 0;
 
@@ -59,7 +59,7 @@ struct Part {
     bool hasValue() const { return valueLength != 0; }
 };
 
-// How much of a row ReadRow reads.
+// How much of a row ReadNcRow reads.
 enum class ReadExtent {
     Row,  // every byte, in parts
     Head, // the head only: blanks, block delete, the block or program number, an o-word or a
@@ -69,8 +69,8 @@ enum class ReadExtent {
 
 // Fills `parts` (emptied first; keep one vector for many rows and nothing is allocated once it
 // has grown) with the parts of `row`, which holds no line end.
-void ReadRow(std::string_view row, Dialect dialect, std::vector<Part> &parts,
-             ReadExtent extent = ReadExtent::Row);
+void ReadNcRow(std::string_view row, Dialect dialect, std::vector<Part> &parts,
+               ReadExtent extent = ReadExtent::Row);
 
 inline std::string_view PartText(std::string_view row, const Part &part) {
     return row.substr(part.offset, part.length);

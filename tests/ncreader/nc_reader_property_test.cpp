@@ -88,7 +88,7 @@ bool SameParts(const Part &a, const Part &b) {
 // after the head (or all of them).
 std::string HeadFaultsOf(std::string_view row, Dialect d, const std::vector<Part> &whole) {
     std::vector<Part> head;
-    ReadRow(row, d, head, ReadExtent::Head);
+    ReadNcRow(row, d, head, ReadExtent::Head);
     if (head.size() > whole.size())
         return "the head has more parts than the row; ";
     for (size_t i = 0; i < head.size(); ++i)
@@ -151,7 +151,7 @@ TEST(NcReaderProperty, RandomRowsOfEveryDialectComeBackWholeFromTheirParts) {
                 if (random() % 3 == 0)
                     row += ' ';
             }
-            ReadRow(row, d, parts);
+            ReadNcRow(row, d, parts);
             std::string faults = FaultsOf(row, parts) + HeadFaultsOf(row, d, parts);
             if (!faults.empty()) {
                 ++faulty;
@@ -185,7 +185,7 @@ TEST(NcReaderProperty, EveryRowOfTheCorpusComesBackWholeInEveryDialect) {
         for (Dialect d : kAllDialects) {
             int faulty = 0;
             for (size_t r = 0; r < rows.size() && faulty < 3; ++r) {
-                ReadRow(rows[r], d, parts);
+                ReadNcRow(rows[r], d, parts);
                 std::string faults = FaultsOf(rows[r], parts) + HeadFaultsOf(rows[r], d, parts);
                 if (!faults.empty()) {
                     ++faulty;

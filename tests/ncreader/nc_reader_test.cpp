@@ -294,22 +294,22 @@ TEST(NcReader, TheHeadAloneEndsAtTheFirstPartAfterTheNumber) {
     };
     std::vector<Part> parts;
     for (const Case &c : cases) {
-        ReadRow(c.row, c.dialect, parts, ReadExtent::Head);
+        ReadNcRow(c.row, c.dialect, parts, ReadExtent::Head);
         EXPECT_EQ(test::RenderParts(c.row, parts), c.parts) << c.row;
     }
 }
 
 TEST(NcReader, TheCallersVectorIsReusedWithoutGrowingAgain) {
     std::vector<Part> parts;
-    ReadRow("N10 G01 X1.25 Y-0.5 Z3 F200 (A LONGER ROW OF WORDS) ; and more", Dialect::Fanuc,
-            parts);
+    ReadNcRow("N10 G01 X1.25 Y-0.5 Z3 F200 (A LONGER ROW OF WORDS) ; and more", Dialect::Fanuc,
+              parts);
     const Part *storage = parts.data();
     size_t capacity = parts.capacity();
-    ReadRow("G0 X1", Dialect::Fanuc, parts);
+    ReadNcRow("G0 X1", Dialect::Fanuc, parts);
     EXPECT_EQ(parts.size(), 3u); // G0, a blank, X1: nothing left of the row before
     EXPECT_EQ(parts.data(), storage);
     EXPECT_EQ(parts.capacity(), capacity);
-    ReadRow("", Dialect::Fanuc, parts);
+    ReadNcRow("", Dialect::Fanuc, parts);
     EXPECT_TRUE(parts.empty());
 }
 

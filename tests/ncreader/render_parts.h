@@ -43,14 +43,14 @@ inline std::string RenderParts(std::string_view row, const std::vector<Part> &pa
 
 inline std::string ReadAndRender(std::string_view row, Dialect dialect) {
     std::vector<Part> parts;
-    ReadRow(row, dialect, parts);
+    ReadNcRow(row, dialect, parts);
     return RenderParts(row, parts);
 }
 
 // The words of a row, "X+10" for a literal and "X?" for any other value, blank-separated.
 inline std::string WordsOf(std::string_view row, Dialect dialect) {
     std::vector<Part> parts;
-    ReadRow(row, dialect, parts);
+    ReadNcRow(row, dialect, parts);
     std::string out;
     for (const Part &p : parts) {
         if (p.kind != PartKind::Word)
