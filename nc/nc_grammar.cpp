@@ -68,9 +68,9 @@ double ReadDecimal(const char *begin, const char *end) {
     return negative ? -value : value;
 }
 
-// Rebuilds the row's text into out; false when it would not fit a row.
-bool RebuildRow(std::string_view text, const LetterSet &selected, const ValueTransform &transform,
-                int precision, char (&out)[kLineBufferSize]) {
+// Rebuilds the row's text into out; its length, or -1 when it would not fit a row.
+int RebuildRow(std::string_view text, const LetterSet &selected, const ValueTransform &transform,
+               int precision, char (&out)[kLineBufferSize]) {
     constexpr int room = kLineBufferSize - 1;
     const int end = static_cast<int>(text.size());
     int length = 0;
@@ -78,7 +78,7 @@ bool RebuildRow(std::string_view text, const LetterSet &selected, const ValueTra
     for (int i = 0; i < end && text[i];) {
         char c = text[i++];
         if (length == room)
-            return false;
+            return -1;
         out[length++] = c;
         if (c == '(') {
             inComment = true;
@@ -98,11 +98,11 @@ bool RebuildRow(std::string_view text, const LetterSet &selected, const ValueTra
         FormatValue(value, number, precision);
         int n = static_cast<int>(std::strlen(number));
         if (length + n > room)
-            return false;
+            return -1;
         std::memcpy(out + length, number, static_cast<size_t>(n));
         length += n;
     }
-    return true;
+    return length;
 }
 
 } // namespace
@@ -155,12 +155,13 @@ int RewriteWordValues(const RowRange &range, const char *letterSelection,
         }
         if (!HasSelectedWord(read.Text, selected))
             continue;
-        char out[kLineBufferSize] = {};
-        if (!RebuildRow(read.Text, selected, transform, precision, out)) {
+        char out[kLineBufferSize];
+        const int length = RebuildRow(read.Text, selected, transform, precision, out);
+        if (length < 0) {
             ++leftUnchanged;
             continue;
         }
-        WriteRowText(row, out);
+        WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
     }
     return leftUnchanged;
 }

@@ -57,9 +57,9 @@ NumberPlan PlanRow(const char *row, bool numberAll) {
     return plan;
 }
 
-// Builds the numbered row into out; false when it would not fit a row.
-bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
-               char (&out)[kLineBufferSize]) {
+// Builds the numbered row into out; its length, or -1 when it would not fit a row.
+int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
+              char (&out)[kLineBufferSize]) {
     char digitsText[24];
     auto result = std::to_chars(digitsText, digitsText + sizeof digitsText, number);
     const int numberLength = static_cast<int>(result.ptr - digitsText);
@@ -68,9 +68,8 @@ bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     const int keptLength = static_cast<int>(std::strlen(plan.kept));
     const int total = prefixLength + zeros + numberLength + (plan.blank ? 1 : 0) + keptLength;
     if (total > kRowRoom)
-        return false;
+        return -1;
 
-    std::memset(out, 0, sizeof out);
     char *p = out;
     std::memcpy(p, plan.prefix, static_cast<size_t>(prefixLength));
     p += prefixLength;
@@ -81,7 +80,7 @@ bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     if (plan.blank)
         *p++ = ' ';
     std::memcpy(p, plan.kept, static_cast<size_t>(keptLength));
-    return true;
+    return total;
 }
 
 } // namespace
@@ -121,10 +120,11 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         // A row that cannot take its number keeps its place in the sequence, so the
         // numbers of every other row are those the user asked for.
         char out[kLineBufferSize];
-        if (read.Overlong || !NumberRow(plan, current, digits, out)) {
+        const int length = read.Overlong ? -1 : NumberRow(plan, current, digits, out);
+        if (length < 0) {
             ++leftUnchanged;
         } else {
-            WriteRowText(row, out);
+            WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
             Store.Modified = 1;
         }
         current += increment;

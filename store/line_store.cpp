@@ -922,7 +922,8 @@ RowText ReadRowText(RowIndex row) {
         return r;
     }
     EntryText t = FindEntryText(e);
-    CopyBytes(rowBuffer, t.Bytes ? t.Bytes : rowBuffer, t.Length);
+    if (t.Bytes)
+        CopyBytes(rowBuffer, t.Bytes, t.Length);
     r.Text = std::string_view(rowBuffer, t.Length);
     r.LineEnded = t.LineEnded;
     r.Overlong = t.Overlong;
