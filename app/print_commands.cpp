@@ -84,8 +84,9 @@ int PrintLoadedFile(const PrintRequest &request) {
 int PrintComparedFiles(const PrintCompareRequest &request) {
     CompareFiles files =
         MakeCompareFiles(request.file1, request.file2, Store.WorkDir, Store.InstanceTag);
-    if (RunCompare(files, request.lookAhead, request.ignoreSpaces) != 0 ||
-        WriteReport(request.differencesOnly) < 0)
+    int result = request.lookAhead > 0 ? RunCompare(files, request.lookAhead, request.ignoreSpaces)
+                                       : RunFewestChanges(files, request.ignoreSpaces);
+    if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
     if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
         return Trouble(request.pdfFile + ": the PDF file could not be written");

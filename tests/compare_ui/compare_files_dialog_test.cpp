@@ -13,6 +13,12 @@ namespace {
 
 class CompareFilesDialogTest : public CompareUiTest {};
 
+// "Fewest changes" off: the look-ahead pairs the lines.
+void UseLookAhead(HeadlessDialog &d) {
+    d.Tick(IDC_COMPARE_FEWEST, false);
+    d.Click(IDC_COMPARE_FEWEST);
+}
+
 TEST_F(CompareFilesDialogTest, OpensWithLookAheadTwentyIgnoreSpacesAndTheCounterTimer) {
     ed.Open(NumberedLines(1, 5), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 4));
@@ -50,6 +56,7 @@ TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
     std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN9\n" + NumberedLines(2, 5));
     for (const Case &c : cases) {
         ExpectCompareDialog([&](HeadlessDialog &d) {
+            UseLookAhead(d);
             d.Clear(IDC_COMPARE_LOOK_AHEAD);
             if (c.typed.empty())
                 d.Send(WM_COMMAND, MakeWParam(IDC_COMPARE_LOOK_AHEAD, EN_CHANGE), 0);
@@ -100,6 +107,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
     std::vector<long> matches;
     std::string mods;
     ExpectCompareDialog([&](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([&](HeadlessDialog &dialog) {
             if (dialog.Passes() % 50 != 0)
                 return;
@@ -126,6 +134,7 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     std::string two = ed.WriteFile("two.nc", "N0 NEW\n" + NumberedLines(1, 300));
     CompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 40)
                 dialog.Click(IDC_COMPARE_STOP);
@@ -187,14 +196,14 @@ TEST_F(CompareFilesDialogTest, TemplateHasThePartsControlsInTabOrder) {
     const DialogTemplate *d = FindDialogTemplate(IDD_COMPARE_FILES);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 131);
-    EXPECT_EQ(d->height, 176);
+    EXPECT_EQ(d->height, 190);
     std::vector<std::string> texts;
     for (const ControlTemplate &c : d->controls)
         if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
             c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton)
             texts.push_back(c.text);
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Lines to ", "&Look Ahead :", "&Ignore Spaces",
+                         "&Fewest changes", "Lines to ", "&Look Ahead :", "&Ignore Spaces",
                          "Matches:", "Mods    :", "Inserts  :", "Deletes :", "&Compare", "&Stop"}));
     EXPECT_TRUE(d->Find(IDC_COMPARE_LOOK_AHEAD)->notifyChanges);
     EXPECT_EQ(d->Find(IDC_COMPARE_START)->kind, ControlKind::DefaultButton);
