@@ -176,6 +176,18 @@ void SetKind(RecordIndex k, char kind) {
         C.LastRecordB = std::max(C.LastRecordB, k);
 }
 
+// All of record k at once (the fewest-changes method writes each record once, in order).
+void SetRecord(RecordIndex k, char kind, FilePosition startA, FilePosition startB) {
+    CompareRecord &r = RecordSlot(k, true);
+    CountKind(r.Kind, -1);
+    r = CompareRecord{kind, startA, startB};
+    CountKind(kind, 1);
+    if (kind != kInserted)
+        C.LastRecordA = k;
+    if (kind != kDeleted)
+        C.LastRecordB = k;
+}
+
 // ---- bytes --------------------------------------------------------------------------
 
 struct Side {
@@ -631,9 +643,7 @@ class RecordWriter final : public fewest::ScriptSink {
     }
 
     void Put(char kind, FilePosition posA, FilePosition posB) {
-        SetStartA(next_, posA);
-        SetStartB(next_, posB);
-        SetKind(next_++, kind);
+        SetRecord(next_++, kind, posA, posB);
     }
 
     void EndChangedRun() {
@@ -665,20 +675,58 @@ class RecordWriter final : public fewest::ScriptSink {
 
 bool PollForSearch() { return Poll(); }
 
+// The lines of the common start of both files that are the same bytes, each a record 'S',
+// found a megabyte at a time; returns where the first line not wholly among them starts.
+FilePosition SameBytesStart(RecordIndex &next) {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<unsigned char> bytesA(kChunk), bytesB(kChunk);
+    FilePosition size = static_cast<FilePosition>(std::min(C.LastA, C.LastB) + 1);
+    FilePosition lineStart = 0;
+    for (FilePosition p = 0; p < size && !Poll();) {
+        std::size_t want = static_cast<std::size_t>(std::min<FilePosition>(kChunk, size - p));
+        long long gotA = compare_io::ReadAt(C.WindowA.Handle, bytesA.data(), want, p);
+        long long gotB = compare_io::ReadAt(C.WindowB.Handle, bytesB.data(), want, p);
+        if (gotA < 0 || gotB < 0) {
+            NoteFailure(gotA < 0 ? C.Files.File1 : C.Files.File2, errno);
+            break;
+        }
+        std::size_t n = static_cast<std::size_t>(std::min(gotA, gotB)), same = 0;
+        while (same < n) {
+            std::size_t step = std::min<std::size_t>(4096, n - same);
+            if (std::memcmp(bytesA.data() + same, bytesB.data() + same, step) != 0) {
+                while (bytesA[same] == bytesB[same])
+                    ++same;
+                break;
+            }
+            same += step;
+        }
+        for (const unsigned char *at = bytesA.data(), *end = at + same;;) {
+            const void *lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            if (!lf)
+                break;
+            SetRecord(next++, kSame, lineStart, lineStart);
+            at = static_cast<const unsigned char *>(lf) + 1;
+            lineStart = p + static_cast<FilePosition>(at - bytesA.data());
+        }
+        if (same < want)
+            break;
+        p += want;
+    }
+    return lineStart;
+}
+
 void RunFewest() {
     Side a = SideA(), b = SideB();
-    FilePosition posA = 0, posB = 0;
     RecordIndex next = 0;
     // The common start is compared on the bytes as it is read: identical files cost one read.
+    FilePosition posA = SameBytesStart(next), posB = posA;
     while (HasLine(a, posA) && HasLine(b, posB) && !Poll()) {
         LineScan scan{posA, posB};
         C.LastEqual = true;
         MatchLines(scan);
         if (!scan.equal)
             break;
-        SetStartA(next, posA);
-        SetStartB(next, posB);
-        SetKind(next++, kSame);
+        SetRecord(next++, kSame, posA, posB);
         posA = scan.nextA;
         posB = scan.nextB;
     }

@@ -5,6 +5,7 @@
 #include "compare/compare_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,16 +32,19 @@ constexpr LineCount kMinTooExpensive = 4096;
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
 
+// Eight bytes as a little-endian number, whatever the machine's order.
 inline std::uint64_t LoadLittleEndian64(const unsigned char *p) {
-    std::uint64_t v = 0;
-    for (int n = 7; n >= 0; --n)
-        v = v << 8 | p[n];
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     return v;
 }
 
 inline void StoreLittleEndian64(unsigned char *p, std::uint64_t v) {
-    for (int n = 0; n < 8; ++n)
-        p[n] = static_cast<unsigned char>(v >> (8 * n));
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
 }
 
 // A hash of a line fed in pieces, so that a line longer than the read buffer needs no copy.
@@ -60,6 +64,13 @@ class LineHasher {
         }
         for (; n >= 8; p += 8, n -= 8)
             Absorb(LoadLittleEndian64(p));
+        if (n > 0 && pendingBytes_ == 0) {
+            unsigned char tail[8] = {};
+            std::memcpy(tail, p, n);
+            pending_ = LoadLittleEndian64(tail);
+            pendingBytes_ = static_cast<int>(n);
+            return;
+        }
         while (n > 0) {
             Take(*p++);
             --n;
@@ -76,9 +87,10 @@ class LineHasher {
     }
 
   private:
+    // The two halves of the 128-bit product folded: one multiplication of latency a word.
     void Absorb(std::uint64_t w) {
-        h_ += w * kPrime2;
-        h_ = (h_ << 31 | h_ >> 33) * kPrime1;
+        unsigned __int128 product = static_cast<unsigned __int128>(h_ ^ w) * kPrime1;
+        h_ = static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
     }
     void Take(unsigned char c) {
         pending_ |= std::uint64_t{c} << (8 * pendingBytes_);
