@@ -70,8 +70,12 @@ class UnifiedWriter {
         RecordIndex lastChange = -1, lastPrinted = -1;
         bool open = false;
         Hunk hunk;
-        std::int64_t lines1 = 0, lines2 = 0;
-        for (RecordIndex k = 0; k <= Compare.LastRecord && !failed_; ++k) {
+        // With every record 'S' and spaces compared, only the last lines can differ.
+        RecordIndex from = 0;
+        if (FilesIdentical() && !Compare.IgnoreSpaces)
+            from = std::max<RecordIndex>(0, std::min(Compare.LastRecordA, Compare.LastRecordB));
+        std::int64_t lines1 = from, lines2 = from;
+        for (RecordIndex k = from; k <= Compare.LastRecord && !failed_; ++k) {
             CompareRecord r = GetRecord(k);
             if (!Unchanged(k, r)) {
                 if (!open) {
