@@ -43,6 +43,64 @@ TEST_F(CompareFilesDialogTest, OpensWithLookAheadTwentyIgnoreSpacesAndTheCounter
     EXPECT_EQ(Compare.LastRecord, -1);
 }
 
+TEST_F(CompareFilesDialogTest, FewestChangesIsOnGreysTheLookAheadAndKeepsTheMostLines) {
+    // Thirty inserted lines: further than the look-ahead of 20 sees.
+    ed.Open(NumberedLines(1, 60), "one.nc");
+    std::string two = ed.WriteFile("two.nc", NumberedLines(1, 10) + NumberedLines(500, 529) +
+                                                 NumberedLines(11, 60));
+    for (bool fewest : {true, false}) {
+        ExpectCompareDialog([&](HeadlessDialog &d) {
+            EXPECT_TRUE(d.GetCheck(IDC_COMPARE_FEWEST));
+            EXPECT_FALSE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            UseLookAhead(d);
+            EXPECT_TRUE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            if (fewest) {
+                d.Tick(IDC_COMPARE_FEWEST, true);
+                d.Click(IDC_COMPARE_FEWEST);
+                EXPECT_FALSE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            }
+            d.Click(IDC_COMPARE_START);
+            // Greyed while the compare runs, whichever the method.
+            EXPECT_EQ(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD), false);
+        });
+        ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
+        CompareWith(two);
+        EXPECT_EQ(Compare.FewestChanges, fewest);
+        if (fewest) {
+            EXPECT_EQ(Compare.Matches, 60);
+            EXPECT_EQ(Compare.Inserts, 30);
+            EXPECT_EQ(Compare.Mods, 0);
+        } else {
+            EXPECT_LT(Compare.Matches, 60);
+        }
+    }
+}
+
+TEST_F(CompareFilesDialogTest, StopDuringAFewestChangesRunKeepsTheRecordsSoFar) {
+    ed.Open(NumberedLines(1, 3000), "one.nc");
+    std::string two =
+        ed.WriteFile("two.nc", NumberedLines(1, 1000) + "N0 NEW\n" + NumberedLines(1001, 2000) +
+                                   NumberedLines(2100, 3000));
+    CompareUi.MessagePassMs = 0;
+    ExpectCompareDialog([](HeadlessDialog &d) {
+        d.WhilePassing([](HeadlessDialog &dialog) {
+            if (dialog.Passes() == 2)
+                dialog.Click(IDC_COMPARE_STOP);
+        });
+        d.Click(IDC_COMPARE_START);
+        EXPECT_TRUE(d.Ended());
+        EXPECT_LE(d.Passes(), 3);
+    });
+    ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
+    CompareWith(two);
+    EXPECT_TRUE(Compare.Stopped);
+    EXPECT_TRUE(Compare.FewestChanges);
+    EXPECT_GE(Compare.LastRecord, 0);
+    EXPECT_LT(Compare.LastRecord, 3000);
+    EXPECT_EQ(Compare.Matches + Compare.Mods + Compare.Inserts + Compare.Deletes,
+              Compare.LastRecord + 1);
+}
+
 TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
     struct Case {
         std::string typed, field;
@@ -164,6 +222,7 @@ TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentica
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 299) + "N300 CHANGED\n");
     CompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 10)
                 dialog.Click(IDC_COMPARE_STOP);
