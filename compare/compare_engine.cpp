@@ -668,8 +668,8 @@ FilePosition SameBytesStart(RecordIndex &next) {
     FilePosition lineStart = 0;
     for (FilePosition p = 0; p < size && !Poll();) {
         std::size_t want = static_cast<std::size_t>(std::min<FilePosition>(kChunk, size - p));
-        long long gotA = compare_io::ReadAt(C.WindowA.Handle, bytesA.data(), want, p);
-        long long gotB = compare_io::ReadAt(C.WindowB.Handle, bytesB.data(), want, p);
+        long long gotA = PreadFully(C.WindowA.Handle, bytesA.data(), want, p);
+        long long gotB = PreadFully(C.WindowB.Handle, bytesB.data(), want, p);
         if (gotA < 0 || gotB < 0) {
             NoteFailure(gotA < 0 ? C.Files.File1 : C.Files.File2, errno);
             break;

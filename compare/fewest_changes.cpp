@@ -2,10 +2,11 @@
 // and the middle-snake divide and conquer with a bound on the cost of one middle snake.
 #include "compare/fewest_changes.h"
 
+#include "base/endian.h"
+#include "base/io.h"
 #include "compare/compare_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,21 +33,6 @@ constexpr LineCount kMinTooExpensive = 4096;
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
 
-// Eight bytes as a little-endian number, whatever the machine's order.
-inline std::uint64_t LoadLittleEndian64(const unsigned char *p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
-    return v;
-}
-
-inline void StoreLittleEndian64(unsigned char *p, std::uint64_t v) {
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
-
 // A hash of a line fed in pieces, so that a line longer than the read buffer needs no copy.
 class LineHasher {
   public:
@@ -63,11 +49,11 @@ class LineHasher {
             --n;
         }
         for (; n >= 8; p += 8, n -= 8)
-            Absorb(LoadLittleEndian64(p));
+            Absorb(GetLe64(p));
         if (n > 0 && pendingBytes_ == 0) {
             unsigned char tail[8] = {};
             std::memcpy(tail, p, n);
-            pending_ = LoadLittleEndian64(tail);
+            pending_ = GetLe64(tail);
             pendingBytes_ = static_cast<int>(n);
             return;
         }
@@ -150,7 +136,7 @@ class HashWriter {
                 return false;
             std::size_t want =
                 static_cast<std::size_t>(std::min<FilePosition>(kReadBytes, end - p));
-            long long got = compare_io::ReadAt(handle, read_.data(), want, p);
+            long long got = PreadFully(handle, read_.data(), want, p);
             if (got <= 0) {
                 NoteFailure(path, got < 0 ? errno : EIO);
                 return false;
@@ -204,14 +190,14 @@ class HashWriter {
     }
 
     bool Put(std::uint64_t hash, HashSide &side) {
-        StoreLittleEndian64(&out_[outCount_ * kHashBytes], hash & in_.HashMask);
+        PutLe64(&out_[outCount_ * kHashBytes], hash & in_.HashMask);
         ++side.Count;
         return ++outCount_ < kBlockHashes || Flush();
     }
 
     bool Flush() {
         std::size_t bytes = outCount_ * kHashBytes;
-        if (bytes > 0 && !compare_io::WriteAt(hashHandle_, out_.data(), bytes, base_ + written_)) {
+        if (bytes > 0 && !PwriteFully(hashHandle_, out_.data(), bytes, base_ + written_)) {
             NoteFailure(in_.HashFile, errno);
             return false;
         }
@@ -275,8 +261,8 @@ class Search {
         LineCount count = std::min(kBlockHashes, s.Count - first);
         raw_.resize(kBlockHashes * kHashBytes);
         std::size_t bytes = static_cast<std::size_t>(count) * kHashBytes;
-        long long got = compare_io::ReadAt(s.Handle, raw_.data(), bytes,
-                                           s.Base + static_cast<FilePosition>(first) * kHashBytes);
+        long long got = PreadFully(s.Handle, raw_.data(), bytes,
+                                   s.Base + static_cast<FilePosition>(first) * kHashBytes);
         if (got != static_cast<long long>(bytes)) {
             if (!s.Failed)
                 NoteFailure(s.Path, got < 0 ? errno : EIO);
@@ -286,7 +272,7 @@ class Search {
             return slot.Hashes.data();
         }
         for (LineCount n = 0; n < count; ++n)
-            slot.Hashes[n] = LoadLittleEndian64(&raw_[n * kHashBytes]);
+            slot.Hashes[n] = GetLe64(&raw_[n * kHashBytes]);
         return slot.Hashes.data();
     }
 

@@ -1,5 +1,6 @@
 #include "compare/unified_diff.h"
 
+#include "base/io.h"
 #include "compare/compare_engine.h"
 #include "compare/compare_io.h"
 
@@ -25,7 +26,7 @@ class LineSource {
         line.clear();
         while (p < end_) {
             if (p < start_ || p >= start_ + held_) {
-                long long got = compare_io::ReadAt(handle_, bytes_.data(), bytes_.size(), p);
+                long long got = PreadFully(handle_, bytes_.data(), bytes_.size(), p);
                 if (got <= 0) {
                     compare_io::NoteFailure(path_, got < 0 ? errno : EIO);
                     return false;
