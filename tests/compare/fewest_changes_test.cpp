@@ -347,7 +347,7 @@ TEST_F(FewestChanges, SixHundredRandomPairsKeepTheMostLinesAndPatchBack) {
 // Lines unchanged by diff --minimal: the lines of file 1 that it does not mark '<'.
 std::int64_t UnchangedByDiff(const std::string &file1, const std::string &file2,
                              std::int64_t lines1) {
-    std::string command = "diff --minimal " + Quoted(file1) + " " + Quoted(file2);
+    std::string command = "diff --minimal --text " + Quoted(file1) + " " + Quoted(file2);
     std::FILE *pipe = ::popen(command.c_str(), "r");
     std::int64_t removed = 0;
     bool lineStart = true;
@@ -420,6 +420,51 @@ TEST_F(FewestChanges, AHashFileThatCannotBeMadeIsNamed) {
     // Identical files need no hashes.
     EXPECT_EQ(RunFewest("A\nB\n", "A\nB\n"), 0);
     EXPECT_TRUE(FilesIdentical());
+}
+
+// Each program of the corpus with a 53-line run deleted, a run of repeated lines (';', blank,
+// 'G0 Z5') inserted and every 40th line changed.
+std::string EditedProgram(const std::string &text) {
+    std::vector<FilePosition> starts = LineStarts(text);
+    std::string edited;
+    for (size_t n = 0; n < starts.size(); ++n) {
+        size_t end = n + 1 < starts.size() ? starts[n + 1] : text.size();
+        std::string line = text.substr(starts[n], end - starts[n]);
+        if (n >= starts.size() / 3 && n < starts.size() / 3 + 53)
+            continue;
+        if (n == 2 * starts.size() / 3)
+            edited += ";\n\nG0 Z5\n;\nG0 Z5\n\n;\n";
+        if (n % 40 == 39 && line.back() == '\n')
+            line = "N99999 (CHANGED)\n";
+        edited += line;
+    }
+    return edited;
+}
+
+TEST_F(FewestChanges, CorpusProgramsKeepAsManyLinesAsDiffMinimal) {
+    bool diff = ToolInstalled("diff");
+    if (!diff)
+        std::printf(
+            "GNU diff is not installed: only the programs of up to 3000 lines are checked\n");
+    for (const auto &entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR)) {
+        if (entry.path().filename() == "SOURCES.md")
+            continue;
+        std::string one = ReadBytes(entry.path().string()), two = EditedProgram(one);
+        std::int64_t lines = static_cast<std::int64_t>(LineStarts(one).size());
+        SCOPED_TRACE(entry.path().filename().string());
+        WriteBytes(files.File1, one);
+        WriteBytes(files.File2, two);
+        ASSERT_EQ(RunCompare(files, kDefaultLookAhead, false), 0);
+        std::int64_t lookAhead = Compare.Matches;
+        ASSERT_EQ(RunFewest(one, two), 0);
+        ExpectConsistentResults();
+        ExpectEqualPairsAndRunsPaired(false);
+        EXPECT_GE(Compare.Matches, lookAhead);
+        if (diff)
+            EXPECT_EQ(Compare.Matches, UnchangedByDiff(files.File1, files.File2, lines));
+        if (lines <= 3000)
+            EXPECT_EQ(Compare.Matches, LongestCommon(RefLines(one, false), RefLines(two, false)));
+    }
 }
 
 int Diff(const std::vector<std::string> &args, std::string &out, std::string &err) {
