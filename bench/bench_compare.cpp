@@ -1,9 +1,9 @@
-// The compare engine on big generated NC programs: two 1-million-line files with 20
-// scattered differences (changed, inserted and deleted runs within the look-ahead) against
-// GNU diff on the same pair, and two identical 10-million-line files against cmp. Also the
-// engine's peak memory (resident size grown during the compare), the report of the
-// differences, and the same compare run from the COMPARE FILES dialog, which lets waiting
-// window messages through as it goes, against the engine alone.
+// The compare engine on big generated NC programs. The look-ahead method, in this process:
+// two 1-million-line files with 20 scattered differences (changed, inserted and deleted runs
+// within the look-ahead) against GNU diff on the same pair, and two identical 10-million-line
+// files against cmp. Also the engine's peak memory (resident size grown during the compare), the
+// report of the differences, and the same compare run from the COMPARE FILES dialog, which lets
+// waiting window messages through as it goes, against the engine alone.
 //
 // The fewest-changes method, as whole processes (`vantor --diff FILE2 FILE1 --unified`):
 // against `diff -u` on the 1-million-line pair (vs_diff, aim: within 0.5), against cmp on the
