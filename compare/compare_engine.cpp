@@ -585,19 +585,16 @@ class RecordWriter final : public fewest::ScriptSink {
             LineScan scan{curA_, curB_};
             C.LastEqual = true;
             MatchLines(scan);
+            FilePosition pairA = curA_, pairB = curB_;
+            curA_ = scan.nextA;
+            curB_ = scan.nextB;
             if (!scan.equal) { // two different lines with one hash
                 ++changedA_;
                 ++changedB_;
-            } else {
-                EndChangedRun();
-                Put(kSame, curA_, curB_);
+                continue;
             }
-            curA_ = scan.nextA;
-            curB_ = scan.nextB;
-            if (scan.equal) {
-                runA_ = curA_;
-                runB_ = curB_;
-            }
+            EndChangedRun();
+            Put(kSame, pairA, pairB);
         }
     }
     void Deleted(fewest::LineCount n) override {
@@ -616,8 +613,6 @@ class RecordWriter final : public fewest::ScriptSink {
             EndChangedRun();
         C.LastRecord = next_ - 1;
     }
-
-    RecordIndex Next() const { return next_; }
 
   private:
     bool Halted() {
