@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
+#include "app/store_messages.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "compare/compare_engine.h"
@@ -233,6 +234,7 @@ bool ReadHandoffFile(std::string *path) {
 void ResetAllState() {
     ResetAppState();
     ResetStoreState();
+    SetStoreNoticeHook(ShowStoreNotice);
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
@@ -522,6 +524,7 @@ int StartEditor(const std::vector<std::string> &args) {
 }
 
 int VantorMain(const std::vector<std::string> &args) {
+    SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);
