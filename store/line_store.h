@@ -178,8 +178,10 @@ Status LoadFile(const LoadOptions &options = {});
 // NULs, asks AskAboutNulls and strips them when it answers Strip; a failed strip goes to
 // Note. Returns the answer (Keep when nothing was asked).
 NulAnswer CheckForNulls(const LoadOptions &options = {});
-int StripNulls(const std::string &source, const std::string &target);
-int MoveFileContents(const std::string &source, const std::string &target);
+// Writes source without its NUL bytes to target, then deletes source.
+Status StripNulls(const std::string &source, const std::string &target);
+// Puts source in target's place (renamed, or copied across file systems), then deletes it.
+Status MoveFileContents(const std::string &source, const std::string &target);
 // Writers: on failure (Refused: the reason; Write: what the system said; NoFile: nothing
 // loaded, nothing to tell) the target is as it was and Modified stays set. Path: the file
 // that was not saved.

@@ -806,51 +806,56 @@ Status LoadFile(const LoadOptions &options) {
     return Status::Ok();
 }
 
-int StripNulls(const std::string &source, const std::string &target) {
+Status StripNulls(const std::string &source, const std::string &target) {
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, errno);
     int out = Io().Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0) {
+        Status failed = Status::FromErrno(Status::Kind::Open, target, errno);
         Io().Close(in);
-        return -1;
+        return failed;
     }
     std::vector<char> buffer(1 << 20);
     OutBuffer sink(out, 0);
     bool ok = true;
+    int error = 0;
     for (;;) {
         ssize_t got = Io().Read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             ok = got == 0;
+            error = ok ? 0 : errno;
             break;
         }
         for (ssize_t i = 0; i < got; ++i)
             if (buffer[static_cast<size_t>(i)] != '\0')
                 sink.Append(&buffer[static_cast<size_t>(i)], 1);
     }
-    ok = ok && sink.Flush() && Io().Fsync(out) == 0;
-    ok = Io().Close(out) == 0 && ok;
+    if (ok && !(sink.Flush() && Io().Fsync(out) == 0))
+        ok = false, error = sink.failed() ? sink.error() : errno;
+    if (Io().Close(out) != 0 && ok)
+        ok = false, error = errno;
     Io().Close(in);
     if (!ok) {
         Io().Unlink(target);
-        return -1;
+        return Status::FromErrno(Status::Kind::Write, target, error != 0 ? error : EIO);
     }
     Io().Unlink(source);
-    return 0;
+    return Status::Ok();
 }
 
-int MoveFileContents(const std::string &source, const std::string &target) {
+Status MoveFileContents(const std::string &source, const std::string &target) {
     if (!FileExists(source))
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, ENOENT);
     std::string real = RealTarget(target);
     if (Io().Rename(source, real) == 0)
-        return 0;
+        return Status::Ok();
     // Another file system: copy beside the target, then take its place.
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, errno);
     struct stat st;
     std::uint64_t size = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     std::string reason;
@@ -867,9 +872,9 @@ int MoveFileContents(const std::string &source, const std::string &target) {
         reason);
     Io().Close(in);
     if (!ok)
-        return -1;
+        return Status::Failure(Status::Kind::Write, target, reason);
     Io().Unlink(source);
-    return 0;
+    return Status::Ok();
 }
 
 // ---- saving --------------------------------------------------------------------------------

@@ -146,20 +146,20 @@ TEST_F(StoreTest, FiveNulsAreNotAskedAbout) {
 TEST_F(StoreTest, StripNullsWritesTargetAndDeletesSource) {
     std::string source = Write("s.nc", std::string("A\0B\0\n", 5));
     std::string target = Path("t.nc");
-    EXPECT_EQ(StripNulls(source, target), 0);
+    EXPECT_EQ(StripNulls(source, target), Status::Ok());
     EXPECT_EQ(ReadFile(target), "AB\n");
     EXPECT_FALSE(FileExists(source));
-    EXPECT_EQ(StripNulls(Path("missing.nc"), target), -1);
+    EXPECT_EQ(StripNulls(Path("missing.nc"), target).What, Status::Kind::Open);
     EXPECT_EQ(ReadFile(target), "AB\n");
 }
 
 TEST_F(StoreTest, MoveFileContentsReplacesTarget) {
     std::string source = Write("s.nc", "new\n");
     std::string target = Write("t.nc", "old\n");
-    EXPECT_EQ(MoveFileContents(source, target), 0);
+    EXPECT_EQ(MoveFileContents(source, target), Status::Ok());
     EXPECT_EQ(ReadFile(target), "new\n");
     EXPECT_FALSE(FileExists(source));
-    EXPECT_EQ(MoveFileContents(source, target), -1);
+    EXPECT_FALSE(MoveFileContents(source, target).ok());
 }
 
 } // namespace
