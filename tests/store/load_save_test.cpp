@@ -261,5 +261,49 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     EXPECT_EQ(WorkFileNames(), before);
 }
 
+// What a load and a save tell the caller's progress hook: the phase first, then the rows
+// reached in order (row 0 at once, later ones as time goes by), then the end; the store
+// shows nothing itself.
+struct ProgressLog {
+    std::vector<ProgressPhase> phases;
+    std::vector<std::int32_t> rows;
+    Progress Hook() {
+        Progress p;
+        p.Context = this;
+        p.Phase = [](void *log, ProgressPhase phase) {
+            static_cast<ProgressLog *>(log)->phases.push_back(phase);
+        };
+        p.Row = [](void *log, std::int32_t row) {
+            static_cast<ProgressLog *>(log)->rows.push_back(row);
+        };
+        return p;
+    }
+};
+
+TEST_F(StoreTest, LoadAndSaveReportTheirPhasesAndRowsToTheHook) {
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += "N" + std::to_string(i) + " X1\n";
+    std::string path = Write("long.nc", text);
+    Store.CurrentFile = path;
+    ProgressLog load;
+    LoadOptions options;
+    options.progress = load.Hook();
+    ASSERT_EQ(LoadFile(options), Status::Ok());
+    EXPECT_EQ(load.phases,
+              (std::vector<ProgressPhase>{ProgressPhase::Loading, ProgressPhase::Ended}));
+    ASSERT_FALSE(load.rows.empty());
+    EXPECT_EQ(load.rows.front(), 0);
+    EXPECT_TRUE(std::is_sorted(load.rows.begin(), load.rows.end()));
+    EXPECT_LE(load.rows.back(), Store.LastRow);
+
+    SetRow(11000, "N11000 X2");
+    ProgressLog save;
+    ASSERT_EQ(SaveFile(save.Hook()), Status::Ok());
+    EXPECT_EQ(save.phases, std::vector<ProgressPhase>{ProgressPhase::Saving});
+    EXPECT_TRUE(std::is_sorted(save.rows.begin(), save.rows.end()));
+    EXPECT_TRUE(ui.StatusField(STATUS_MESSAGE).empty()) << "the store wrote the status line";
+}
+
 } // namespace
 } // namespace vantor

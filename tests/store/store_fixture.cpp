@@ -72,7 +72,17 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 void StoreTest::LoadPath(const std::string &path) {
     Store.CurrentFile = path;
     FindCurrentFileDir();
-    LoadFile();
+    // Whatever the load would ask or tell is unexpected here, as a box was.
+    LoadOptions options;
+    options.AskAboutNulls = [](const std::string &p) {
+        ADD_FAILURE() << "NUL question asked for " << p;
+        return NulAnswer::Cancel;
+    };
+    options.Note = [](const Status &note) {
+        ADD_FAILURE() << "load note: " << LoadNoteMessage(note).Text;
+    };
+    Status loaded = LoadFile(options);
+    EXPECT_TRUE(loaded.ok()) << NotOpenedMessage(loaded).Text;
     Store.Modified = 0;
 }
 
