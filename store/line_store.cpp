@@ -1,7 +1,6 @@
 // Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
-#include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/paths.h"

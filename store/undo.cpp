@@ -2,7 +2,6 @@
 // history file (store/FORMATS.md), walked back to undo and forward to redo.
 #include "store/undo.h"
 
-#include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
