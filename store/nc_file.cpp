@@ -1,5 +1,6 @@
 // Loading an NC file into the store, writing the store back (save, save as, working copy),
 // merging another file into it, and the NUL question.
+#include "base/io.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/line_store.h"
@@ -674,9 +675,8 @@ NulAnswer CheckForNulls(const LoadOptions &options) {
                 OutBuffer sink(out, 0);
                 int in = sources(source);
                 for (std::uint64_t at = 0;;) {
-                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
-                    if (got < 0 && errno == EINTR)
-                        continue;
+                    ssize_t got = RetryInterrupted(
+                        [&] { return Io().PRead(in, buffer.data(), buffer.size(), at); });
                     if (got < 0) {
                         why = Reason(errno);
                         return false;
@@ -821,9 +821,7 @@ Status StripNulls(const std::string &source, const std::string &target) {
     bool ok = true;
     int error = 0;
     for (;;) {
-        ssize_t got = Io().Read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = RetryInterrupted([&] { return Io().Read(in, buffer.data(), buffer.size()); });
         if (got <= 0) {
             ok = got == 0;
             error = ok ? 0 : errno;
