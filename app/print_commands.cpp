@@ -1,6 +1,7 @@
 #include "app/print_commands.h"
 
 #include "app/app.h"
+#include "app/store_messages.h"
 #include "compare/compare_engine.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -173,7 +174,7 @@ int RunPrintRequest(const PrintRequest &request) {
     if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Trouble(request.file + ": no such file");
     Store.PendingRow = -1;
-    LoadFile();
+    LoadFileTellingUser();
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();
