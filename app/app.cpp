@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
+#include "app/store_messages.h"
 #include "base/io.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
@@ -232,6 +233,7 @@ bool ReadHandoffFile(std::string *path) {
 void ResetAllState() {
     ResetAppState();
     ResetStoreState();
+    SetStoreNoticeHook(ShowStoreNotice);
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
@@ -521,6 +523,7 @@ int StartEditor(const std::vector<std::string> &args) {
 }
 
 int VantorMain(const std::vector<std::string> &args) {
+    SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);

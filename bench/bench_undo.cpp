@@ -185,7 +185,7 @@ void BM_SaveKeepingTheHistory(benchmark::State &state) {
             WriteRowText(Store.LastRow / 2, "N5 G00 X0 Y0 (changed)");
             Store.Modified = 1;
             double start = NowSeconds();
-            if (SaveFile() != 0) {
+            if (!SaveFile().ok()) {
                 state.SkipWithError("save failed");
                 return;
             }
