@@ -353,9 +353,8 @@ void InitWorkDirectories() {
     App.HomeDir = HomeDirectory();
     MakeDirectories(App.HomeDir);
     MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
-    Store.WorkDir = MakeWorkDirectory();
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+    std::string workDir = MakeWorkDirectory();
+    UseWorkDirectory(workDir, MakeInstanceTag());
     App.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
     MakeDirectory(JoinPath(App.HomeDir, "INIT"), 0755);
     MakeDirectory(JoinPath(App.HomeDir, "TEMP"), 0755);
@@ -459,7 +458,7 @@ int StartEditor(const std::vector<std::string> &args) {
     App.HomeDir = HomeDirectory();
     App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
-        Store.ViewOnly = Store.StartedViewOnly = 1;
+        StartViewOnly();
     if (Plat().RunningEditorExists()) {
         int handed = HandOver();
         if (handed != kOpenOnItsOwn) {
@@ -473,26 +472,20 @@ int StartEditor(const std::vector<std::string> &args) {
         return 0;
     }
     App.MainWindow = kMainWindow;
-    Store.FileOpen = 0;
-    Store.PendingRow = -1;
-    View.BlockMarking = 0;
+    StartWithNoFile(); // new files get this platform's line end
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
     StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
-    Store.LfOnly = true; // new files get this platform's line end
     App.MouseTimerSlow = App.MouseTimerFast = false;
-    Store.MergeBackup = MergeBackupState();
     Macros.MacroDir = App.MacroDir;
     ScanMacros();
-    View.ColorsEnabled = 1;
-    View.ColorChanges = 0;
+    SetColoring(true, false);
     ClearCutMarks();
     ClearCopyMarks();
     ClearBlock();
     SetCaretVisible(false);
-    View.CaretShown = 0;
     EndWaitCursor(previousCursor);
     Plat().ShowMaximized();
     Plat().BringToFront();
@@ -509,12 +502,12 @@ int StartEditor(const std::vector<std::string> &args) {
     if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
         App.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
-        Store.CurrentFile = App.PendingOpenPath;
+        ChooseCurrentFile(App.PendingOpenPath);
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {
             OpenStartupFile(App.MainWindow);
         } else {
             FileDialogs.StartupDir = App.PendingOpenPath;
-            Store.CurrentFile.clear();
+            ChooseCurrentFile(std::string());
         }
     }
     App.PendingOpenPath.clear();

@@ -91,7 +91,7 @@ bool SettleUnsavedChanges() {
         return false;
     if (answer == 1 && SaveCheckingDisk(App.MainWindow) < 0)
         return false;
-    Store.Modified = 0;
+    ClearModified();
     return true;
 }
 
@@ -145,23 +145,21 @@ void LoadReplacing(const std::string &previousFile, const std::string &previousT
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
-        Store.CurrentFile = previousFile;
+        ChooseCurrentFile(previousFile);
         App.DisplayTitle = previousTitle;
         FindCurrentFileDir();
         LoadFileShown(false);
     }
     if (!Store.FileOpen)
         App.DisplayTitle.clear();
-    Store.Modified = 0;
+    ClearModified();
     EndWaitCursor(cursor);
 }
 
 void ClampCaretToStore() {
-    if (View.CurrentRow > Store.LastRow) {
-        View.CaretScreenRow = static_cast<std::int16_t>(
-            std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
-        View.CurrentRow = Store.LastRow;
-    }
+    if (View.CurrentRow > Store.LastRow)
+        MoveCaretTo(Store.LastRow,
+                    std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
 }
 
 } // namespace
@@ -231,7 +229,7 @@ void OpenStartupFile(WindowId window) {
     FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
     FindCurrentFileDir();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
@@ -262,8 +260,8 @@ void CommandOpen(WindowId window) {
     std::string previousTitle = App.DisplayTitle;
     CloseStore();
     ClearView(window);
-    Store.MergeBackup = MergeBackupState(); // the question about the merged file was answered
-    Store.CurrentFile = path;
+    ForgetMergeBackup(); // the question about the merged file was answered
+    ChooseCurrentFile(path);
     App.DisplayTitle = title;
     FindCurrentFileDir();
     LoadReplacing(previousFile, previousTitle);
@@ -275,16 +273,14 @@ void CommandClose(WindowId window) {
     if (!SettleUnsavedChanges())
         return;
     CloseStore();
-    Store.FileOpen = 0;
-    Store.MergeBackup = MergeBackupState();
+    ForgetMergeBackup();
     ClearView(window);
-    Store.CurrentFile.clear();
+    ChooseCurrentFile(std::string());
     App.DisplayTitle.clear();
     ShowFileTitle();
     ShowStatusMessage(7);
-    View.CaretColumn = 0;
-    View.CaretScreenRow = 0;
-    View.CurrentRow = 0;
+    MoveCaretToColumn(0);
+    MoveCaretTo(0, 0);
     ClearBlock();
     ClearCutMarks();
     ClearCopyMarks();
@@ -331,12 +327,12 @@ void CommandSaveAs(WindowId window) {
         // The backup of a merge stands for the file left behind, not for the new one: a
         // later merge into the new file must keep a backup of its own.
         if (!same)
-            Store.MergeBackup = MergeBackupState();
-        Store.CurrentFile = chosen.path;
+            ForgetMergeBackup();
+        ChooseCurrentFile(chosen.path);
         App.DisplayTitle = chosen.title;
         FindCurrentFileDir();
         LoadFileShown(false);
-        Store.Modified = 0;
+        ClearModified();
         ForgetCutRows();
         ClampCaretToStore();
         if (Store.FileOpen) {
@@ -377,7 +373,7 @@ void CommandMerge(WindowId window) {
         LoadFileShown(false);
         ForgetCutRows();
     }
-    Store.MergeSourcePath = chosen.path;
+    ChooseMergeFile(chosen.path);
     if (SameFile(chosen.path, Store.CurrentFile)) {
         Plat().MessageBox("Cannot merge file with itself.", "Merge Error", MB_OK | MB_ICONSTOP);
         EndWaitCursor(previous);
@@ -402,7 +398,7 @@ void ReloadCurrentFile(WindowId window) {
     CursorKind cursor = BeginWaitCursor();
     CloseStore();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ForgetCutRows();
     ClampCaretToStore();
     EndWaitCursor(cursor);

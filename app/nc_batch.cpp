@@ -549,7 +549,7 @@ class Run {
     bool Load(const std::string &file, const std::string &path) {
         ui_.nulQuestion = false;
         ui_.stripNulls = false;
-        Store.CurrentFile = path;
+        ChooseCurrentFile(path);
         FindCurrentFileDir();
         LoadFile(true);
         if (ui_.nulQuestion) {
@@ -564,7 +564,7 @@ class Run {
                 return false;
             }
             ui_.stripNulls = true;
-            Store.CurrentFile = copy;
+            ChooseCurrentFile(copy);
             FindCurrentFileDir();
             LoadFile(true);
         }
@@ -672,7 +672,7 @@ class Run {
         }
         progress_.BeginFile(file);
         CloseStore();
-        Store.Modified = 0;
+        ClearModified();
         if (!Load(file, path))
             return false;
         progress_.SetTotal(Store.LastRow + 1);
@@ -760,9 +760,7 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
                      std::strerror(errno));
         return 2;
     }
-    Store.WorkDir = workDir;
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(workDir, Store.InstanceTag + "chng.txt");
+    UseWorkDirectory(workDir, MakeInstanceTag());
     static TrackingIo io; // the interrupt watcher may use it until the process ends
     SetFileIo(&io);
     if (handleInterrupts)

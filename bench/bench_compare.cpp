@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resources/compare_dialog_ids.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,8 +176,8 @@ void BM_CompareFromTheDialog(benchmark::State &state) {
     }
     HeadlessPlatform ui;
     SetPlatform(&ui);
-    Store.WorkDir = Environment().dir;
-    Store.InstanceTag = "Bnch";
+    MutableStore.WorkDir = Environment().dir;
+    MutableStore.InstanceTag = "Bnch";
     CompareUi.File1Path = file1;
     CompareUi.File2Path = file2;
     double best = 1e9;

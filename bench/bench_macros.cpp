@@ -7,8 +7,10 @@
 #include "macros/macros.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "support/bench_support.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,12 +61,12 @@ void BM_ReplayPass(benchmark::State &state) {
     StartEditor({path});
     env.ui.Resize(1920, 1080);
     LoadStampMacro();
-    View.CurrentRow = Store.LastRow / 2;
-    View.CaretScreenRow = 10;
+    MutableView.CurrentRow = MutableStore.LastRow / 2;
+    MutableView.CaretScreenRow = 10;
     double total = 0;
     for (auto _ : state) {
         if (CaretPastLastRow())
-            View.CurrentRow = 0, View.CaretScreenRow = 0;
+            MutableView.CurrentRow = 0, MutableView.CaretScreenRow = 0;
         auto start = std::chrono::steady_clock::now();
         ReplayMacro();
         double seconds =

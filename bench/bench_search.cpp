@@ -19,7 +19,9 @@
 #include "nc/nc_utilities.h"
 #include "search/search.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,13 +56,13 @@ std::string ProgramPath(std::int64_t lines) {
 // The program loaded afresh, the caret on row 0.
 void Load(const std::string &path) {
     CloseStore();
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
     LoadFile();
-    Store.Modified = 0;
-    View.CurrentRow = 0;
-    View.CaretScreenRow = 0;
-    View.CaretColumn = 0;
+    MutableStore.Modified = 0;
+    MutableView.CurrentRow = 0;
+    MutableView.CaretScreenRow = 0;
+    MutableView.CaretColumn = 0;
 }
 
 // The machine is shared: the best of a few runs is the figure least disturbed by others.
@@ -174,7 +176,7 @@ void BM_RenumberAfterReplaceAll(benchmark::State &state) {
         double took = NowSeconds() - start;
         state.SetIterationTime(took);
         changed = std::min(changed, took);
-        Store.Modified = 0; // nothing is saved
+        MutableStore.Modified = 0; // nothing is saved
     }
     state.counters["rows"] = Store.LastRow;
     state.counters["after_replace_s"] = changed;

@@ -62,7 +62,7 @@ void ReplayMacro() {
     }
     if (Store.PendingRow != -1) {
         WriteRow(Store.PendingRow);
-        Store.PendingRow = -1;
+        DropPendingRow();
     }
 }
 

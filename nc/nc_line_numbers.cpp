@@ -124,7 +124,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             ++leftUnchanged;
         } else {
             WriteRow(row);
-            Store.Modified = 1;
+            MarkModified();
         }
         current += increment;
     }
@@ -158,7 +158,7 @@ int StripLineNumbers(const RowRange &range) {
         }
         WriteRow(row);
     }
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 

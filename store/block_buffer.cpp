@@ -44,7 +44,7 @@ bool InsertTextInRow(RowIndex row, int index, const std::string &taken) {
     text.insert(static_cast<size_t>(index), taken);
     SetLineBuffer(text.c_str());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     return true;
 }
 
@@ -141,7 +141,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         // The texts are on disk before any entry points at them.
         ok = ok && out.Flush();
         if (ok) {
-            Store.ChangeEnd = out.Position();
+            MutableStore.ChangeEnd = out.Position();
             RowIndex fits = std::min<RowIndex>(piece, Store.LastRow + 1 - (atRow + done));
             if (fits > 0)
                 WriteEntries(atRow + done, fits, entries.data());
@@ -162,7 +162,7 @@ void CutTextInRow(RowIndex row) {
     std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
     std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 void CopyTextInRow(RowIndex row) {
@@ -176,5 +176,11 @@ void CopyTextInRow(RowIndex row) {
 }
 
 void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
+
+void SetCutMarks(const BlockMarks &marks) { BlockBuffer.CutMarks = marks; }
+
+void SetCopyMarks(const BlockMarks &marks) { BlockBuffer.CopyMarks = marks; }
+
+void DropCopyMarks() { BlockBuffer.CopyMarks.Clear(); }
 
 } // namespace vantor

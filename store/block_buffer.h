@@ -33,6 +33,11 @@ void CutTextInRow(RowIndex row);
 // Takes the characters of CopyMarks from the row into CopyText; the row stays as it is.
 void CopyTextInRow(RowIndex row);
 void ClearCutMarks();
+// What the last Cut or Copy took (its marks as the block was then), and a Copy that left
+// nothing to paste.
+void SetCutMarks(const BlockMarks &marks);
+void SetCopyMarks(const BlockMarks &marks);
+void DropCopyMarks();
 
 // ---- text within a row (the view places it at the caret and takes it from the marks) ----
 // Reads the row; false (after a beep) when it is too long to be edited as text.

@@ -456,7 +456,7 @@ bool StartJournal(std::string (*newTag)()) {
     std::set<std::string> taken = TagsInUse();
     for (int tries = 0; tries < 1000; ++tries) {
         if (taken.count(Store.InstanceTag) != 0 || tries > 0)
-            Store.InstanceTag = newTag();
+            MutableStore.InstanceTag = newTag();
         if (taken.count(Store.InstanceTag) != 0)
             continue;
         std::string path = JoinPath(Store.WorkDir, JournalName(Store.InstanceTag));
@@ -471,7 +471,7 @@ bool StartJournal(std::string (*newTag)()) {
     }
     if (Journal.Path.empty())
         return false;
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+    MutableStore.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
     Journal.Active = true;
     Write(false, true);
     return true;

@@ -18,7 +18,8 @@
 
 namespace vantor {
 
-StoreState Store;
+StoreState MutableStore;
+const StoreState &Store = MutableStore;
 
 using namespace store_detail;
 
@@ -58,7 +59,7 @@ bool FlushEntryWindow() {
         return true;
     if (!FlushChangeFile())
         return false;
-    Segment &s = Store.Segments[w.SegmentIndex];
+    Segment &s = MutableStore.Segments[w.SegmentIndex];
     if (s.InFile) {
         // A segment described by the loaded file changed: the window holds all of it, and
         // it goes into a file of its own.
@@ -216,7 +217,7 @@ bool AppendChangeRecord(const char *record, size_t n) {
         std::memcpy(a.Bytes.data() + a.Used, record, n);
         a.Used += n;
     }
-    Store.ChangeEnd += n;
+    MutableStore.ChangeEnd += n;
     return true;
 }
 
@@ -258,7 +259,7 @@ void NoteSegmentUsed(int k) {
 // Opens the segment's file (a segment described by the loaded file has none); the file used
 // longest ago is closed when too many are open.
 bool OpenSegment(int k) {
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     if (s.IsOpen) {
         NoteSegmentUsed(k);
         return true;
@@ -270,7 +271,7 @@ bool OpenSegment(int k) {
         if (entryWindow.SegmentIndex == oldest)
             DropEntryWindow(true);
         if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
-            CloseSegmentFile(Store.Segments[oldest]);
+            CloseSegmentFile(MutableStore.Segments[oldest]);
             openSegments.pop_back();
         }
     }
@@ -293,7 +294,7 @@ bool OpenSegment(int k) {
 unsigned char *EntrySlot(RowIndex row) {
     std::int64_t pos = LocateRow(row);
     int k = Store.CurrentSegment;
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     EntryWindow &w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     // Rows met in ascending order, one after another or a few apart.
@@ -369,7 +370,7 @@ void ReadEntryText(const IndexEntry &e) {
     bool loaded = e.Type == 'O';
     int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
     if (fd < 0) {
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
         return;
     }
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
@@ -384,13 +385,13 @@ void ReadEntryText(const IndexEntry &e) {
         length = static_cast<size_t>(sep - bytes);
         if (loaded && sep == lf && length > 0 && bytes[length - 1] == '\r')
             --length;
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
     } else {
         length = n;
-        Store.LineEnded = n == 0 || n > limit;
+        MutableStore.LineEnded = n == 0 || n > limit;
     }
     if (length > limit) {
-        Store.RowOverlong = true;
+        MutableStore.RowOverlong = true;
         length = limit;
     }
     CopyBytes(Store.LineBuffer, bytes, length);
@@ -428,7 +429,7 @@ bool WriteEntry(RowIndex row, const IndexEntry &e) {
     if (HistoryRecords())
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
-    ++Store.ChangeCount;
+    ++MutableStore.ChangeCount;
     EntryWindow &w = entryWindow;
     if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
         return true; // a held scattered entry
@@ -517,7 +518,7 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     if (s.InFile) {
         // The segment changes for the first time: its entries (as the window has them) go
         // into a file of their own.
@@ -537,7 +538,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         return false;
     } else {
         JournalFileWritten(s.Name);
-        ++Store.ChangeCount;
+        ++MutableStore.ChangeCount;
     }
     OverlapWithWindow(k, at, count, const_cast<unsigned char *>(in), true);
     return true;
@@ -597,14 +598,14 @@ bool AppendBlankRows(RowIndex n) {
         }
         if (HistoryRecords())
             RecordRowsInserted(Store.LastRow + 1, n);
-        Store.LastRow += n;
+        MutableStore.LastRow += n;
         return true;
     }
     if (!OpenSegment(last))
         return false;
     // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
     // that fails part-way changes nothing.
-    Segment &s = Store.Segments[last];
+    Segment &s = MutableStore.Segments[last];
     if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
                    static_cast<std::uint64_t>(count) * kEntrySize)) {
         ReportWorkFileError(SegmentPath(s), errno);
@@ -613,8 +614,8 @@ bool AppendBlankRows(RowIndex n) {
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
     JournalFileWritten(s.Name);
-    ++Store.ChangeCount;
-    Store.LastRow += n;
+    ++MutableStore.ChangeCount;
+    MutableStore.LastRow += n;
     return true;
 }
 
@@ -628,7 +629,7 @@ int SegmentOf(RowIndex row) {
 
 void CloseAllSegmentFiles() {
     DropEntryWindow(true);
-    for (Segment &s : Store.Segments)
+    for (Segment &s : MutableStore.Segments)
         CloseSegmentFile(s);
     openSegments.clear();
 }
@@ -663,7 +664,7 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
         return false;
     }
-    Store.ChangeEnd = out.Position();
+    MutableStore.ChangeEnd = out.Position();
     return true;
 }
 
@@ -695,7 +696,7 @@ void ListedEntries(const void *list, std::int64_t i, unsigned char *out) {
     EncodeEntry(e.Offset, e.Type, out);
 }
 
-void MarkIndexDamaged() { Store.IndexDamaged = true; }
+void MarkIndexDamaged() { MutableStore.IndexDamaged = true; }
 
 namespace {
 int operationDepth = 0;
@@ -723,12 +724,13 @@ bool OpenChangeFile(bool empty) {
     DiscardChangeBuffers();
     // Emptied, it is made anew, never through a link; not emptied, it goes on where it ended
     // (the undo history points into it).
-    Store.ChangeFd = empty ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
-                           : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    Store.ChangeEnd = 0;
+    MutableStore.ChangeFd = empty
+                                ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
+                                : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    MutableStore.ChangeEnd = 0;
     struct stat st;
     if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
-        Store.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
+        MutableStore.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
     if (Store.ChangeFd < 0) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
@@ -746,9 +748,9 @@ void CloseStoreFiles() {
         Io().Close(Store.LoadedFd);
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
-    Store.LoadedFd = Store.ChangeFd = -1;
-    Store.LoadedIdentity = Store.PathIdentity = FileIdentity{};
-    Store.ChangeEnd = 0;
+    MutableStore.LoadedFd = MutableStore.ChangeFd = -1;
+    MutableStore.LoadedIdentity = MutableStore.PathIdentity = FileIdentity{};
+    MutableStore.ChangeEnd = 0;
     ResetStore();
 }
 
@@ -817,12 +819,12 @@ void DeleteSpareSegments() {
     if (!Store.WorkDir.empty())
         for (const std::string &name : Store.SpareSegmentNames)
             Io().Unlink(JoinPath(Store.WorkDir, name));
-    Store.SpareSegmentNames.clear();
+    MutableStore.SpareSegmentNames.clear();
 }
 
 void ReportWorkFileError(const std::string &path, int error) {
     // An edit that is refused says so each time; other failures once per loaded file.
-    bool &shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
+    bool &shown = operationDepth > 0 ? reportedInOperation : MutableStore.WorkFileErrorShown;
     if (shown)
         return;
     shown = true;
@@ -840,7 +842,7 @@ void ResetStoreState() {
     ResetUndoState();
     CloseStoreFiles();
     DeleteSpareSegments();
-    Store = StoreState{};
+    MutableStore = StoreState{};
 }
 
 std::int64_t LocateRow(RowIndex row) {
@@ -851,26 +853,26 @@ std::int64_t LocateRow(RowIndex row) {
         k = SegmentOf(row);
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
-    Store.CurrentSegment = k;
+    MutableStore.CurrentSegment = k;
     OpenSegment(k);
     return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
 }
 
 void ResetStore() {
     JournalIndexGoes();
-    ++Store.ChangeCount;
+    ++MutableStore.ChangeCount;
     DropEntryWindow(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
     entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
-    for (Segment &s : Store.Segments)
+    for (Segment &s : MutableStore.Segments)
         if (!s.Name.empty())
-            Store.SpareSegmentNames.push_back(s.Name);
-    Store.Segments.assign(1, Segment{});
-    Store.SegmentCount = 1;
-    Store.CurrentSegment = 0;
+            MutableStore.SpareSegmentNames.push_back(s.Name);
+    MutableStore.Segments.assign(1, Segment{});
+    MutableStore.SegmentCount = 1;
+    MutableStore.CurrentSegment = 0;
 }
 
 void CloseStore() {
@@ -878,10 +880,10 @@ void CloseStore() {
     if (!Undo.ReloadPending)
         EndUndoHistory();
     CloseStoreFiles();
-    Store.FileOpen = 0;
-    Store.LastRow = 0;
-    Store.PendingRow = -1;
-    Store.LastReadRow = -1;
+    MutableStore.FileOpen = 0;
+    MutableStore.LastRow = 0;
+    MutableStore.PendingRow = -1;
+    MutableStore.LastReadRow = -1;
 }
 
 int LineLength() { return static_cast<int>(strnlen(Store.LineBuffer, kLineBufferSize - 1)); }
@@ -893,22 +895,22 @@ void SetLineBuffer(const char *text) {
 }
 
 char ReadRow(RowIndex row) {
-    Store.LineEnded = false;
-    Store.RowOverlong = false;
-    Store.LastReadRow = row;
+    MutableStore.LineEnded = false;
+    MutableStore.RowOverlong = false;
+    MutableStore.LastReadRow = row;
     ClearBytes(Store.LineBuffer, kLineBufferSize);
     if (row < 0 || row > Store.LastRow) {
-        Store.RowType = 'B';
+        MutableStore.RowType = 'B';
         return Store.RowType;
     }
     IndexEntry e = ReadEntry(row);
     if (e.Type == 'B')
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
     else
         ReadEntryText(e);
     if (Store.RowOverlong)
-        std::memcpy(Store.OverlongShown, Store.LineBuffer, kLineBufferSize);
-    Store.RowType = e.Type;
+        std::memcpy(MutableStore.OverlongShown, Store.LineBuffer, kLineBufferSize);
+    MutableStore.RowType = e.Type;
     return Store.RowType;
 }
 
@@ -940,7 +942,7 @@ bool WriteRow(RowIndex row) {
         return false;
     if (WriteEntry(row, made))
         return true;
-    Store.LastRow = lastRow; // the rows appended for it go again
+    MutableStore.LastRow = lastRow; // the rows appended for it go again
     return false;
 }
 
@@ -991,7 +993,7 @@ bool InsertAfterAppends(RowIndex row) {
 
 bool SplitRow(RowIndex row, int column) {
     UndoStepScope step;
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     WorkFileOperation operation;
     if (column <= 0)
         return InsertBlankRows(row, 1);
@@ -1020,7 +1022,7 @@ bool SplitRow(RowIndex row, int column) {
     if (!ChangeRows(c))
         return false;
     Store.LineBuffer[column] = '\0';
-    Store.RowOverlong = false;
+    MutableStore.RowOverlong = false;
     if (!overlong)
         SetLineBuffer(rest.c_str());
     return true;
@@ -1035,8 +1037,8 @@ bool JoinRows(RowIndex row) {
     bool secondOverlong = Store.RowOverlong;
     auto refuse = [&] {
         SetLineBuffer(first.c_str());
-        Store.RowOverlong = firstOverlong;
-        Store.LastReadRow = row;
+        MutableStore.RowOverlong = firstOverlong;
+        MutableStore.LastReadRow = row;
         return false;
     };
     if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
@@ -1056,11 +1058,11 @@ bool JoinRows(RowIndex row) {
     c.KeepFinalRowEmpty = true;
     if (!ChangeRows(c))
         return refuse();
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     SetLineBuffer(joined.c_str());
-    Store.RowType = 'C';
-    Store.RowOverlong = false;
-    Store.LastReadRow = row;
+    MutableStore.RowType = 'C';
+    MutableStore.RowOverlong = false;
+    MutableStore.LastReadRow = row;
     return true;
 }
 
@@ -1075,7 +1077,7 @@ void WritePendingRow(bool beforeCommand) {
     if (Store.PendingRow == -1)
         return;
     RowIndex row = Store.PendingRow;
-    Store.PendingRow = -1;
+    MutableStore.PendingRow = -1;
     UndoStepScope step; // the typed row, and the new final row after it
     WriteRow(row);
     if (beforeCommand && row == Store.LastRow && LineLength() > 0)

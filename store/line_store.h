@@ -62,7 +62,8 @@ struct StoreState {
     std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
     bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
-    char LineBuffer[kLineBufferSize] = {};
+    // The one row text every layer fills and reads (so it stays writable through Store).
+    mutable char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
     char RowType = 'B';
     bool LineEnded = false;
@@ -107,10 +108,37 @@ struct StoreState {
     std::vector<std::string> SpareSegmentNames;
 };
 
-extern StoreState Store;
+// Read-only outside store/: only the store's own sources write it (MutableStore in
+// store/store_internal.h, a header no other folder sees); the others call its functions.
+extern const StoreState &Store;
 
 // Puts the store back to its state at process start (tests).
 void ResetStoreState();
+
+// ---- what the layers above decide for the store (store_setup.cpp) -----------------------
+// Where this instance keeps its work files, and the tag that names them.
+void UseWorkDirectory(const std::string &dir, const std::string &instanceTag);
+// Started view-only: every file opens view-only.
+void StartViewOnly();
+// As at start-up: no file open, no row pending, this platform's line end for a new file and
+// no merge backup.
+void StartWithNoFile();
+// The file the next LoadFile loads; empty: none. FindCurrentFileDir follows it.
+void ChooseCurrentFile(const std::string &path);
+// The file the next MergeFile merges in.
+void ChooseMergeFile(const std::string &path);
+// The rows differ from the file on disk (a command that changed them), or the user's changes
+// are saved or given up.
+void MarkModified();
+void ClearModified();
+// No backup of a merge is kept for the file any more (the question about it was answered,
+// or another file is loaded).
+void ForgetMergeBackup();
+// The working copy served its one use and is gone.
+void ForgetWorkingCopy();
+// The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
+void MarkRowPending(RowIndex row);
+void DropPendingRow();
 
 // ---- rows -----------------------------------------------------------------------------
 // Each operation that changes rows either does all of it or, when a work file cannot be

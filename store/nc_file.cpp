@@ -121,7 +121,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     // now on (the undo history reads the rows before the save from it).
     if (ok && sources(Store.LoadedFd) == copy) {
         Io().Close(Store.LoadedFd);
-        Store.LoadedFd = copy;
+        MutableStore.LoadedFd = copy;
         ForgetLoadedReadAhead();
         RecordLoadedIdentity();
     } else {
@@ -350,10 +350,10 @@ bool TakeWrittenIndex(const FileIdentity &loaded) {
     writtenIndex = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
         return false;
-    Store.Segments = std::move(w.Segments);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = 0;
-    Store.LastRow = w.LastRow;
+    MutableStore.Segments = std::move(w.Segments);
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.CurrentSegment = 0;
+    MutableStore.LastRow = w.LastRow;
     DeleteSpareSegments(); // the segment files of the index before it are done with
     return true;
 }
@@ -598,8 +598,8 @@ void ShowSaveError(const std::string &path, const std::string &reason) {
 void ShowNotOpened(const std::string &text) {
     Plat().MessageBox(text, "Access Denied",
                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
-    Store.FileOpen = 0;
-    Store.CurrentFile.clear();
+    MutableStore.FileOpen = 0;
+    MutableStore.CurrentFile.clear();
 }
 
 // Whether the file's last byte ends a row (LF or NUL): the final row is then the empty one
@@ -656,7 +656,7 @@ int CheckForNulls(bool ask) {
     int nuls = 0;
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
-    Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    MutableStore.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
     if (nuls < kNulQuestionCount || !ask)
         return 0;
     int answer =
@@ -727,11 +727,11 @@ void LoadFile(bool askAboutNulls) {
     const bool keepChanges = Undo.ReloadPending;
     Undo.Loading = true;
     CloseStoreFiles();
-    Store.LastRow = 0;
-    Store.PendingRow = -1;
-    Store.LastReadRow = -1;
-    Store.WorkFileErrorShown = false;
-    Store.IndexDamaged = false;
+    MutableStore.LastRow = 0;
+    MutableStore.PendingRow = -1;
+    MutableStore.LastReadRow = -1;
+    MutableStore.WorkFileErrorShown = false;
+    MutableStore.IndexDamaged = false;
 
     const std::string &path = Store.CurrentFile;
     int fd = -1;
@@ -763,11 +763,11 @@ void LoadFile(bool askAboutNulls) {
     // A read-only file is viewed only; the next file is edited again unless the editor was
     // started view-only.
     if (readOnly) {
-        Store.ViewOnly = 1;
-        Store.ViewOnlyForFile = true;
+        MutableStore.ViewOnly = 1;
+        MutableStore.ViewOnlyForFile = true;
     } else if (Store.ViewOnlyForFile) {
-        Store.ViewOnly = Store.StartedViewOnly;
-        Store.ViewOnlyForFile = false;
+        MutableStore.ViewOnly = Store.StartedViewOnly;
+        MutableStore.ViewOnlyForFile = false;
     }
     if (readOnly && !Store.StartedViewOnly)
         Plat().MessageBox(path + " can be read but not written: it is opened view-only.",
@@ -788,24 +788,24 @@ void LoadFile(bool askAboutNulls) {
     FileIdentity loadedAtOpen = IdentityOfFd(fd);
     FileIdentity pathAtOpen = IdentityOfPath(path);
 
-    Store.FileOpen = 1;
+    MutableStore.FileOpen = 1;
     OpenChangeFile(!keepChanges);
     ShowStatusMessage(8);
     ShowProgressRow(0);
     std::string problem;
-    Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
     if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, problem)) {
         CloseStoreFiles();
-        Store.LastRow = 0;
+        MutableStore.LastRow = 0;
         ShowNotOpened(path + " not opened: " + problem);
         ShowStatusMessage(7);
         StartOrContinueUndoHistory(false);
         return;
     }
-    Store.LoadedFd = fd;
-    Store.LoadedIdentity = loadedAtOpen;
-    Store.PathIdentity = pathAtOpen;
-    Store.CurrentSegment = 0;
+    MutableStore.LoadedFd = fd;
+    MutableStore.LoadedIdentity = loadedAtOpen;
+    MutableStore.PathIdentity = pathAtOpen;
+    MutableStore.CurrentSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);
@@ -903,11 +903,11 @@ int SaveFile() {
         return -1;
     }
     plan.Keep();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     if (Store.MergeBackup.Set) {
         if (FileExists(Store.MergeBackup.BackupPath))
             Io().Unlink(Store.MergeBackup.BackupPath);
-        Store.MergeBackup = MergeBackupState{};
+        MutableStore.MergeBackup = MergeBackupState{};
     }
     return 0;
 }
@@ -936,7 +936,7 @@ int SaveFileAs(const std::string &path) {
         return -1;
     }
     plan.Keep();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     return 0;
 }
 
@@ -983,7 +983,7 @@ std::string SaveWorkingCopy() {
                           "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
         return std::string();
     }
-    Store.WorkingCopyPath = path;
+    MutableStore.WorkingCopyPath = path;
     return path;
 }
 
@@ -1135,8 +1135,8 @@ int MergeFile(RowIndex atRow) {
             Io().Unlink(backup.BackupPath);
         return fail(Store.CurrentFile + " was not merged: " + reason + ". The file is unchanged.");
     }
-    Store.MergeBackup = backup;
-    Store.Modified = 1;
+    MutableStore.MergeBackup = backup;
+    MutableStore.Modified = 1;
     // The rows as they were before the merge stay in the history: the merge is undone there.
     BeginMergeGeneration(row);
     CloseStore();
@@ -1156,7 +1156,7 @@ void RestoreMergeBackup() {
         Plat().MessageBox(b.File + " could not be put back as it was before the merge: " +
                               Reason(errno) + ". The earlier text is kept in " + b.BackupPath + ".",
                           "Merge Error", MB_OK | MB_ICONSTOP);
-    Store.MergeBackup = MergeBackupState{};
+    MutableStore.MergeBackup = MergeBackupState{};
 }
 
 int AskSaveChanges() {
@@ -1171,7 +1171,7 @@ int AskSaveChanges() {
 
 void FindCurrentFileDir() {
     size_t slash = Store.CurrentFile.find_last_of('/');
-    Store.CurrentFileDir =
+    MutableStore.CurrentFileDir =
         slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
 }
 

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace vantor {
+// The store's state as its own sources write it; Store is the same object, read-only.
+extern StoreState MutableStore;
+} // namespace vantor
+
 namespace vantor::store_detail {
 
 constexpr int kEntrySize = 8;

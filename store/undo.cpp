@@ -461,9 +461,9 @@ void SwitchGeneration(std::uint32_t generation) {
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
     current.Identity = Store.LoadedIdentity;
-    Store.LoadedFd = next.Fd;
-    Store.LfOnly = next.LfOnly;
-    Store.LoadedIdentity = next.Identity;
+    MutableStore.LoadedFd = next.Fd;
+    MutableStore.LfOnly = next.LfOnly;
+    MutableStore.LoadedIdentity = next.Identity;
     next.Fd = -1;
     Undo.Generation = generation;
     ForgetLoadedReadAhead();
@@ -498,7 +498,7 @@ bool RestoreSnapshot(std::uint64_t at) {
     }
     int error = errno;
     ok = index.Finish() && ok;
-    Store.LastReadRow = -1;
+    MutableStore.LastReadRow = -1;
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
@@ -674,14 +674,14 @@ RowIndex Walk(bool undo) {
     Undo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
     Undo.Applying = false;
-    Store.LastReadRow = -1;
+    MutableStore.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
     if (!ok) {
         HistoryDamaged();
         return -1;
     }
-    Store.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
+    MutableStore.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
     WriteHeader();
     return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
 }

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace vantor {
+// The view's state as its own sources write it; View is the same object, read-only.
+extern ViewState MutableView;
+} // namespace vantor
+
 namespace vantor::view_detail {
 
 // Highest caret column: every character of a 255-character row can be reached.

@@ -10,8 +10,10 @@
 #include "colors/color_table.h"
 #include "platform/qt/qt_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "support/bench_support.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -37,7 +39,7 @@ void SetColours(bool on) {
         ColorTable[i].IncludeNumbers = on ? 1 : 0;
     }
     ColorTable[kCommentClass].Color = on ? 0x00008000u : 0;
-    View.ColorsEnabled = on ? 1 : 0;
+    MutableView.ColorsEnabled = on ? 1 : 0;
 }
 
 // The editor on the Qt platform with a generated program, its text view 1280 x 800.
@@ -60,7 +62,7 @@ class QtEditor {
         QApplication::processEvents();
     }
     ~QtEditor() {
-        Store.Modified = 0;
+        MutableStore.Modified = 0;
         CloseStore();
         RemoveWorkFiles();
         fs::current_path(previousDir_);
@@ -86,8 +88,8 @@ QtEditor &TheEditor() {
 template <typename Operation> void Measure(benchmark::State &state, Operation operation) {
     QtEditor &ed = TheEditor();
     SetColours(state.range(0) != 0);
-    View.CurrentRow = Store.LastRow / 2;
-    View.CaretScreenRow = 5;
+    MutableView.CurrentRow = MutableStore.LastRow / 2;
+    MutableView.CaretScreenRow = 5;
     double cpu = 0;
     for (auto _ : state) {
         double start = bench::CpuSeconds();
@@ -109,7 +111,7 @@ void BM_QtFullRepaint(benchmark::State &state) {
 void BM_QtPageDown(benchmark::State &state) {
     Measure(state, [](QtEditor &ed) {
         if (View.CurrentRow + 2 * View.LastScreenRow > Store.LastRow)
-            View.CurrentRow = View.CaretScreenRow;
+            MutableView.CurrentRow = View.CaretScreenRow;
         ed.Platform().Send(WM_KEYDOWN, VK_NEXT, 1);
     });
 }

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,9 +31,9 @@ BenchEnvironment::BenchEnvironment() {
     files_ = std::make_unique<EditorFilesIn>(dir);
     SetPlatform(&ui);
     App.HomeDir = dir;
-    Store.WorkDir = dir;
-    Store.InstanceTag = "Bnch";
-    Store.ChangeFilePath = JoinPath(dir, Store.InstanceTag + "chng.txt");
+    MutableStore.WorkDir = dir;
+    MutableStore.InstanceTag = "Bnch";
+    MutableStore.ChangeFilePath = JoinPath(dir, MutableStore.InstanceTag + "chng.txt");
 }
 
 BenchEnvironment::~BenchEnvironment() {

@@ -5,6 +5,7 @@
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,16 +75,16 @@ void StartWindow(HeadlessPlatform &ui) {
     SetPlatform(&ui);
     SetMainWindowProc(MainWndProc);
     App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
-    Store.InstanceTag = "Fuzz";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    MutableStore.WorkDir = JoinPath(dir, "work");
+    MutableStore.InstanceTag = "Fuzz";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
     ui.CreateMainWindow(MainWndProc);
     App.MainWindow = kMainWindow;
     ui.ShowMaximized();
 }
 
 void EndWindow() {
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     CloseStore();
     SetPlatform(&Ui());
 }

@@ -1,4 +1,5 @@
 // What the store sees of the loaded file on disk, and that no writer mixes two versions of it.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <cstdio>
@@ -86,7 +87,7 @@ TEST_F(StoreTest, NoWriterMixesAFileWrittenInPlaceWithTheEdits) {
     ui.ExpectMessageBox(IDOK, reason);
     EXPECT_EQ(SaveWorkingCopy(), "");
     ui.ExpectMessageBox(IDOK, reason);
-    Store.MergeSourcePath = Write("merge.nc", "M\n");
+    MutableStore.MergeSourcePath = Write("merge.nc", "M\n");
     EXPECT_EQ(MergeFile(1), -1);
     EXPECT_EQ(ReadFile(path), "OTHER\n");
     EXPECT_FALSE(FileExists(Path("other.nc")));

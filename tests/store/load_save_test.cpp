@@ -1,4 +1,5 @@
 // Loading files into the store and writing them back: rows, line ends, the final row.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"TypedOnFinalRowAfterUnendedLine", "A\nB",
                  [](StoreTest &) {
                      SetLineBuffer("C");
-                     Store.PendingRow = Store.LastRow;
+                     MutableStore.PendingRow = Store.LastRow;
                  },
                  "A\nB\nC\n"},
         SaveCase{"M30OnFinalRow", "A\nB\n",

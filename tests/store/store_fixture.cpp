@@ -1,6 +1,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,10 +20,10 @@ void StoreTest::SetUp() {
     ResetAllState();
     SetPlatform(&ui);
     App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
+    MutableStore.WorkDir = JoinPath(dir, "work");
     fs::create_directory(Store.WorkDir);
-    Store.InstanceTag = "Tst1";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Tst1chng.txt");
+    MutableStore.InstanceTag = "Tst1";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Tst1chng.txt");
 }
 
 void StoreTest::TearDown() {
@@ -59,10 +60,10 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 }
 
 void StoreTest::LoadPath(const std::string &path) {
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
     LoadFile();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
 }
 
 std::string StoreTest::Row(RowIndex row) {
@@ -87,7 +88,7 @@ std::string StoreTest::Types() {
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
     SetLineBuffer(text.c_str());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 std::vector<std::string> StoreTest::DirectoryNames() const {

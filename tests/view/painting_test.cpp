@@ -1,6 +1,7 @@
 // Painting: colour classes, edit-change colouring, the NC layout, and the painting
 // operations that search uses (ScrollRowIntoView, ShowFoundText, RepaintRow).
 #include "tests/view/view_test_support.h"
+#include "view/view_internal.h"
 
 namespace vantor {
 namespace {
@@ -171,9 +172,9 @@ TEST_F(Painting, NcLayoutOperations) {
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(View.NcColumnMap[i], expected[i]) << i;
     EXPECT_EQ(NcLayoutLength("G01X1.0(A B)Y2"), 17);
-    View.CaretColumn = 4; // in the gap before X
+    MutableView.CaretColumn = 4; // in the gap before X
     EXPECT_EQ(NcIndexAtCaret(), 3);
-    View.CaretColumn = 40;
+    MutableView.CaretColumn = 40;
     EXPECT_EQ(NcIndexAtCaret(), 14);
     EXPECT_EQ(NcIndexOfColumn(5), 3);
     EXPECT_EQ(NcIndexOfColumn(4), 2);
