@@ -225,7 +225,7 @@ void IndexBuilder::ShowRowsSoFar() {
     Plat().ProcessPendingMessages();
     MutableStore.Segments.push_back(found);
     MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
-    MutableStore.CurrentSegment = Store.SegmentCount - 1;
+    MutableStore.LocatedSegment = Store.SegmentCount - 1;
     shown_ = std::chrono::steady_clock::now();
 }
 
@@ -311,7 +311,7 @@ bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t
 bool IndexBuilder::Finish() {
     bool ok = WriteSegment();
     MutableStore.LastRow = static_cast<RowIndex>(rows_ - 1);
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
     DeleteSpareSegments();
     return ok;
 }

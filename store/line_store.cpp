@@ -241,19 +241,19 @@ bool NameSegment(Segment &s) {
     return true;
 }
 
-// The segments whose files are open, the one used last first: moving between a few segments
-// (two on the screen, a block copied from one to another, edits all over the file) costs no
-// closing and opening of files each time.
+// At most this many segment files are open (Store.OpenSegments): moving between a few
+// segments (two on the screen, a block copied from one to another, edits all over the file)
+// costs no closing and opening of files each time.
 constexpr size_t kOpenSegments = 32;
-std::vector<int> openSegments;
 
 void NoteSegmentUsed(int k) {
-    auto it = std::find(openSegments.begin(), openSegments.end(), k);
-    if (it == openSegments.begin())
+    std::vector<int> &open = MutableStore.OpenSegments;
+    auto it = std::find(open.begin(), open.end(), k);
+    if (it == open.begin())
         return;
-    if (it != openSegments.end())
-        openSegments.erase(it);
-    openSegments.insert(openSegments.begin(), k);
+    if (it != open.end())
+        open.erase(it);
+    open.insert(open.begin(), k);
 }
 
 // Opens the segment's file (a segment described by the loaded file has none); the file used
@@ -266,13 +266,13 @@ bool OpenSegment(int k) {
     }
     if (s.InFile)
         return false;
-    if (openSegments.size() >= kOpenSegments) {
-        int oldest = openSegments.back();
+    if (MutableStore.OpenSegments.size() >= kOpenSegments) {
+        int oldest = MutableStore.OpenSegments.back();
         if (entryWindow.SegmentIndex == oldest)
             DropEntryWindow(true);
         if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
             CloseSegmentFile(MutableStore.Segments[oldest]);
-            openSegments.pop_back();
+            MutableStore.OpenSegments.pop_back();
         }
     }
     if (!NameSegment(s))
@@ -292,8 +292,10 @@ bool OpenSegment(int k) {
 // it (and none of the held scattered entries is the row's); nullptr when the entry cannot be
 // had that way (the window's changes could not be written back).
 unsigned char *EntrySlot(RowIndex row) {
-    std::int64_t pos = LocateRow(row);
-    int k = Store.CurrentSegment;
+    const RowLocation found = LocateRow(row);
+    const int k = found.Segment;
+    const std::int64_t pos = found.Offset;
+    OpenSegment(k);
     Segment &s = MutableStore.Segments[k];
     EntryWindow &w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
@@ -473,8 +475,9 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
     bool ok = true;
     while (count > 0) {
-        std::int64_t pos = LocateRow(first);
-        int k = Store.CurrentSegment;
+        const RowLocation found = LocateRow(first);
+        const int k = found.Segment;
+        const std::int64_t pos = found.Offset;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
             break;
@@ -496,8 +499,9 @@ namespace {
 bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in, RowIndex *done) {
     *done = 0;
     while (count > 0) {
-        std::int64_t pos = LocateRow(first);
-        int k = Store.CurrentSegment;
+        const RowLocation found = LocateRow(first);
+        const int k = found.Segment;
+        const std::int64_t pos = found.Offset;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0) {
             errno = EINVAL;
@@ -631,7 +635,7 @@ void CloseAllSegmentFiles() {
     DropEntryWindow(true);
     for (Segment &s : MutableStore.Segments)
         CloseSegmentFile(s);
-    openSegments.clear();
+    MutableStore.OpenSegments.clear();
 }
 
 void RetireSegmentFile(const std::string &name) {
@@ -845,17 +849,16 @@ void ResetStoreState() {
     MutableStore = StoreState{};
 }
 
-std::int64_t LocateRow(RowIndex row) {
-    int k = Store.CurrentSegment;
+RowLocation LocateRow(RowIndex row) {
+    int k = Store.LocatedSegment;
     bool inCurrent = k >= 0 && k < Store.SegmentCount && row >= Store.Segments[k].FirstRow &&
                      (k + 1 == Store.SegmentCount || row < Store.Segments[k + 1].FirstRow);
     if (!inCurrent)
         k = SegmentOf(row);
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
-    MutableStore.CurrentSegment = k;
-    OpenSegment(k);
-    return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
+    MutableStore.LocatedSegment = k;
+    return {k, std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize};
 }
 
 void ResetStore() {
@@ -872,7 +875,7 @@ void ResetStore() {
             MutableStore.SpareSegmentNames.push_back(s.Name);
     MutableStore.Segments.assign(1, Segment{});
     MutableStore.SegmentCount = 1;
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
 }
 
 void CloseStore() {

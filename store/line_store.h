@@ -82,7 +82,11 @@ struct StoreState {
 
     std::vector<Segment> Segments = std::vector<Segment>(1); // grows as needed
     int SegmentCount = 1;
-    int CurrentSegment = 0;
+    // The caches of LocateRow and the segment files: the segment it found last (the next
+    // row is looked for there first) and the segments whose files are open, the one used
+    // last first.
+    int LocatedSegment = 0;
+    std::vector<int> OpenSegments;
 
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
@@ -151,7 +155,12 @@ bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
 bool EnsureFinalRow(bool force);
-std::int64_t LocateRow(RowIndex row);
+// Where a row's index entry is: its segment and its byte offset in the segment's entries.
+struct RowLocation {
+    int Segment = 0;
+    std::int64_t Offset = 0;
+};
+RowLocation LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
 // The PendingRow rule: writes the pending row back; before a menu command (beforeCommand)

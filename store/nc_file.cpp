@@ -208,8 +208,7 @@ class EntryCursor {
   public:
     IndexEntry At(RowIndex row) {
         if (row < first_ || row >= first_ + count_) {
-            LocateRow(row);
-            int k = Store.CurrentSegment;
+            int k = LocateRow(row).Segment;
             first_ = row;
             count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
             if (count_ > Store.LastRow + 1 - row)
@@ -352,7 +351,7 @@ bool TakeWrittenIndex(const FileIdentity &loaded) {
         return false;
     MutableStore.Segments = std::move(w.Segments);
     MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
     MutableStore.LastRow = w.LastRow;
     DeleteSpareSegments(); // the segment files of the index before it are done with
     return true;
@@ -805,7 +804,7 @@ void LoadFile(bool askAboutNulls) {
     MutableStore.LoadedFd = fd;
     MutableStore.LoadedIdentity = loadedAtOpen;
     MutableStore.PathIdentity = pathAtOpen;
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);

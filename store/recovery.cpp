@@ -263,7 +263,7 @@ bool RecoverEditedStore(const JournalRecord &r, std::string *problem) {
         return false;
     }
     MutableStore.ChangeEnd = out.Position();
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
     if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1) {
         SetLineBuffer(r.PendingText.c_str());
         MutableStore.PendingRow = r.PendingRow;

@@ -81,7 +81,7 @@ void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex de
     MutableStore.LastRow += delta;
     if (Store.LastRow < 0)
         MutableStore.LastRow = 0;
-    MutableStore.CurrentSegment = 0;
+    MutableStore.LocatedSegment = 0;
     ++MutableStore.ChangeCount;
     for (const Segment &s : made)
         JournalFileWritten(s.Name);
