@@ -52,7 +52,8 @@ struct AppState {
     int StartExitCode = 0; // the exit code of a start that ended during start-up
 };
 
-extern AppState App;
+// Read-only outside app: only its own sources write it (MutableApp, app/app_internal.h).
+extern const AppState &App;
 
 void ResetAppState();
 

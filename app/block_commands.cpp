@@ -18,8 +18,6 @@ namespace vantor {
 
 namespace {
 
-std::int16_t S16(RowIndex v) { return static_cast<std::int16_t>(v); }
-
 RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
 
 bool MarksNothing(const MarkedBlock &block) {

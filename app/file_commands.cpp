@@ -1,4 +1,5 @@
 #include "app/file_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
@@ -17,7 +18,8 @@
 
 namespace vantor {
 
-FileDialogState FileDialogs;
+FileDialogState MutableFileDialogs;
+const FileDialogState &FileDialogs = MutableFileDialogs;
 
 namespace {
 
@@ -116,7 +118,7 @@ FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
     }
     if (result.title.empty())
         result.title = TitleOf(result.path);
-    FileDialogs.FilterIndex = FileFilterState(2, result.path);
+    MutableFileDialogs.FilterIndex = FileFilterState(2, result.path);
     return result;
 }
 
@@ -146,12 +148,12 @@ void LoadReplacing(const std::string &previousFile, const std::string &previousT
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
         ChooseCurrentFile(previousFile);
-        App.DisplayTitle = previousTitle;
+        MutableApp.DisplayTitle = previousTitle;
         FindCurrentFileDir();
         LoadFileShown(false);
     }
     if (!Store.FileOpen)
-        App.DisplayTitle.clear();
+        MutableApp.DisplayTitle.clear();
     ClearModified();
     EndWaitCursor(cursor);
 }
@@ -164,10 +166,10 @@ void ClampCaretToStore() {
 
 } // namespace
 
-void ResetFileDialogState() { FileDialogs = FileDialogState(); }
+void ResetFileDialogState() { MutableFileDialogs = FileDialogState(); }
 
 int FileFilterState(int mode, const std::string &path) {
-    FileDialogState &s = FileDialogs;
+    FileDialogState &s = MutableFileDialogs;
     s.CustomFilterExtension.clear();
     std::string extension;
     switch (mode) {
@@ -225,8 +227,8 @@ FileDialogResult RunOpenFileDialog(const std::string &caption) {
 }
 
 void OpenStartupFile(WindowId window) {
-    App.DisplayTitle = TitleOf(Store.CurrentFile);
-    FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
+    MutableApp.DisplayTitle = TitleOf(Store.CurrentFile);
+    MutableFileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
     FindCurrentFileDir();
     LoadFileShown();
     ClearModified();
@@ -237,16 +239,16 @@ void OpenStartupFile(WindowId window) {
 void CommandOpen(WindowId window) {
     if (!SettleUnsavedChanges()) {
         // The hand-over ends here too: a later Open must not take it up unasked.
-        App.PendingOpenPath.clear();
+        MutableApp.PendingOpenPath.clear();
         return;
     }
     std::string path, title;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;
         title = TitleOf(path);
-        App.PendingOpenPath.clear();
-        FileDialogs.FilterIndex = FileFilterState(0, path);
-        FileDialogs.DialogStartDir = FileDialogs.StartupDir;
+        MutableApp.PendingOpenPath.clear();
+        MutableFileDialogs.FilterIndex = FileFilterState(0, path);
+        MutableFileDialogs.DialogStartDir = MutableFileDialogs.StartupDir;
     } else {
         FileDialogResult chosen = ShowFileDialog("Open file ", false);
         if (!chosen.chosen) {
@@ -262,7 +264,7 @@ void CommandOpen(WindowId window) {
     ClearView(window);
     ForgetMergeBackup(); // the question about the merged file was answered
     ChooseCurrentFile(path);
-    App.DisplayTitle = title;
+    MutableApp.DisplayTitle = title;
     FindCurrentFileDir();
     LoadReplacing(previousFile, previousTitle);
     ResetCaretAfterLoad(window);
@@ -276,7 +278,7 @@ void CommandClose(WindowId window) {
     ForgetMergeBackup();
     ClearView(window);
     ChooseCurrentFile(std::string());
-    App.DisplayTitle.clear();
+    MutableApp.DisplayTitle.clear();
     ShowFileTitle();
     ShowStatusMessage(7);
     MoveCaretToColumn(0);
@@ -329,7 +331,7 @@ void CommandSaveAs(WindowId window) {
         if (!same)
             ForgetMergeBackup();
         ChooseCurrentFile(chosen.path);
-        App.DisplayTitle = chosen.title;
+        MutableApp.DisplayTitle = chosen.title;
         FindCurrentFileDir();
         LoadFileShown(false);
         ClearModified();
@@ -431,16 +433,16 @@ bool SaveEditedRowsWithDialog(WindowId window) {
 LRESULT CloseSequence(WindowId window) {
     if (App.MouseTimerSlow || App.MouseTimerFast) {
         Plat().KillTimer(kMouseTimer);
-        App.MouseTimerSlow = App.MouseTimerFast = false;
+        MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
     }
     if (Store.Modified) {
-        App.Ending = true;
+        MutableApp.Ending = true;
         SetCaretVisible(false);
         int answer = AskSaveChanges();
         SetCaretVisible(true);
         // Cancelled, or a failed save (the user was told): the window stays with the changes.
         if (answer == -1 || (answer == 1 && SaveCheckingDisk(window) < 0)) {
-            App.Ending = false;
+            MutableApp.Ending = false;
             return 0;
         }
         if (answer != 1 && Store.MergeBackup.Set)
@@ -448,7 +450,7 @@ LRESULT CloseSequence(WindowId window) {
     }
     // From here the editor ends: a later start becomes an editor of its own.
     Plat().StopListeningForHandoffs();
-    App.HandedOverPath.clear();
+    MutableApp.HandedOverPath.clear();
     CloseStore();
     RemoveWorkFiles();
     Plat().DestroyMainWindow();

@@ -16,7 +16,8 @@ struct FileDialogState {
     std::string DialogStartDir;
 };
 
-extern FileDialogState FileDialogs;
+// Read-only outside app: only its own sources write it (MutableFileDialogs, app/app_internal.h).
+extern const FileDialogState &FileDialogs;
 
 void ResetFileDialogState();
 int FileFilterState(int mode, const std::string &path);

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
@@ -100,7 +101,7 @@ void OnHandoffFile() {
     bool taken = ReadHandoffFile(&path);
     Plat().AcknowledgeHandoff(taken);
     if (taken)
-        App.HandedOverPath = path;
+        MutableApp.HandedOverPath = path;
 }
 
 void RepaintOrClear(WindowId window) {
@@ -334,8 +335,8 @@ void SetMouseTimer(bool slow) {
         return;
     if (App.MouseTimerSlow || App.MouseTimerFast)
         Plat().KillTimer(kMouseTimer);
-    App.MouseTimerSlow = slow;
-    App.MouseTimerFast = !slow;
+    MutableApp.MouseTimerSlow = slow;
+    MutableApp.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
 }
 

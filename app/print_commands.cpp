@@ -1,4 +1,5 @@
 #include "app/print_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "compare/compare_engine.h"
@@ -42,7 +43,7 @@ int Trouble(const std::string &message) {
 // printing from a script leaves nothing in the directory it was started in.
 void UseWindowlessWorkDirectory() {
     std::error_code ec;
-    App.HomeDir = std::filesystem::current_path(ec).string();
+    MutableApp.HomeDir = std::filesystem::current_path(ec).string();
     std::string workDir = "/tmp";
     struct stat st;
     if (const char *tmp = std::getenv("TMPDIR");

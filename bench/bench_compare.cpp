@@ -11,6 +11,7 @@
 
 #include "compare/compare_engine.h"
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/compare_dialog_ids.h"
 #include "store/line_store.h"
@@ -178,8 +179,8 @@ void BM_CompareFromTheDialog(benchmark::State &state) {
     SetPlatform(&ui);
     MutableStore.WorkDir = Environment().dir;
     MutableStore.InstanceTag = "Bnch";
-    CompareUi.File1Path = file1;
-    CompareUi.File2Path = file2;
+    MutableCompareUi.File1Path = file1;
+    MutableCompareUi.File2Path = file2;
     double best = 1e9;
     int passes = 0;
     for (auto _ : state) {

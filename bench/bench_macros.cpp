@@ -5,6 +5,7 @@
 // 5 ms tick between passes, so a pass well under 1 ms leaves the tick as the run's pace.
 #include "app/app.h"
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
@@ -43,8 +44,8 @@ void LoadStampMacro() {
     events.push_back(Event(WM_KEYDOWN, VK_DOWN));
     events.push_back(Event(WM_KEYUP, VK_DOWN));
     for (size_t i = 0; i < events.size(); ++i)
-        Macros.MacroBuffer.Events[i] = events[i];
-    Macros.MacroEventCount = static_cast<int>(events.size());
+        MutableMacros.MacroBuffer.Events[i] = events[i];
+    MutableMacros.MacroEventCount = static_cast<int>(events.size());
 }
 
 std::map<long long, double> PassSeconds;

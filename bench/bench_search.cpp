@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "nc/nc_utilities.h"
 #include "search/search.h"
+#include "search/search_internal.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
 #include "view/view.h"
@@ -115,7 +116,7 @@ void BM_ReplaceAllEveryRow(benchmark::State &state) {
         }
         Load(copy);
         Environment().ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
-        Search.SearchAction = kActionReplaceAll;
+        MutableSearch.SearchAction = kActionReplaceAll;
         long before = CurrentRssKb();
         double start = NowSeconds();
         FindReplace(kMainWindow, "x", "U", 0);
@@ -169,7 +170,7 @@ void BM_RenumberAfterReplaceAll(benchmark::State &state) {
         unchanged = std::min(unchanged, NowSeconds() - start);
         Load(path);
         Environment().ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
-        Search.SearchAction = kActionReplaceAll;
+        MutableSearch.SearchAction = kActionReplaceAll;
         FindReplace(kMainWindow, "x", "U", 0);
         start = NowSeconds();
         RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);

@@ -1,4 +1,5 @@
 #include "colors/color_dialog.h"
+#include "colors/colors_internal.h"
 
 #include "colors/color_table.h"
 #include "platform/dialog_library.h"
@@ -10,9 +11,10 @@
 
 namespace vantor {
 
-ColorDialogState ColorDialog;
+ColorDialogState MutableColorDialog;
+const ColorDialogState &ColorDialog = MutableColorDialog;
 
-void ResetColorDialogState() { ColorDialog = ColorDialogState(); }
+void ResetColorDialogState() { MutableColorDialog = ColorDialogState(); }
 
 namespace {
 
@@ -54,7 +56,7 @@ void DrawSample(DialogView &view) {
 void SelectEntry(DialogView &view, int entry) {
     if (entry < 0 || entry >= kColorRecords)
         return;
-    ColorDialog.SelectedEntry = entry;
+    MutableColorDialog.SelectedEntry = entry;
     view.SetCheck(IDC_INCLUDE_NUMBERS, ColorTable[entry].IncludeNumbers != 0);
     view.Invalidate(IDC_SAMPLE);
 }
@@ -112,7 +114,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
 } // namespace
 
 int RunColorDialog(SaveSettingsFunction saveSettings) {
-    ColorDialog.SelectedEntry = 0;
+    MutableColorDialog.SelectedEntry = 0;
     return RunModalView(IDD_COLORS, ColorDialogProc, &saveSettings);
 }
 

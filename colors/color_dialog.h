@@ -11,7 +11,9 @@ struct ColorDialogState {
     int SelectedEntry = 0; // 0 to 27, the entry the swatches and the check box change
 };
 
-extern ColorDialogState ColorDialog;
+// Read-only outside colors: only its own sources write it (MutableColorDialog,
+// colors/colors_internal.h).
+extern const ColorDialogState &ColorDialog;
 
 void ResetColorDialogState();
 

@@ -1,6 +1,7 @@
 // The compare engine: line comparison through the two windows, the greedy look-ahead over the
 // open gap, the finishing steps and the records.
 #include "compare/compare_engine.h"
+#include "compare/compare_internal.h"
 
 #include "compare/compare_io.h"
 
@@ -14,14 +15,15 @@
 
 namespace vantor {
 
-CompareState Compare;
+CompareState MutableCompare;
+const CompareState &Compare = MutableCompare;
 
 namespace {
 
 using compare_io::CloseHandle;
 using compare_io::NoteFailure;
 
-CompareState &C = Compare;
+CompareState &C = MutableCompare;
 
 // A window serves the byte at p while p lies from its start to its start + half the window;
 // otherwise it is loaded again from p taken down to a multiple of a quarter of the window.

@@ -125,7 +125,9 @@ struct CompareState {
     FilePosition ReportSize = 0;
 };
 
-extern CompareState Compare;
+// Read-only outside compare: only its own sources write it (MutableCompare,
+// compare/compare_internal.h).
+extern const CompareState &Compare;
 
 // Closes every file and puts the engine back to its state at process start (tests).
 void ResetCompareState();

@@ -51,7 +51,9 @@ struct MacroState {
     int InputDepth = 0;
 };
 
-extern MacroState Macros;
+// Read-only outside macros: only its own sources write it (MutableMacros,
+// macros/macros_internal.h).
+extern const MacroState &Macros;
 
 void ResetMacroState();
 

@@ -36,7 +36,8 @@ struct PrintState {
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
 };
 
-extern PrintState Printing;
+// Read-only outside print: only its own sources write it (MutablePrinting, print/print_internal.h).
+extern const PrintState &Printing;
 
 void ResetPrintState();
 

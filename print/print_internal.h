@@ -1,7 +1,14 @@
 // What the print jobs share inside print/.
 #pragma once
 
+#include "print/print.h"
+
 #include <string>
+
+namespace vantor {
+// Printing's state as its own sources write it; Printing is the same object, read-only.
+extern PrintState MutablePrinting;
+} // namespace vantor
 
 namespace vantor::print_detail {
 

@@ -16,9 +16,10 @@
 
 namespace vantor {
 
-SearchState Search;
+SearchState MutableSearch;
+const SearchState &Search = MutableSearch;
 
-void ResetSearchState() { Search = SearchState(); }
+void ResetSearchState() { MutableSearch = SearchState(); }
 
 namespace {
 
@@ -68,7 +69,7 @@ bool TakeRow(const char *text, int textLength, SearchRow &r) {
     r.length = LineLength();
     std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
     r.overlong = Store.RowOverlong;
-    r.count = FindCharPositions(text[0], Search.Candidates);
+    r.count = FindCharPositions(text[0], MutableSearch.Candidates);
     for (int i = 0; i < r.count; ++i)
         r.candidates[i] = Search.Candidates[i];
     return true;

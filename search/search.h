@@ -36,7 +36,9 @@ struct SearchState {
     unsigned char Candidates[255] = {};
 };
 
-extern SearchState Search;
+// Read-only outside search: only its own sources write it (MutableSearch,
+// search/search_internal.h).
+extern const SearchState &Search;
 
 void ResetSearchState();
 

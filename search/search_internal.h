@@ -2,7 +2,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "search/search.h"
 #include "view/view.h"
+
+namespace vantor {
+// The search's state as its own sources write it; Search is the same object, read-only.
+extern SearchState MutableSearch;
+} // namespace vantor
 
 namespace vantor::search_detail {
 

@@ -18,7 +18,8 @@
 
 namespace vantor {
 
-BlockBufferState BlockBuffer;
+BlockBufferState MutableBlockBuffer;
+const BlockBufferState &BlockBuffer = MutableBlockBuffer;
 
 using namespace store_detail;
 
@@ -70,7 +71,7 @@ std::uint64_t LoadedSize() {
 
 } // namespace
 
-void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
+void ResetBlockBufferState() { MutableBlockBuffer = BlockBufferState{}; }
 
 std::string CutFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "CUT.INX"); }
 
@@ -159,8 +160,8 @@ void CutTextInRow(RowIndex row) {
         return;
     const BlockMarks &m = BlockBuffer.CutMarks;
     std::string removed = RemoveFromLine(m.Start.Column, m.End.Column - m.Start.Column);
-    std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
-    std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
+    std::memset(MutableBlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
+    std::memcpy(MutableBlockBuffer.CutText, removed.data(), removed.size());
     WriteRow(row);
     MutableStore.Modified = 1;
 }
@@ -171,16 +172,16 @@ void CopyTextInRow(RowIndex row) {
     int length = LineLength();
     int start = std::clamp<int>(m.Start.Column, 0, length);
     int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
-    std::memset(BlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
-    std::memcpy(BlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
+    std::memset(MutableBlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
+    std::memcpy(MutableBlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
 }
 
-void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
+void ClearCutMarks() { MutableBlockBuffer.CutMarks.Clear(); }
 
-void SetCutMarks(const BlockMarks &marks) { BlockBuffer.CutMarks = marks; }
+void SetCutMarks(const BlockMarks &marks) { MutableBlockBuffer.CutMarks = marks; }
 
-void SetCopyMarks(const BlockMarks &marks) { BlockBuffer.CopyMarks = marks; }
+void SetCopyMarks(const BlockMarks &marks) { MutableBlockBuffer.CopyMarks = marks; }
 
-void DropCopyMarks() { BlockBuffer.CopyMarks.Clear(); }
+void DropCopyMarks() { MutableBlockBuffer.CopyMarks.Clear(); }
 
 } // namespace vantor

@@ -21,7 +21,9 @@ struct BlockBufferState {
     char CopyText[kLineBufferSize] = {};
 };
 
-extern BlockBufferState BlockBuffer;
+// Read-only outside store: only its own sources write it (MutableBlockBuffer,
+// store/store_internal.h).
+extern const BlockBufferState &BlockBuffer;
 
 void ResetBlockBufferState();
 std::string CutFilePath();

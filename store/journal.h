@@ -72,7 +72,8 @@ struct JournalState {
     bool FailureShown = false;
 };
 
-extern JournalState Journal;
+// Read-only outside store: only its own sources write it (MutableJournal, store/store_internal.h).
+extern const JournalState &Journal;
 
 void ResetJournalState();
 

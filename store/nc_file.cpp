@@ -724,7 +724,7 @@ void LoadFile(bool askAboutNulls) {
     // A reload after a save or merge goes on with the history, and so with the change file
     // whose records the history points at.
     const bool keepChanges = Undo.ReloadPending;
-    Undo.Loading = true;
+    MutableUndo.Loading = true;
     CloseStoreFiles();
     MutableStore.LastRow = 0;
     MutableStore.PendingRow = -1;

@@ -270,7 +270,7 @@ bool RecoverEditedStore(const JournalRecord &r, std::string *problem) {
         WritePendingRow(true);
     }
     StartOrContinueUndoHistory(true);
-    Undo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
+    MutableUndo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
     MutableStore.Modified = 1;
     return true;
 }

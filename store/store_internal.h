@@ -1,7 +1,10 @@
 // What the three parts of the store (rows, files, block buffer) share and nothing else uses.
 #pragma once
 
+#include "store/block_buffer.h"
+#include "store/journal.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +15,12 @@
 namespace vantor {
 // The store's state as its own sources write it; Store is the same object, read-only.
 extern StoreState MutableStore;
+// The journal's state as its own sources write it; Journal is the same object, read-only.
+extern JournalState MutableJournal;
+// The undo history's state as its own sources write it; Undo is the same object, read-only.
+extern UndoState MutableUndo;
+// The block buffer's state as its own sources write it; BlockBuffer is the same object, read-only.
+extern BlockBufferState MutableBlockBuffer;
 } // namespace vantor
 
 namespace vantor::store_detail {

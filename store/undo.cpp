@@ -15,7 +15,8 @@
 
 namespace vantor {
 
-UndoState Undo;
+UndoState MutableUndo;
+const UndoState &Undo = MutableUndo;
 
 using namespace store_detail;
 
@@ -112,7 +113,7 @@ unsigned char *Reserve(size_t n) {
         return nullptr;
     unsigned char *at = out.Bytes.data() + out.Used;
     out.Used += n;
-    Undo.End += n;
+    MutableUndo.End += n;
     return at;
 }
 
@@ -128,7 +129,7 @@ void Append(const void *data, size_t n) {
         HistoryFailed("written", errno);
         return;
     }
-    Undo.End += n;
+    MutableUndo.End += n;
 }
 
 void AppendU32(std::uint32_t v) {
@@ -237,7 +238,7 @@ void CloseGenerationsAfter(std::uint32_t generation) {
     while (Undo.Generations.size() > generation + 1) {
         if (Undo.Generations.back().Fd >= 0)
             Io().Close(Undo.Generations.back().Fd);
-        Undo.Generations.pop_back();
+        MutableUndo.Generations.pop_back();
     }
 }
 
@@ -249,10 +250,10 @@ void DropRedo() {
         HistoryFailed("written", errno);
         return;
     }
-    Undo.End = Undo.Position;
+    MutableUndo.End = Undo.Position;
     CloseGenerationsAfter(Undo.Generation);
     if (Undo.SavedPosition != kNoSavedPosition && Undo.SavedPosition > Undo.Position)
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
 }
 
 // Something changes: the step begins in the file with its first change.
@@ -261,13 +262,13 @@ void StartRecord(RowIndex row) {
         DropRedo();
         if (!Undo.Active)
             return;
-        Undo.StepStart = Undo.End;
-        Undo.StepOpen = true;
-        Undo.StepFirstRow = -1;
+        MutableUndo.StepStart = Undo.End;
+        MutableUndo.StepOpen = true;
+        MutableUndo.StepFirstRow = -1;
     }
     if (Undo.QuietChanges == 0 && (Undo.StepFirstRow < 0 || row < Undo.StepFirstRow))
-        Undo.StepFirstRow = row;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.StepFirstRow = row;
+    MutableUndo.SavedAtStepEnd = false;
 }
 
 void CloseStep() {
@@ -278,11 +279,11 @@ void CloseStep() {
     PutU64(body, Undo.StepStart);
     PutU32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
     AppendItem('E', body, sizeof body);
-    Undo.StepOpen = false;
-    Undo.Position = Undo.End;
+    MutableUndo.StepOpen = false;
+    MutableUndo.Position = Undo.End;
     if (Undo.SavedAtStepEnd)
-        Undo.SavedPosition = Undo.Position;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.SavedPosition = Undo.Position;
+    MutableUndo.SavedAtStepEnd = false;
     // Written when the buffer fills or the history is read: a step costs no file access.
 }
 
@@ -456,8 +457,8 @@ void AppendSnapshot() {
 void SwitchGeneration(std::uint32_t generation) {
     if (generation == Undo.Generation || generation >= Undo.Generations.size())
         return;
-    UndoGeneration &current = Undo.Generations[Undo.Generation];
-    UndoGeneration &next = Undo.Generations[generation];
+    UndoGeneration &current = MutableUndo.Generations[MutableUndo.Generation];
+    UndoGeneration &next = MutableUndo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
     current.Identity = Store.LoadedIdentity;
@@ -465,7 +466,7 @@ void SwitchGeneration(std::uint32_t generation) {
     MutableStore.LfOnly = next.LfOnly;
     MutableStore.LoadedIdentity = next.Identity;
     next.Fd = -1;
-    Undo.Generation = generation;
+    MutableUndo.Generation = generation;
     ForgetLoadedReadAhead();
 }
 
@@ -612,7 +613,7 @@ bool UndoItems(RowIndex *firstRow) {
         // A save: the rows go back to the file as it was before it.
         if (!ApplyItem(item, false))
             return false;
-        Undo.Position = item.Start;
+        MutableUndo.Position = item.Start;
     }
     std::uint64_t stepStart;
     if (item.Kind != 'E' || !ReadStepEnd(item, &stepStart, firstRow))
@@ -622,7 +623,7 @@ bool UndoItems(RowIndex *firstRow) {
             return false;
         at = item.Start;
     }
-    Undo.Position = stepStart;
+    MutableUndo.Position = stepStart;
     return true;
 }
 
@@ -638,7 +639,7 @@ bool CrossSavesForward() {
             return true;
         if (!ApplyItem(item, true))
             return false;
-        Undo.Position = item.End();
+        MutableUndo.Position = item.End();
     }
     return true;
 }
@@ -654,7 +655,7 @@ bool RedoItems(RowIndex *firstRow) {
             std::uint64_t start;
             if (!ReadStepEnd(item, &start, firstRow))
                 return false;
-            Undo.Position = item.End();
+            MutableUndo.Position = item.End();
             break;
         }
         if (!ApplyItem(item, true))
@@ -671,9 +672,9 @@ RowIndex Walk(bool undo) {
     if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
         return -1;
     RowIndex firstRow = -1;
-    Undo.Applying = true;
+    MutableUndo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
-    Undo.Applying = false;
+    MutableUndo.Applying = false;
     MutableStore.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
@@ -698,19 +699,19 @@ void BeginGeneration(char kind, RowIndex row) {
         return;
     }
     FlushRun();
-    Undo.Generations[Undo.Generation].Fd = kept;
-    Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
-    Undo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
+    MutableUndo.Generations[MutableUndo.Generation].Fd = kept;
+    MutableUndo.Generations[MutableUndo.Generation].LfOnly = Store.LfOnly;
+    MutableUndo.Generations[MutableUndo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
-    Undo.Generations.push_back(UndoGeneration{});
-    Undo.GenerationItem = BeginItem('G');
+    MutableUndo.Generations.push_back(UndoGeneration{});
+    MutableUndo.GenerationItem = BeginItem('G');
     Append(&kind, 1);
     AppendU32(static_cast<std::uint32_t>(row));
     AppendU32(Undo.Generation);
     AppendU32(next);
     AppendSnapshot();
-    Undo.ReloadPending = Undo.Active;
-    Undo.ReloadIsMerge = kind == 'M';
+    MutableUndo.ReloadPending = Undo.Active;
+    MutableUndo.ReloadIsMerge = kind == 'M';
 }
 
 void FinishGeneration() {
@@ -718,20 +719,20 @@ void FinishGeneration() {
     EndItem(Undo.GenerationItem, 'G');
     if (!Undo.Active)
         return;
-    Undo.ReloadPending = false;
-    Undo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
-    Undo.Generations.back().LfOnly = Store.LfOnly;
+    MutableUndo.ReloadPending = false;
+    MutableUndo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
+    MutableUndo.Generations.back().LfOnly = Store.LfOnly;
     if (Undo.ReloadIsMerge) {
         // The merged file is on disk, yet it is a change until it is saved (or undone, when
         // the file is put back as it was at exit).
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
         EndUndoStep();
     } else if (Undo.StepOpen) {
-        Undo.SavedPosition = kNoSavedPosition;
-        Undo.SavedAtStepEnd = true;
+        MutableUndo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedAtStepEnd = true;
     } else {
-        Undo.Position = Undo.End;
-        Undo.SavedPosition = Undo.Position;
+        MutableUndo.Position = Undo.End;
+        MutableUndo.SavedPosition = Undo.Position;
     }
     if (Flush())
         WriteHeader();
@@ -742,16 +743,16 @@ void StartUndoHistory() {
     if (Store.ViewOnly || Store.WorkDir.empty())
         return;
     failureShown = false;
-    Undo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
-    Undo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
+    MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (Undo.HistoryFd < 0) {
         HistoryFailed("written", errno);
         return;
     }
-    Undo.Active = true;
-    Undo.Position = Undo.End = Undo.SavedPosition = kHeaderSize;
-    Undo.Generation = 0;
-    Undo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
+    MutableUndo.Active = true;
+    MutableUndo.Position = MutableUndo.End = MutableUndo.SavedPosition = kHeaderSize;
+    MutableUndo.Generation = 0;
+    MutableUndo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
     WriteHeader();
 }
 
@@ -817,8 +818,8 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     EndItem(start, 'D', true);
 }
 
-QuietRowChange::QuietRowChange() { ++Undo.QuietChanges; }
-QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
+QuietRowChange::QuietRowChange() { ++MutableUndo.QuietChanges; }
+QuietRowChange::~QuietRowChange() { --MutableUndo.QuietChanges; }
 
 } // namespace store_detail
 
@@ -827,11 +828,11 @@ QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
 void BeginUndoStep() {
     if (Undo.Depth == 0)
         CloseStep(); // changes made outside any step so far
-    ++Undo.Depth;
+    ++MutableUndo.Depth;
 }
 
 void EndUndoStep() {
-    if (Undo.Depth > 0 && --Undo.Depth == 0)
+    if (Undo.Depth > 0 && --MutableUndo.Depth == 0)
         CloseStep();
 }
 
@@ -870,7 +871,7 @@ void BeginMergeGeneration(RowIndex row) {
 }
 
 void StartOrContinueUndoHistory(bool loaded) {
-    Undo.Loading = false;
+    MutableUndo.Loading = false;
     if (!loaded)
         EndUndoHistory();
     else if (Undo.ReloadPending)
@@ -890,15 +891,15 @@ void EndUndoHistory() {
     int depth = Undo.Depth;
     if (Undo.ReloadPending && Undo.ReloadIsMerge && depth > 0)
         --depth; // the merge's step ends with it
-    Undo = UndoState{};
-    Undo.Depth = depth; // the caller's steps still close
+    MutableUndo = UndoState{};
+    MutableUndo.Depth = depth; // the caller's steps still close
     out.Used = 0;
     run.Count = 0;
 }
 
 void ResetUndoState() {
     EndUndoHistory();
-    Undo = UndoState{};
+    MutableUndo = UndoState{};
     failureShown = false;
 }
 

@@ -65,7 +65,8 @@ struct UndoState {
 
 constexpr std::uint64_t kNoSavedPosition = ~std::uint64_t{0};
 
-extern UndoState Undo;
+// Read-only outside store: only its own sources write it (MutableUndo, store/store_internal.h).
+extern const UndoState &Undo;
 
 void BeginUndoStep();
 void EndUndoStep();

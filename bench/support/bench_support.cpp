@@ -1,6 +1,7 @@
 #include "support/bench_support.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
@@ -30,7 +31,7 @@ BenchEnvironment::BenchEnvironment() {
     dir = name.data();
     files_ = std::make_unique<EditorFilesIn>(dir);
     SetPlatform(&ui);
-    App.HomeDir = dir;
+    MutableApp.HomeDir = dir;
     MutableStore.WorkDir = dir;
     MutableStore.InstanceTag = "Bnch";
     MutableStore.ChangeFilePath = JoinPath(dir, MutableStore.InstanceTag + "chng.txt");

@@ -42,7 +42,9 @@ struct CompareUiState {
     int CellWidth = 8, CellHeight = 16;
 };
 
-extern CompareUiState CompareUi;
+// Read-only outside compare/ui: only its own sources write it (MutableCompareUi,
+// compare/ui/compare_ui_internal.h).
+extern const CompareUiState &CompareUi;
 
 void ResetCompareUiState();
 

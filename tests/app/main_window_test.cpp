@@ -5,6 +5,7 @@
 #include "app/status_line.h"
 #include "colors/color_table.h"
 #include "macros/macro_state.h"
+#include "macros/macros_internal.h"
 #include "resources/input_filter.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
@@ -203,13 +204,13 @@ TEST_F(MainWindowTest, MenuStateViewOnly) {
 
 TEST_F(MainWindowTest, MenuStateWhileRecording) {
     ed.Open("N10 X1.\n");
-    Macros.MacroRecording = 1;
-    Macros.MacroCount = 1;
+    MutableMacros.MacroRecording = 1;
+    MutableMacros.MacroCount = 1;
     UpdateMenuState(kMainWindow);
     EXPECT_TRUE(Enabled(IDM_END_RECORD));
     EXPECT_FALSE(Enabled(IDM_RECORD_MACRO));
     EXPECT_FALSE(Enabled(IDM_PLAY_MACRO));
-    Macros.MacroRecording = 0;
+    MutableMacros.MacroRecording = 0;
     UpdateMenuState(kMainWindow);
     EXPECT_FALSE(Enabled(IDM_END_RECORD));
     EXPECT_TRUE(Enabled(IDM_RECORD_MACRO));

@@ -3,6 +3,7 @@
 // cannot be read.
 #include "tests/compare_ui/compare_ui_flows.h"
 
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/status_line.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
     ed.Open(NumberedLines(1, 400), "one.nc");
     std::string changed = NumberedLines(1, 100) + "N0 CHANGED\n" + NumberedLines(102, 400);
     std::string two = ed.WriteFile("two.nc", changed);
-    CompareUi.MessagePassMs = 0; // every line lets the waiting messages through
+    MutableCompareUi.MessagePassMs = 0; // every line lets the waiting messages through
     std::vector<long> matches;
     std::string mods;
     ExpectCompareDialog([&](HeadlessDialog &d) {
@@ -124,7 +125,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
 TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N0 NEW\n" + NumberedLines(1, 300));
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 40)
@@ -153,7 +154,7 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
 TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentical) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 299) + "N300 CHANGED\n");
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 10)

@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
@@ -74,12 +75,12 @@ void StartWindow(HeadlessPlatform &ui) {
     ResetAllState();
     SetPlatform(&ui);
     SetMainWindowProc(MainWndProc);
-    App.HomeDir = dir;
+    MutableApp.HomeDir = dir;
     MutableStore.WorkDir = JoinPath(dir, "work");
     MutableStore.InstanceTag = "Fuzz";
     MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
     ui.CreateMainWindow(MainWndProc);
-    App.MainWindow = kMainWindow;
+    MutableApp.MainWindow = kMainWindow;
     ui.ShowMaximized();
 }
 

@@ -1,4 +1,5 @@
 // Cut, copy and paste of rows through the cut file, and of text within a row.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 #include "view/view_internal.h"
 
@@ -55,8 +56,8 @@ TEST_F(StoreTest, PasteRowsAcrossSegmentsKeepsEveryRow) {
 
 TEST_F(StoreTest, CutTextInRowAndPasteElsewhere) {
     LoadText("G01 X10 Y20\nG00\n");
-    BlockBuffer.CutMarks.Start = {4, 0, 0};
-    BlockBuffer.CutMarks.End = {8, -1, -1};
+    MutableBlockBuffer.CutMarks.Start = {4, 0, 0};
+    MutableBlockBuffer.CutMarks.End = {8, -1, -1};
     CutTextInRow(0);
     EXPECT_EQ(std::string(BlockBuffer.CutText), "X10 ");
     EXPECT_EQ(Row(0), "G01 Y20");
@@ -68,8 +69,8 @@ TEST_F(StoreTest, CutTextInRowAndPasteElsewhere) {
 
 TEST_F(StoreTest, CopiedTextIsTakenAtTheMomentOfCopying) {
     LoadText("ABCDEF\nxy\n");
-    BlockBuffer.CopyMarks.Start = {1, 0, 0};
-    BlockBuffer.CopyMarks.End = {3, -1, -1};
+    MutableBlockBuffer.CopyMarks.Start = {1, 0, 0};
+    MutableBlockBuffer.CopyMarks.End = {3, -1, -1};
     CopyTextInRow(0);
     EXPECT_EQ(std::string(BlockBuffer.CopyText), "BC");
     EXPECT_EQ(Row(0), "ABCDEF");
@@ -100,7 +101,7 @@ TEST_P(PasteLimit, RowMayNotReach256) {
     std::string row(static_cast<size_t>(c.rowLength), 'r');
     LoadText(row + "\n");
     std::string text(static_cast<size_t>(c.textLength), 't');
-    std::memcpy(BlockBuffer.CutText, text.c_str(), text.size() + 1);
+    std::memcpy(MutableBlockBuffer.CutText, text.c_str(), text.size() + 1);
     MutableView.CaretColumn = 0;
     int beeps = ui.Beeps();
     EXPECT_EQ(PasteCutText(0), c.accepted);
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PasteLimit,
 TEST_F(StoreTest, TextEditsOfOverlongRowAreRefused) {
     std::string longRow(300, 'L');
     std::string path = LoadText("A\n" + longRow + "\n");
-    std::strcpy(BlockBuffer.CutText, "Z");
+    std::strcpy(MutableBlockBuffer.CutText, "Z");
     MutableView.CaretColumn = 0;
     EXPECT_FALSE(PasteCutText(1));
     MutableView.BlockStart = {0, 0, 1};
@@ -129,8 +130,8 @@ TEST_F(StoreTest, TextEditsOfOverlongRowAreRefused) {
 }
 
 TEST_F(StoreTest, ClearMarks) {
-    BlockBuffer.CutMarks.Start = {1, 1, 1};
-    BlockBuffer.CopyMarks.Start = {1, 1, 1};
+    MutableBlockBuffer.CutMarks.Start = {1, 1, 1};
+    MutableBlockBuffer.CopyMarks.Start = {1, 1, 1};
     MutableView.BlockMarking = 1;
     ClearCutMarks();
     EXPECT_FALSE(BlockBuffer.CutMarks.IsSet());

@@ -1,5 +1,6 @@
 #include "tests/store/store_fixture.h"
 
+#include "app/app_internal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
 
@@ -19,7 +20,7 @@ void StoreTest::SetUp() {
     dir = ::mkdtemp(buffer.data());
     ResetAllState();
     SetPlatform(&ui);
-    App.HomeDir = dir;
+    MutableApp.HomeDir = dir;
     MutableStore.WorkDir = JoinPath(dir, "work");
     fs::create_directory(Store.WorkDir);
     MutableStore.InstanceTag = "Tst1";

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
@@ -25,7 +26,7 @@ int FuzzMacroFile(const std::uint8_t *data, std::size_t size) {
     MutableStore.WorkDir = JoinPath(dir, "work");
     MutableStore.InstanceTag = "Fuzz";
     MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
-    Macros.MacroDir = JoinPath(dir, "MACROS") + "/";
+    MutableMacros.MacroDir = JoinPath(dir, "MACROS") + "/";
     ::mkdir(Macros.MacroDir.c_str(), 0700);
     WriteBytes(Macros.MacroDir + "MACRO.001", data, size);
     ScanMacros();
