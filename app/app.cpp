@@ -243,8 +243,7 @@ void ResetAllState() {
     ResetCompareState();
     ResetCompareUiState();
     ResetMacroState();
-    for (ColorRecord &r : ColorTable)
-        r = ColorRecord();
+    ClearColorTable();
     ResetColorDialogState();
 }
 
@@ -378,8 +377,7 @@ void LoadSettings() {
     }
     if (fd < 0) {
         // Unreadable: defaults for this run, and the file stays as the user left it.
-        for (ColorRecord &r : ColorTable)
-            r = ColorRecord();
+        ClearColorTable();
         std::memset(MutableApp.SettingsImage, 0, kSettingsSize);
         return;
     }

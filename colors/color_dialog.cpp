@@ -92,7 +92,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     if (message != WM_COMMAND)
         return 0;
     const int id = LowWord(wParam);
-    ColorRecord &record = ColorTable[ColorDialog.SelectedEntry];
+    ColorRecord &record = MutableColorTable[ColorDialog.SelectedEntry];
     if (id == IDC_COLOR_LIST && HighWord(wParam) == LBN_SELCHANGE) {
         SelectEntry(view, view.ListSelection(IDC_COLOR_LIST));
     } else if (id >= IDC_SWATCH_FIRST && id < IDC_SWATCH_FIRST + kSwatchCount) {

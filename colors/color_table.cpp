@@ -1,8 +1,10 @@
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 
 namespace vantor {
 
-ColorRecord ColorTable[kColorRecords];
+ColorRecord MutableColorTable[kColorRecords];
+const ColorRecord (&ColorTable)[kColorRecords] = MutableColorTable;
 
 namespace {
 
@@ -53,22 +55,27 @@ std::uint16_t GetU16(const unsigned char *p) {
 
 void ClearLetterColors() {
     for (int i = 0; i <= kCommentClass; ++i)
-        ColorTable[i].Color = 0;
+        MutableColorTable[i].Color = 0;
+}
+
+void ClearColorTable() {
+    for (ColorRecord &r : MutableColorTable)
+        r = ColorRecord();
 }
 
 void SetDefaultColors() {
-    for (ColorRecord &r : ColorTable)
+    for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
     for (const DefaultColor &d : kDefaultColors)
-        ColorTable[d.entry] = {d.color, 1, 0};
+        MutableColorTable[d.entry] = {d.color, 1, 0};
 }
 
 void ReadColorRecords(const unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         const unsigned char *p = image + i * kColorRecordBytes;
-        ColorTable[i].Color = GetU32(p);
-        ColorTable[i].IncludeNumbers = GetU16(p + 4);
-        ColorTable[i].Reserved = GetU16(p + 6);
+        MutableColorTable[i].Color = GetU32(p);
+        MutableColorTable[i].IncludeNumbers = GetU16(p + 4);
+        MutableColorTable[i].Reserved = GetU16(p + 6);
     }
 }
 

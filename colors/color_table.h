@@ -23,13 +23,17 @@ constexpr int kEditChangeClass = 27;
 constexpr std::size_t kColorRecordBytes = 8;
 constexpr std::size_t kColorTableBytes = kColorRecords * kColorRecordBytes; // 224
 
-extern ColorRecord ColorTable[kColorRecords];
+// Read-only outside colors: only its own sources write it (MutableColorTable,
+// colors/colors_internal.h).
+extern const ColorRecord (&ColorTable)[kColorRecords];
 
 // The colours the dialog offers, swatch 1 to 16 (the icons "COL1" to "COL16" show them).
 inline constexpr const std::uint32_t (&ColorPalette)[kSwatchCount] = kSwatchColors;
 
 // Sets the colours of entries 0 to 26 (letters and comments) to 0 (default text).
 void ClearLetterColors();
+// Every record black, its numbers not coloured (no settings read).
+void ClearColorTable();
 
 // The table of a first start: the common address letters, comments and edit changes in
 // distinct colours that read well on white, their numbers coloured too; the rest black.

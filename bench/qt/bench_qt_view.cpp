@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/main_window.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "platform/qt/qt_platform.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
@@ -33,12 +34,12 @@ constexpr long long kRows = 20000;
 
 void SetColours(bool on) {
     for (int i = 0; i < 26; ++i) {
-        ColorTable[i].Color = on ? 0x00200000u * static_cast<unsigned>(i % 8) +
-                                       0x00001800u * static_cast<unsigned>(i % 5) + 0x40
-                                 : 0;
-        ColorTable[i].IncludeNumbers = on ? 1 : 0;
+        MutableColorTable[i].Color = on ? 0x00200000u * static_cast<unsigned>(i % 8) +
+                                              0x00001800u * static_cast<unsigned>(i % 5) + 0x40
+                                        : 0;
+        MutableColorTable[i].IncludeNumbers = on ? 1 : 0;
     }
-    ColorTable[kCommentClass].Color = on ? 0x00008000u : 0;
+    MutableColorTable[kCommentClass].Color = on ? 0x00008000u : 0;
     MutableView.ColorsEnabled = on ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "macros/macro_state.h"
 #include "macros/macros_internal.h"
 #include "resources/input_filter.h"
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, ViewOnlyIgnoresTypingAndDeleting) {
 
 TEST_F(MainWindowTest, ColorSwitchesAreExclusive) {
     ed.Open("N10 X1.\n");
-    ColorTable[23].Color = 0x0000FF; // X
+    MutableColorTable[23].Color = 0x0000FF; // X
     SaveSettings();
     ed.Key(VkFunction(4)); // edit changes on, colours off
     EXPECT_EQ(View.ColorChanges, 1);

@@ -1,5 +1,6 @@
 // Painting: colour classes, edit-change colouring, the NC layout, and the painting
 // operations that search uses (ScrollRowIntoView, ShowFoundText, RepaintRow).
+#include "colors/colors_internal.h"
 #include "tests/view/view_test_support.h"
 #include "view/view_internal.h"
 
@@ -13,13 +14,13 @@ class Painting : public ViewTest {
   protected:
     // N and X colour their numbers, G does not; comments grey.
     void SetColors(bool numbersForN = true) {
-        for (ColorRecord &r : ColorTable)
+        for (ColorRecord &r : MutableColorTable)
             r = ColorRecord{};
-        ColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
-        ColorTable['X' - 'A'] = {kGreen, 1, 0};
-        ColorTable['G' - 'A'] = {kBlue, 0, 0};
-        ColorTable[kCommentClass] = {kGrey, 0, 0};
-        ColorTable[kEditChangeClass] = {kChange, 0, 0};
+        MutableColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
+        MutableColorTable['X' - 'A'] = {kGreen, 1, 0};
+        MutableColorTable['G' - 'A'] = {kBlue, 0, 0};
+        MutableColorTable[kCommentClass] = {kGrey, 0, 0};
+        MutableColorTable[kEditChangeClass] = {kChange, 0, 0};
         Repaint();
     }
     // The text colour of each cell of a screen row, as one letter a cell: r g b k(black)
