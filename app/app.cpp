@@ -197,7 +197,7 @@ BusyScope::~BusyScope() {
     if (--MutableApp.BusyDepth > 0 || App.HandedOverPath.empty())
         return;
     // Opened as a command of its own: it may ask about unsaved changes first.
-    MutableApp.PendingOpenPath = MutableApp.HandedOverPath;
+    MutableApp.PendingOpenPath = App.HandedOverPath;
     MutableApp.HandedOverPath.clear();
     SendCommand(IDM_OPEN);
 }
@@ -507,7 +507,7 @@ int StartEditor(const std::vector<std::string> &args) {
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {
             OpenStartupFile(App.MainWindow);
         } else {
-            MutableFileDialogs.StartupDir = MutableApp.PendingOpenPath;
+            MutableFileDialogs.StartupDir = App.PendingOpenPath;
             ChooseCurrentFile(std::string());
         }
     }

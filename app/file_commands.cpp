@@ -248,7 +248,7 @@ void CommandOpen(WindowId window) {
         title = TitleOf(path);
         MutableApp.PendingOpenPath.clear();
         MutableFileDialogs.FilterIndex = FileFilterState(0, path);
-        MutableFileDialogs.DialogStartDir = MutableFileDialogs.StartupDir;
+        MutableFileDialogs.DialogStartDir = FileDialogs.StartupDir;
     } else {
         FileDialogResult chosen = ShowFileDialog("Open file ", false);
         if (!chosen.chosen) {

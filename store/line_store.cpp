@@ -266,7 +266,7 @@ bool OpenSegment(int k) {
     }
     if (s.InFile)
         return false;
-    if (MutableStore.OpenSegments.size() >= kOpenSegments) {
+    if (Store.OpenSegments.size() >= kOpenSegments) {
         int oldest = MutableStore.OpenSegments.back();
         if (entryWindow.SegmentIndex == oldest)
             DropEntryWindow(true);

@@ -457,7 +457,7 @@ void AppendSnapshot() {
 void SwitchGeneration(std::uint32_t generation) {
     if (generation == Undo.Generation || generation >= Undo.Generations.size())
         return;
-    UndoGeneration &current = MutableUndo.Generations[MutableUndo.Generation];
+    UndoGeneration &current = MutableUndo.Generations[Undo.Generation];
     UndoGeneration &next = MutableUndo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
@@ -699,9 +699,9 @@ void BeginGeneration(char kind, RowIndex row) {
         return;
     }
     FlushRun();
-    MutableUndo.Generations[MutableUndo.Generation].Fd = kept;
-    MutableUndo.Generations[MutableUndo.Generation].LfOnly = Store.LfOnly;
-    MutableUndo.Generations[MutableUndo.Generation].Identity = Store.LoadedIdentity;
+    MutableUndo.Generations[Undo.Generation].Fd = kept;
+    MutableUndo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    MutableUndo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
     MutableUndo.Generations.push_back(UndoGeneration{});
     MutableUndo.GenerationItem = BeginItem('G');
