@@ -41,8 +41,7 @@
 
 namespace vantor {
 
-AppState MutableApp;
-const AppState &App = MutableApp;
+template <> AppState OwnedState<AppState, app_detail::Owner>::state_{};
 
 namespace {
 

@@ -18,8 +18,7 @@
 
 namespace vantor {
 
-FileDialogState MutableFileDialogs;
-const FileDialogState &FileDialogs = MutableFileDialogs;
+template <> FileDialogState OwnedState<FileDialogState, app_detail::Owner>::state_{};
 
 namespace {
 

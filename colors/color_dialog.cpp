@@ -11,8 +11,7 @@
 
 namespace vantor {
 
-ColorDialogState MutableColorDialog;
-const ColorDialogState &ColorDialog = MutableColorDialog;
+template <> ColorDialogState OwnedState<ColorDialogState, colors_detail::Owner>::state_{};
 
 void ResetColorDialogState() { MutableColorDialog = ColorDialogState(); }
 

@@ -3,8 +3,8 @@
 
 namespace vantor {
 
-ColorRecord MutableColorTable[kColorRecords];
-const ColorRecord (&ColorTable)[kColorRecords] = MutableColorTable;
+template <>
+ColorRecord OwnedState<ColorRecord[kColorRecords], colors_detail::Owner>::state_[kColorRecords]{};
 
 namespace {
 

@@ -6,10 +6,16 @@
 
 namespace vantor {
 
-// The Set Colors dialog's state as its own sources write it; ColorDialog is the same object,
-// read-only.
-extern ColorDialogState MutableColorDialog;
-// The colour table as its own sources write it; ColorTable is the same array, read-only.
-extern ColorRecord MutableColorTable[kColorRecords];
+// The one friend of the folder's state: its sources write it as MutableColorDialog and
+// MutableColorTable; every other folder reads it read-only as ColorDialog and ColorTable.
+namespace colors_detail {
+struct Owner {
+    static constexpr ColorDialogState &ColorDialog = OwnedState<ColorDialogState, Owner>::state_;
+    static constexpr ColorRecord (&ColorTable)[kColorRecords] =
+        OwnedState<ColorRecord[kColorRecords], Owner>::state_;
+};
+} // namespace colors_detail
+inline constexpr ColorDialogState &MutableColorDialog = colors_detail::Owner::ColorDialog;
+inline constexpr ColorRecord (&MutableColorTable)[kColorRecords] = colors_detail::Owner::ColorTable;
 
 } // namespace vantor

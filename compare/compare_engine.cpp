@@ -15,8 +15,7 @@
 
 namespace vantor {
 
-CompareState MutableCompare;
-const CompareState &Compare = MutableCompare;
+template <> CompareState OwnedState<CompareState, compare_detail::Owner>::state_{};
 
 namespace {
 

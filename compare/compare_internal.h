@@ -5,7 +5,13 @@
 
 namespace vantor {
 
-// The compare engine's state as its own sources write it; Compare is the same object, read-only.
-extern CompareState MutableCompare;
+// The one friend of the folder's state: its sources write it as MutableCompare; every other
+// folder reads it read-only as Compare.
+namespace compare_detail {
+struct Owner {
+    static constexpr CompareState &Compare = OwnedState<CompareState, Owner>::state_;
+};
+} // namespace compare_detail
+inline constexpr CompareState &MutableCompare = compare_detail::Owner::Compare;
 
 } // namespace vantor

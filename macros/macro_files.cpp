@@ -18,8 +18,7 @@
 
 namespace vantor {
 
-MacroState MutableMacros;
-const MacroState &Macros = MutableMacros;
+template <> MacroState OwnedState<MacroState, macros_detail::Owner>::state_{};
 
 void ResetMacroState() { MutableMacros = MacroState(); }
 

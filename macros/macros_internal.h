@@ -5,7 +5,13 @@
 
 namespace vantor {
 
-// The macros's state as its own sources write it; Macros is the same object, read-only.
-extern MacroState MutableMacros;
+// The one friend of the folder's state: its sources write it as MutableMacros; every other
+// folder reads it read-only as Macros.
+namespace macros_detail {
+struct Owner {
+    static constexpr MacroState &Macros = OwnedState<MacroState, Owner>::state_;
+};
+} // namespace macros_detail
+inline constexpr MacroState &MutableMacros = macros_detail::Owner::Macros;
 
 } // namespace vantor

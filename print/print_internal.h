@@ -6,8 +6,14 @@
 #include <string>
 
 namespace vantor {
-// Printing's state as its own sources write it; Printing is the same object, read-only.
-extern PrintState MutablePrinting;
+// The one friend of the folder's state: its sources write it as MutablePrinting; every other
+// folder reads it read-only as Printing.
+namespace print_detail {
+struct Owner {
+    static constexpr PrintState &Printing = OwnedState<PrintState, Owner>::state_;
+};
+} // namespace print_detail
+inline constexpr PrintState &MutablePrinting = print_detail::Owner::Printing;
 } // namespace vantor
 
 namespace vantor::print_detail {

@@ -9,8 +9,7 @@
 
 namespace vantor {
 
-PrintState MutablePrinting;
-const PrintState &Printing = MutablePrinting;
+template <> PrintState OwnedState<PrintState, print_detail::Owner>::state_{};
 
 void ResetPrintState() { MutablePrinting = PrintState(); }
 

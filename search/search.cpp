@@ -16,8 +16,7 @@
 
 namespace vantor {
 
-SearchState MutableSearch;
-const SearchState &Search = MutableSearch;
+template <> SearchState OwnedState<SearchState, search_detail::Owner>::state_{};
 
 void ResetSearchState() { MutableSearch = SearchState(); }
 

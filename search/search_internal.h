@@ -6,8 +6,14 @@
 #include "view/view.h"
 
 namespace vantor {
-// The search's state as its own sources write it; Search is the same object, read-only.
-extern SearchState MutableSearch;
+// The one friend of the folder's state: its sources write it as MutableSearch; every other
+// folder reads it read-only as Search.
+namespace search_detail {
+struct Owner {
+    static constexpr SearchState &Search = OwnedState<SearchState, Owner>::state_;
+};
+} // namespace search_detail
+inline constexpr SearchState &MutableSearch = search_detail::Owner::Search;
 } // namespace vantor
 
 namespace vantor::search_detail {

@@ -18,8 +18,7 @@
 
 namespace vantor {
 
-BlockBufferState MutableBlockBuffer;
-const BlockBufferState &BlockBuffer = MutableBlockBuffer;
+template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 

@@ -2,6 +2,7 @@
 // file) and of text within a row.
 #pragma once
 
+#include "base/owned_state.h"
 #include "store/block_mark.h"
 #include "store/line_store.h"
 
@@ -21,9 +22,14 @@ struct BlockBufferState {
     char CopyText[kLineBufferSize] = {};
 };
 
+namespace store_detail {
+struct Owner;
+}
+template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::state_;
 // Read-only outside store: only its own sources write it (MutableBlockBuffer,
 // store/store_internal.h).
-extern const BlockBufferState &BlockBuffer;
+inline constexpr const BlockBufferState &BlockBuffer =
+    OwnedState<BlockBufferState, store_detail::Owner>::State;
 
 void ResetBlockBufferState();
 std::string CutFilePath();

@@ -22,8 +22,7 @@
 
 namespace vantor {
 
-JournalState MutableJournal;
-const JournalState &Journal = MutableJournal;
+template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_{};
 
 namespace {
 

@@ -18,8 +18,7 @@
 
 namespace vantor {
 
-StoreState MutableStore;
-const StoreState &Store = MutableStore;
+template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 

@@ -5,6 +5,7 @@
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
 
+#include "base/owned_state.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,9 +113,13 @@ struct StoreState {
     std::vector<std::string> SpareSegmentNames;
 };
 
+namespace store_detail {
+struct Owner;
+}
+template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_;
 // Read-only outside store/: only the store's own sources write it (MutableStore in
 // store/store_internal.h, a header no other folder sees); the others call its functions.
-extern const StoreState &Store;
+inline constexpr const StoreState &Store = OwnedState<StoreState, store_detail::Owner>::State;
 
 // Puts the store back to its state at process start (tests).
 void ResetStoreState();

@@ -13,14 +13,21 @@
 #include <vector>
 
 namespace vantor {
-// The store's state as its own sources write it; Store is the same object, read-only.
-extern StoreState MutableStore;
-// The journal's state as its own sources write it; Journal is the same object, read-only.
-extern JournalState MutableJournal;
-// The undo history's state as its own sources write it; Undo is the same object, read-only.
-extern UndoState MutableUndo;
-// The block buffer's state as its own sources write it; BlockBuffer is the same object, read-only.
-extern BlockBufferState MutableBlockBuffer;
+// The one friend of the folder's state: its sources write it as MutableStore, MutableJournal,
+// MutableUndo and MutableBlockBuffer; every other folder reads it read-only as Store, Journal,
+// Undo and BlockBuffer.
+namespace store_detail {
+struct Owner {
+    static constexpr StoreState &Store = OwnedState<StoreState, Owner>::state_;
+    static constexpr JournalState &Journal = OwnedState<JournalState, Owner>::state_;
+    static constexpr UndoState &Undo = OwnedState<UndoState, Owner>::state_;
+    static constexpr BlockBufferState &BlockBuffer = OwnedState<BlockBufferState, Owner>::state_;
+};
+} // namespace store_detail
+inline constexpr StoreState &MutableStore = store_detail::Owner::Store;
+inline constexpr JournalState &MutableJournal = store_detail::Owner::Journal;
+inline constexpr UndoState &MutableUndo = store_detail::Owner::Undo;
+inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::BlockBuffer;
 } // namespace vantor
 
 namespace vantor::store_detail {

@@ -15,8 +15,7 @@
 
 namespace vantor {
 
-UndoState MutableUndo;
-const UndoState &Undo = MutableUndo;
+template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 

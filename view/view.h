@@ -3,6 +3,7 @@
 // resources/; messages for the main window go through SendToMain (platform/platform.h).
 #pragma once
 
+#include "base/owned_state.h"
 #include "nc/nc_grammar.h"
 #include "platform/platform.h"
 #include "store/block_mark.h"
@@ -65,9 +66,13 @@ struct ViewState {
     int WaitCursorCount = 0;
 };
 
+namespace view_detail {
+struct Owner;
+}
+template <> ViewState OwnedState<ViewState, view_detail::Owner>::state_;
 // Read-only outside view/: only the view's own sources write it (MutableView in
 // view/view_internal.h, a header no other folder sees); the others call its functions.
-extern const ViewState &View;
+inline constexpr const ViewState &View = OwnedState<ViewState, view_detail::Owner>::State;
 
 void ResetViewState();
 

@@ -6,8 +6,14 @@
 #include <cstdint>
 
 namespace vantor {
-// The view's state as its own sources write it; View is the same object, read-only.
-extern ViewState MutableView;
+// The one friend of the folder's state: its sources write it as MutableView; every other folder
+// reads it read-only as View.
+namespace view_detail {
+struct Owner {
+    static constexpr ViewState &View = OwnedState<ViewState, Owner>::state_;
+};
+} // namespace view_detail
+inline constexpr ViewState &MutableView = view_detail::Owner::View;
 } // namespace vantor
 
 namespace vantor::view_detail {

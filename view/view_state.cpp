@@ -10,8 +10,7 @@ namespace vantor {
 
 using namespace view_detail;
 
-ViewState MutableView;
-const ViewState &View = MutableView;
+template <> ViewState OwnedState<ViewState, view_detail::Owner>::state_{};
 
 void ResetViewState() { MutableView = ViewState{}; }
 

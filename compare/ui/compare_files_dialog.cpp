@@ -14,8 +14,7 @@
 
 namespace vantor {
 
-CompareUiState MutableCompareUi;
-const CompareUiState &CompareUi = MutableCompareUi;
+template <> CompareUiState OwnedState<CompareUiState, compare_ui_detail::Owner>::state_{};
 
 namespace {
 

@@ -5,7 +5,13 @@
 
 namespace vantor {
 
-// The compare dialogs's state as its own sources write it; CompareUi is the same object, read-only.
-extern CompareUiState MutableCompareUi;
+// The one friend of the folder's state: its sources write it as MutableCompareUi; every other
+// folder reads it read-only as CompareUi.
+namespace compare_ui_detail {
+struct Owner {
+    static constexpr CompareUiState &CompareUi = OwnedState<CompareUiState, Owner>::state_;
+};
+} // namespace compare_ui_detail
+inline constexpr CompareUiState &MutableCompareUi = compare_ui_detail::Owner::CompareUi;
 
 } // namespace vantor
