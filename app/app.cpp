@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
+#include "base/io.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "compare/compare_engine.h"
@@ -212,9 +213,7 @@ bool ReadHandoffFile(std::string *path) {
     std::string text;
     char buffer[4096];
     while (ours && text.size() <= kMaxPath) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = ReadSome(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));

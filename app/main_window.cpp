@@ -25,6 +25,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vantor {
 
@@ -186,138 +187,128 @@ LRESULT AboutProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
 }
 
 // One pass over its rows is one undo step.
-void RunNcUtility(void (*command)()) {
+template <void (*command)()> void RunNcUtility(WindowId) {
     BeginUndoStep();
     command();
     EndUndoStep();
     SendToMain(WM_PAINT);
 }
 
+// The macro commands change which of them can be chosen.
+template <void (*command)()> void RunMacroCommand(WindowId window) {
+    command();
+    UpdateMenuState(window);
+}
+
+void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
+void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
+void CommandLineGoto(WindowId window) { CommandGoto(window, false); }
+void CommandHelpContents(WindowId) { CommandHelp(HelpTopic::Contents, 0); }
+void CommandHelpOnHelp(WindowId) { CommandHelp(HelpTopic::HelpOnHelp, 0); }
+void CommandTechSupport(WindowId) { CommandHelp(HelpTopic::Section, 54); }
+
+void CommandAbout(WindowId) {
+    SetCaretVisible(false);
+    RunModalView(IDD_ABOUT, AboutProc);
+    SetCaretVisible(true);
+}
+
+// When a command's menu item is enabled; the menu state greys it otherwise.
+enum class EnabledWhen {
+    Always,                 // never greyed: it keeps the state of the resource
+    FileOpen,               // a file is open
+    FileOpenUnlessViewOnly, // a file is open; view-only leaves the item as it was
+    Editable,               // a file is open and not view-only
+    BlockMarked,            // editable, no macro being recorded, and a block marked
+    BlockToPaste,           // editable, no macro being recorded, and rows or text cut or copied
+    NotRecording,           // editable and no macro being recorded
+    MacroToPlay,            // editable, no macro being recorded, and a macro to play
+    Recording,              // editable and a macro being recorded
+    UndoAvailable,          // editable and a step to undo
+    RedoAvailable,          // editable and a step to redo
+};
+
+struct Command {
+    int id;
+    void (*run)(WindowId window);
+    EnabledWhen enabled;
+};
+
+// The dispatch and the menu state, from the rows of resources/commands.h.
+constexpr Command kCommands[] = {
+#define VANTOR_MENU(popup, text, helpId, help)
+#define VANTOR_COMMAND(name, id, popup, text, keys, start, enabled, handler, help)                 \
+    {name, handler, EnabledWhen::enabled},
+#define VANTOR_SEPARATOR(popup)
+#include "resources/commands.h"
+#undef VANTOR_MENU
+#undef VANTOR_COMMAND
+#undef VANTOR_SEPARATOR
+};
+
+constexpr bool EachIdOnce() {
+    for (const Command &a : kCommands)
+        for (const Command &b : kCommands)
+            if (&a != &b && a.id == b.id)
+                return false;
+    return true;
+}
+static_assert(EachIdOnce(), "two rows of resources/commands.h have one command id");
+
+const Command *FindCommand(int id) {
+    for (const Command &c : kCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// Whether the item is enabled now; no value when the menu state leaves it as it is.
+std::optional<bool> EnabledNow(EnabledWhen when) {
+    const bool open = Store.FileOpen != 0;
+    const bool editable = open && !Store.ViewOnly;
+    const bool notRecording = editable && !Macros.MacroRecording;
+    switch (when) {
+    case EnabledWhen::Always:
+        return std::nullopt;
+    case EnabledWhen::FileOpen:
+        return open;
+    case EnabledWhen::FileOpenUnlessViewOnly:
+        if (Store.ViewOnly)
+            return std::nullopt;
+        return open;
+    case EnabledWhen::Editable:
+        return editable;
+    case EnabledWhen::BlockMarked:
+        return notRecording && CurrentBlock().Kind != BlockKind::None;
+    case EnabledWhen::BlockToPaste:
+        return notRecording && BlockBufferHasMarks();
+    case EnabledWhen::NotRecording:
+        return notRecording;
+    case EnabledWhen::MacroToPlay:
+        return notRecording && Macros.MacroCount != 0;
+    case EnabledWhen::Recording:
+        return editable && Macros.MacroRecording;
+    case EnabledWhen::UndoAvailable:
+        return editable && CanUndo();
+    case EnabledWhen::RedoAvailable:
+        return editable && CanRedo();
+    }
+    return std::nullopt;
+}
+
+void ApplyMenuState(const Command &c) {
+    if (std::optional<bool> enabled = EnabledNow(c.enabled))
+        Plat().EnableMenuItem(c.id, *enabled);
+}
+
 void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // The row being typed into reaches the store before any command runs; a row typed on
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
-    int id = LowWord(wParam);
-    bool known = (id >= IDM_OPEN && id <= IDM_ABOUT) || id == IDM_UNDO || id == IDM_REDO;
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
+    const Command *command = FindCommand(LowWord(wParam));
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !command)
         return;
-    switch (id) {
-    case IDM_OPEN:
-        CommandOpen(window);
-        break;
-    case IDM_SAVE:
-        CommandSave(window);
-        break;
-    case IDM_SAVEAS:
-        CommandSaveAs(window);
-        break;
-    case IDM_MERGE:
-        CommandMerge(window);
-        break;
-    case IDM_CLOSE:
-        CommandClose(window);
-        break;
-    case IDM_PRINT:
-        CommandPrint(window);
-        break;
-    case IDM_COMPARE:
-        CommandCompare(window);
-        break;
-    case IDM_EXIT:
-        SendToMain(WM_CLOSE);
-        break;
-    case IDM_UNDO:
-        CommandUndo(window);
-        break;
-    case IDM_REDO:
-        CommandRedo(window);
-        break;
-    case IDM_CUT:
-        CommandCut(window);
-        break;
-    case IDM_COPY:
-        CommandCopy(window);
-        break;
-    case IDM_PASTE:
-        CommandPaste(window);
-        break;
-    case IDM_DELETE:
-        CommandDelete(window);
-        break;
-    case IDM_BACKSPACE:
-        CommandBackspace(window);
-        break;
-    case IDM_FIND:
-        CommandFind(window);
-        break;
-    case IDM_REPLACE:
-        CommandReplace(window);
-        break;
-    case IDM_ROW_GOTO:
-        CommandGoto(window, true);
-        break;
-    case IDM_LINE_GOTO:
-        CommandGoto(window, false);
-        break;
-    case IDM_COLORS:
-        CommandSetColors(window);
-        break;
-    case IDM_ENABLE_COLORS:
-        CommandEnableColors(window);
-        break;
-    case IDM_COLOR_CHANGES:
-        CommandColorChanges(window);
-        break;
-    case IDM_NC_MODE:
-        CommandNcMode(window);
-        break;
-    case IDM_RENUM:
-        RunNcUtility(CommandRenumber);
-        break;
-    case IDM_STRIP:
-        RunNcUtility(CommandStrip);
-        break;
-    case IDM_SHIFT:
-        RunNcUtility(CommandShift);
-        break;
-    case IDM_SCALE:
-        RunNcUtility(CommandScale);
-        break;
-    case IDM_INCR2ABS:
-        RunNcUtility(CommandIncrToAbs);
-        break;
-    case IDM_ABS2INCR:
-        RunNcUtility(CommandAbsToIncr);
-        break;
-    case IDM_PLAY_MACRO:
-        CommandPlayMacro();
-        UpdateMenuState(window);
-        break;
-    case IDM_RECORD_MACRO:
-        CommandRecordMacro();
-        UpdateMenuState(window);
-        break;
-    case IDM_END_RECORD:
-        CommandEndRecord();
-        UpdateMenuState(window);
-        break;
-    case IDM_HELP_CONTENTS:
-        CommandHelp(HelpTopic::Contents, 0);
-        break;
-    case IDM_HELP_ON_HELP:
-        CommandHelp(HelpTopic::HelpOnHelp, 0);
-        break;
-    case IDM_TECH_SUPPORT:
-        CommandHelp(HelpTopic::Section, 54);
-        break;
-    case IDM_ABOUT:
-        SetCaretVisible(false);
-        RunModalView(IDD_ABOUT, AboutProc);
-        SetCaretVisible(true);
-        break;
-    default:
-        break;
-    }
+    command->run(window);
     // A command from the menu is followed by no key-up that would bring the menu up to date.
     UpdateUndoMenuItems();
 }
@@ -340,53 +331,17 @@ void SetMouseTimer(bool slow) {
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
 }
 
+bool HandlesCommand(int id) { return FindCommand(id) != nullptr; }
+
 void UpdateUndoMenuItems() {
-    bool editable = Store.FileOpen && !Store.ViewOnly;
-    Plat().EnableMenuItem(IDM_UNDO, editable && CanUndo());
-    Plat().EnableMenuItem(IDM_REDO, editable && CanRedo());
+    for (const Command &c : kCommands)
+        if (c.enabled == EnabledWhen::UndoAvailable || c.enabled == EnabledWhen::RedoAvailable)
+            ApplyMenuState(c);
 }
 
 void UpdateMenuState(WindowId) {
-    Platform &p = Plat();
-    bool open = Store.FileOpen != 0;
-    auto f = [&](int id) { p.EnableMenuItem(id, open); };
-    auto gr = [&](int id) { p.EnableMenuItem(id, false); };
-    auto en = [&](int id) { p.EnableMenuItem(id, true); };
-    if (Store.ViewOnly) {
-        for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023, 1024,
-                       1025, 1018})
-            gr(id);
-    } else {
-        for (int id : {1002, 1035, 1004, 1003})
-            f(id);
-        for (int id : {1008, 1009, 1010})
-            gr(id);
-        for (int id : {1011, 1012, 1020, 1021, 1022, 1023, 1024, 1025, 1018})
-            f(id);
-    }
-    for (int id : {1005, 1006, 1015, 1013, 1014, 1017})
-        f(id);
-    for (int id : {1027, 1026, 1028})
-        gr(id);
-    UpdateUndoMenuItems();
-    if (!open || Store.ViewOnly)
-        return;
-    if (Macros.MacroRecording) {
-        en(IDM_END_RECORD);
-        return;
-    }
-    en(IDM_RECORD_MACRO);
-    if (Macros.MacroCount != 0)
-        en(IDM_PLAY_MACRO);
-    if (CurrentBlock().Kind != BlockKind::None) {
-        en(IDM_CUT);
-        en(IDM_COPY);
-    } else {
-        gr(IDM_CUT);
-        gr(IDM_COPY);
-        gr(IDM_PASTE);
-    }
-    p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
+    for (const Command &c : kCommands)
+        ApplyMenuState(c);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/nc_commands.h"
+#include "base/io.h"
 #include "nc/nc_utilities.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/status_line.h"
@@ -635,9 +636,8 @@ class Run {
         std::vector<char> buffer(1 << 20);
         std::fflush(out_);
         while (ok) {
-            ssize_t n = Io().Read(in, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
+            ssize_t n =
+                RetryInterrupted([&] { return Io().Read(in, buffer.data(), buffer.size()); });
             if (n <= 0) {
                 ok = n == 0;
                 break;

@@ -1,6 +1,8 @@
 #include "colors/color_table.h"
 #include "colors/colors_internal.h"
 
+#include "base/endian.h"
+
 namespace vantor {
 
 template <>
@@ -32,25 +34,6 @@ constexpr DefaultColor kDefaultColors[] = {
     {kEditChangeClass, 0x0000FF}, // red
 };
 
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void PutU16(unsigned char *p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-std::uint32_t GetU32(const unsigned char *p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t GetU16(const unsigned char *p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
 } // namespace
 
 void ClearLetterColors() {
@@ -73,18 +56,18 @@ void SetDefaultColors() {
 void ReadColorRecords(const unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         const unsigned char *p = image + i * kColorRecordBytes;
-        MutableColorTable[i].Color = GetU32(p);
-        MutableColorTable[i].IncludeNumbers = GetU16(p + 4);
-        MutableColorTable[i].Reserved = GetU16(p + 6);
+        MutableColorTable[i].Color = GetLe32(p);
+        MutableColorTable[i].IncludeNumbers = GetLe16(p + 4);
+        MutableColorTable[i].Reserved = GetLe16(p + 6);
     }
 }
 
 void WriteColorRecords(unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         unsigned char *p = image + i * kColorRecordBytes;
-        PutU32(p, ColorTable[i].Color);
-        PutU16(p + 4, ColorTable[i].IncludeNumbers);
-        PutU16(p + 6, ColorTable[i].Reserved);
+        PutLe32(p, ColorTable[i].Color);
+        PutLe16(p + 4, ColorTable[i].IncludeNumbers);
+        PutLe16(p + 6, ColorTable[i].Reserved);
     }
 }
 

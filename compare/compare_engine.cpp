@@ -3,6 +3,8 @@
 #include "compare/compare_engine.h"
 #include "compare/compare_internal.h"
 
+#include "base/endian.h"
+#include "base/io.h"
 #include "compare/compare_io.h"
 
 #include <algorithm>
@@ -34,32 +36,14 @@ constexpr FilePosition kWindowAlign = kWindowBytes / 4;
 std::vector<unsigned char> blockBytes(static_cast<size_t>(kResultBlockRecords) *
                                       kResultRecordBytes);
 
-void PutLittleEndian64(unsigned char *out, std::uint64_t v) {
-    out[0] = static_cast<unsigned char>(v);
-    out[1] = static_cast<unsigned char>(v >> 8);
-    out[2] = static_cast<unsigned char>(v >> 16);
-    out[3] = static_cast<unsigned char>(v >> 24);
-    out[4] = static_cast<unsigned char>(v >> 32);
-    out[5] = static_cast<unsigned char>(v >> 40);
-    out[6] = static_cast<unsigned char>(v >> 48);
-    out[7] = static_cast<unsigned char>(v >> 56);
-}
-
-std::uint64_t GetLittleEndian64(const unsigned char *in) {
-    return std::uint64_t(in[0]) | std::uint64_t(in[1]) << 8 | std::uint64_t(in[2]) << 16 |
-           std::uint64_t(in[3]) << 24 | std::uint64_t(in[4]) << 32 | std::uint64_t(in[5]) << 40 |
-           std::uint64_t(in[6]) << 48 | std::uint64_t(in[7]) << 56;
-}
-
 void EncodeRecord(const CompareRecord &r, unsigned char *out) {
     out[0] = static_cast<unsigned char>(r.Kind);
-    PutLittleEndian64(out + 1, r.StartA);
-    PutLittleEndian64(out + 9, r.StartB);
+    PutLe64(out + 1, r.StartA);
+    PutLe64(out + 9, r.StartB);
 }
 
 CompareRecord DecodeRecord(const unsigned char *in) {
-    return CompareRecord{static_cast<char>(in[0]), GetLittleEndian64(in + 1),
-                         GetLittleEndian64(in + 9)};
+    return CompareRecord{static_cast<char>(in[0]), GetLe64(in + 1), GetLe64(in + 9)};
 }
 
 FilePosition ResultOffset(RecordIndex k) {
@@ -79,8 +63,8 @@ void FlushBlock(ResultBlock &block) {
     RecordIndex count = block.DirtyHigh - block.DirtyLow + 1;
     for (RecordIndex n = 0; n < count; ++n)
         EncodeRecord(block.Records[block.DirtyLow + n], &blockBytes[n * kResultRecordBytes]);
-    if (!compare_io::WriteAt(C.ResultHandle, blockBytes.data(), count * kResultRecordBytes,
-                             ResultOffset(block.First + block.DirtyLow)))
+    if (!PwriteFully(C.ResultHandle, blockBytes.data(), count * kResultRecordBytes,
+                     ResultOffset(block.First + block.DirtyLow)))
         NoteFailure(C.Files.ResultFile, errno);
     MarkClean(block);
 }
@@ -89,8 +73,8 @@ void LoadBlock(ResultBlock &block, RecordIndex first) {
     block.First = first;
     MarkClean(block);
     block.Records.assign(kResultBlockRecords, CompareRecord());
-    long long got = compare_io::ReadAt(C.ResultHandle, blockBytes.data(), blockBytes.size(),
-                                       ResultOffset(first));
+    long long got =
+        PreadFully(C.ResultHandle, blockBytes.data(), blockBytes.size(), ResultOffset(first));
     if (got < 0) {
         NoteFailure(C.Files.ResultFile, errno);
         return;
@@ -194,7 +178,7 @@ void LoadWindow(const Side &s, FilePosition p) {
     w.Start = p - p % kWindowAlign;
     w.Loaded = true;
     w.Bytes.resize(kWindowBytes);
-    long long got = compare_io::ReadAt(w.Handle, w.Bytes.data(), kWindowBytes, w.Start);
+    long long got = PreadFully(w.Handle, w.Bytes.data(), kWindowBytes, w.Start);
     if (got < 0) {
         NoteFailure(s.Path, errno);
         got = 0;
@@ -606,7 +590,7 @@ int OpenResultFile() {
         return -1;
     }
     unsigned char zeros[kResultZeroRecords * kResultRecordBytes] = {};
-    if (!compare_io::WriteAt(C.ResultHandle, zeros, sizeof zeros, 0)) {
+    if (!PwriteFully(C.ResultHandle, zeros, sizeof zeros, 0)) {
         NoteFailure(C.Files.ResultFile, errno);
         return -1;
     }

@@ -2,6 +2,7 @@
 #include "compare/compare_engine.h"
 #include "compare/compare_internal.h"
 
+#include "base/io.h"
 #include "compare/compare_io.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string CachedBytes(int fd, TextCache &cache, FilePosition pos, std::size_t 
     if (cache.Bytes.empty() || pos < cache.Start || pos + want > cache.Start + cache.Bytes.size()) {
         cache.Start = pos;
         cache.Bytes.resize(std::max(kTextCacheBytes, want));
-        long long got = compare_io::ReadAt(fd, cache.Bytes.data(), cache.Bytes.size(), pos);
+        long long got = PreadFully(fd, cache.Bytes.data(), cache.Bytes.size(), pos);
         cache.Bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
     std::size_t from = static_cast<std::size_t>(pos - cache.Start);
@@ -76,7 +77,7 @@ class ReportWriter {
     }
     bool Flush() {
         if (ok_ && !buffer_.empty())
-            ok_ = compare_io::WriteAt(fd_, buffer_.data(), buffer_.size(), offset_);
+            ok_ = PwriteFully(fd_, buffer_.data(), buffer_.size(), offset_);
         offset_ += buffer_.size();
         buffer_.clear();
         return ok_;
@@ -195,8 +196,7 @@ int OpenReport() {
 std::int64_t ReadReportLine(std::string &buffer) {
     buffer.clear();
     char bytes[kReportLineBytes];
-    long long got =
-        compare_io::ReadAt(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
+    long long got = PreadFully(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
     if (got < 0)
         return -1;
     const char *cr = static_cast<const char *>(std::memchr(bytes, '\r', got));

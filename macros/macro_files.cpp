@@ -3,6 +3,8 @@
 #include "macros/macros.h"
 #include "macros/macros_internal.h"
 
+#include "base/endian.h"
+#include "base/io.h"
 #include "store/file_io.h"
 #include "store/paths.h"
 
@@ -26,25 +28,6 @@ void SetMacroDir(const std::string &dir) { MutableMacros.MacroDir = dir; }
 
 namespace {
 
-void PutU16(unsigned char *p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint16_t GetU16(const unsigned char *p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t GetU32(const unsigned char *p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 bool ValidIndex(int index) { return index >= 0 && index < Macros.MacroCount; }
 
 // What a directory search for "macro.*" finds on the desktop the files come from: the letters
@@ -66,29 +49,13 @@ int OpenMacroFile(const std::string &path) {
     return fd;
 }
 
-// Reads up to `size` bytes from the start of the file; -1 on a read error.
-ssize_t ReadUpTo(int fd, unsigned char *buffer, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 // The name a file holds in its first 33 bytes; empty when it does not open.
 std::string ReadMacroName(const std::string &path) {
     int fd = OpenMacroFile(path);
     if (fd < 0)
         return std::string();
     unsigned char name[kMacroNameField - 1] = {};
-    ssize_t n = ReadUpTo(fd, name, sizeof name);
+    ssize_t n = ReadFully(fd, name, sizeof name);
     ::close(fd);
     if (n <= 0)
         return std::string();
@@ -139,14 +106,14 @@ bool WriteImageOver(const std::string &path, const unsigned char *image, size_t 
 void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kMacroFileBytes]) {
     std::memset(image, 0, sizeof image);
     std::memcpy(image, buffer.Name, kMacroNameField);
-    PutU16(image + kMacroNameField, buffer.EventCount);
+    PutLe16(image + kMacroNameField, buffer.EventCount);
     for (int i = 0; i < kMacroSlots; ++i) {
         unsigned char *p = image + kMacroHeaderBytes + i * kMacroEventBytes;
         const MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
-        PutU32(p, e.Message);
-        PutU16(p + 4, e.WParam);
-        PutU16(p + 6, 0);
-        PutU32(p + 8, e.LParam);
+        PutLe32(p, e.Message);
+        PutLe16(p + 4, e.WParam);
+        PutLe16(p + 6, 0);
+        PutLe32(p + 8, e.LParam);
     }
 }
 
@@ -157,14 +124,14 @@ int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferI
     buffer.Name[kMacroNameField - 1] = '\0';
     if (size < kMacroHeaderBytes)
         return 0;
-    buffer.EventCount = GetU16(bytes + kMacroNameField);
+    buffer.EventCount = GetLe16(bytes + kMacroNameField);
     int present = static_cast<int>((size - kMacroHeaderBytes) / kMacroEventBytes);
     for (int i = 0; i < present; ++i) {
         const unsigned char *p = bytes + kMacroHeaderBytes + i * kMacroEventBytes;
         MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
-        e.Message = GetU32(p);
-        e.WParam = GetU16(p + 4);
-        e.LParam = GetU32(p + 8);
+        e.Message = GetLe32(p);
+        e.WParam = GetLe16(p + 4);
+        e.LParam = GetLe32(p + 8);
     }
     return std::min({static_cast<int>(buffer.EventCount), kMaxMacroEvents, present});
 }
@@ -220,7 +187,7 @@ int WriteMacroFile(int index) {
 int ReadMacroFile(int index) {
     int fd = ValidIndex(index) ? OpenMacroFile(MacroFilePath(index)) : -1;
     static unsigned char image[kMacroFileBytes];
-    ssize_t n = fd < 0 ? -1 : ReadUpTo(fd, image, sizeof image);
+    ssize_t n = fd < 0 ? -1 : ReadFully(fd, image, sizeof image);
     if (fd >= 0)
         ::close(fd);
     if (n < 0) {

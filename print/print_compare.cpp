@@ -1,5 +1,6 @@
 // Printing the compare results: the Print Compare Results dialog, and the compare's report
 // file printed line by line.
+#include "base/io.h"
 #include "platform/dialog_library.h"
 #include "platform/status_line.h"
 #include "print/print.h"
@@ -81,10 +82,7 @@ class ReportReader {
 
   private:
     bool Fill() {
-        ssize_t n;
-        do
-            n = ::read(fd_, buffer_, sizeof buffer_);
-        while (n < 0 && errno == EINTR);
+        ssize_t n = ReadSome(fd_, buffer_, sizeof buffer_);
         failed_ = n < 0;
         next_ = 0;
         end_ = n > 0 ? static_cast<size_t>(n) : 0;

@@ -1,6 +1,8 @@
 // The journal of this editor: written at idle moments, read back by the next start.
 #include "store/journal.h"
 
+#include "base/crc32.h"
+#include "base/endian.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -35,31 +37,14 @@ constexpr size_t kMaxJournal = 64u << 20; // no journal of this editor is near t
 
 // ---- bytes --------------------------------------------------------------------------------
 
-std::uint32_t Crc32(const unsigned char *p, size_t n) {
-    static std::uint32_t table[256];
-    static bool made = false;
-    if (!made) {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        made = true;
-    }
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 class Writer {
   public:
     void U8(std::uint64_t v) { bytes_.push_back(static_cast<unsigned char>(v)); }
     // Bytes past the eighth of a wider field are zero.
     void Le(std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            U8(i < 8 ? v >> (8 * i) : 0);
+        size_t at = bytes_.size();
+        bytes_.resize(at + static_cast<size_t>(n));
+        PutLe(bytes_.data() + at, v, n);
     }
     void U16(std::uint64_t v) { Le(v, 2); }
     void U32(std::uint64_t v) { Le(v, 4); }
@@ -90,9 +75,7 @@ class Reader {
             ok_ = false;
             return 0;
         }
-        std::uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i)
-            v = v << 8 | p_[at_ + static_cast<size_t>(i)];
+        std::uint64_t v = GetLe(p_ + at_, n);
         at_ += static_cast<size_t>(n);
         return v;
     }
@@ -362,12 +345,8 @@ std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     w.Text(r.InPlaceCopy, 2);
     std::vector<unsigned char> &b = w.Bytes();
     std::memcpy(b.data(), kMagic, 4);
-    std::uint32_t length = static_cast<std::uint32_t>(b.size());
-    std::uint32_t crc = Crc32(b.data() + kHeader, b.size() - kHeader);
-    for (int i = 0; i < 4; ++i) {
-        b[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(length >> (8 * i));
-        b[8 + static_cast<size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
-    }
+    PutLe32(b.data() + 4, static_cast<std::uint32_t>(b.size()));
+    PutLe32(b.data() + 8, Crc32(b.data() + kHeader, b.size() - kHeader));
     return b;
 }
 

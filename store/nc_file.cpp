@@ -1,5 +1,6 @@
 // Loading an NC file into the store, writing the store back (save, save as, working copy),
 // merging another file into it, and the NUL question.
+#include "base/io.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
 #include "store/file_io.h"
@@ -678,9 +679,8 @@ int CheckForNulls(bool ask) {
                 OutBuffer sink(out, 0);
                 int in = sources(source);
                 for (std::uint64_t at = 0;;) {
-                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
-                    if (got < 0 && errno == EINTR)
-                        continue;
+                    ssize_t got = RetryInterrupted(
+                        [&] { return Io().PRead(in, buffer.data(), buffer.size(), at); });
                     if (got < 0) {
                         why = Reason(errno);
                         return false;
@@ -824,9 +824,7 @@ int StripNulls(const std::string &source, const std::string &target) {
     OutBuffer sink(out, 0);
     bool ok = true;
     for (;;) {
-        ssize_t got = Io().Read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = RetryInterrupted([&] { return Io().Read(in, buffer.data(), buffer.size()); });
         if (got <= 0) {
             ok = got == 0;
             break;

@@ -1,6 +1,7 @@
 // What the three parts of the store (rows, files, block buffer) share and nothing else uses.
 #pragma once
 
+#include "base/endian.h"
 #include "store/block_buffer.h"
 #include "store/journal.h"
 #include "store/line_store.h"
@@ -44,21 +45,14 @@ struct IndexEntry {
 };
 
 inline void EncodeEntry(std::uint64_t offset, char type, unsigned char *out) {
-    out[0] = static_cast<unsigned char>(offset);
-    out[1] = static_cast<unsigned char>(offset >> 8);
-    out[2] = static_cast<unsigned char>(offset >> 16);
-    out[3] = static_cast<unsigned char>(offset >> 24);
+    PutLe32(out, static_cast<std::uint32_t>(offset));
     out[4] = static_cast<unsigned char>(type);
-    out[5] = static_cast<unsigned char>(offset >> 32);
-    out[6] = static_cast<unsigned char>(offset >> 40);
-    out[7] = static_cast<unsigned char>(offset >> 48);
+    PutLe(out + 5, offset >> 32, 3);
 }
 
 inline IndexEntry DecodeEntry(const unsigned char *in) {
     IndexEntry e;
-    e.Offset = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
-               std::uint64_t{in[3]} << 24 | std::uint64_t{in[5]} << 32 |
-               std::uint64_t{in[6]} << 40 | std::uint64_t{in[7]} << 48;
+    e.Offset = GetLe32(in) | GetLe(in + 5, 3) << 32;
     e.Type = static_cast<char>(in[4]);
     if (e.Type != 'O' && e.Type != 'C')
         e = IndexEntry{}; // anything unknown (a short segment file) reads as blank

@@ -2,6 +2,7 @@
 // history file (store/FORMATS.md), walked back to undo and forward to redo.
 #include "store/undo.h"
 
+#include "base/endian.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -29,27 +30,6 @@ constexpr size_t kItemTail = 9; // length, kind letter
 constexpr RowIndex kRunEntries = 4096;
 // Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
 constexpr int kMinFileRun = 64;
-
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutU64(unsigned char *p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t GetU32(const unsigned char *p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-std::uint64_t GetU64(const unsigned char *p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 // ---- writing ------------------------------------------------------------------------------
 
@@ -133,12 +113,12 @@ void Append(const void *data, size_t n) {
 
 void AppendU32(std::uint32_t v) {
     unsigned char b[4];
-    PutU32(b, v);
+    PutLe32(b, v);
     Append(b, 4);
 }
 void AppendU64(std::uint64_t v) {
     unsigned char b[8];
-    PutU64(b, v);
+    PutLe64(b, v);
     Append(b, 8);
 }
 
@@ -147,7 +127,7 @@ void Patch(std::uint64_t at, std::uint64_t v) {
     if (!Undo.Active)
         return;
     unsigned char b[8];
-    PutU64(b, v);
+    PutLe64(b, v);
     std::uint64_t buffered = Undo.End - out.Used;
     if (at >= buffered) {
         std::memcpy(out.Bytes.data() + (at - buffered), b, 8);
@@ -162,7 +142,7 @@ std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
     std::uint64_t start = Undo.End;
     unsigned char head[kItemHead];
     head[0] = static_cast<unsigned char>(kind);
-    PutU64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
+    PutLe64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
     Append(head, sizeof head);
     return start;
 }
@@ -170,7 +150,7 @@ std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
 void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
     std::uint64_t length = Undo.End + kItemTail - start;
     unsigned char tail[kItemTail];
-    PutU64(tail, length);
+    PutLe64(tail, length);
     tail[8] = static_cast<unsigned char>(kind);
     Append(tail, sizeof tail);
     if (!lengthKnown)
@@ -184,9 +164,9 @@ void AppendItem(char kind, const unsigned char *body, size_t n) {
     if (!item)
         return;
     item[0] = static_cast<unsigned char>(kind);
-    PutU64(item + 1, length);
+    PutLe64(item + 1, length);
     std::memcpy(item + kItemHead, body, n);
-    PutU64(item + kItemHead + n, length);
+    PutLe64(item + kItemHead + n, length);
     item[kItemHead + n + 8] = static_cast<unsigned char>(kind);
 }
 
@@ -195,9 +175,9 @@ void WriteHeader() {
         return;
     unsigned char h[kHeaderSize] = {};
     std::memcpy(h, kMagic, 4);
-    PutU64(h + 4, Undo.Position);
-    PutU64(h + 12, Undo.SavedPosition);
-    PutU32(h + 20, Undo.Generation);
+    PutLe64(h + 4, Undo.Position);
+    PutLe64(h + 12, Undo.SavedPosition);
+    PutLe32(h + 20, Undo.Generation);
     if (!PWriteAll(Undo.HistoryFd, h, sizeof h, 0))
         HistoryFailed("written", errno);
 }
@@ -211,8 +191,8 @@ void FlushRun() {
     if (length > out.Bytes.size()) {
         std::uint64_t start = BeginItem('W', 8 + 2 * n);
         unsigned char rows[8];
-        PutU32(rows, static_cast<std::uint32_t>(run.First));
-        PutU32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
+        PutLe32(rows, static_cast<std::uint32_t>(run.First));
+        PutLe32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
         Append(rows, sizeof rows);
         Append(run.Before.data(), n);
         Append(run.After.data(), n);
@@ -224,12 +204,12 @@ void FlushRun() {
     if (!item)
         return;
     item[0] = 'W';
-    PutU64(item + 1, length);
-    PutU32(item + kItemHead, static_cast<std::uint32_t>(run.First));
-    PutU32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
+    PutLe64(item + 1, length);
+    PutLe32(item + kItemHead, static_cast<std::uint32_t>(run.First));
+    PutLe32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
     std::memcpy(item + kItemHead + 8, run.Before.data(), n);
     std::memcpy(item + kItemHead + 8 + n, run.After.data(), n);
-    PutU64(item + length - kItemTail, length);
+    PutLe64(item + length - kItemTail, length);
     item[length - 1] = 'W';
 }
 
@@ -275,8 +255,8 @@ void CloseStep() {
         return;
     FlushRun();
     unsigned char body[12];
-    PutU64(body, Undo.StepStart);
-    PutU32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
+    PutLe64(body, Undo.StepStart);
+    PutLe32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
     AppendItem('E', body, sizeof body);
     MutableUndo.StepOpen = false;
     MutableUndo.Position = Undo.End;
@@ -314,7 +294,7 @@ bool ItemAt(std::uint64_t at, Item *item) {
     unsigned char h[kItemHead];
     if (!ReadBytes(at, h, sizeof h))
         return false;
-    *item = Item{static_cast<char>(h[0]), at, GetU64(h + 1)};
+    *item = Item{static_cast<char>(h[0]), at, GetLe64(h + 1)};
     return ValidItem(*item);
 }
 
@@ -322,7 +302,7 @@ bool ItemBefore(std::uint64_t end, Item *item) {
     unsigned char t[kItemTail];
     if (end < kHeaderSize + kItemTail || !ReadBytes(end - kItemTail, t, sizeof t))
         return false;
-    std::uint64_t length = GetU64(t);
+    std::uint64_t length = GetLe64(t);
     if (length > end) {
         HistoryDamaged();
         return false;
@@ -345,14 +325,14 @@ class BodyReader {
         unsigned char b[4];
         if (!Read(b, 4))
             return false;
-        *v = GetU32(b);
+        *v = GetLe32(b);
         return true;
     }
     bool U64(std::uint64_t *v) {
         unsigned char b[8];
         if (!Read(b, 8))
             return false;
-        *v = GetU64(b);
+        *v = GetLe64(b);
         return true;
     }
     std::uint64_t At() const { return at_; }
@@ -548,7 +528,7 @@ bool ApplyGeneration(BodyReader &body, bool forward) {
     unsigned char head[13];
     if (!body.Read(head, sizeof head))
         return false;
-    std::uint32_t from = GetU32(head + 5), to = GetU32(head + 9);
+    std::uint32_t from = GetLe32(head + 5), to = GetLe32(head + 9);
     std::uint64_t snapshotA = body.At();
     std::uint64_t lengthA;
     if (!body.U64(&lengthA))
@@ -794,8 +774,8 @@ void RecordRowsInserted(RowIndex row, RowIndex count) {
     StartRecord(row);
     FlushRun();
     unsigned char body[8];
-    PutU32(body, static_cast<std::uint32_t>(row));
-    PutU32(body + 4, static_cast<std::uint32_t>(count));
+    PutLe32(body, static_cast<std::uint32_t>(row));
+    PutLe32(body + 4, static_cast<std::uint32_t>(count));
     AppendItem('I', body, sizeof body);
 }
 
