@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
+#include "app/store_messages.h"
 #include "base/io.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
@@ -233,6 +234,7 @@ bool ReadHandoffFile(std::string *path) {
 void ResetAllState() {
     ResetAppState();
     ResetStoreState();
+    SetStoreNoticeHook(ShowStoreNotice);
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
@@ -514,6 +516,7 @@ int StartEditor(const std::vector<std::string> &args) {
 }
 
 int VantorMain(const std::vector<std::string> &args) {
+    SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);

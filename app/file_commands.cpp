@@ -6,6 +6,7 @@
 #include "app/changed_file.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
+#include "app/store_messages.h"
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
@@ -26,7 +27,7 @@ namespace {
 // about NUL bytes is asked once per file opened, not again when the store is rebuilt from
 // the file after a save or a merge (a Cancel there would leave no file loaded).
 void LoadFileShown(bool askAboutNulls = true) {
-    LoadFile(askAboutNulls);
+    LoadFileTellingUser(askAboutNulls);
     UpdateScrollRange();
 }
 
@@ -75,9 +76,10 @@ int SaveCheckingDisk(WindowId window) {
         break;
     }
     CursorKind previous = BeginWaitCursor();
-    int saved = SaveFile();
+    Status saved = SaveFile(StatusLineProgress());
     EndWaitCursor(previous);
-    return saved;
+    ShowStoreMessage(NotSavedMessage(saved));
+    return saved ? 0 : -1;
 }
 
 // Asks whether to save; true when the command may go on (the changes were saved or the
@@ -321,8 +323,12 @@ void CommandSaveAs(WindowId window) {
     bool same = SameFile(chosen.path, Store.CurrentFile);
     DiskAnswer disk = CheckFileOnDisk(window, true);
     CursorKind previous = BeginWaitCursor();
-    int saved = disk != DiskAnswer::Save ? -1 : same ? SaveFile() : SaveFileAs(chosen.path);
-    if (saved == 0) {
+    Status saved = disk != DiskAnswer::Save
+                       ? Status::Failure(Status::Kind::Cancelled, chosen.path, "")
+                   : same ? SaveFile(StatusLineProgress())
+                          : SaveFileAs(chosen.path);
+    ShowStoreMessage(NotSavedMessage(saved));
+    if (saved) {
         KeepUndoHistoryOverReload();
         CloseStore();
         // The backup of a merge stands for the file left behind, not for the new one: a
@@ -381,7 +387,7 @@ void CommandMerge(WindowId window) {
         SetCaretVisible(true);
         return;
     }
-    MergeFile(View.CurrentRow);
+    ShowStoreMessage(NotMergedMessage(MergeFile(View.CurrentRow)));
     KeepUndoHistoryOverReload(); // a merge that did not happen reloads the file as it is
     CloseStore();
     LoadFileShown(false);
@@ -424,9 +430,10 @@ bool SaveEditedRowsWithDialog(WindowId window) {
     if (!AskSaveAsPath(window, &path))
         return false;
     CursorKind cursor = BeginWaitCursor();
-    int saved = SaveEditedRowsAs(path);
+    Status saved = SaveEditedRowsAs(path);
     EndWaitCursor(cursor);
-    return saved == 0;
+    ShowStoreMessage(NotSavedMessage(saved));
+    return saved.ok();
 }
 
 LRESULT CloseSequence(WindowId window) {
@@ -445,7 +452,7 @@ LRESULT CloseSequence(WindowId window) {
             return 0;
         }
         if (answer != 1 && Store.MergeBackup.Set)
-            RestoreMergeBackup();
+            ShowStoreMessage(NotRestoredMessage(RestoreMergeBackup()));
     }
     // From here the editor ends: a later start becomes an editor of its own.
     Plat().StopListeningForHandoffs();

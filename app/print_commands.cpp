@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/store_messages.h"
 #include "compare/compare_engine.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -84,8 +85,9 @@ int PrintLoadedFile(const PrintRequest &request) {
 int PrintComparedFiles(const PrintCompareRequest &request) {
     CompareFiles files =
         MakeCompareFiles(request.file1, request.file2, Store.WorkDir, Store.InstanceTag);
-    if (RunCompare(files, request.lookAhead, request.ignoreSpaces) != 0 ||
-        WriteReport(request.differencesOnly) < 0)
+    int result = request.lookAhead > 0 ? RunCompare(files, request.lookAhead, request.ignoreSpaces)
+                                       : RunFewestChanges(files, request.ignoreSpaces);
+    if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
     if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
         return Trouble(request.pdfFile + ": the PDF file could not be written");
@@ -172,7 +174,7 @@ int RunPrintRequest(const PrintRequest &request) {
     if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Trouble(request.file + ": no such file");
     DropPendingRow();
-    LoadFile();
+    LoadFileTellingUser();
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();

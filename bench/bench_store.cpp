@@ -208,9 +208,9 @@ void BM_SaveOneChangedRow(benchmark::State &state) {
         MutableStore.Modified = 1;
         ResetPeakRss();
         double start = NowSeconds();
-        int result = SaveFile();
+        bool saved = SaveFile().ok();
         double took = NowSeconds() - start;
-        if (result != 0)
+        if (!saved)
             state.SkipWithError("save failed");
         state.SetIterationTime(took);
         total += took;

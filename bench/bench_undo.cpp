@@ -192,7 +192,7 @@ void BM_SaveKeepingTheHistory(benchmark::State &state) {
             WriteRow(Store.LastRow / 2);
             MutableStore.Modified = 1;
             double start = NowSeconds();
-            if (SaveFile() != 0) {
+            if (!SaveFile().ok()) {
                 state.SkipWithError("save failed");
                 return;
             }

@@ -2,7 +2,6 @@
 // an earlier index (the undo history stepping back over a save). Rows of the loaded file that
 // follow each other are not written anywhere: their segments are described by the file.
 #include "platform/platform.h"
-#include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/paths.h"
@@ -149,8 +148,8 @@ RowIndex IndexBuilder::RowsInSegment() const {
 bool IndexBuilder::BeginSegment() {
     if (RowsInSegment() == 0)
         return true;
-    if (showProgress_)
-        ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
+    if (showProgress_ && progress_)
+        progress_->ReportRow(static_cast<std::int32_t>(rows_ - 1));
     Segment next;
     next.FirstRow = static_cast<RowIndex>(rows_);
     MutableStore.Segments.push_back(next);
@@ -221,7 +220,8 @@ void IndexBuilder::ShowRowsSoFar() {
     MutableStore.Segments.pop_back();
     MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
     MutableStore.LastRow = found.FirstRow - 1;
-    ShowProgressRow(Store.LastRow);
+    if (progress_)
+        progress_->ReportRow(Store.LastRow);
     Plat().ProcessPendingMessages();
     MutableStore.Segments.push_back(found);
     MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());

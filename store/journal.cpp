@@ -141,15 +141,12 @@ std::uint64_t ProcessStart(std::uint32_t pid) {
 
 // ---- the record -----------------------------------------------------------------------------
 
-void ShowJournalFailure(int error) {
+void ReportJournalFailure(int error) {
     if (Journal.FailureShown)
         return;
     MutableJournal.FailureShown = true;
-    Plat().MessageBox("The journal " + Journal.Path +
-                          " could not be written: " + std::strerror(error) +
-                          ". Unsaved changes made now may be lost if the editor ends "
-                          "unexpectedly.",
-                      "System Error", MB_OK | MB_ICONEXCLAMATION);
+    ReportStoreNotice(
+        {StoreNotice::About::Journal, Status::FromErrno(Status::Kind::Write, Journal.Path, error)});
 }
 
 bool StoreIsJournaled() {
@@ -237,7 +234,7 @@ bool WriteRecord(const JournalRecord &r, bool sync) {
     if (!ok) {
         if (fd >= 0)
             Io().Unlink(temp);
-        ShowJournalFailure(error);
+        ReportJournalFailure(error);
         return false;
     }
     if (sync)
@@ -250,7 +247,7 @@ bool Write(bool withStore, bool sync) {
         return false;
     JournalRecord r;
     if (!Snapshot(withStore, &r)) {
-        ShowJournalFailure(errno);
+        ReportJournalFailure(errno);
         return false;
     }
     if (sync && r.FileLoaded)

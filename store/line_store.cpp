@@ -1,7 +1,6 @@
 // Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
-#include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/paths.h"
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace vantor {
 
@@ -704,6 +704,8 @@ void MarkIndexDamaged() { MutableStore.IndexDamaged = true; }
 namespace {
 int operationDepth = 0;
 bool reportedInOperation = false;
+StoreNoticeHook noticeHook = nullptr;
+std::vector<StoreNotice> keptNotices;
 } // namespace
 
 WorkFileOperation::WorkFileOperation() {
@@ -831,14 +833,24 @@ void ReportWorkFileError(const std::string &path, int error) {
     if (shown)
         return;
     shown = true;
-    Plat().MessageBox("The work file " + path + " could not be written: " + std::strerror(error) +
-                          ". Changes made now may not be kept.",
-                      "System Error", MB_OK | MB_ICONSTOP);
+    ReportStoreNotice(
+        {StoreNotice::About::WorkFile, Status::FromErrno(Status::Kind::Write, path, error)});
+}
+
+void ReportStoreNotice(StoreNotice notice) {
+    if (noticeHook)
+        noticeHook(notice);
+    else
+        keptNotices.push_back(std::move(notice));
 }
 
 } // namespace store_detail
 
 // ---- the store's operations ---------------------------------------------------------------
+
+void SetStoreNoticeHook(StoreNoticeHook hook) { noticeHook = hook; }
+
+std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(keptNotices, {}); }
 
 void ResetStoreState() {
     ResetJournalState(); // nothing of a test before is written any more
@@ -846,6 +858,7 @@ void ResetStoreState() {
     CloseStoreFiles();
     DeleteSpareSegments();
     MutableStore = StoreState{};
+    keptNotices.clear(); // the hook stays: it is the shell's wiring, not the store's state
 }
 
 RowLocation LocateRow(RowIndex row) {

@@ -6,7 +6,11 @@
 #pragma once
 
 #include "base/owned_state.h"
+#include "base/progress.h"
+#include "base/status.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,9 +153,25 @@ void ForgetWorkingCopy();
 void MarkRowPending(RowIndex row);
 void DropPendingRow();
 
+// ---- notices --------------------------------------------------------------------------
+// What failed in the store's own files while it worked, where no caller gets it back: a
+// work file (told once per loaded file, and once for each edit it refuses), the undo
+// history (once, and it ends), the rows before a save that could not be brought back, the
+// journal (once).
+struct StoreNotice {
+    enum class About { WorkFile, UndoHistory, HistoryRestore, Journal };
+    About Subject = About::WorkFile;
+    Status Problem;
+};
+// The shell sets the hook at start-up and tells the user at once; while none is set the
+// notices are kept until taken.
+using StoreNoticeHook = void (*)(const StoreNotice &);
+void SetStoreNoticeHook(StoreNoticeHook hook);
+std::vector<StoreNotice> TakeStoreNotices();
+
 // ---- rows -----------------------------------------------------------------------------
 // Each operation that changes rows either does all of it or, when a work file cannot be
-// written, nothing (the user is told) and returns false.
+// written, nothing (a StoreNotice says why) and returns false.
 char ReadRow(RowIndex row);
 bool WriteRow(RowIndex row);
 bool InsertBlankRows(RowIndex row, RowIndex n);
@@ -178,22 +198,47 @@ int LineLength();
 void SetLineBuffer(const char *text);
 
 // ---- files ----------------------------------------------------------------------------
-// Builds the store from CurrentFile. askAboutNulls: offer to strip NUL bytes (once per file
-// opened; a reload of the same file after a save keeps the answer).
-void LoadFile(bool askAboutNulls = true);
-int CheckForNulls(bool ask = true);
-int StripNulls(const std::string &source, const std::string &target);
-int MoveFileContents(const std::string &source, const std::string &target);
-// Writers return 0 on success, -1 when the file could not be written; on failure the target
-// is as it was, the user has been told, and Modified stays set.
-int SaveFile();
-int SaveFileAs(const std::string &path);
-// Returns the working copy's path, or empty when it could not be written.
-std::string SaveWorkingCopy();
-// Merges the chosen file in before row atRow (the caret's row).
-int MergeFile(RowIndex atRow);
-void RestoreMergeBackup();
-int AskSaveChanges();
+// Each operation on files returns what failed, the path and why (Status); the store tells
+// the user nothing: the caller does.
+
+// What a file holding NUL bytes is to become.
+enum class NulAnswer { Keep, Strip, Cancel };
+struct LoadOptions {
+    // Asked when the file holds NUL bytes (once per file opened: a reload of the same file
+    // after a save asks nothing); Strip takes them out of the file itself, Cancel loads
+    // nothing. Not set: they are kept.
+    std::function<NulAnswer(const std::string &path)> AskAboutNulls;
+    // Told what the load met and went on past: the NULs that could not be stripped (Write),
+    // a file opened view-only because it can only be read (ReadOnly).
+    std::function<void(const Status &)> Note;
+    Progress progress;
+};
+// Builds the store from CurrentFile. On failure (Open: the path, and why when known)
+// nothing is loaded and CurrentFile is empty; Cancelled when the NUL question was cancelled.
+Status LoadFile(const LoadOptions &options = {});
+// Probes CurrentFile for NUL bytes (and takes its line-end style from its start); with
+// NULs, asks AskAboutNulls and strips them when it answers Strip; a failed strip goes to
+// Note. Returns the answer (Keep when nothing was asked).
+NulAnswer CheckForNulls(const LoadOptions &options = {});
+// Writes source without its NUL bytes to target, then deletes source.
+Status StripNulls(const std::string &source, const std::string &target);
+// Puts source in target's place (renamed, or copied across file systems), then deletes it.
+Status MoveFileContents(const std::string &source, const std::string &target);
+// Writers: on failure (Refused: the reason; Write: what the system said; NoFile: nothing
+// loaded, nothing to tell) the target is as it was and Modified stays set. Path: the file
+// that was not saved.
+Status SaveFile(const Progress &progress = {});
+Status SaveFileAs(const std::string &path);
+// Writes the working copy for the compare and gives its path; Path of a failure: the
+// loaded file.
+Status SaveWorkingCopy(std::string *copyPath, const Progress &progress = {});
+// Merges the chosen file in before row atRow (the caret's row). Open: the merged file
+// could not be opened; Refused: nothing was tried; Write: the merge failed, the file is
+// unchanged. Path: the file concerned.
+Status MergeFile(RowIndex atRow);
+// Path of a failure: the file that could not be put back; its reason says where the earlier
+// text is kept.
+Status RestoreMergeBackup();
 
 // What another program did to the loaded file since it was loaded (or last accepted).
 enum class DiskChange {
@@ -209,7 +254,7 @@ FileIdentity IdentityOfPath(const std::string &path);
 FileIdentity IdentityOfFd(int fd);
 // Writes the rows the user changed or inserted, in order, to a new file `path` (what the
 // editor still holds for certain once the loaded file was changed in place).
-int SaveEditedRowsAs(const std::string &path);
+Status SaveEditedRowsAs(const std::string &path);
 void FindCurrentFileDir();
 
 } // namespace vantor

@@ -3,7 +3,6 @@
 #include "store/undo.h"
 
 #include "base/endian.h"
-#include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
@@ -51,24 +50,25 @@ EntryRun run;
 
 bool failureShown = false;
 
-// The history cannot go on: it ends (nothing is recorded until the next load) and the user
-// is told once.
-void HistoryEnds(const std::string &why) {
-    std::string path = Undo.HistoryPath;
+// The history cannot go on: it ends (nothing is recorded until the next load) and a notice
+// says why, once.
+void HistoryEnds(Status why) {
+    why.Path = Undo.HistoryPath;
     EndUndoHistory();
     if (failureShown)
         return;
     failureShown = true;
-    Plat().MessageBox("The undo history " + path + " " + why +
-                          ". Undo is off until a file is opened again.",
-                      "System Error", MB_OK | MB_ICONSTOP);
+    ReportStoreNotice({StoreNotice::About::UndoHistory, std::move(why)});
 }
 
-void HistoryFailed(const char *what, int error) {
-    HistoryEnds(std::string("could not be ") + what + ": " + std::strerror(error));
+void HistoryFailed(Status::Kind what, int error) {
+    HistoryEnds(Status::FromErrno(what, std::string(), error));
 }
 
-void HistoryDamaged() { HistoryEnds("is damaged"); }
+// Its reason is the whole of what is said about the history.
+void HistoryDamaged() {
+    HistoryEnds(Status::Failure(Status::Kind::Read, std::string(), "is damaged"));
+}
 
 void WriteHeader();
 
@@ -77,7 +77,7 @@ bool Flush() {
     if (out.Used == 0)
         return true;
     if (!PWriteAll(Undo.HistoryFd, out.Bytes.data(), out.Used, Undo.End - out.Used)) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return false;
     }
     out.Used = 0;
@@ -105,7 +105,7 @@ void Append(const void *data, size_t n) {
     if (!Undo.Active || !Flush())
         return;
     if (!PWriteAll(Undo.HistoryFd, data, n, Undo.End)) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
     MutableUndo.End += n;
@@ -134,7 +134,7 @@ void Patch(std::uint64_t at, std::uint64_t v) {
         return;
     }
     if (!PWriteAll(Undo.HistoryFd, b, 8, at))
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
 }
 
 // An item whose length is known when it begins (0: written when it ends).
@@ -179,7 +179,7 @@ void WriteHeader() {
     PutLe64(h + 12, Undo.SavedPosition);
     PutLe32(h + 20, Undo.Generation);
     if (!PWriteAll(Undo.HistoryFd, h, sizeof h, 0))
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
 }
 
 void FlushRun() {
@@ -226,7 +226,7 @@ void DropRedo() {
     if (Undo.Position >= Undo.End || !Flush())
         return;
     if (::ftruncate(Undo.HistoryFd, static_cast<off_t>(Undo.Position)) != 0) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
     MutableUndo.End = Undo.Position;
@@ -279,7 +279,7 @@ bool ReadBytes(std::uint64_t at, void *into, size_t n) {
     ssize_t got = PReadFull(Undo.HistoryFd, into, n, at);
     if (got == static_cast<ssize_t>(n))
         return true;
-    HistoryFailed("read", got < 0 ? errno : ENODATA);
+    HistoryFailed(Status::Kind::Read, got < 0 ? errno : ENODATA);
     return false;
 }
 
@@ -482,9 +482,8 @@ bool RestoreSnapshot(std::uint64_t at) {
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
-        Plat().MessageBox(
-            "The rows as they were before the save could not be brought back: " + problem + ".",
-            "System Error", MB_OK | MB_ICONSTOP);
+        ReportStoreNotice(
+            {StoreNotice::About::HistoryRestore, Status::Failure(Status::Kind::Read, "", problem)});
     }
     return ok;
 }
@@ -725,7 +724,7 @@ void StartUndoHistory() {
     MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
     MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (Undo.HistoryFd < 0) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
     MutableUndo.Active = true;

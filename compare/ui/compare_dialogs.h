@@ -26,8 +26,9 @@ struct CompareUiState {
 
     // COMPARE FILES
     int LookAhead = kDefaultLookAhead;
-    bool Running = false;                             // the engine runs inside the dialog's Compare
-    bool StopRequested = false;                       // Stop while it runs
+    bool FewestChanges = true;  // "Fewest changes"; off, the look-ahead pairs the lines
+    bool Running = false;       // the engine runs inside the dialog's Compare
+    bool StopRequested = false; // Stop while it runs
     std::int64_t ShownCounters[4] = {-1, -1, -1, -1}; // Matches, Mods, Inserts, Deletes
     // Waiting window messages are let through at most this often while the engine runs.
     int MessagePassMs = 5;

@@ -112,9 +112,9 @@ class KillTest : public ::testing::Test {
         NoteJournalActivity();
         JournalTick(); // the idle moment after the edits, as the window's timer gives it
         (void)!::write(fds[1], "r", 1);
-        int saved = SaveFile();
+        bool saved = SaveFile().ok();
         (void)!::write(fds[1], "d", 1);
-        ::_exit(saved == 0 && ui.Failures().empty() ? 0 : 1);
+        ::_exit(saved && ui.Failures().empty() ? 0 : 1);
     }
     // The temporary files a save of `tag` left beside the file.
     static int Strays(const std::string &tag) {

@@ -45,7 +45,7 @@ TEST_F(StoreTest, PasteRowsAcrossSegmentsKeepsEveryRow) {
     EXPECT_EQ(Row(11000), "R1000");
     EXPECT_EQ(Row(17999), "R7999");
     EXPECT_EQ(Row(18000), "R11000");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected = Numbered(11000);
     for (int i = 1000; i < 8000; ++i)
         expected += "R" + std::to_string(i) + "\n";
@@ -125,7 +125,7 @@ TEST_F(StoreTest, TextEditsOfOverlongRowAreRefused) {
     MutableView.BlockStart = {0, 0, 1};
     MutableView.BlockEnd = {5, -1, -1};
     DeleteTextInRow(1);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\n" + longRow + "\n");
 }
 

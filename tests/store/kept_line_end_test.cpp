@@ -26,7 +26,7 @@ TEST_P(KeptLineEnd, SavesTheUntouchedRowsWithTheirOwnBytes) {
     std::string path = LoadText(GetParam().content);
     GetParam().edit();
     MutableStore.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == GetParam().saved)
         << "saved:\n"
         << ::testing::PrintToString(ReadFile(path)) << "\nwanted:\n"

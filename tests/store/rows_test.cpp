@@ -51,7 +51,7 @@ TEST_P(DeleteAcrossSegments, RemainingRowsKeepTheirText) {
     EXPECT_EQ(r, Store.LastRow);
     for (int k = 1; k < Store.SegmentCount; ++k)
         EXPECT_LT(Store.Segments[k - 1].FirstRow, Store.Segments[k].FirstRow);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == expected);
 }
 
@@ -90,7 +90,7 @@ TEST_F(StoreTest, LargeInsertSplitsIntoSegmentsOfBoundedSize) {
     EXPECT_EQ(Row(5), "");
     EXPECT_EQ(Row(5 + 23456), "L5");
     EXPECT_EQ(Row(9 + 23456), "L9");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(std::filesystem::file_size(path), Numbered(10).size() + 23456);
 }
 

@@ -19,6 +19,7 @@ void StoreTest::SetUp() {
     buffer.push_back('\0');
     dir = ::mkdtemp(buffer.data());
     ResetAllState();
+    SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);
     MutableApp.HomeDir = dir;
     MutableStore.WorkDir = JoinPath(dir, "work");
@@ -31,11 +32,21 @@ void StoreTest::TearDown() {
     SetFileIo(nullptr);
     for (const std::string &f : ui.Failures())
         ADD_FAILURE() << f;
+    for (const StoreNotice &n : TakeStoreNotices())
+        ADD_FAILURE() << "a notice no test looked at: " << NoticeMessage(n).Text;
     CloseStore();
     ResetStoreState();
     SetPlatform(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+void StoreTest::ExpectNotices(const std::vector<std::string> &texts) {
+    std::vector<StoreNotice> notices = TakeStoreNotices();
+    ASSERT_EQ(notices.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(NoticeMessage(notices[i]).Text.find(texts[i]), std::string::npos)
+            << NoticeMessage(notices[i]).Text << " where \"" << texts[i] << "\" was expected";
 }
 
 std::string StoreTest::Path(const std::string &name) const { return JoinPath(dir, name); }
@@ -63,7 +74,17 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 void StoreTest::LoadPath(const std::string &path) {
     MutableStore.CurrentFile = path;
     FindCurrentFileDir();
-    LoadFile();
+    // Whatever the load would ask or tell is unexpected here, as a box was.
+    LoadOptions options;
+    options.AskAboutNulls = [](const std::string &p) {
+        ADD_FAILURE() << "NUL question asked for " << p;
+        return NulAnswer::Cancel;
+    };
+    options.Note = [](const Status &note) {
+        ADD_FAILURE() << "load note: " << LoadNoteMessage(note).Text;
+    };
+    Status loaded = LoadFile(options);
+    EXPECT_TRUE(loaded.ok()) << NotOpenedMessage(loaded).Text;
     MutableStore.Modified = 0;
 }
 

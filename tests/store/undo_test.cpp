@@ -43,7 +43,7 @@ class UndoTest : public StoreTest {
     };
     // What the store holds and what a save would write.
     State Now() {
-        std::string copy = SaveWorkingCopy();
+        std::string copy = SavedWorkingCopy();
         State s{Rows(), Types(), ReadFile(copy)};
         fs::remove(copy);
         return s;
@@ -54,7 +54,7 @@ class UndoTest : public StoreTest {
         LoadPath(Store.CurrentFile);
     }
     void Save() {
-        ASSERT_EQ(SaveFile(), 0);
+        ASSERT_EQ(SaveFile(), Status::Ok());
         Reload();
     }
 };
@@ -239,14 +239,14 @@ TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
     SetText(1, "B1");
     faulty.failWriteNumber = 1;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "The undo history");
     EXPECT_EQ(UndoStep(), -1);
+    ExpectNotices({"The undo history"});
     SetFileIo(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B1", "C", ""}));
     EXPECT_FALSE(CanUndo());
     SetText(2, "C1");
     EXPECT_FALSE(CanUndo());
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A1\nB1\nC1\n");
     LoadPath(path);
     SetText(0, "A2");
@@ -288,7 +288,7 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     EXPECT_EQ(UndoStep(), -1);
     // The rows are those of the loaded file again: a save writes it as it was (with the
     // line end that every save gives a last line without one).
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == original + "\r\n");
     EXPECT_EQ(ReadFile(path), s0.saved);
     Reload();
@@ -314,7 +314,7 @@ TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
     std::string path = LoadText("A\nB\n");
     MutableStore.MergeSourcePath = Write("sub.nc", "X\nY\n");
     State before = Now();
-    ASSERT_EQ(MergeFile(1), 0);
+    ASSERT_EQ(MergeFile(1), Status::Ok());
     LoadPath(path);
     MutableStore.Modified = 1;
     State merged = Now();
@@ -327,7 +327,7 @@ TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
     EXPECT_EQ(RedoStep(), 1);
     EXPECT_EQ(Now(), merged);
     UndoStep();
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\nB\n");
 }
 

@@ -64,7 +64,7 @@ int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
             }
             // A last line without a line end gets the file's own; nothing else changes.
             MutableStore.Modified = 1;
-            if (!broken && SaveFile() == 0) {
+            if (!broken && SaveFile().ok()) {
                 std::string saved = ReadBytes(path);
                 bool same = saved == bytes;
                 if (!same && bytes.back() != '\n')
