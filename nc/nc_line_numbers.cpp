@@ -118,7 +118,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             ++leftUnchanged;
         } else {
             WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
-            Store.Modified = 1;
+            MarkModified();
         }
         current += increment;
     }
@@ -157,7 +157,7 @@ int StripLineNumbers(const RowRange &range, const Progress &progress) {
         WriteRowText(row, std::string_view(out, static_cast<size_t>(to) + read.Text.size() -
                                                     static_cast<size_t>(from)));
     }
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 

@@ -18,7 +18,7 @@
 
 namespace vantor {
 
-BlockBufferState BlockBuffer;
+template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 
@@ -45,7 +45,7 @@ bool InsertTextInRow(RowIndex row, int index, const std::string &taken) {
     std::string text(read.Text);
     text.insert(static_cast<size_t>(index), taken);
     WriteRowText(row, text);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     return true;
 }
 
@@ -64,7 +64,7 @@ bool RemoveTextInRow(RowIndex row, int start, int n, std::string *removed) {
         *removed = text.substr(static_cast<size_t>(start), static_cast<size_t>(n));
     text.erase(static_cast<size_t>(start), static_cast<size_t>(n));
     WriteRowText(row, text);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     return true;
 }
 
@@ -79,7 +79,7 @@ std::uint64_t LoadedSize() {
 
 } // namespace
 
-void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
+void ResetBlockBufferState() { MutableBlockBuffer = BlockBufferState{}; }
 
 std::string CutFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "CUT.INX"); }
 
@@ -150,7 +150,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         // The texts are on disk before any entry points at them.
         ok = ok && out.Flush();
         if (ok) {
-            Store.ChangeEnd = out.Position();
+            MutableStore.ChangeEnd = out.Position();
             RowIndex fits = std::min<RowIndex>(piece, Store.LastRow + 1 - (atRow + done));
             if (fits > 0)
                 WriteEntries(atRow + done, fits, entries.data());
@@ -167,8 +167,8 @@ void CutTextInRow(RowIndex row) {
     std::string removed;
     if (!RemoveTextInRow(row, m.Start.Column, m.End.Column - m.Start.Column, &removed))
         return;
-    std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
-    std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
+    std::memset(MutableBlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
+    std::memcpy(MutableBlockBuffer.CutText, removed.data(), removed.size());
 }
 
 void CopyTextInRow(RowIndex row) {
@@ -177,10 +177,16 @@ void CopyTextInRow(RowIndex row) {
     int length = static_cast<int>(read.Text.size());
     int start = std::clamp<int>(m.Start.Column, 0, length);
     int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
-    std::memset(BlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
-    std::memcpy(BlockBuffer.CopyText, read.Text.data() + start, static_cast<size_t>(count));
+    std::memset(MutableBlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
+    std::memcpy(MutableBlockBuffer.CopyText, read.Text.data() + start, static_cast<size_t>(count));
 }
 
-void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
+void ClearCutMarks() { MutableBlockBuffer.CutMarks.Clear(); }
+
+void SetCutMarks(const BlockMarks &marks) { MutableBlockBuffer.CutMarks = marks; }
+
+void SetCopyMarks(const BlockMarks &marks) { MutableBlockBuffer.CopyMarks = marks; }
+
+void DropCopyMarks() { MutableBlockBuffer.CopyMarks.Clear(); }
 
 } // namespace vantor

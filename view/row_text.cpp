@@ -54,8 +54,8 @@ int ShownColumnOf(RowIndex row, int index) {
 }
 
 void ClearCopyMarks() {
-    BlockBuffer.CopyMarks.Clear();
-    View.BlockMarking = 0;
+    DropCopyMarks();
+    MutableView.BlockMarking = 0;
     SetCaretVisible(true);
 }
 

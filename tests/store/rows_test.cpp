@@ -229,9 +229,9 @@ TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     EXPECT_EQ(WorkFileNames(), expected);
     EXPECT_EQ(Row(7000), "changed");
     EXPECT_EQ(Row(15003), "L15000");
-    ReadRowText(7000);
-    EXPECT_EQ(Store.CurrentSegment, 1); // row 7000
-    EXPECT_EQ(LocateRow(7001), (7001 - 5000) * 8);
+    EXPECT_EQ(LocateRow(7000).Segment, 1);
+    EXPECT_EQ(LocateRow(7001).Segment, 1);
+    EXPECT_EQ(LocateRow(7001).Offset, (7001 - 5000) * 8);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tests/store/store_fixture.h"
 
+#include "app/app_internal.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +23,7 @@ std::string_view TypedText() { return typedText; }
 void TypePendingRow(RowIndex row, const std::string &text) {
     typedText = text;
     SetPendingTextSource(&TypedText);
-    Store.PendingRow = row;
+    MarkRowPending(row);
 }
 
 void StoreTest::SetUp() {
@@ -34,11 +36,11 @@ void StoreTest::SetUp() {
     ResetAllState();
     SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);
-    App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
+    MutableApp.HomeDir = dir;
+    MutableStore.WorkDir = JoinPath(dir, "work");
     fs::create_directory(Store.WorkDir);
-    Store.InstanceTag = "Tst1";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Tst1chng.txt");
+    MutableStore.InstanceTag = "Tst1";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Tst1chng.txt");
 }
 
 void StoreTest::TearDown() {
@@ -86,7 +88,7 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 }
 
 void StoreTest::LoadPath(const std::string &path) {
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
     // Whatever the load would ask or tell is unexpected here, as a box was.
     LoadOptions options;
@@ -99,7 +101,7 @@ void StoreTest::LoadPath(const std::string &path) {
     };
     Status loaded = LoadFile(options);
     EXPECT_TRUE(loaded.ok()) << NotOpenedMessage(loaded).Text;
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
 }
 
 std::string StoreTest::Row(RowIndex row) { return std::string(ReadRowText(row).Text); }
@@ -120,7 +122,7 @@ std::string StoreTest::Types() {
 
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
     WriteRowText(row, text);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 std::vector<std::string> StoreTest::DirectoryNames() const {

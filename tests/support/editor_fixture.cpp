@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,8 +43,8 @@ void EditorSession::Enter() {
 EditorSession::~EditorSession() {
     if (started_ && ui.WindowExists()) {
         // Leave without questions: the test has checked what it wanted.
-        Store.Modified = 0;
-        Store.MergeBackup.Set = false;
+        MutableStore.Modified = 0;
+        MutableStore.MergeBackup.Set = false;
         ui.Send(WM_CLOSE);
     }
     CloseStore();
