@@ -38,7 +38,9 @@ struct AppState {
     std::string MacroDir;
     std::string TempDir;
     std::string PendingOpenPath;
-    std::string DisplayTitle; // title of the open file shown in the status line
+    bool PendingOpenViewOnly = false; // PendingOpenPath opens view-only (a later start's V)
+    bool OpenViewOnly = false;        // the open file was asked for view-only
+    std::string DisplayTitle;         // title of the open file shown in the status line
     WindowId MainWindow = 0;
     bool MouseTimerSlow = false, MouseTimerFast = false;
     unsigned char SettingsImage[2224] = {};
@@ -47,6 +49,7 @@ struct AppState {
     // A file handed over by a later start, read from the hand-off file and waiting until
     // no command, dialog or message box of ours is running.
     std::string HandedOverPath;
+    bool HandedOverViewOnly = false;
     bool Ending = false; // Exit asks about unsaved changes: files handed over are not taken
     int BusyDepth = 0;
     int StartExitCode = 0; // the exit code of a start that ended during start-up
@@ -67,7 +70,7 @@ class BusyScope {
 };
 
 // Reads the hand-off file that a later start left in HomeDir; true when it held a path.
-bool ReadHandoffFile(std::string *path);
+bool ReadHandoffFile(std::string *path, bool *viewOnly);
 
 // Runs the editor; returns the process exit code.
 int VantorMain(const std::vector<std::string> &args);

@@ -136,17 +136,19 @@ void AfterLoadShown() {
     SendToMain(WM_PAINT);
     if (Store.FileOpen) {
         ShowFileTitle();
-        ShowStatusMessage(17);
+        ShowModeMessage();
     }
 }
 
 // Loads CurrentFile afresh. When it could not be loaded (refused, or the user cancelled
 // the NUL question) and another file was open before, that file is loaded back, so an
 // Open that did not happen loses nothing.
-void LoadReplacing(const std::string &previousFile, const std::string &previousTitle) {
+void LoadReplacing(const std::string &previousFile, const std::string &previousTitle,
+                   bool previousViewOnly) {
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
+        App.OpenViewOnly = previousViewOnly;
         Store.CurrentFile = previousFile;
         App.DisplayTitle = previousTitle;
         FindCurrentFileDir();
@@ -239,16 +241,26 @@ void OpenStartupFile(WindowId window) {
 }
 
 void CommandOpen(WindowId window) {
+    bool viewOnly = App.PendingOpenViewOnly;
+    App.PendingOpenViewOnly = false;
+    // A handed-over file that does not exist yet is offered for creation, as at start-up.
+    if (HasText(App.PendingOpenPath) && !FileExists(App.PendingOpenPath) &&
+        !AskCreateFile(App.PendingOpenPath)) {
+        App.PendingOpenPath.clear();
+        return;
+    }
     if (!SettleUnsavedChanges()) {
         // The hand-over ends here too: a later Open must not take it up unasked.
         App.PendingOpenPath.clear();
         return;
     }
     std::string path, title;
+    bool previousViewOnly = App.OpenViewOnly;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;
         title = TitleOf(path);
         App.PendingOpenPath.clear();
+        App.OpenViewOnly = viewOnly;
         FileDialogs.FilterIndex = FileFilterState(0, path);
         FileDialogs.DialogStartDir = FileDialogs.StartupDir;
     } else {
@@ -259,6 +271,7 @@ void CommandOpen(WindowId window) {
         }
         path = chosen.path;
         title = chosen.title;
+        App.OpenViewOnly = false;
     }
     std::string previousFile = Store.FileOpen ? Store.CurrentFile : std::string();
     std::string previousTitle = App.DisplayTitle;
@@ -268,7 +281,7 @@ void CommandOpen(WindowId window) {
     Store.CurrentFile = path;
     App.DisplayTitle = title;
     FindCurrentFileDir();
-    LoadReplacing(previousFile, previousTitle);
+    LoadReplacing(previousFile, previousTitle, previousViewOnly);
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
@@ -279,6 +292,7 @@ void CommandClose(WindowId window) {
     CloseStore();
     Store.FileOpen = 0;
     Store.MergeBackup = MergeBackupState();
+    App.OpenViewOnly = false;
     ClearView(window);
     Store.CurrentFile.clear();
     App.DisplayTitle.clear();
@@ -347,7 +361,7 @@ void CommandSaveAs(WindowId window) {
         ClampCaretToStore();
         if (Store.FileOpen) {
             ShowFileTitle();
-            ShowStatusMessage(17);
+            ShowModeMessage();
         }
     }
     EndWaitCursor(previous);
