@@ -24,6 +24,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <cerrno>
@@ -458,6 +459,18 @@ void RemoveWorkFiles() {
     ::closedir(dir);
     if (App.RemoveWorkDirAtExit)
         ::rmdir(Store.WorkDir.c_str()); // stays when another of our editors still uses it
+}
+
+int EndOnSignal(int signal) {
+    Plat().StopListeningForHandoffs();
+    App.HandedOverPath.clear();
+    if (Store.FileOpen && Store.Modified && !Undo.Loading) {
+        WriteJournalNow(true);
+    } else {
+        CloseStore();
+        RemoveWorkFiles();
+    }
+    return 128 + signal;
 }
 
 int StartEditor(const std::vector<std::string> &args) {

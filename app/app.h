@@ -71,6 +71,10 @@ class BusyScope {
 
 // Reads the hand-off file that a later start left in HomeDir; true when it held a path.
 bool ReadHandoffFile(std::string *path, bool *viewOnly);
+// SIGTERM or SIGHUP: the editor ends at once, asking nothing. Unsaved changes go into the
+// journal, and the work files stay for the next start to offer them as after a crash;
+// without any, the work files go. Returns the exit code the process ends with.
+int EndOnSignal(int signal);
 
 // Runs the editor; returns the process exit code.
 int VantorMain(const std::vector<std::string> &args);
