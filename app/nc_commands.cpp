@@ -225,7 +225,7 @@ int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
     int leftUnchanged = RewriteWordValues(range, input.selection,
                                           MakeTransform(resourceId, input.factor, perLetter),
                                           input.precision, progress);
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 
