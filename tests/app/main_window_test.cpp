@@ -33,7 +33,7 @@ TEST(Menu, PopupsAndItemTexts) {
     const std::map<int, std::string> texts = {
         {1001, "&Open...\tCtrl+O"},
         {1035, "&Close"},
-        {1002, "&Save..."},
+        {1002, "&Save...\tCtrl+S"},
         {1003, "Save &As..."},
         {1004, "&Merge..."},
         {1005, "&Print"},

@@ -92,7 +92,7 @@ TEST(Renumber, ClosingMessageProgressAndStatus) {
     EXPECT_EQ(box.text, "Renumber Complete.");
     EXPECT_EQ(box.caption, "NC Utility");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_OK);
-    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
     EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Renumbering file...");
     EXPECT_TRUE(ed.ui.CaretVisible());
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
