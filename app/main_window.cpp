@@ -97,10 +97,13 @@ void OnHandoffFile() {
         return;
     }
     std::string path;
-    bool taken = ReadHandoffFile(&path);
+    bool viewOnly = false;
+    bool taken = ReadHandoffFile(&path, &viewOnly);
     Plat().AcknowledgeHandoff(taken);
-    if (taken)
+    if (taken) {
         MutableApp.HandedOverPath = path;
+        MutableApp.HandedOverViewOnly = viewOnly;
+    }
 }
 
 void RepaintOrClear(WindowId window) {
@@ -389,7 +392,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             SendCommand(IDM_DELETE);
         OnKeyDown(window, key);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     }
     case WM_KEYUP:
@@ -402,14 +405,14 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (Store.ViewOnly && wParam != 27)
             return 0;
         OnChar(window, static_cast<int>(wParam), lParam);
-        ShowStatusMessage(17);
+        ShowModeMessage();
         return 0;
     case WM_LBUTTONDOWN:
         if (!Store.FileOpen)
             return 0;
         OnMouseDown(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         SetMouseTimer(false);
         return 0;
     case WM_LBUTTONUP:
@@ -457,7 +460,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         StopBlockMarking();
         OnVScroll(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     case WM_MENUSELECT:
         Plat().SetStatusField(STATUS_MESSAGE, HelpString(LowWord(wParam)));
