@@ -11,6 +11,8 @@
 #include "compare/compare_engine.h"
 #include "compare/diff_command.h"
 #include "compare/ui/compare_dialogs.h"
+#include "motion/info_command.h"
+#include "motion/machine_profile.h"
 #include "macros/macros.h"
 #include "platform/install_paths.h"
 #include "platform/platform.h"
@@ -318,6 +320,11 @@ std::string CommandLineHelp() {
            "\n"
            "                                compare without a window: the results on standard\n"
            "                                output; exit 0 identical, 1 different, 2 trouble\n"
+           "       " +
+           InfoCommandUsage() +
+           "\n"
+           "                                the program's extents, lengths, time estimates, tools\n"
+           "                                and problems; exit 0 none found, 1 problems, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
@@ -523,6 +530,9 @@ int StartEditor(const std::vector<std::string> &args) {
 int VantorMain(const std::vector<std::string> &args) {
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
+    if (!args.empty() && args[0] == "--info")
+        return RunInfoCommand({args.begin() + 1, args.end()}, HomeDirectory() + "/" + kMachineProfileName,
+                              std::cout, std::cerr);
     CommandLine cl = ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
