@@ -11,9 +11,9 @@
 #include "compare/compare_engine.h"
 #include "compare/diff_command.h"
 #include "compare/ui/compare_dialogs.h"
+#include "macros/macros.h"
 #include "motion/info_command.h"
 #include "motion/machine_profile.h"
-#include "macros/macros.h"
 #include "platform/install_paths.h"
 #include "platform/platform.h"
 #include "platform/user_dir.h"
@@ -324,7 +324,8 @@ std::string CommandLineHelp() {
            InfoCommandUsage() +
            "\n"
            "                                the program's extents, lengths, time estimates, tools\n"
-           "                                and problems; exit 0 none found, 1 problems, 2 trouble\n"
+           "                                and problems; exit 0 none found, 1 problems, 2 "
+           "trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
@@ -531,8 +532,8 @@ int VantorMain(const std::vector<std::string> &args) {
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     if (!args.empty() && args[0] == "--info")
-        return RunInfoCommand({args.begin() + 1, args.end()}, HomeDirectory() + "/" + kMachineProfileName,
-                              std::cout, std::cerr);
+        return RunInfoCommand({args.begin() + 1, args.end()},
+                              HomeDirectory() + "/" + kMachineProfileName, std::cout, std::cerr);
     CommandLine cl = ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());

@@ -17,9 +17,14 @@ namespace {
 std::string StatusText(const Status &st) {
     std::string s = st.Path.empty() ? std::string() : st.Path + ": ";
     switch (st.What) {
-    case Status::Kind::Open: s += "cannot open: "; break;
-    case Status::Kind::Read: s += "cannot read: "; break;
-    default: break;
+    case Status::Kind::Open:
+        s += "cannot open: ";
+        break;
+    case Status::Kind::Read:
+        s += "cannot read: ";
+        break;
+    default:
+        break;
     }
     return s + st.Reason;
 }

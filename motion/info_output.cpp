@@ -65,27 +65,30 @@ std::string InfoJson(const std::string &file, const MotionFigures &f) {
             if (!ext[a].Moved)
                 continue;
             o += std::string(first ? "" : ",") + "\"" + kAxisLetters[a] + "\":[" +
-                 Num(InProgramUnits(f, a, ext[a].Min)) + "," + Num(InProgramUnits(f, a, ext[a].Max)) + "]";
+                 Num(InProgramUnits(f, a, ext[a].Min)) + "," +
+                 Num(InProgramUnits(f, a, ext[a].Max)) + "]";
             first = false;
         }
         o += "}";
     }
     o += ",\"length\":{\"rapid\":" + L(f.RapidLength) + ",\"feed\":" + L(f.FeedLength) + "}";
     o += ",\"moves\":{\"rapid\":" + std::to_string(f.RapidMoves) +
-         ",\"linear\":" + std::to_string(f.LinearMoves) + ",\"arc\":" + std::to_string(f.ArcMoves) + "}";
-    o += ",\"time\":{\"nominal_s\":" + Num(f.NominalSeconds) + ",\"accel_s\":" + Num(f.AccelSeconds) + "}";
+         ",\"linear\":" + std::to_string(f.LinearMoves) + ",\"arc\":" + std::to_string(f.ArcMoves) +
+         "}";
+    o += ",\"time\":{\"nominal_s\":" + Num(f.NominalSeconds) +
+         ",\"accel_s\":" + Num(f.AccelSeconds) + "}";
     o += ",\"tools\":[";
     for (size_t i = 0; i < f.Tools.size(); ++i) {
         const ToolFigures &t = f.Tools[i];
         o += std::string(i ? "," : "") + "{\"tool\":" + std::to_string(t.Tool) +
-             ",\"first_row\":" + std::to_string(t.FirstRow) + ",\"feed_length\":" + L(t.FeedLength) +
-             ",\"seconds\":" + Num(t.Seconds) + "}";
+             ",\"first_row\":" + std::to_string(t.FirstRow) +
+             ",\"feed_length\":" + L(t.FeedLength) + ",\"seconds\":" + Num(t.Seconds) + "}";
     }
     o += "],\"problems\":[";
     for (size_t i = 0; i < f.Problems.size(); ++i) {
         const Problem &p = f.Problems[i];
-        o += std::string(i ? "," : "") + "{\"row\":" + std::to_string(p.Row) + ",\"kind\":" +
-             Json(ProblemKindName(p.Kind)) + ",\"message\":" + Json(p.Message) + "}";
+        o += std::string(i ? "," : "") + "{\"row\":" + std::to_string(p.Row) +
+             ",\"kind\":" + Json(ProblemKindName(p.Kind)) + ",\"message\":" + Json(p.Message) + "}";
     }
     o += "]}\n";
     return o;
@@ -103,25 +106,29 @@ std::string InfoText(const std::string &file, const MotionFigures &f) {
     for (int a = 0; a < kAxisCount; ++a) {
         if (!f.Extents[a].Moved)
             continue;
-        o += std::string("  ") + kAxisLetters[a] + "  " + Num(InProgramUnits(f, a, f.Extents[a].Min)) +
-             " .. " + Num(InProgramUnits(f, a, f.Extents[a].Max));
+        o += std::string("  ") + kAxisLetters[a] + "  " +
+             Num(InProgramUnits(f, a, f.Extents[a].Min)) + " .. " +
+             Num(InProgramUnits(f, a, f.Extents[a].Max));
         if (f.FeedExtents[a].Moved)
             o += "   feed " + Num(InProgramUnits(f, a, f.FeedExtents[a].Min)) + " .. " +
                  Num(InProgramUnits(f, a, f.FeedExtents[a].Max));
         o += "\n";
     }
-    o += "Length:    rapid " + L(f.RapidLength) + " " + unit + ", feed " + L(f.FeedLength) + " " + unit + "\n";
-    o += "Moves:     rapid " + std::to_string(f.RapidMoves) + ", linear " + std::to_string(f.LinearMoves) +
-         ", arc " + std::to_string(f.ArcMoves) + "\n";
+    o += "Length:    rapid " + L(f.RapidLength) + " " + unit + ", feed " + L(f.FeedLength) + " " +
+         unit + "\n";
+    o += "Moves:     rapid " + std::to_string(f.RapidMoves) + ", linear " +
+         std::to_string(f.LinearMoves) + ", arc " + std::to_string(f.ArcMoves) + "\n";
     o += "Time (estimates): nominal " + Duration(f.NominalSeconds) + " (" + Num(f.NominalSeconds) +
-         " s), with acceleration " + Duration(f.AccelSeconds) + " (" + Num(f.AccelSeconds) + " s)\n";
+         " s), with acceleration " + Duration(f.AccelSeconds) + " (" + Num(f.AccelSeconds) +
+         " s)\n";
     o += "Tools:\n";
     for (const ToolFigures &t : f.Tools)
-        o += "  T" + std::to_string(t.Tool) + "  first row " + std::to_string(t.FirstRow) + ", feed " +
-             L(t.FeedLength) + " " + unit + ", " + Duration(t.Seconds) + "\n";
+        o += "  T" + std::to_string(t.Tool) + "  first row " + std::to_string(t.FirstRow) +
+             ", feed " + L(t.FeedLength) + " " + unit + ", " + Duration(t.Seconds) + "\n";
     o += "Problems: " + std::to_string(f.Problems.size()) + "\n";
     for (const Problem &p : f.Problems)
-        o += "  row " + std::to_string(p.Row) + ": " + std::string(ProblemKindName(p.Kind)) + ": " + p.Message + "\n";
+        o += "  row " + std::to_string(p.Row) + ": " + std::string(ProblemKindName(p.Kind)) + ": " +
+             p.Message + "\n";
     return o;
 }
 

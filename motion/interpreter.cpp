@@ -11,15 +11,24 @@ namespace vantor {
 
 std::string_view ProblemKindName(ProblemKind kind) {
     switch (kind) {
-    case ProblemKind::ArcRadius: return "arc-radius";
-    case ProblemKind::ArcRTooSmall: return "arc-r-too-small";
-    case ProblemKind::NoFeed: return "no-feed";
-    case ProblemKind::Travel: return "travel";
-    case ProblemKind::UnknownCode: return "unknown-code";
-    case ProblemKind::ModalGroup: return "modal-group";
-    case ProblemKind::NoEnd: return "no-end";
-    case ProblemKind::Unbalanced: return "unbalanced";
-    case ProblemKind::NotEvaluated: return "not-evaluated";
+    case ProblemKind::ArcRadius:
+        return "arc-radius";
+    case ProblemKind::ArcRTooSmall:
+        return "arc-r-too-small";
+    case ProblemKind::NoFeed:
+        return "no-feed";
+    case ProblemKind::Travel:
+        return "travel";
+    case ProblemKind::UnknownCode:
+        return "unknown-code";
+    case ProblemKind::ModalGroup:
+        return "modal-group";
+    case ProblemKind::NoEnd:
+        return "no-end";
+    case ProblemKind::Unbalanced:
+        return "unbalanced";
+    case ProblemKind::NotEvaluated:
+        return "not-evaluated";
     }
     return "";
 }
@@ -89,7 +98,8 @@ class Planner {
         double exit = 0;
         for (int i = count_ - 1; i >= 0; --i) {
             const Segment &s = window_[i];
-            double e = std::min({s.junction, s.vmax, std::sqrt(exit * exit + 2 * s.accel * s.length)});
+            double e =
+                std::min({s.junction, s.vmax, std::sqrt(exit * exit + 2 * s.accel * s.length)});
             if (i > 0)
                 e = std::min(e, window_[i - 1].vmax);
             limit_[i] = e;
@@ -159,17 +169,16 @@ struct Words {
 
 bool KnownG(Dialect d, int c) {
     if (d == Dialect::Siemens) {
-        static const int kSiemens[] = {0,   1,   2,   3,   4,   9,   17,  18,  19,  25,  26,  33,
-                                       40,  41,  42,  53,  54,  55,  56,  57,  60,  63,  64,  70,
-                                       71,  90,  91,  93,  94,  95,  96,  97,  110, 111, 112, 140,
-                                       141, 142, 143, 147, 148, 153, 247, 248, 340, 341, 347, 348,
-                                       450, 451, 500, 601, 602, 603, 641, 642, 643, 644, 645, 700,
-                                       710};
+        static const int kSiemens[] = {
+            0,   1,   2,   3,   4,   9,   17,  18,  19,  25,  26,  33,  40,  41,  42,  53,
+            54,  55,  56,  57,  60,  63,  64,  70,  71,  90,  91,  93,  94,  95,  96,  97,
+            110, 111, 112, 140, 141, 142, 143, 147, 148, 153, 247, 248, 340, 341, 347, 348,
+            450, 451, 500, 601, 602, 603, 641, 642, 643, 644, 645, 700, 710};
         if (c % 10)
             return false;
         int g = c / 10;
-        return (g >= 505 && g <= 599) || std::find(std::begin(kSiemens), std::end(kSiemens), g) !=
-                                             std::end(kSiemens);
+        return (g >= 505 && g <= 599) ||
+               std::find(std::begin(kSiemens), std::end(kSiemens), g) != std::end(kSiemens);
     }
     static const int kCodes[] = {
         0,   10,  20,  30,  40,  50,  51,  52,  53,  62,  70,  80,  90,  100, 110, 120, 130,
@@ -187,26 +196,77 @@ bool KnownG(Dialect d, int c) {
 // The modal group of a G code (0: none checked).
 int GroupOfG(int c) {
     switch (c) {
-    case 0: case 10: case 20: case 30: case 330: case 730: case 740: case 760: case 800:
-    case 810: case 820: case 830: case 840: case 850: case 860: case 870: case 880: case 890:
+    case 0:
+    case 10:
+    case 20:
+    case 30:
+    case 330:
+    case 730:
+    case 740:
+    case 760:
+    case 800:
+    case 810:
+    case 820:
+    case 830:
+    case 840:
+    case 850:
+    case 860:
+    case 870:
+    case 880:
+    case 890:
         return 1;
-    case 170: case 180: case 190: return 2;
-    case 900: case 910: return 3;
-    case 901: case 911: return 4;
-    case 930: case 940: case 950: return 5;
-    case 200: case 210: return 6;
-    case 400: case 410: case 420: return 7;
-    case 980: case 990: return 10;
-    case 540: case 550: case 560: case 570: case 580: case 590: case 591: case 592: case 593:
+    case 170:
+    case 180:
+    case 190:
+        return 2;
+    case 900:
+    case 910:
+        return 3;
+    case 901:
+    case 911:
+        return 4;
+    case 930:
+    case 940:
+    case 950:
+        return 5;
+    case 200:
+    case 210:
+        return 6;
+    case 400:
+    case 410:
+    case 420:
+        return 7;
+    case 980:
+    case 990:
+        return 10;
+    case 540:
+    case 550:
+    case 560:
+    case 570:
+    case 580:
+    case 590:
+    case 591:
+    case 592:
+    case 593:
         return 12;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 int GroupOfM(int c) {
     switch (c) {
-    case 0: case 10: case 20: case 300: case 600: return 4;
-    case 30: case 40: case 50: return 7;
-    default: return 0;
+    case 0:
+    case 10:
+    case 20:
+    case 300:
+    case 600:
+        return 4;
+    case 30:
+    case 40:
+    case 50:
+        return 7;
+    default:
+        return 0;
     }
 }
 
@@ -241,7 +301,7 @@ struct Interpreter {
     double prevDir[3] = {0, 0, 0};
     bool prevRapid = false;
 
-    int64_t row = 0;        // the number of the row being read
+    int64_t row = 0; // the number of the row being read
     int64_t lastYield = 0;
     std::vector<Frame> flow;
     std::vector<Call> calls;
@@ -293,15 +353,16 @@ struct Interpreter {
     }
     bool travelReported = false;
     void CheckTravel(int a, double machine) {
-        if (travelReported || (machine >= profile.TravelMin[a] - 1e-9 && machine <= profile.TravelMax[a] + 1e-9))
+        if (travelReported ||
+            (machine >= profile.TravelMin[a] - 1e-9 && machine <= profile.TravelMax[a] + 1e-9))
             return;
         travelReported = true;
         bool low = machine < profile.TravelMin[a];
-        Report(ProblemKind::Travel,
-               std::string("the move goes to machine ") + kAxisLetters[a] + Fmt(machine) + " mm, " +
-                   (low ? "below" : "beyond") + " the travel limit " +
-                   Fmt(low ? profile.TravelMin[a] : profile.TravelMax[a]) +
-                   " mm: check the work offset or the value");
+        Report(ProblemKind::Travel, std::string("the move goes to machine ") + kAxisLetters[a] +
+                                        Fmt(machine) + " mm, " + (low ? "below" : "beyond") +
+                                        " the travel limit " +
+                                        Fmt(low ? profile.TravelMin[a] : profile.TravelMax[a]) +
+                                        " mm: check the work offset or the value");
     }
     // Feed rate in mm/s for a feed move of `length`, or 0 (a no-feed problem is reported).
     bool feedReported = false;
@@ -316,9 +377,11 @@ struct Interpreter {
         if (perMin <= 0 && !feedReported) {
             feedReported = true;
             Report(ProblemKind::NoFeed,
-                   feedMode == 930   ? "feed move in inverse time (G93) without F on its block: give F"
-                   : feedMode == 950 && feed > 0 ? "feed move per revolution (G95) with no spindle speed: give S"
-                                     : "feed move with no feed rate: give an F word before it");
+                   feedMode == 930
+                       ? "feed move in inverse time (G93) without F on its block: give F"
+                   : feedMode == 950 && feed > 0
+                       ? "feed move per revolution (G95) with no spindle speed: give S"
+                       : "feed move with no feed rate: give an F word before it");
         }
         return perMin / 60;
     }
@@ -341,11 +404,13 @@ struct Interpreter {
             }
         }
         if (radius > 0) {
-            accel = std::min({accel, profile.Acceleration[0], profile.Acceleration[1], profile.Acceleration[2]});
+            accel = std::min(
+                {accel, profile.Acceleration[0], profile.Acceleration[1], profile.Acceleration[2]});
             vmax = std::min(vmax, std::sqrt(accel * radius));
         }
         double junction = 0;
-        double cosTheta = -(prevDir[0] * dirStart[0] + prevDir[1] * dirStart[1] + prevDir[2] * dirStart[2]);
+        double cosTheta =
+            -(prevDir[0] * dirStart[0] + prevDir[1] * dirStart[1] + prevDir[2] * dirStart[2]);
         if (cosTheta < -0.999999) {
             junction = 1e18;
         } else if (cosTheta < 0.999999) {
@@ -360,7 +425,9 @@ struct Interpreter {
         prevDir[0] = prevDir[1] = prevDir[2] = 0;
     }
 
-    static double Length3(const double *d) { return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); }
+    static double Length3(const double *d) {
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
 
     void Linear(const double *target, bool rapid) {
         double delta[kAxisCount];
@@ -439,11 +506,12 @@ struct Interpreter {
             }
             double h2 = r * r - d * d / 4;
             if (h2 < 0) {
-                if (d / 2 - std::fabs(r) > absTol || (d / 2 - std::fabs(r) > smallTol && d / 2 - std::fabs(r) > 0.001 * std::fabs(r)))
-                    Report(ProblemKind::ArcRTooSmall, "R " + Fmt(std::fabs(r) / u) + unit +
-                                                          " is smaller than half the chord, " +
-                                                          Fmt(d / 2 / u) + unit +
-                                                          ": give a larger R or move the end point");
+                if (d / 2 - std::fabs(r) > absTol || (d / 2 - std::fabs(r) > smallTol &&
+                                                      d / 2 - std::fabs(r) > 0.001 * std::fabs(r)))
+                    Report(ProblemKind::ArcRTooSmall,
+                           "R " + Fmt(std::fabs(r) / u) + unit +
+                               " is smaller than half the chord, " + Fmt(d / 2 / u) + unit +
+                               ": give a larger R or move the end point");
                 h2 = 0;
             }
             double h = std::sqrt(h2);
@@ -462,11 +530,11 @@ struct Interpreter {
             double rs = std::hypot(s0 - c0, s1 - c1), re = std::hypot(e0 - c0, e1 - c1);
             double diff = std::fabs(rs - re);
             if (diff > absTol || (diff > smallTol && diff > 0.001 * rs))
-                Report(ProblemKind::ArcRadius,
-                       "the arc's end radius " + Fmt(re / u) + unit + " differs from its start radius " +
-                           Fmt(rs / u) + unit + " by " + Fmt(diff / u) + unit +
-                           ": correct the end point or the centre (" + offsetLetter[p] +
-                           offsetLetter[q] + ")");
+                Report(ProblemKind::ArcRadius, "the arc's end radius " + Fmt(re / u) + unit +
+                                                   " differs from its start radius " + Fmt(rs / u) +
+                                                   unit + " by " + Fmt(diff / u) + unit +
+                                                   ": correct the end point or the centre (" +
+                                                   offsetLetter[p] + offsetLetter[q] + ")");
         }
         double r = std::hypot(s0 - c0, s1 - c1);
         double a0 = std::atan2(s1 - c1, s0 - c0), a1 = std::atan2(e1 - c1, e0 - c0);
@@ -569,7 +637,8 @@ struct Interpreter {
         if (w.Has('P'))
             cycleP = w.Get('P');
         if (!cycleRSet || !cycleZSet) {
-            Report(ProblemKind::NotEvaluated, "canned cycle without its R or " + std::string(1, nLetter) + " level: give both");
+            Report(ProblemKind::NotEvaluated, "canned cycle without its R or " +
+                                                  std::string(1, nLetter) + " level: give both");
             return;
         }
         if (incremental) {
@@ -690,7 +759,8 @@ struct Interpreter {
         double v = 0;
         // "#[..]" targets are not followed.
         if (key.size() > 1 && key[1] == '[') {
-            Report(ProblemKind::NotEvaluated, "the parameter " + std::string(target) + " cannot be worked out here");
+            Report(ProblemKind::NotEvaluated,
+                   "the parameter " + std::string(target) + " cannot be worked out here");
             return false;
         }
         if (EvaluateValue(PartValue(rowText, part), params, v)) {
@@ -698,13 +768,15 @@ struct Interpreter {
             return true;
         }
         params.erase(key);
-        Report(ProblemKind::NotEvaluated, "the value given to " + std::string(target) + " cannot be worked out here");
+        Report(ProblemKind::NotEvaluated,
+               "the value given to " + std::string(target) + " cannot be worked out here");
         return false;
     }
 
     // Reads on without running until an o-word row of `label` with one of `keywords`; gives
     // the keyword found, or empty at the end of the file.
-    std::string SkipTo(std::string_view label, std::initializer_list<std::string_view> keywords, uint64_t *markBefore = nullptr, int64_t *rowBefore = nullptr) {
+    std::string SkipTo(std::string_view label, std::initializer_list<std::string_view> keywords,
+                       uint64_t *markBefore = nullptr, int64_t *rowBefore = nullptr) {
         std::string_view text;
         for (;;) {
             uint64_t m = src.Mark();
@@ -766,7 +838,9 @@ struct Interpreter {
         auto condition = [&](bool &value) {
             double v = 0;
             if (!firstExpr || !EvaluateValue(PartText(text, *firstExpr), params, v)) {
-                Report(ProblemKind::NotEvaluated, "the condition of o" + label + " " + kw + " cannot be worked out here; the branch is not followed");
+                Report(ProblemKind::NotEvaluated,
+                       "the condition of o" + label + " " + kw +
+                           " cannot be worked out here; the branch is not followed");
                 return false;
             }
             value = v != 0;
@@ -774,9 +848,10 @@ struct Interpreter {
         };
         if (kw == "sub") {
             uint64_t m = src.Mark();
+            int64_t subRow = row;
             subs[label] = {m, row};
             if (SkipTo(label, {"endsub"}).empty())
-                Report(ProblemKind::Unbalanced, "o" + label + " sub has no endsub", row);
+                Report(ProblemKind::Unbalanced, "o" + label + " sub has no endsub", subRow);
             return;
         }
         if (kw == "endsub" || kw == "return") {
@@ -808,12 +883,14 @@ struct Interpreter {
                     it = subs.find(label);
                 } else {
                     Goto(back, backRow);
-                    Report(ProblemKind::NotEvaluated, "o" + label + " is not a subprogram of this file; the call is skipped");
+                    Report(ProblemKind::NotEvaluated,
+                           "o" + label + " is not a subprogram of this file; the call is skipped");
                     return;
                 }
             }
             if (!argsOk)
-                Report(ProblemKind::NotEvaluated, "an argument of o" + label + " call cannot be worked out here");
+                Report(ProblemKind::NotEvaluated,
+                       "an argument of o" + label + " call cannot be worked out here");
             for (size_t i = 0; i < args.size(); ++i)
                 params["#" + std::to_string(i + 1)] = args[i];
             if (calls.size() > 64) {
@@ -843,7 +920,8 @@ struct Interpreter {
             }
             // The branch before ran: go on after endif.
             if (SkipTo(label, {"endif"}).empty())
-                Report(ProblemKind::Unbalanced, "o" + label + " if has no endif", flow.back().openRow);
+                Report(ProblemKind::Unbalanced, "o" + label + " if has no endif",
+                       flow.back().openRow);
             flow.pop_back();
             return;
         }
@@ -893,7 +971,9 @@ struct Interpreter {
         if (kw == "repeat") {
             double n = 0;
             if (!firstExpr || !EvaluateValue(PartText(text, *firstExpr), params, n)) {
-                Report(ProblemKind::NotEvaluated, "the count of o" + label + " repeat cannot be worked out here; the loop runs once");
+                Report(ProblemKind::NotEvaluated,
+                       "the count of o" + label +
+                           " repeat cannot be worked out here; the loop runs once");
                 n = 1;
             }
             if (n < 1) {
@@ -928,7 +1008,8 @@ struct Interpreter {
             int64_t r;
             std::string k = SkipTo(label, {"elseif", "else", "endif"}, &m, &r);
             if (k.empty()) {
-                Report(ProblemKind::Unbalanced, "o" + label + " if has no endif", flow.back().openRow);
+                Report(ProblemKind::Unbalanced, "o" + label + " if has no endif",
+                       flow.back().openRow);
                 flow.pop_back();
                 return;
             }
@@ -952,7 +1033,8 @@ struct Interpreter {
                     break;
                 }
             if (!e || !EvaluateValue(PartText(text, *e), params, v)) {
-                Report(ProblemKind::NotEvaluated, "the condition of o" + label + " elseif cannot be worked out here");
+                Report(ProblemKind::NotEvaluated,
+                       "the condition of o" + label + " elseif cannot be worked out here");
                 return;
             }
             if (v != 0)
@@ -1013,8 +1095,9 @@ struct Interpreter {
             }
             if (it == programs.end()) {
                 Goto(back, backRow);
-                Report(ProblemKind::Unbalanced, "M98 calls O" + std::to_string(number) +
-                                                    ", which is not in this file: the call is skipped");
+                Report(ProblemKind::Unbalanced,
+                       "M98 calls O" + std::to_string(number) +
+                           ", which is not in this file: the call is skipped");
                 return;
             }
         }
@@ -1068,7 +1151,7 @@ struct Interpreter {
                     inch = false, unitsSet = true;
                 else if (t == "INCH")
                     inch = true, unitsSet = true;
-                else if (t == "END" )
+                else if (t == "END")
                     ended = endSeen = true;
             } else if (pt.kind == PartKind::Number && toolCall && toolNumber < 0) {
                 toolNumber = std::atoi(std::string(PartValue(text, pt)).c_str());
@@ -1155,8 +1238,13 @@ struct Interpreter {
                 break;
             case PartKind::Keyword: {
                 std::string k = Lower(PartText(text, pt));
-                if (k == "if" || k == "while" || k == "goto" || k.rfind("do", 0) == 0 || k.rfind("end", 0) == 0 || k == "gotof" || k == "gotob" || k == "gotoc" || k == "repeat" || k == "until" || k == "for" || k == "loop" || k == "else" || k == "endif") {
-                    Report(ProblemKind::NotEvaluated, "\"" + std::string(PartText(text, pt)) + "\" is not followed here: the rows run in order");
+                if (k == "if" || k == "while" || k == "goto" || k.rfind("do", 0) == 0 ||
+                    k.rfind("end", 0) == 0 || k == "gotof" || k == "gotob" || k == "gotoc" ||
+                    k == "repeat" || k == "until" || k == "for" || k == "loop" || k == "else" ||
+                    k == "endif") {
+                    Report(ProblemKind::NotEvaluated,
+                           "\"" + std::string(PartText(text, pt)) +
+                               "\" is not followed here: the rows run in order");
                     return;
                 }
                 break;
@@ -1203,8 +1291,9 @@ struct Interpreter {
                 for (int k = 0; k < i; ++k) {
                     int o = w.codes[which][k];
                     if ((which == 0 ? GroupOfG(o) : GroupOfM(o)) == g && o != c) {
-                        Report(ProblemKind::ModalGroup, CodeText(letter, o) + " and " + CodeText(letter, c) +
-                                                            " are of one modal group in one block: keep one");
+                        Report(ProblemKind::ModalGroup,
+                               CodeText(letter, o) + " and " + CodeText(letter, c) +
+                                   " are of one modal group in one block: keep one");
                         break;
                     }
                 }
@@ -1277,7 +1366,10 @@ struct Interpreter {
         if (G(40)) {
             double seconds = 0;
             if (dialect == Dialect::Fanuc)
-                seconds = w.Has('X') ? w.Get('X') : w.Has('U') ? w.Get('U') : w.Has('P') ? w.Get('P') / 1000 : 0;
+                seconds = w.Has('X')   ? w.Get('X')
+                          : w.Has('U') ? w.Get('U')
+                          : w.Has('P') ? w.Get('P') / 1000
+                                       : 0;
             else
                 seconds = w.Has('P') ? w.Get('P') : 0;
             Dwell(seconds);
@@ -1294,7 +1386,8 @@ struct Interpreter {
         if (G(920)) {
             for (int a = 0; a < kAxisCount; ++a)
                 if (has[a])
-                    g92[a] = pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
+                    g92[a] =
+                        pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
             return;
         }
         if (G(921) || G(922)) {
@@ -1320,7 +1413,8 @@ struct Interpreter {
         }
         // Motion.
         bool newMotion = false;
-        for (int c : {0, 10, 20, 30, 730, 740, 760, 800, 810, 820, 830, 840, 850, 860, 870, 880, 890})
+        for (int c :
+             {0, 10, 20, 30, 730, 740, 760, 800, 810, 820, 830, 840, 850, 860, 870, 880, 890})
             if (G(c)) {
                 bool cycle = c >= 730 && c != 800;
                 bool wasCycle = motion >= 730 && motion != 800;
@@ -1356,7 +1450,8 @@ struct Interpreter {
                 Arc(target, motion == 20);
         } else if (anyAxis && motion == 800 && newMotion) {
             Linear(target, true); // "G80 X.." moves as the motion before the cycle did
-        } else if ((motion == 20 || motion == 30) && (w.Has('I') || w.Has('J') || w.Has('K')) && !anyAxis) {
+        } else if ((motion == 20 || motion == 30) && (w.Has('I') || w.Has('J') || w.Has('K')) &&
+                   !anyAxis) {
             Arc(target, motion == 20); // a full circle back to its start
         }
         if (M(20) || M(300))

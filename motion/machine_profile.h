@@ -18,16 +18,16 @@ constexpr const char *kMachineProfileName = "MACHINE.INI"; // -1 for a letter th
 
 // Lengths in mm, angles in degrees, rates per minute, accelerations per second squared.
 struct MachineProfile {
-    double RapidRate = 10000;              // mm/min along the path of a rapid move
-    double MaxRate[kAxisCount];            // per axis, mm/min (deg/min)
-    double Acceleration[kAxisCount];       // per axis, mm/s^2 (deg/s^2)
-    double JunctionDeviation = 0.01;       // mm: the corner rule of the look-ahead planner
-    double ToolChangeSeconds = 5;          // one M6
-    double Home[kAxisCount] = {};          // G28, and where the program starts (machine)
-    double Home2[kAxisCount] = {};         // G30
+    double RapidRate = 10000;        // mm/min along the path of a rapid move
+    double MaxRate[kAxisCount];      // per axis, mm/min (deg/min)
+    double Acceleration[kAxisCount]; // per axis, mm/s^2 (deg/s^2)
+    double JunctionDeviation = 0.01; // mm: the corner rule of the look-ahead planner
+    double ToolChangeSeconds = 5;    // one M6
+    double Home[kAxisCount] = {};    // G28, and where the program starts (machine)
+    double Home2[kAxisCount] = {};   // G30
     double TravelMin[kAxisCount], TravelMax[kAxisCount]; // machine coordinates
-    double WorkOffset[6][kAxisCount] = {}; // G54 .. G59
-    double PeckRetract = 0.5;              // mm: G73's retract and G83's clearance
+    double WorkOffset[6][kAxisCount] = {};               // G54 .. G59
+    double PeckRetract = 0.5;                            // mm: G73's retract and G83's clearance
     MachineProfile();
 };
 

@@ -72,15 +72,15 @@ class FileRowSource : public RowSource {
 };
 
 enum class ProblemKind {
-    ArcRadius,     // arc-radius: start and end radii differ
-    ArcRTooSmall,  // arc-r-too-small
-    NoFeed,        // no-feed
-    Travel,        // travel
-    UnknownCode,   // unknown-code
-    ModalGroup,    // modal-group
-    NoEnd,         // no-end
-    Unbalanced,    // unbalanced
-    NotEvaluated,  // not-evaluated: a value or a branch the interpreter cannot work out
+    ArcRadius,    // arc-radius: start and end radii differ
+    ArcRTooSmall, // arc-r-too-small
+    NoFeed,       // no-feed
+    Travel,       // travel
+    UnknownCode,  // unknown-code
+    ModalGroup,   // modal-group
+    NoEnd,        // no-end
+    Unbalanced,   // unbalanced
+    NotEvaluated, // not-evaluated: a value or a branch the interpreter cannot work out
 };
 std::string_view ProblemKindName(ProblemKind kind);
 
@@ -106,8 +106,8 @@ struct MotionFigures {
     // Lengths and linear extents are in mm here (angles in degrees); InProgramUnits gives
     // them in the program's units, as the output does.
     vantor::Dialect Dialect = kDefaultDialect;
-    bool Inch = false;          // the program's units (its last G20/G21)
-    int64_t Rows = 0;           // rows read in the file
+    bool Inch = false; // the program's units (its last G20/G21)
+    int64_t Rows = 0;  // rows read in the file
     AxisExtent Extents[kAxisCount], FeedExtents[kAxisCount]; // work coordinates
     double RapidLength = 0, FeedLength = 0;
     int64_t RapidMoves = 0, LinearMoves = 0, ArcMoves = 0;

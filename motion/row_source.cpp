@@ -1,8 +1,8 @@
 #include "motion/motion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,7 +62,8 @@ bool FileRowSource::Fill() {
     end_ = left;
     if (end_ == buffer_.size())
         buffer_.resize(buffer_.size() * 2); // a row longer than the buffer
-    ssize_t got = RetryInterrupted([&] { return ::read(fd_, buffer_.data() + end_, buffer_.size() - end_); });
+    ssize_t got =
+        RetryInterrupted([&] { return ::read(fd_, buffer_.data() + end_, buffer_.size() - end_); });
     if (got < 0) {
         failure_ = Status::FromErrno(Status::Kind::Read, path_, errno);
         return false;
@@ -91,7 +92,7 @@ bool FileRowSource::NextRow(std::string_view &row) {
             offset_ += used;
             return true;
         }
-        if (!Fill())
+        if (!Fill() && !(eof_ && end_ > begin_))
             return false;
     }
 }
