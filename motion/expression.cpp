@@ -97,15 +97,44 @@ struct Parser {
             {"FIX", [](double x) { return std::floor(x); }},
             {"FUP", [](double x) { return std::ceil(x); }},
             {"ROUND", [](double x) { return std::round(x); }},
+            {"ASIN", [](double x) { return std::asin(x) * 180 / M_PI; }},
+            {"ACOS", [](double x) { return std::acos(x) * 180 / M_PI; }},
+            {"EXP", [](double x) { return std::exp(x); }},
+            {"LN", [](double x) { return std::log(x); }},
         };
+        {
+            size_t save = i;
+            if (Word("ATAN")) { // ATAN[y]/[x]
+                Blanks();
+                if (i < s.size() && s[i] == '[') {
+                    double y = Primary();
+                    Blanks();
+                    if (i < s.size() && s[i] == '/') {
+                        ++i;
+                        double x = Primary();
+                        return std::atan2(y, x) * 180 / M_PI;
+                    }
+                    return std::atan(y) * 180 / M_PI;
+                }
+            }
+            i = save;
+        }
         for (const auto &fn : kFunctions) {
             size_t save = i;
             if (Word(fn.name)) {
                 Blanks();
-                if (i < s.size() && s[i] == '[')
+                if (i < s.size() && (s[i] == '[' || s[i] == '('))
                     return fn.f(Primary());
             }
             i = save;
+        }
+        // A variable by its name (Siemens, Heidenhain Q parameters).
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            std::string key;
+            while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
+                key += char(std::tolower(static_cast<unsigned char>(s[i++])));
+            auto it = params.find(key);
+            return it == params.end() ? Fail() : it->second;
         }
         return Fail();
     }
@@ -126,6 +155,9 @@ struct Parser {
                 ++i;
                 double d = Power();
                 v = d == 0 ? Fail() : v / d;
+            } else if (Word("DIV")) {
+                double d = Power();
+                v = d == 0 ? Fail() : std::trunc(v / d);
             } else if (Word("MOD")) {
                 double d = Power();
                 v = d == 0 ? Fail() : std::fmod(v, d);

@@ -181,93 +181,53 @@ bool KnownG(Dialect d, int c) {
                std::find(std::begin(kSiemens), std::end(kSiemens), g) != std::end(kSiemens);
     }
     static const int kCodes[] = {
-        0,   10,  20,  30,  40,  50,  51,  52,  53,  62,  70,  80,  90,  100, 110, 120, 130,
-        150, 160, 170, 171, 180, 181, 190, 191, 200, 210, 220, 230, 270, 280, 281, 290, 300,
-        301, 310, 320, 330, 331, 382, 383, 384, 385, 400, 410, 411, 420, 421, 430, 431, 432,
-        434, 440, 490, 500, 501, 510, 511, 520, 530, 540, 541, 550, 560, 570, 580, 590, 591,
-        592, 593, 610, 611, 620, 630, 640, 650, 660, 670, 680, 682, 690, 700, 710, 720, 730,
-        740, 750, 760, 800, 810, 820, 830, 840, 850, 860, 870, 880, 890, 900, 901, 910, 911,
-        920, 921, 922, 923, 930, 940, 950, 960, 970, 980, 990};
+        0, 10, 20, 30, 40, 50, 51, 52, 53, 62, 70, 80, 90, 100, 110, 120, 130, 150, 160, 170, 171,
+        180, 181, 190, 191, 200, 210, 220, 230, 270, 280, 281, 290, 300, 301, 310, 320, 330, 331,
+        382, 383, 384, 385, 400, 410, 411, 420, 421, 430, 431, 432, 434, 440, 490, 500, 501, 510,
+        511, 520, 530, 540, 541, 550, 560, 570, 580, 590, 591, 592, 593, 610, 611, 620, 630, 640,
+        650, 660, 670, 680, 682, 690, 700, 710, 720, 730, 740, 750, 760, 800, 810, 820, 830, 840,
+        850, 860, 870, 880, 890, 900, 901, 910, 911, 920, 921, 922, 923, 930, 940, 950, 960, 970,
+        980, 990,
+        // Haas: engraving, pockets, the extra work offsets, and the like.
+        470, 1000, 1010, 1030, 1070, 1410, 1430, 1500, 1540, 1740, 1840, 1870, 2340, 2540, 2550,
+        2680, 2690};
+    if (c >= 1100 && c <= 1290 && c % 10 == 0)
+        return d == Dialect::Fanuc;
     if (d == Dialect::Heidenhain)
         return false;
     return std::find(std::begin(kCodes), std::end(kCodes), c) != std::end(kCodes);
 }
 
-// The modal group of a G code (0: none checked).
+// The modal group of a code (0: none checked). The canned cycles and their cancel stand in a
+// group of their own, so that a safe start block "G00 .. G80" is sound.
 int GroupOfG(int c) {
-    switch (c) {
-    case 0:
-    case 10:
-    case 20:
-    case 30:
-    case 330:
-    case 730:
-    case 740:
-    case 760:
-    case 800:
-    case 810:
-    case 820:
-    case 830:
-    case 840:
-    case 850:
-    case 860:
-    case 870:
-    case 880:
-    case 890:
-        return 1;
-    case 170:
-    case 180:
-    case 190:
-        return 2;
-    case 900:
-    case 910:
-        return 3;
-    case 901:
-    case 911:
-        return 4;
-    case 930:
-    case 940:
-    case 950:
-        return 5;
-    case 200:
-    case 210:
-        return 6;
-    case 400:
-    case 410:
-    case 420:
-        return 7;
-    case 980:
-    case 990:
-        return 10;
-    case 540:
-    case 550:
-    case 560:
-    case 570:
-    case 580:
-    case 590:
-    case 591:
-    case 592:
-    case 593:
-        return 12;
-    default:
-        return 0;
-    }
+    static const struct {
+        int group;
+        int codes[14];
+    } kGroups[] = {
+        {1, {0, 10, 20, 30, 330}},
+        {2, {170, 180, 190}},
+        {3, {900, 910}},
+        {4, {901, 911}},
+        {5, {930, 940, 950}},
+        {6, {200, 210}},
+        {7, {400, 410, 420}},
+        {9, {730, 740, 760, 800, 810, 820, 830, 840, 850, 860, 870, 880, 890}},
+        {10, {980, 990}},
+        {12, {540, 550, 560, 570, 580, 590, 591, 592, 593}},
+    };
+    for (const auto &g : kGroups)
+        for (int k = 0; k < 14 && (k == 0 || g.codes[k] != 0); ++k)
+            if (g.codes[k] == c)
+                return g.group;
+    return 0;
 }
 int GroupOfM(int c) {
-    switch (c) {
-    case 0:
-    case 10:
-    case 20:
-    case 300:
-    case 600:
+    if (c == 0 || c == 10 || c == 20 || c == 300 || c == 600)
         return 4;
-    case 30:
-    case 40:
-    case 50:
+    if (c == 30 || c == 40 || c == 50)
         return 7;
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 struct Interpreter {
@@ -288,7 +248,8 @@ struct Interpreter {
     int workOffset = 0;
     bool inch = false, incremental = false, arcIncremental = true, unitsSet = false;
     int plane = 170;
-    int motion = 0; // the modal motion code
+    int motion = 0;    // the modal motion code: G0 .. G3
+    int cycleCode = 0; // the canned cycle in force, 0 for none
     int feedMode = 940;
     double feed = 0; // mm/min, or 1/min in inverse time
     double spindle = 0;
@@ -307,7 +268,7 @@ struct Interpreter {
     std::vector<Call> calls;
     std::map<int, std::pair<uint64_t, int64_t>> programs; // O number: after its row
     std::map<std::string, std::pair<uint64_t, int64_t>, std::less<>> subs;
-    bool problemOnRow = false;
+    bool calledSub = false, returnSeen = false;
 
     Interpreter(RowSource &s, Dialect d, const MachineProfile &p, MotionFigures &fig, MotionYield y)
         : src(s), dialect(d), profile(p), f(fig), yield(std::move(y)) {
@@ -636,16 +597,17 @@ struct Interpreter {
             cycleQ = std::fabs(w.Get('Q')) * u;
         if (w.Has('P'))
             cycleP = w.Get('P');
-        if (!cycleRSet || !cycleZSet) {
-            Report(ProblemKind::NotEvaluated, "canned cycle without its R or " +
-                                                  std::string(1, nLetter) + " level: give both");
+        if (!cycleZSet) {
+            Report(ProblemKind::NotEvaluated,
+                   "canned cycle without its " + std::string(1, nLetter) + " level: give it");
             return;
         }
+        // Without R the cycle starts at the initial level.
         if (incremental) {
-            rLevel = initialZ + cycleR;
+            rLevel = initialZ + (cycleRSet ? cycleR : 0);
             bottom = rLevel + cycleZ;
         } else {
-            rLevel = cycleR + Offset(n);
+            rLevel = cycleRSet ? cycleR + Offset(n) : initialZ;
             bottom = cycleZ + Offset(n);
         }
         int repeats = 1;
@@ -653,7 +615,7 @@ struct Interpreter {
         if (w.Has(repeatLetter))
             repeats = int(std::lround(w.Get(repeatLetter)));
         double dwellSeconds = dialect == Dialect::Fanuc ? cycleP / 1000 : cycleP;
-        int code = motion;
+        int code = cycleCode;
         double retract = retractInitial ? std::max(initialZ, rLevel) : rLevel;
         for (int k = 0; k < repeats; ++k) {
             double hole[kAxisCount];
@@ -814,7 +776,24 @@ struct Interpreter {
         row = rowBefore;
     }
 
-    // An o-word row of LinuxCNC. Returns true when it was handled.
+    static bool IsRadiusAssignment(std::string_view t) {
+        size_t eq = t.find('=');
+        if (eq == t.npos || t.size() < 2 || (t[0] != 'C' && t[0] != 'c') ||
+            (t[1] != 'R' && t[1] != 'r'))
+            return false;
+        return t.substr(2, eq - 2).find_first_not_of(" \t") == t.npos;
+    }
+
+    // An o-word with no keyword after it, its value a number.
+    bool OWordIsProgramNumber(std::string_view text, size_t at) const {
+        for (size_t i = at + 1; i < parts.size(); ++i)
+            if (parts[i].kind == PartKind::Keyword || parts[i].kind == PartKind::Expression)
+                return false;
+        std::string_view v = PartValue(text, parts[at]);
+        return !v.empty() && v.find_first_not_of("0123456789") == v.npos;
+    }
+
+    // An o-word row of LinuxCNC.
     void OWordRow(std::string_view text, size_t at) {
         std::string label = Lower(PartValue(text, parts[at]));
         std::string kw;
@@ -897,6 +876,7 @@ struct Interpreter {
                 Report(ProblemKind::Unbalanced, "subprogram calls nest deeper than 64");
                 return;
             }
+            calledSub = true;
             calls.push_back({back, backRow, 0, 0, 0, label, row});
             flow.push_back({Flow::Sub, label, 0, 0, 0, row});
             Goto(it->second.first, it->second.second);
@@ -1082,11 +1062,13 @@ struct Interpreter {
                 ++row;
                 f.Rows = std::max(f.Rows, row);
                 size_t k = text.find_first_not_of(" \t");
-                if (k == text.npos || (text[k] != 'O' && text[k] != ':'))
+                if (k == text.npos || (text[k] != 'O' && text[k] != 'o' && text[k] != ':'))
                     continue;
                 ReadNcRow(text, dialect, parts, ReadExtent::Head);
                 for (const Part &pt : parts)
-                    if (pt.kind == PartKind::ProgramNumber) {
+                    if (pt.kind == PartKind::ProgramNumber ||
+                        (pt.kind == PartKind::OWord &&
+                         OWordIsProgramNumber(text, size_t(&pt - parts.data())))) {
                         int n = std::atoi(std::string(PartValue(text, pt)).c_str());
                         programs[n] = {src.Mark(), row};
                     }
@@ -1112,7 +1094,7 @@ struct Interpreter {
 
     void SubprogramReturn() {
         if (calls.empty() || !calls.back().label.empty()) {
-            ended = endSeen = true; // M99 in a main program: its end
+            ended = returnSeen = true; // M99 at the top: the end of a subprogram file
             return;
         }
         Call &c = calls.back();
@@ -1218,9 +1200,14 @@ struct Interpreter {
             const Part &pt = parts[i];
             switch (pt.kind) {
             case PartKind::OWord:
-                if (dialect == Dialect::LinuxCnc) {
+                if (dialect == Dialect::LinuxCnc && !OWordIsProgramNumber(text, i)) {
                     OWordRow(text, i);
                     return;
+                }
+                if (dialect ==
+                    Dialect::LinuxCnc) { // "O1 (..)": a program number, as Mach3 writes it
+                    int n = std::atoi(std::string(PartValue(text, pt)).c_str());
+                    programs[n] = {src.Mark(), row};
                 }
                 break;
             case PartKind::ProgramNumber:
@@ -1233,8 +1220,27 @@ struct Interpreter {
                     programs[n] = {src.Mark(), row};
                 }
                 break;
-            case PartKind::Assignment:
+            case PartKind::Assignment: {
+                std::string_view t = PartText(text, pt);
+                if (dialect == Dialect::Siemens && IsRadiusAssignment(t)) {
+                    double v = 0;
+                    if (!EvaluateValue(PartValue(text, pt), params, v)) {
+                        Report(ProblemKind::NotEvaluated,
+                               "the value of " + std::string(t) +
+                                   " cannot be worked out here; the block is skipped");
+                        return;
+                    }
+                    w.value['R' - 'A'] = v; // CR=: the radius of an arc
+                    w.has['R' - 'A'] = true;
+                    hasWord = true;
+                    break;
+                }
                 Assign(text, pt);
+                break;
+            }
+            case PartKind::Name:
+                if (PartText(text, pt) == "RTS") // the end of a subprogram (Okuma)
+                    ended = returnSeen = true;
                 break;
             case PartKind::Keyword: {
                 std::string k = Lower(PartText(text, pt));
@@ -1280,7 +1286,13 @@ struct Interpreter {
             char letter = which == 0 ? 'G' : 'M';
             for (int i = 0; i < w.codeCount[which]; ++i) {
                 int c = w.codes[which][i];
-                bool known = which == 0 ? KnownG(dialect, c) : (c % 10 == 0 && c >= 0 && c < 2000);
+                // Machine makers add M codes freely; LinuxCNC leaves M100-M199 to the user.
+                bool known = which == 0
+                                 ? KnownG(dialect, c)
+                                 : c % 10 == 0 && c >= 0 &&
+                                       c < (dialect == Dialect::LinuxCnc || dialect == Dialect::Grbl
+                                                ? 2000
+                                                : 10000);
                 if (!known)
                     Report(ProblemKind::UnknownCode, CodeText(letter, c) + " is not a code of " +
                                                          std::string(DialectName(dialect)) +
@@ -1412,21 +1424,24 @@ struct Interpreter {
             return;
         }
         // Motion.
-        bool newMotion = false;
-        for (int c :
-             {0, 10, 20, 30, 730, 740, 760, 800, 810, 820, 830, 840, 850, 860, 870, 880, 890})
+        bool newCycle = false;
+        for (int c : {0, 10, 20, 30}) // a motion code ends a canned cycle
+            if (G(c))
+                motion = c, cycleCode = 0;
+        if (G(800))
+            cycleCode = 0;
+        for (int c : {730, 740, 760, 810, 820, 830, 840, 850, 860, 870, 880, 890})
             if (G(c)) {
-                bool cycle = c >= 730 && c != 800;
-                bool wasCycle = motion >= 730 && motion != 800;
-                if (cycle && !wasCycle)
-                    initialZ = pos[2];
-                if (cycle && !wasCycle) {
+                if (cycleCode == 0) {
+                    int p, q, n;
+                    PlaneAxes(p, q, n);
+                    initialZ = pos[n];
                     cycleRSet = cycleZSet = false;
                 }
-                motion = c;
-                newMotion = true;
+                cycleCode = c;
+                newCycle = true;
             }
-        bool cycle = motion >= 730 && motion != 800;
+        bool cycle = cycleCode != 0;
         if (M(980)) {
             SubprogramCall();
             return;
@@ -1436,26 +1451,26 @@ struct Interpreter {
             return;
         }
         if (cycle) {
-            if (anyAxis || (newMotion && (w.Has('R') || w.Has('Z')))) {
+            if (anyAxis || (newCycle && w.Has('R'))) {
                 if (feedMode != 930)
                     FeedRate(1);
                 CannedCycle(target, has);
             }
-        } else if (anyAxis && motion != 800) {
+        } else if (anyAxis) {
             if (machine || motion == 0)
                 Linear(target, motion == 0 || (machine && motion != 10));
             else if (motion == 10)
                 Linear(target, false);
             else if (motion == 20 || motion == 30)
                 Arc(target, motion == 20);
-        } else if (anyAxis && motion == 800 && newMotion) {
-            Linear(target, true); // "G80 X.." moves as the motion before the cycle did
         } else if ((motion == 20 || motion == 30) && (w.Has('I') || w.Has('J') || w.Has('K')) &&
                    !anyAxis) {
             Arc(target, motion == 20); // a full circle back to its start
         }
         if (M(20) || M(300))
             ended = endSeen = true;
+        if (M(170) && dialect == Dialect::Siemens && calls.empty())
+            ended = returnSeen = true;
     }
 
     Status Run() {
@@ -1483,7 +1498,9 @@ struct Interpreter {
         Status st = src.Failure();
         StopPlanner();
         if (!f.Stopped && st.ok()) {
-            if (!endSeen && dialect != Dialect::Heidenhain)
+            // A file of subprograms alone (never called from a main program) needs no end.
+            bool library = (!subs.empty() && !calledSub) || (returnSeen && calls.empty());
+            if (!endSeen && !library && dialect != Dialect::Heidenhain)
                 Report(ProblemKind::NoEnd, "the program has no end (M2 or M30): add one", 0);
             if (dialect == Dialect::Heidenhain && !endSeen)
                 Report(ProblemKind::NoEnd, "the program has no END PGM: add one", 0);

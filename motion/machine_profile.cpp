@@ -23,8 +23,9 @@ MachineProfile::MachineProfile() {
         bool linear = a < 3;
         MaxRate[a] = linear ? 10000 : 7200;
         Acceleration[a] = linear ? 500 : 3600;
-        TravelMin[a] = linear ? -1000 : -1e9;
-        TravelMax[a] = linear ? 1000 : 1e9;
+        // Until the user gives the machine's travel, only a value far off any machine trips.
+        TravelMin[a] = linear ? -10000 : -1e9;
+        TravelMax[a] = linear ? 10000 : 1e9;
     }
 }
 

@@ -123,6 +123,14 @@ const Case kCases[] = {
     {"while loop", Dialect::LinuxCnc,
      "#1 = 0\no2 while [#1 LT 3]\nG1 X[#1*10] F100\n#1 = [#1 + 1]\no2 endwhile\nM2", "X0:20",
      "X0:20", 0, 20, 0, 2, 0, kSkip},
+    {"G82 without R starts at the initial level", Dialect::Fanuc,
+     "G0 Z1\nG82 X2 Z-1 P500 F100\nG80\nM30", "X0:2 Z-1:1", "Z-1:1", 5, 2, 3, 1, 0,
+     0.06 * 5 / 10 + 1.2 + 0.5},
+    {"Siemens CR and named variables", Dialect::Siemens,
+     "DEF REAL XS = 10\nG0 X=XS\nG3 X0 Y10 CR=10 F100\nM30", "X0:10 Y0:10", "X0:10 Y0:10", 10,
+     5 * kPi, 1, 0, 1, kSkip},
+    {"M98 of a Mach3 O number in an .ngc", Dialect::LinuxCnc,
+     "M98 P1 L3\nM30\nO1 (sub)\nG91 G1 X1 F100\nG90\nM99", "X0:3", "X0:3", 0, 3, 0, 3, 0, kSkip},
 };
 
 TEST(MotionFigures, HandWorkedPrograms) {
@@ -231,7 +239,7 @@ const CheckCase kChecks[] = {
     {"beyond the travel", Dialect::Fanuc, "G0 X1500\nM30", "G0 X500\nM30", "travel@1"},
     {"arc bulging beyond the travel", Dialect::Fanuc, "G0 X990\nG3 X990 Y0 I10 F100\nG0 X0\nM30",
      "G0 X100\nG3 X100 Y0 I-500 F100\nG0 X0\nM30", "travel@2"},
-    {"unknown G code", Dialect::Fanuc, "G123 X1\nM30", "G54 X1\nM30", "unknown-code@1"},
+    {"unknown G code", Dialect::Fanuc, "G7.7 X1\nM30", "G54 X1\nM30", "unknown-code@1"},
     {"unknown M code", Dialect::LinuxCnc, "M405\nM2", "M5\nM2", "unknown-code@1"},
     {"two motion codes in a block", Dialect::Fanuc, "G0 G1 X1 F100\nM30", "G0 G90 X1\nM30",
      "modal-group@1"},
@@ -246,13 +254,21 @@ const CheckCase kChecks[] = {
     {"endsub without sub", Dialect::LinuxCnc, "o9 endsub\nM2", "o9 sub\no9 endsub\nM2",
      "unbalanced@1"},
     {"sub without endsub", Dialect::LinuxCnc, "o9 sub\nG0 X1\nM2", "o9 sub\nG0 X1\no9 endsub\nM2",
-     "unbalanced@1 no-end@0"},
+     "unbalanced@1"},
+    {"a safe start block cancels the cycle beside G0", Dialect::Fanuc, "G0 G1 G80 X1 F100\nM30",
+     "G00 G17 G40 G49 G54 G80 G90 G98\nM30", "modal-group@1"},
+    {"a file of subprograms alone needs no end", Dialect::LinuxCnc,
+     "o<a> sub\nG0 X1\no<a> endsub\no<a> call\n", "o<a> sub\nG0 X1\no<a> endsub\n", "no-end@0"},
+    {"M99 ends a subprogram file", Dialect::Fanuc, "O100\nG0 X1\n", "O100\nG0 X1\nM99\n",
+     "no-end@0"},
     {"a value that cannot be worked out", Dialect::LinuxCnc, "G0 X#<unset>\nM2",
      "#<set> = 1\nG0 X#<set>\nM2", "not-evaluated@1"},
 };
 
 TEST(MotionChecks, EachTripsOnItsProgramAndNotOnTheSoundOne) {
     MachineProfile profile;
+    profile.TravelMin[0] = -1000;
+    profile.TravelMax[0] = 1000;
     for (const CheckCase &c : kChecks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Kinds(Interpret(c.trips, c.dialect, profile)), c.problems);
