@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace vantor {
 
@@ -277,8 +278,12 @@ struct Interpreter {
             std::copy(std::begin(p.WorkOffset[g]), std::end(p.WorkOffset[g]), offsets[g]);
     }
 
+    std::unordered_set<uint64_t> reported; // row and kind: a row run again in a loop tells once
+
     void Report(ProblemKind kind, std::string message, int64_t at = -1) {
         if (f.Problems.size() > kMaxProblems)
+            return;
+        if (!reported.insert(uint64_t(at < 0 ? row : at) * 16 + uint64_t(kind)).second)
             return;
         if (f.Problems.size() == kMaxProblems) {
             f.Problems.push_back({0, kind, "more problems were not listed"});
@@ -719,7 +724,11 @@ struct Interpreter {
             target.remove_suffix(1);
         std::string key = Lower(target);
         double v = 0;
-        // "#[..]" targets are not followed.
+        // "#[..]": the parameter of the bracket's value.
+        double index = 0;
+        if (key.size() > 1 && key[1] == '[' && EvaluateValue(key.substr(1), params, index) &&
+            index == std::floor(index) && index >= 0)
+            key = "#" + std::to_string(long(index));
         if (key.size() > 1 && key[1] == '[') {
             Report(ProblemKind::NotEvaluated,
                    "the parameter " + std::string(target) + " cannot be worked out here");
@@ -1245,9 +1254,9 @@ struct Interpreter {
             case PartKind::Keyword: {
                 std::string k = Lower(PartText(text, pt));
                 if (k == "if" || k == "while" || k == "goto" || k.rfind("do", 0) == 0 ||
-                    k.rfind("end", 0) == 0 || k == "gotof" || k == "gotob" || k == "gotoc" ||
-                    k == "repeat" || k == "until" || k == "for" || k == "loop" || k == "else" ||
-                    k == "endif") {
+                    (k.rfind("end", 0) == 0 && k != "end") || k == "gotof" || k == "gotob" ||
+                    k == "gotoc" || k == "repeat" || k == "until" || k == "for" || k == "loop" ||
+                    k == "else" || k == "endif") {
                     Report(ProblemKind::NotEvaluated,
                            "\"" + std::string(PartText(text, pt)) +
                                "\" is not followed here: the rows run in order");
