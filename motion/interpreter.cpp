@@ -168,7 +168,7 @@ struct Words {
     }
 };
 
-bool KnownG(Dialect d, int c) {
+bool KnownGListed(Dialect d, int c) {
     if (d == Dialect::Siemens) {
         static const int kSiemens[] = {
             0,   1,   2,   3,   4,   9,   17,  18,  19,  25,  26,  33,  40,  41,  42,  53,
@@ -197,6 +197,22 @@ bool KnownG(Dialect d, int c) {
     if (d == Dialect::Heidenhain)
         return false;
     return std::find(std::begin(kCodes), std::end(kCodes), c) != std::end(kCodes);
+}
+
+// The same, from a table made once per dialect: it is asked on every block.
+bool KnownG(Dialect d, int c) {
+    constexpr int kCodeLimit = 10000; // G999.9
+    static const std::vector<std::vector<bool>> table = [] {
+        std::vector<std::vector<bool>> t;
+        for (Dialect dialect : kAllDialects) {
+            std::vector<bool> known(kCodeLimit);
+            for (int code = 0; code < kCodeLimit; ++code)
+                known[size_t(code)] = KnownGListed(dialect, code);
+            t.push_back(std::move(known));
+        }
+        return t;
+    }();
+    return c >= 0 && c < kCodeLimit && table[size_t(d)][size_t(c)];
 }
 
 // The modal group of a code (0: none checked). The canned cycles and their cancel stand in a
@@ -280,6 +296,14 @@ struct Interpreter {
 
     std::unordered_set<uint64_t> reported; // row and kind: a row run again in a loop tells once
 
+    // A message made only when it is listed: a program with a problem on every row stays fast.
+    template <class Make> void ReportWith(ProblemKind kind, Make make) {
+        if (f.Problems.size() > kMaxProblems ||
+            reported.count(uint64_t(row) * 16 + uint64_t(kind)) != 0)
+            return;
+        Report(kind, make());
+    }
+
     void Report(ProblemKind kind, std::string message, int64_t at = -1) {
         if (f.Problems.size() > kMaxProblems)
             return;
@@ -324,11 +348,13 @@ struct Interpreter {
             return;
         travelReported = true;
         bool low = machine < profile.TravelMin[a];
-        Report(ProblemKind::Travel, std::string("the move goes to machine ") + kAxisLetters[a] +
-                                        Fmt(machine) + " mm, " + (low ? "below" : "beyond") +
-                                        " the travel limit " +
-                                        Fmt(low ? profile.TravelMin[a] : profile.TravelMax[a]) +
-                                        " mm: check the work offset or the value");
+        ReportWith(ProblemKind::Travel, [&] {
+            return std::string(std::string("the move goes to machine ") + kAxisLetters[a] +
+                               Fmt(machine) + " mm, " + (low ? "below" : "beyond") +
+                               " the travel limit " +
+                               Fmt(low ? profile.TravelMin[a] : profile.TravelMax[a]) +
+                               " mm: check the work offset or the value");
+        });
     }
     // Feed rate in mm/s for a feed move of `length`, or 0 (a no-feed problem is reported).
     bool feedReported = false;
@@ -496,11 +522,13 @@ struct Interpreter {
             double rs = std::hypot(s0 - c0, s1 - c1), re = std::hypot(e0 - c0, e1 - c1);
             double diff = std::fabs(rs - re);
             if (diff > absTol || (diff > smallTol && diff > 0.001 * rs))
-                Report(ProblemKind::ArcRadius, "the arc's end radius " + Fmt(re / u) + unit +
-                                                   " differs from its start radius " + Fmt(rs / u) +
-                                                   unit + " by " + Fmt(diff / u) + unit +
-                                                   ": correct the end point or the centre (" +
-                                                   offsetLetter[p] + offsetLetter[q] + ")");
+                ReportWith(ProblemKind::ArcRadius, [&] {
+                    return std::string("the arc's end radius " + Fmt(re / u) + unit +
+                                       " differs from its start radius " + Fmt(rs / u) + unit +
+                                       " by " + Fmt(diff / u) + unit +
+                                       ": correct the end point or the centre (" + offsetLetter[p] +
+                                       offsetLetter[q] + ")");
+                });
         }
         double r = std::hypot(s0 - c0, s1 - c1);
         double a0 = std::atan2(s1 - c1, s0 - c0), a1 = std::atan2(e1 - c1, e0 - c0);
@@ -1303,18 +1331,21 @@ struct Interpreter {
                                                 ? 2000
                                                 : 10000);
                 if (!known)
-                    Report(ProblemKind::UnknownCode, CodeText(letter, c) + " is not a code of " +
-                                                         std::string(DialectName(dialect)) +
-                                                         ": check the code or the dialect");
+                    ReportWith(ProblemKind::UnknownCode, [&] {
+                        return std::string(CodeText(letter, c) + " is not a code of " +
+                                           std::string(DialectName(dialect)) +
+                                           ": check the code or the dialect");
+                    });
                 int g = which == 0 ? GroupOfG(c) : GroupOfM(c);
                 if (g == 0)
                     continue;
                 for (int k = 0; k < i; ++k) {
                     int o = w.codes[which][k];
                     if ((which == 0 ? GroupOfG(o) : GroupOfM(o)) == g && o != c) {
-                        Report(ProblemKind::ModalGroup,
-                               CodeText(letter, o) + " and " + CodeText(letter, c) +
-                                   " are of one modal group in one block: keep one");
+                        ReportWith(ProblemKind::ModalGroup, [&] {
+                            return std::string(CodeText(letter, o) + " and " + CodeText(letter, c) +
+                                               " are of one modal group in one block: keep one");
+                        });
                         break;
                     }
                 }
