@@ -326,8 +326,7 @@ std::string CommandLineHelp() {
            InfoCommandUsage() +
            "\n"
            "                                the program's extents, lengths, time estimates, tools\n"
-           "                                and problems; exit 0 none found, 1 problems, 2 "
-           "trouble\n"
+           "                                and problems; exit 0 none, 1 problems, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
