@@ -146,6 +146,7 @@ struct Call {
     int repeats;
     std::string label; // LinuxCNC sub label; empty for M98
     int64_t openRow;
+    std::pair<uint64_t, int64_t> callerStart = {0, 0}; // where the caller's program begins
 };
 
 struct Words {
@@ -1059,6 +1060,163 @@ struct Interpreter {
         }
     }
 
+    // --- Fanuc macro flow: GOTO, IF [..] GOTO / THEN, WHILE [..] DOm .. ENDm ----------------
+    std::map<std::pair<uint64_t, long>, std::pair<uint64_t, int64_t>> jumpTargets;
+    std::pair<uint64_t, int64_t> programStart{0, 0};
+    int64_t jumps = 0;
+    static constexpr int64_t kMaxJumps = 10000000;
+
+    // The value of the part after `at` that is no blank (a number, an expression, a parameter).
+    bool ValueAfter(std::string_view text, size_t &at, double &v) {
+        while (++at < parts.size()) {
+            const Part &pt = parts[at];
+            if (pt.kind == PartKind::Blank || pt.kind == PartKind::Comment)
+                continue;
+            std::string_view t =
+                pt.kind == PartKind::Number ? PartValue(text, pt) : PartText(text, pt);
+            return EvaluateValue(t, params, v);
+        }
+        return false;
+    }
+
+    // Reads on for the block numbered `number`, from `from` up to row `until` (0: the end).
+    bool FindBlock(long number, std::pair<uint64_t, int64_t> from, int64_t until, uint64_t &mark,
+                   int64_t &rowBefore) {
+        Goto(from.first, from.second);
+        std::string_view text;
+        for (;;) {
+            uint64_t m = src.Mark();
+            int64_t r = row;
+            if ((until && row >= until) || !src.NextRow(text))
+                return false;
+            ++row;
+            f.Rows = std::max(f.Rows, row);
+            ReadNcRow(text, dialect, parts, ReadExtent::Head);
+            for (const Part &pt : parts)
+                if (pt.kind == PartKind::BlockNumber) {
+                    std::string_view v = PartValue(text, pt);
+                    long n = 0;
+                    std::from_chars(v.data(), v.data() + v.size(), n);
+                    if (n == number) {
+                        mark = m, rowBefore = r;
+                        return true;
+                    }
+                }
+        }
+    }
+
+    void Jump(long number) {
+        if (++jumps > kMaxJumps) {
+            Report(ProblemKind::NotEvaluated, "the program jumps more than " +
+                                                  std::to_string(kMaxJumps) +
+                                                  " times: the loop is left here");
+            return;
+        }
+        auto key = std::make_pair(programStart.first, number);
+        auto it = jumpTargets.find(key);
+        if (it != jumpTargets.end()) {
+            Goto(it->second.first, it->second.second);
+            return;
+        }
+        uint64_t back = src.Mark(), mark = 0;
+        int64_t backRow = row, rowBefore = 0, at = row;
+        if (FindBlock(number, {back, backRow}, 0, mark, rowBefore) ||
+            FindBlock(number, programStart, at, mark, rowBefore)) {
+            jumpTargets[key] = {mark, rowBefore};
+            Goto(mark, rowBefore);
+            return;
+        }
+        Goto(back, backRow);
+        row = backRow;
+        Report(ProblemKind::Unbalanced, "GOTO " + std::to_string(number) + " finds no block N" +
+                                            std::to_string(number) + ": the jump is skipped");
+    }
+
+    void FanucFlow(std::string_view text, size_t at, const std::string &k) {
+        if (k == "goto") {
+            double n = 0;
+            if (!ValueAfter(text, at, n)) {
+                Report(ProblemKind::NotEvaluated,
+                       "the target of GOTO cannot be worked out here; the rows run on");
+                return;
+            }
+            Jump(std::lround(n));
+            return;
+        }
+        if (k.rfind("end", 0) == 0) { // ENDm
+            std::string label = k.substr(3);
+            if (flow.empty() || flow.back().kind != Flow::While || flow.back().label != label) {
+                Report(ProblemKind::Unbalanced, "END" + label + " without its WHILE .. DO" + label);
+                return;
+            }
+            Frame fr = flow.back();
+            flow.pop_back();
+            if (++jumps <= kMaxJumps)
+                Goto(fr.mark, fr.row);
+            else
+                Report(ProblemKind::NotEvaluated, "the loop runs more than " +
+                                                      std::to_string(kMaxJumps) +
+                                                      " times: it is left here");
+            return;
+        }
+        double c = 0;
+        size_t cond = at;
+        if (!ValueAfter(text, cond, c)) {
+            Report(ProblemKind::NotEvaluated, "the condition of " +
+                                                  std::string(PartText(text, parts[at])) +
+                                                  " cannot be worked out here; the rows run on");
+            return;
+        }
+        if (k == "while") {
+            std::string label;
+            for (size_t i = cond + 1; i < parts.size(); ++i)
+                if (parts[i].kind == PartKind::Keyword)
+                    label = Lower(PartText(text, parts[i])).substr(2); // DOm
+            if (c != 0) {
+                flow.push_back({Flow::While, label, rowMark, row - 1, 0, row});
+                return;
+            }
+            // On after ENDm.
+            int64_t open = row;
+            std::string_view t;
+            for (;;) {
+                if (!src.NextRow(t)) {
+                    Report(ProblemKind::Unbalanced, "WHILE .. DO" + label + " has no END" + label,
+                           open);
+                    return;
+                }
+                ++row;
+                f.Rows = std::max(f.Rows, row);
+                ReadNcRow(t, dialect, parts);
+                for (const Part &pt : parts)
+                    if (pt.kind == PartKind::Keyword && Lower(PartText(t, pt)) == "end" + label)
+                        return;
+            }
+        }
+        // IF [..] GOTO n, IF [..] THEN ..
+        size_t next = cond;
+        while (++next < parts.size() && parts[next].kind == PartKind::Blank) {
+        }
+        if (next >= parts.size())
+            return;
+        std::string then = Lower(PartText(text, parts[next]));
+        if (c == 0)
+            return;
+        if (then == "goto") {
+            double n = 0;
+            if (!ValueAfter(text, next, n)) {
+                Report(ProblemKind::NotEvaluated,
+                       "the target of GOTO cannot be worked out here; the rows run on");
+                return;
+            }
+            Jump(std::lround(n));
+        } else if (then == "then") {
+            for (size_t i = next + 1; i < parts.size(); ++i)
+                if (parts[i].kind == PartKind::Assignment)
+                    Assign(text, parts[i]);
+        }
+    }
+
     void ToolChange() {
         StopPlanner();
         f.NominalSeconds += profile.ToolChangeSeconds;
@@ -1125,7 +1283,9 @@ struct Interpreter {
             Goto(back, backRow);
             return;
         }
-        calls.push_back({back, backRow, it->second.first, it->second.second, repeats, {}, row});
+        calls.push_back(
+            {back, backRow, it->second.first, it->second.second, repeats, {}, row, programStart});
+        programStart = it->second;
         Goto(it->second.first, it->second.second);
     }
 
@@ -1141,6 +1301,7 @@ struct Interpreter {
         }
         uint64_t m = c.mark;
         int64_t r = c.row;
+        programStart = c.callerStart;
         calls.pop_back();
         Goto(m, r);
     }
@@ -1255,6 +1416,7 @@ struct Interpreter {
                 } else {
                     int n = std::atoi(std::string(PartValue(text, pt)).c_str());
                     programs[n] = {src.Mark(), row};
+                    programStart = programs[n];
                 }
                 break;
             case PartKind::Assignment: {
@@ -1281,6 +1443,11 @@ struct Interpreter {
                 break;
             case PartKind::Keyword: {
                 std::string k = Lower(PartText(text, pt));
+                if (dialect == Dialect::Fanuc && (k == "if" || k == "goto" || k == "while" ||
+                                                  (k.size() == 4 && k.rfind("end", 0) == 0))) {
+                    FanucFlow(text, i, k);
+                    return;
+                }
                 if (k == "if" || k == "while" || k == "goto" || k.rfind("do", 0) == 0 ||
                     (k.rfind("end", 0) == 0 && k != "end") || k == "gotof" || k == "gotob" ||
                     k == "gotoc" || k == "repeat" || k == "until" || k == "for" || k == "loop" ||
@@ -1546,7 +1713,11 @@ struct Interpreter {
                 Report(ProblemKind::NoEnd, "the program has no END PGM: add one", 0);
             for (const Frame &fr : flow)
                 if (fr.kind != Flow::Sub)
-                    Report(ProblemKind::Unbalanced, "o" + fr.label + " is not closed", fr.openRow);
+                    Report(ProblemKind::Unbalanced,
+                           dialect == Dialect::Fanuc
+                               ? "WHILE .. DO" + fr.label + " has no END" + fr.label
+                               : "o" + fr.label + " is not closed",
+                           fr.openRow);
         }
         Finish(true);
         return st;
