@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 
 namespace vantor {
@@ -147,6 +148,7 @@ struct Call {
     std::string label; // LinuxCNC sub label; empty for M98
     int64_t openRow;
     std::pair<uint64_t, int64_t> callerStart = {0, 0}; // where the caller's program begins
+    RowSource *callerSource = nullptr; // a file beside the program runs: the caller's rows
 };
 
 struct Words {
@@ -249,7 +251,7 @@ int GroupOfM(int c) {
 }
 
 struct Interpreter {
-    RowSource &src;
+    RowSource *src;
     Dialect dialect;
     const MachineProfile &profile;
     MotionFigures &f;
@@ -289,7 +291,7 @@ struct Interpreter {
     bool calledSub = false, returnSeen = false;
 
     Interpreter(RowSource &s, Dialect d, const MachineProfile &p, MotionFigures &fig, MotionYield y)
-        : src(s), dialect(d), profile(p), f(fig), yield(std::move(y)) {
+        : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)) {
         std::copy(std::begin(p.Home), std::end(p.Home), pos);
         for (int g = 0; g < 6; ++g)
             std::copy(std::begin(p.WorkOffset[g]), std::end(p.WorkOffset[g]), offsets[g]);
@@ -305,7 +307,18 @@ struct Interpreter {
         Report(kind, make());
     }
 
+    // Subprograms run from files beside the program: the rows are theirs, the problems are told
+    // on the row of the outermost call.
+    std::vector<std::unique_ptr<RowSource>> openFiles;
+    int64_t externalCallRow = 0;
+    void NoteRow() {
+        if (openFiles.empty())
+            f.Rows = std::max(f.Rows, row);
+    }
+
     void Report(ProblemKind kind, std::string message, int64_t at = -1) {
+        if (!openFiles.empty())
+            at = externalCallRow;
         if (f.Problems.size() > kMaxProblems)
             return;
         if (!reported.insert(uint64_t(at < 0 ? row : at) * 16 + uint64_t(kind)).second)
@@ -779,12 +792,12 @@ struct Interpreter {
                        uint64_t *markBefore = nullptr, int64_t *rowBefore = nullptr) {
         std::string_view text;
         for (;;) {
-            uint64_t m = src.Mark();
+            uint64_t m = src->Mark();
             int64_t r = row;
-            if (!src.NextRow(text))
+            if (!src->NextRow(text))
                 return {};
             ++row;
-            f.Rows = std::max(f.Rows, row);
+            NoteRow();
             if (text.find_first_of("oO") == text.npos)
                 continue;
             ReadNcRow(text, dialect, parts, ReadExtent::Row);
@@ -810,7 +823,7 @@ struct Interpreter {
     }
 
     void Goto(uint64_t mark, int64_t rowBefore) {
-        src.Seek(mark);
+        src->Seek(mark);
         row = rowBefore;
     }
 
@@ -864,7 +877,7 @@ struct Interpreter {
             return true;
         };
         if (kw == "sub") {
-            uint64_t m = src.Mark();
+            uint64_t m = src->Mark();
             int64_t subRow = row;
             subs[label] = {m, row};
             if (SkipTo(label, {"endsub"}).empty())
@@ -890,13 +903,13 @@ struct Interpreter {
         }
         if (kw == "call") {
             auto it = subs.find(label);
-            uint64_t back = src.Mark();
+            uint64_t back = src->Mark();
             int64_t backRow = row;
             if (it == subs.end()) {
                 uint64_t m;
                 int64_t r;
                 if (!SkipTo(label, {"sub"}, &m, &r).empty()) {
-                    subs[label] = {src.Mark(), row};
+                    subs[label] = {src->Mark(), row};
                     it = subs.find(label);
                 } else {
                     Goto(back, backRow);
@@ -983,7 +996,7 @@ struct Interpreter {
             return;
         }
         if (kw == "do") {
-            flow.push_back({Flow::Do, label, src.Mark(), row, 0, row});
+            flow.push_back({Flow::Do, label, src->Mark(), row, 0, row});
             return;
         }
         if (kw == "repeat") {
@@ -999,7 +1012,7 @@ struct Interpreter {
                     Report(ProblemKind::Unbalanced, "o" + label + " repeat has no endrepeat");
                 return;
             }
-            flow.push_back({Flow::Repeat, label, src.Mark(), row, std::floor(n), row});
+            flow.push_back({Flow::Repeat, label, src->Mark(), row, std::floor(n), row});
             return;
         }
         if (kw == "endrepeat") {
@@ -1040,7 +1053,7 @@ struct Interpreter {
             // elseif: its condition, read again from the row.
             std::string_view text;
             Goto(m, r);
-            src.NextRow(text);
+            src->NextRow(text);
             ++row;
             ReadNcRow(text, dialect, parts);
             double v = 0;
@@ -1085,12 +1098,12 @@ struct Interpreter {
         Goto(from.first, from.second);
         std::string_view text;
         for (;;) {
-            uint64_t m = src.Mark();
+            uint64_t m = src->Mark();
             int64_t r = row;
-            if ((until && row >= until) || !src.NextRow(text))
+            if ((until && row >= until) || !src->NextRow(text))
                 return false;
             ++row;
-            f.Rows = std::max(f.Rows, row);
+            NoteRow();
             ReadNcRow(text, dialect, parts, ReadExtent::Head);
             for (const Part &pt : parts)
                 if (pt.kind == PartKind::BlockNumber) {
@@ -1113,16 +1126,17 @@ struct Interpreter {
             return;
         }
         auto key = std::make_pair(programStart.first, number);
-        auto it = jumpTargets.find(key);
+        auto it = openFiles.empty() ? jumpTargets.find(key) : jumpTargets.end();
         if (it != jumpTargets.end()) {
             Goto(it->second.first, it->second.second);
             return;
         }
-        uint64_t back = src.Mark(), mark = 0;
+        uint64_t back = src->Mark(), mark = 0;
         int64_t backRow = row, rowBefore = 0, at = row;
         if (FindBlock(number, {back, backRow}, 0, mark, rowBefore) ||
             FindBlock(number, programStart, at, mark, rowBefore)) {
-            jumpTargets[key] = {mark, rowBefore};
+            if (openFiles.empty())
+                jumpTargets[key] = {mark, rowBefore};
             Goto(mark, rowBefore);
             return;
         }
@@ -1180,13 +1194,13 @@ struct Interpreter {
             int64_t open = row;
             std::string_view t;
             for (;;) {
-                if (!src.NextRow(t)) {
+                if (!src->NextRow(t)) {
                     Report(ProblemKind::Unbalanced, "WHILE .. DO" + label + " has no END" + label,
                            open);
                     return;
                 }
                 ++row;
-                f.Rows = std::max(f.Rows, row);
+                NoteRow();
                 ReadNcRow(t, dialect, parts);
                 for (const Part &pt : parts)
                     if (pt.kind == PartKind::Keyword && Lower(PartText(t, pt)) == "end" + label)
@@ -1245,17 +1259,17 @@ struct Interpreter {
         }
         if (repeats < 1)
             return;
-        uint64_t back = src.Mark();
+        uint64_t back = src->Mark();
         int64_t backRow = row;
         auto it = programs.find(number);
         if (it == programs.end()) {
             // Read on for it, noting the programs passed.
             std::string_view text;
             for (;;) {
-                if (!src.NextRow(text))
+                if (!src->NextRow(text))
                     break;
                 ++row;
-                f.Rows = std::max(f.Rows, row);
+                NoteRow();
                 size_t k = text.find_first_not_of(" \t");
                 if (k == text.npos || (text[k] != 'O' && text[k] != 'o' && text[k] != ':'))
                     continue;
@@ -1265,10 +1279,25 @@ struct Interpreter {
                         (pt.kind == PartKind::OWord &&
                          OWordIsProgramNumber(text, size_t(&pt - parts.data())))) {
                         int n = std::atoi(std::string(PartValue(text, pt)).c_str());
-                        programs[n] = {src.Mark(), row};
+                        programs[n] = {src->Mark(), row};
                     }
                 if ((it = programs.find(number)) != programs.end())
                     break;
+            }
+            if (it == programs.end() && calls.size() <= 64) {
+                Goto(back, backRow);
+                if (std::unique_ptr<RowSource> file = src->OpenProgram(number)) {
+                    if (openFiles.empty())
+                        externalCallRow = row;
+                    Call c{back, backRow, 0, 0, repeats, {}, row, programStart};
+                    c.callerSource = src;
+                    calls.push_back(c);
+                    openFiles.push_back(std::move(file));
+                    src = openFiles.back().get();
+                    programStart = {0, 0};
+                    row = 0;
+                    return;
+                }
             }
             if (it == programs.end()) {
                 Goto(back, backRow);
@@ -1302,6 +1331,10 @@ struct Interpreter {
         uint64_t m = c.mark;
         int64_t r = c.row;
         programStart = c.callerStart;
+        if (c.callerSource) {
+            src = c.callerSource;
+            openFiles.pop_back();
+        }
         calls.pop_back();
         Goto(m, r);
     }
@@ -1405,7 +1438,7 @@ struct Interpreter {
                 if (dialect ==
                     Dialect::LinuxCnc) { // "O1 (..)": a program number, as Mach3 writes it
                     int n = std::atoi(std::string(PartValue(text, pt)).c_str());
-                    programs[n] = {src.Mark(), row};
+                    programs[n] = {src->Mark(), row};
                 }
                 break;
             case PartKind::ProgramNumber:
@@ -1415,8 +1448,10 @@ struct Interpreter {
                     percentOpen = true;
                 } else {
                     int n = std::atoi(std::string(PartValue(text, pt)).c_str());
-                    programs[n] = {src.Mark(), row};
-                    programStart = programs[n];
+                    if (openFiles.empty()) {
+                        programs[n] = {src->Mark(), row};
+                        programStart = programs[n];
+                    }
                 }
                 break;
             case PartKind::Assignment: {
@@ -1684,12 +1719,17 @@ struct Interpreter {
         std::string_view text;
         f.Dialect = dialect;
         for (;;) {
-            rowMark = src.Mark();
-            if (!src.NextRow(text))
+            rowMark = src->Mark();
+            if (!src->NextRow(text)) {
+                if (!openFiles.empty() && src->Failure().ok()) { // its end is its return
+                    calls.back().repeats = 1;
+                    SubprogramReturn();
+                    continue;
+                }
                 break;
+            }
             ++row;
-            if (row > f.Rows)
-                f.Rows = row;
+            NoteRow();
             if (yield && f.Rows - lastYield >= kYieldRows) {
                 lastYield = f.Rows;
                 Finish(false);
@@ -1702,7 +1742,7 @@ struct Interpreter {
                 continue; // after the end: the rows are counted only
             Block(text);
         }
-        Status st = src.Failure();
+        Status st = src->Failure();
         StopPlanner();
         if (!f.Stopped && st.ok()) {
             // A file of subprograms alone (never called from a main program) needs no end.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ class RowSource {
     // A mark of the place of the next row, and a return to one.
     virtual uint64_t Mark() = 0;
     virtual void Seek(uint64_t mark) = 0;
+    // The rows of subprogram O`number` kept in a file of its own beside the program, or null.
+    virtual std::unique_ptr<RowSource> OpenProgram(int number) {
+        (void)number;
+        return nullptr;
+    }
 };
 
 // Rows given as strings (tests, small programs).
@@ -57,6 +63,8 @@ class FileRowSource : public RowSource {
     Status Failure() const override { return failure_; }
     uint64_t Mark() override { return offset_; }
     void Seek(uint64_t mark) override;
+    // O1234, O1234.nc (either case of the letter and the extension) in the file's folder.
+    std::unique_ptr<RowSource> OpenProgram(int number) override;
 
   private:
     bool Fill();

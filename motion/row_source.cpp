@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/io.h"
@@ -95,6 +97,26 @@ bool FileRowSource::NextRow(std::string_view &row) {
         if (!Fill() && !(eof_ && end_ > begin_))
             return false;
     }
+}
+
+std::unique_ptr<RowSource> FileRowSource::OpenProgram(int number) {
+    if (number < 0 || number > 99999999)
+        return nullptr;
+    size_t slash = path_.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    for (const char *letter : {"O", "o"})
+        for (const char *ext : {"", ".nc", ".NC", ".txt", ".TXT"}) {
+            std::string candidate = dir + letter + digits + ext;
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || candidate == path_)
+                continue;
+            auto file = std::make_unique<FileRowSource>();
+            if (file->Open(candidate).ok())
+                return file;
+        }
+    return nullptr;
 }
 
 void FileRowSource::Seek(uint64_t mark) {

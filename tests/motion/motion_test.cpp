@@ -431,6 +431,20 @@ TEST_F(InfoCommand, JsonFieldsAndExitCodes) {
     EXPECT_NE(out.str().find("\"nominal_s\":14.544778"), std::string::npos);
 }
 
+TEST_F(InfoCommand, SubprogramInAFileBesideTheProgram) {
+    std::string path = Write("main.nc", "G0 X1\nM98 P1234 L2\nM98 P77\nM30\n");
+    Write("O1234", "O1234\nG91 G1 X5 F100\nG90\nM99\n");
+    Write("O0077.nc", "O77\nG1 Y3 F0\n"); // F0, and no M99: its end returns
+    std::ostringstream out, err;
+    EXPECT_EQ(RunInfoCommand({path, "--json"}, "", out, err), 1);
+    EXPECT_NE(out.str().find("\"rows\":4,\"extents\":{\"X\":[0,11],\"Y\":[0,3]}"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\"problems\":[{\"row\":3,\"kind\":\"no-feed\""), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("unbalanced"), std::string::npos);
+}
+
 TEST_F(InfoCommand, DialectFromTheFileAndUnitsInInch) {
     std::string path = Write("part.ngc", "g20\ng0 x1\ng1 x3 f10\nm2\n");
     std::ostringstream out, err;
