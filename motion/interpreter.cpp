@@ -968,7 +968,7 @@ struct Interpreter {
             if (!flow.empty() && flow.back().kind == Flow::Do && flow.back().label == label) {
                 bool c = false;
                 Frame &fr = flow.back();
-                if (condition(c) && c && ++fr.repeats < 1e6)
+                if (condition(c) && c && JumpAllowed())
                     Goto(fr.mark, fr.row);
                 else
                     flow.pop_back();
@@ -991,7 +991,7 @@ struct Interpreter {
             }
             Frame fr = flow.back();
             flow.pop_back();
-            if (++loopRows < 100000000)
+            if (JumpAllowed())
                 Goto(fr.mark, fr.row);
             return;
         }
@@ -1021,7 +1021,7 @@ struct Interpreter {
                 return;
             }
             Frame &fr = flow.back();
-            if (--fr.repeats >= 1)
+            if (--fr.repeats >= 1 && JumpAllowed())
                 Goto(fr.mark, fr.row);
             else
                 flow.pop_back();
@@ -1030,7 +1030,6 @@ struct Interpreter {
         Report(ProblemKind::NotEvaluated, "o" + label + " " + kw + " is not followed here");
     }
     uint64_t rowMark = 0;
-    int64_t loopRows = 0;
 
     // After a false condition: on to the next elseif, else or endif of `label`.
     void BranchOn(const std::string &label) {
@@ -1119,12 +1118,8 @@ struct Interpreter {
     }
 
     void Jump(long number) {
-        if (++jumps > kMaxJumps) {
-            Report(ProblemKind::NotEvaluated, "the program jumps more than " +
-                                                  std::to_string(kMaxJumps) +
-                                                  " times: the loop is left here");
+        if (!JumpAllowed())
             return;
-        }
         auto key = std::make_pair(programStart.first, number);
         auto it = openFiles.empty() ? jumpTargets.find(key) : jumpTargets.end();
         if (it != jumpTargets.end()) {
@@ -1146,6 +1141,16 @@ struct Interpreter {
                                             std::to_string(number) + ": the jump is skipped");
     }
 
+    // Every jump back (a loop's turn, a repeat, a GOTO) counts: a loop that never ends is left.
+    bool JumpAllowed() {
+        if (++jumps <= kMaxJumps)
+            return true;
+        Report(ProblemKind::NotEvaluated, "the program loops more than " +
+                                              std::to_string(kMaxJumps) +
+                                              " times: the loop is left here");
+        return false;
+    }
+
     void FanucFlow(std::string_view text, size_t at, const std::string &k) {
         if (k == "goto") {
             double n = 0;
@@ -1165,12 +1170,8 @@ struct Interpreter {
             }
             Frame fr = flow.back();
             flow.pop_back();
-            if (++jumps <= kMaxJumps)
+            if (JumpAllowed())
                 Goto(fr.mark, fr.row);
-            else
-                Report(ProblemKind::NotEvaluated, "the loop runs more than " +
-                                                      std::to_string(kMaxJumps) +
-                                                      " times: it is left here");
             return;
         }
         double c = 0;
@@ -1324,7 +1325,7 @@ struct Interpreter {
             return;
         }
         Call &c = calls.back();
-        if (--c.repeats >= 1) {
+        if (--c.repeats >= 1 && JumpAllowed()) {
             Goto(c.startMark, c.startRow);
             return;
         }
