@@ -1,4 +1,5 @@
 #include "colors/color_dialog.h"
+#include "colors/colors_internal.h"
 
 #include "colors/color_table.h"
 #include "platform/dialog_library.h"
@@ -11,9 +12,9 @@
 
 namespace vantor {
 
-ColorDialogState ColorDialog;
+template <> ColorDialogState OwnedState<ColorDialogState, colors_detail::Owner>::state_{};
 
-void ResetColorDialogState() { ColorDialog = ColorDialogState(); }
+void ResetColorDialogState() { MutableColorDialog = ColorDialogState(); }
 
 namespace {
 
@@ -68,7 +69,7 @@ void MarkCurrentSwatch(DialogView &view) {
 void SelectEntry(DialogView &view, int entry) {
     if (entry < 0 || entry >= kColorRecords)
         return;
-    ColorDialog.SelectedEntry = entry;
+    MutableColorDialog.SelectedEntry = entry;
     view.SetCheck(IDC_INCLUDE_NUMBERS, ColorTable[entry].IncludeNumbers != 0);
     MarkCurrentSwatch(view);
     view.Invalidate(IDC_SAMPLE);
@@ -105,7 +106,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     if (message != WM_COMMAND)
         return 0;
     const int id = LowWord(wParam);
-    ColorRecord &record = ColorTable[ColorDialog.SelectedEntry];
+    ColorRecord &record = MutableColorTable[ColorDialog.SelectedEntry];
     if (id == IDC_COLOR_LIST && HighWord(wParam) == LBN_SELCHANGE) {
         SelectEntry(view, view.ListSelection(IDC_COLOR_LIST));
     } else if (id >= IDC_SWATCH_FIRST && id < IDC_SWATCH_FIRST + kSwatchCount) {
@@ -128,7 +129,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
 } // namespace
 
 int RunColorDialog(SaveSettingsFunction saveSettings) {
-    ColorDialog.SelectedEntry = 0;
+    MutableColorDialog.SelectedEntry = 0;
     return RunModalView(IDD_COLORS, ColorDialogProc, &saveSettings);
 }
 

@@ -48,7 +48,7 @@ bool PrintPass(RowRange range) {
     bool ok = print_detail::PrintJobPathLine(kHeaderPoints, Store.CurrentFile) &&
               PrintJobLine(kHeaderPoints, "");
     for (RowIndex row = range.first; ok && row < range.end; ++row) {
-        Printing.CurrentRow = row;
+        MutablePrinting.CurrentRow = row;
         ok = PrintStoredRow(row);
         if (row % print_detail::kProgressEvery == 0)
             ShowProgressRow(row);
@@ -62,10 +62,10 @@ bool PrintPass(RowRange range) {
 } // namespace
 
 int PrintRows(WindowId owner, RowRange range) {
-    Printing.DocumentName = Store.CurrentFile;
-    Printing.FirstRow = range.first;
-    Printing.LastRow = range.end - 1;
-    Printing.FooterPoints = kRowPoints;
+    MutablePrinting.DocumentName = Store.CurrentFile;
+    MutablePrinting.FirstRow = range.first;
+    MutablePrinting.LastRow = range.end - 1;
+    MutablePrinting.FooterPoints = kRowPoints;
     if (!StartPrintJob(owner))
         return 0;
     bool ok = PrintPass(range);
@@ -83,9 +83,9 @@ int PrintRows(WindowId owner, RowRange range) {
 }
 
 int PrintRowsToPdf(const std::string &pdfFile, RowRange range) {
-    Printing.PdfFile = pdfFile;
+    MutablePrinting.PdfFile = pdfFile;
     int result = PrintRows(0, range);
-    Printing.PdfFile.clear();
+    MutablePrinting.PdfFile.clear();
     return result && !Printing.Aborted;
 }
 

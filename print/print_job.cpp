@@ -10,9 +10,9 @@
 
 namespace vantor {
 
-PrintState Printing;
+template <> PrintState OwnedState<PrintState, print_detail::Owner>::state_{};
 
-void ResetPrintState() { Printing = PrintState(); }
+void ResetPrintState() { MutablePrinting = PrintState(); }
 
 namespace {
 
@@ -30,11 +30,11 @@ const char *PrinterErrorText(int code) {
 }
 
 void StartPage() {
-    Printing.PenX = 0;
-    Printing.PenY = 0;
-    Printing.LinesOnPage = 0;
-    Printing.CurrentPoints = 0;
-    ++Printing.PageNumber;
+    MutablePrinting.PenX = 0;
+    MutablePrinting.PenY = 0;
+    MutablePrinting.LinesOnPage = 0;
+    MutablePrinting.CurrentPoints = 0;
+    ++MutablePrinting.PageNumber;
 }
 
 int PageHeight() { return Printing.PageArea.bottom - Printing.PageArea.top; }
@@ -67,20 +67,20 @@ void ReportDialogError(WindowId owner, int code) {
 }
 
 int StartPrintJob(WindowId owner) {
-    Printing.Aborted = false;
-    Printing.Owner = owner;
+    MutablePrinting.Aborted = false;
+    MutablePrinting.Owner = owner;
     int code = Plat().StartPrintDocument({Printing.DocumentName, Printing.PdfFile});
     if (code != PRINTER_OK) {
         ReportDialogError(owner, code);
         return 0;
     }
-    Printing.JobRunning = true;
-    Printing.PageArea = Plat().PrintableArea();
-    Printing.PageNumber = 0;
-    Printing.PageCount = 0;
-    Printing.Counting = true;
-    Printing.CurrentPoints = 0;
-    Printing.FooterHeight =
+    MutablePrinting.JobRunning = true;
+    MutablePrinting.PageArea = Plat().PrintableArea();
+    MutablePrinting.PageNumber = 0;
+    MutablePrinting.PageCount = 0;
+    MutablePrinting.Counting = true;
+    MutablePrinting.CurrentPoints = 0;
+    MutablePrinting.FooterHeight =
         SelectPrintFont(Printing.FooterPoints) ? Printing.CurrentFont.lineHeight : 0;
     StartPage();
     return 1;
@@ -93,16 +93,16 @@ int SelectPrintFont(int points) {
     PrinterFont font;
     if (!Plat().SelectPrinterFont(points, &font) || font.lineHeight <= 0 || font.charWidth <= 0)
         return 0;
-    Printing.CurrentFont = font;
-    Printing.CurrentPoints = points;
+    MutablePrinting.CurrentFont = font;
+    MutablePrinting.CurrentPoints = points;
     return 1;
 }
 
 void PrintNewLine(const char *text) {
     if (Printing.CurrentFont.charWidth <= 0)
         return; // no font was made for the line
-    Printing.PenX = 0;
-    Printing.PenY += Printing.CurrentFont.lineHeight;
+    MutablePrinting.PenX = 0;
+    MutablePrinting.PenY += Printing.CurrentFont.lineHeight;
     if (Printing.Counting)
         return;
     size_t length = std::min(std::strlen(text), static_cast<size_t>(PrintColumns()));
@@ -117,8 +117,8 @@ int PrintColumns() {
 }
 
 void EndPrintFont() {
-    Printing.CurrentPoints = 0;
-    Printing.PenX = 0;
+    MutablePrinting.CurrentPoints = 0;
+    MutablePrinting.PenX = 0;
 }
 
 void NewPrintPage() {
@@ -132,12 +132,12 @@ int EndPrintJob() {
     if (!Printing.JobRunning)
         return 0;
     if (Printing.Aborted) {
-        Printing.JobRunning = false;
+        MutablePrinting.JobRunning = false;
         Plat().AbortPrintDocument();
         return 1;
     }
     PrintPageFooter();
-    Printing.JobRunning = false;
+    MutablePrinting.JobRunning = false;
     return Plat().EndPrintDocument() ? 1 : 0;
 }
 
@@ -151,7 +151,7 @@ bool PrintJobRunning() { return Printing.JobRunning; }
 
 void StopPrintJob() {
     if (Printing.JobRunning)
-        Printing.Aborted = true;
+        MutablePrinting.Aborted = true;
 }
 
 namespace print_detail {
@@ -193,7 +193,7 @@ bool PrintJobLine(int points, const char *text) {
             // No room for any of it: the line is left as wide as the page lets it be.
             if (done == 0) {
                 PrintNewLine(text);
-                ++Printing.LinesOnPage;
+                ++MutablePrinting.LinesOnPage;
             }
             return true;
         }
@@ -203,7 +203,7 @@ bool PrintJobLine(int points, const char *text) {
         size_t take = std::min(length - done, columns - piece.size());
         piece.append(text + done, take);
         PrintNewLine(piece.c_str());
-        ++Printing.LinesOnPage;
+        ++MutablePrinting.LinesOnPage;
         done += take;
     } while (done < length);
     return true;
@@ -213,14 +213,14 @@ bool PrintJobPathLine(int points, const std::string &path) {
     if (!BeginJobLine(points))
         return false;
     PrintNewLine(PathEndThatFits(path, static_cast<size_t>(PrintColumns())).c_str());
-    ++Printing.LinesOnPage;
+    ++MutablePrinting.LinesOnPage;
     return true;
 }
 
 void BeginPrintingPass() {
-    Printing.PageCount = Printing.PageNumber;
-    Printing.PageNumber = 0;
-    Printing.Counting = false;
+    MutablePrinting.PageCount = Printing.PageNumber;
+    MutablePrinting.PageNumber = 0;
+    MutablePrinting.Counting = false;
     EndPrintFont();
     StartPage();
 }
@@ -228,7 +228,7 @@ void BeginPrintingPass() {
 void DropJob() {
     if (!Printing.JobRunning)
         return;
-    Printing.JobRunning = false;
+    MutablePrinting.JobRunning = false;
     Plat().AbortPrintDocument();
 }
 
