@@ -82,21 +82,6 @@ std::string HomeDirectory() {
     return JoinPath(WithoutTrailingSlashes(user.empty() ? "/tmp" : user), ".local/share/vantor");
 }
 
-// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
-// user or a link holds that name, a fresh directory of our own is made beside it instead.
-std::string MakeWorkDirectory() {
-    std::string dir = UserTemporaryDirectory(TemporaryRoot());
-    if (MakeUserOnlyDirectory(dir))
-        return dir;
-    std::string pattern = dir + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr)
-        return dir;
-    MutableApp.RemoveWorkDirAtExit = true;
-    return buffer.data();
-}
-
 void MakeDirectory(const std::string &path, mode_t mode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
@@ -336,6 +321,33 @@ std::string CommandLineHelp() {
            "Nothing is written into the folders of the files you edit, but the file itself.\n"
            "\n" +
            UtilitiesHelp();
+}
+
+// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
+// user or a link holds that name, a fresh directory of our own is made beside it instead. A
+// root where anyone may rename our directory away (world-writable without the sticky bit) is
+// passed over for the user's runtime directory, and the home directory comes last: never a
+// directory of someone else's.
+std::string MakeWorkDirectory() {
+    std::vector<std::string> roots;
+    if (std::string root = SafeTemporaryRoot(); !root.empty())
+        roots.push_back(root);
+    if (std::string runtime = UserRuntimeDirectory(); !runtime.empty())
+        roots.push_back(runtime);
+    roots.push_back(App.HomeDir);
+    for (const std::string &root : roots) {
+        std::string dir = UserTemporaryDirectory(root);
+        if (MakeUserOnlyDirectory(dir))
+            return dir;
+        std::string pattern = dir + "-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()) != nullptr) {
+            MutableApp.RemoveWorkDirAtExit = true;
+            return buffer.data();
+        }
+    }
+    return std::string();
 }
 
 std::string MakeInstanceTag() {
