@@ -443,19 +443,26 @@ void RemoveWorkFiles() {
     EndJournal();
     if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
-    DIR *dir = ::opendir(Store.WorkDir.c_str());
-    if (!dir)
+    // The held work directory through its descriptor: its name may have been taken since.
+    int held = HeldWorkDirectory();
+    int fd =
+        held >= 0 ? ::dup(held) : ::open(Store.WorkDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     uid_t me = ::getuid();
     while (dirent *entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.compare(0, Store.InstanceTag.size(), Store.InstanceTag) != 0)
             continue;
         // Only our own regular files: the work directory may be a shared $TMPDIR.
-        std::string path = JoinPath(Store.WorkDir, name);
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
-            ::unlink(path.c_str());
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == me)
+            ::unlinkat(fd, name.c_str(), 0);
     }
     ::closedir(dir);
     if (App.RemoveWorkDirAtExit)
