@@ -25,6 +25,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <cerrno>
@@ -125,13 +126,15 @@ std::string HandoffPath() { return JoinPath(App.HomeDir, kHandoffName); }
 
 // Writes the hand-off file with the path for the running editor: a new file of our own,
 // never through a link or into a file someone else made. Empty, or the reason it failed.
-std::string WriteHandoffFile(const std::string &path) {
+// A view-only start puts "V" before the path.
+std::string WriteHandoffFile(const std::string &path, bool viewOnly) {
+    std::string text = (viewOnly ? "V" : "") + path;
     std::string handoff = HandoffPath();
     ::unlink(handoff.c_str());
     int fd = ::open(handoff.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::strerror(errno);
-    bool ok = WriteAll(fd, path.data(), path.size());
+    bool ok = WriteAll(fd, text.data(), text.size());
     int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok)
@@ -147,8 +150,9 @@ constexpr int kOpenOnItsOwn = -1;
 // A second start: hand the file to the editor that runs, bring it forward, and end.
 int HandOver() {
     const std::string &path = App.PendingOpenPath;
-    if (HasText(path) && FileExists(path)) {
-        std::string problem = WriteHandoffFile(path);
+    // A file that does not exist yet goes too: the running editor offers to create it.
+    if (HasText(path)) {
+        std::string problem = WriteHandoffFile(path, Store.StartedViewOnly != 0);
         if (!problem.empty()) {
             std::fprintf(stderr, "vantor: %s: not handed to the running editor: %s: %s\n",
                          path.c_str(), HandoffPath().c_str(), problem.c_str());
@@ -184,11 +188,13 @@ BusyScope::~BusyScope() {
         return;
     // Opened as a command of its own: it may ask about unsaved changes first.
     MutableApp.PendingOpenPath = App.HandedOverPath;
+    MutableApp.PendingOpenViewOnly = App.HandedOverViewOnly;
     MutableApp.HandedOverPath.clear();
+    MutableApp.HandedOverViewOnly = false;
     SendCommand(IDM_OPEN);
 }
 
-bool ReadHandoffFile(std::string *path) {
+bool ReadHandoffFile(std::string *path, bool *viewOnly) {
     std::string handoff = HandoffPath();
     // Only a file of our own: never a link, a FIFO or a file another user put there.
     int fd = ::open(handoff.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -208,6 +214,9 @@ bool ReadHandoffFile(std::string *path) {
     if (!ours)
         return false;
     ::unlink(handoff.c_str());
+    *viewOnly = text.size() > 1 && text[0] == 'V' && text[1] == '/';
+    if (*viewOnly)
+        text.erase(0, 1);
     // The whole path or nothing: a path is never cut.
     if (text.empty() || text.size() > kMaxPath || text[0] != '/' ||
         text.find('\0') != std::string::npos)
@@ -469,6 +478,18 @@ void RemoveWorkFiles() {
         ::rmdir(Store.WorkDir.c_str()); // stays when another of our editors still uses it
 }
 
+int EndOnSignal(int signal) {
+    Plat().StopListeningForHandoffs();
+    MutableApp.HandedOverPath.clear();
+    if (Store.FileOpen && Store.Modified && !Undo.Loading) {
+        WriteJournalNow(true);
+    } else {
+        CloseStore();
+        RemoveWorkFiles();
+    }
+    return 128 + signal;
+}
+
 int StartEditor(const std::vector<std::string> &args) {
     CommandLine cl = ParseCommandLine(args);
     CursorKind previousCursor = BeginWaitCursor();
@@ -479,7 +500,8 @@ int StartEditor(const std::vector<std::string> &args) {
     MutableApp.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
         StartViewOnly();
-    if (Plat().RunningEditorExists()) {
+    // A compare start runs in a window of its own and ends, beside a running editor.
+    if (cl.mode != StartMode::Compare && Plat().RunningEditorExists()) {
         int handed = HandOver();
         if (handed != kOpenOnItsOwn) {
             MutableApp.StartExitCode = handed;

@@ -137,17 +137,19 @@ void AfterLoadShown() {
     SendToMain(WM_PAINT);
     if (Store.FileOpen) {
         ShowFileTitle();
-        ShowStatusMessage(17);
+        ShowModeMessage();
     }
 }
 
 // Loads CurrentFile afresh. When it could not be loaded (refused, or the user cancelled
 // the NUL question) and another file was open before, that file is loaded back, so an
 // Open that did not happen loses nothing.
-void LoadReplacing(const std::string &previousFile, const std::string &previousTitle) {
+void LoadReplacing(const std::string &previousFile, const std::string &previousTitle,
+                   bool previousViewOnly) {
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
+        MutableApp.OpenViewOnly = previousViewOnly;
         ChooseCurrentFile(previousFile);
         MutableApp.DisplayTitle = previousTitle;
         FindCurrentFileDir();
@@ -238,16 +240,26 @@ void OpenStartupFile(WindowId window) {
 }
 
 void CommandOpen(WindowId window) {
+    bool viewOnly = App.PendingOpenViewOnly;
+    MutableApp.PendingOpenViewOnly = false;
+    // A handed-over file that does not exist yet is offered for creation, as at start-up.
+    if (HasText(App.PendingOpenPath) && !FileExists(App.PendingOpenPath) &&
+        !AskCreateFile(App.PendingOpenPath)) {
+        MutableApp.PendingOpenPath.clear();
+        return;
+    }
     if (!SettleUnsavedChanges()) {
         // The hand-over ends here too: a later Open must not take it up unasked.
         MutableApp.PendingOpenPath.clear();
         return;
     }
     std::string path, title;
+    bool previousViewOnly = App.OpenViewOnly;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;
         title = TitleOf(path);
         MutableApp.PendingOpenPath.clear();
+        MutableApp.OpenViewOnly = viewOnly;
         MutableFileDialogs.FilterIndex = FileFilterState(0, path);
         MutableFileDialogs.DialogStartDir = FileDialogs.StartupDir;
     } else {
@@ -258,6 +270,7 @@ void CommandOpen(WindowId window) {
         }
         path = chosen.path;
         title = chosen.title;
+        MutableApp.OpenViewOnly = false;
     }
     std::string previousFile = Store.FileOpen ? Store.CurrentFile : std::string();
     std::string previousTitle = App.DisplayTitle;
@@ -267,7 +280,7 @@ void CommandOpen(WindowId window) {
     ChooseCurrentFile(path);
     MutableApp.DisplayTitle = title;
     FindCurrentFileDir();
-    LoadReplacing(previousFile, previousTitle);
+    LoadReplacing(previousFile, previousTitle, previousViewOnly);
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
@@ -277,6 +290,7 @@ void CommandClose(WindowId window) {
         return;
     CloseStore();
     ForgetMergeBackup();
+    MutableApp.OpenViewOnly = false;
     ClearView(window);
     ChooseCurrentFile(std::string());
     MutableApp.DisplayTitle.clear();
@@ -344,7 +358,7 @@ void CommandSaveAs(WindowId window) {
         ClampCaretToStore();
         if (Store.FileOpen) {
             ShowFileTitle();
-            ShowStatusMessage(17);
+            ShowModeMessage();
         }
     }
     EndWaitCursor(previous);

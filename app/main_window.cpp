@@ -99,10 +99,13 @@ void OnHandoffFile() {
         return;
     }
     std::string path;
-    bool taken = ReadHandoffFile(&path);
+    bool viewOnly = false;
+    bool taken = ReadHandoffFile(&path, &viewOnly);
     Plat().AcknowledgeHandoff(taken);
-    if (taken)
+    if (taken) {
         MutableApp.HandedOverPath = path;
+        MutableApp.HandedOverViewOnly = viewOnly;
+    }
 }
 
 void RepaintOrClear(WindowId window) {
@@ -391,7 +394,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             SendCommand(IDM_DELETE);
         OnKeyDown(window, key);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     }
     case WM_KEYUP:
@@ -404,14 +407,14 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (Store.ViewOnly && wParam != 27)
             return 0;
         OnChar(window, static_cast<int>(wParam), lParam);
-        ShowStatusMessage(17);
+        ShowModeMessage();
         return 0;
     case WM_LBUTTONDOWN:
         if (!Store.FileOpen)
             return 0;
         OnMouseDown(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         SetMouseTimer(false);
         return 0;
     case WM_LBUTTONUP:
@@ -459,7 +462,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         StopBlockMarking();
         OnVScroll(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     case WM_MENUSELECT:
         Plat().SetStatusField(STATUS_MESSAGE, HelpString(LowWord(wParam)));

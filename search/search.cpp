@@ -155,8 +155,9 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, in
 
 std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
 
-void Tell(const std::string &text, const char *caption) {
-    Plat().MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+// An end reached carries the information icon; what went wrong keeps the warning.
+void Tell(const std::string &text, const char *caption, unsigned icon = MB_ICONEXCLAMATION) {
+    Plat().MessageBox(text, caption, MB_OK | icon);
 }
 
 std::string SkippedText(int count) {
@@ -215,7 +216,7 @@ void FindText(WindowId window, const char *text, int direction) {
     if (done)
         return;
     if (found)
-        Tell("Search Complete", "Search");
+        Tell("Search Complete", "Search", MB_ICONINFORMATION);
     else
         Tell(NotFoundText(text), "Search");
 }
@@ -305,7 +306,7 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
     if (!run.anyFound)
         Tell(NotFoundText(run.text), "Search");
     else if (Search.SearchAction != kActionDone)
-        Tell("Find and Replace Complete", "Find and Replace");
+        Tell("Find and Replace Complete", "Find and Replace", MB_ICONINFORMATION);
     if (run.skipped > 0)
         Tell(SkippedText(run.skipped), "Find and Replace");
 }

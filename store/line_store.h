@@ -213,6 +213,8 @@ struct LoadOptions {
     // a file opened view-only because it can only be read (ReadOnly).
     std::function<void(const Status &)> Note;
     Progress progress;
+    // Opened view-only whatever the file's mode (a later start asked for it so).
+    bool ViewOnly = false;
 };
 // Builds the store from CurrentFile. On failure (Open: the path, and why when known)
 // nothing is loaded and CurrentFile is empty; Cancelled when the NUL question was cancelled.

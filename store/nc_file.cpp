@@ -769,14 +769,14 @@ Status LoadFile(const LoadOptions &options) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A read-only file is viewed only; the next file is edited again unless the editor was
     // started view-only.
-    if (readOnly) {
+    if (readOnly || options.ViewOnly) {
         MutableStore.ViewOnly = 1;
         MutableStore.ViewOnlyForFile = true;
     } else if (Store.ViewOnlyForFile) {
         MutableStore.ViewOnly = Store.StartedViewOnly;
         MutableStore.ViewOnlyForFile = false;
     }
-    if (readOnly && !Store.StartedViewOnly && options.Note)
+    if (readOnly && !Store.StartedViewOnly && !options.ViewOnly && options.Note)
         options.Note(Status::Failure(Status::Kind::ReadOnly, path, ""));
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);

@@ -33,7 +33,7 @@ TEST(Menu, PopupsAndItemTexts) {
     const std::map<int, std::string> texts = {
         {1001, "&Open...\tCtrl+O"},
         {1035, "&Close"},
-        {1002, "&Save..."},
+        {1002, "&Save...\tCtrl+S"},
         {1003, "Save &As..."},
         {1004, "&Merge..."},
         {1005, "&Print"},
@@ -151,7 +151,8 @@ TEST(StatusLine, MessagesAndTitles) {
     EXPECT_STREQ(StatusMessageText(17), "Edit Mode...");
     EXPECT_STREQ(StatusMessageText(9), "Renumbering file...");
     EXPECT_STREQ(StatusMessageText(19), "NO FURTHER DIFFERENCES");
-    EXPECT_STREQ(StatusMessageText(22), "");
+    EXPECT_STREQ(StatusMessageText(22), "View-Only Mode...");
+    EXPECT_STREQ(StatusMessageText(23), "");
     EXPECT_EQ(FormatFileTitle(""), std::string(45, ' '));
     EXPECT_EQ(FormatFileTitle("part.nc"), "part.nc");
     std::string longTitle(45, 'a');

@@ -92,7 +92,7 @@ TEST(Renumber, ClosingMessageProgressAndStatus) {
     EXPECT_EQ(box.text, "Renumber Complete.");
     EXPECT_EQ(box.caption, "NC Utility");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_OK);
-    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
     EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Renumbering file...");
     EXPECT_TRUE(ed.ui.CaretVisible());
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
@@ -196,21 +196,28 @@ TEST(Strip, Examples) {
     ed.ExpectNoSurprises();
 }
 
+// The question says what will be stripped: the marked block, or the whole file.
 TEST(Strip, QuestionAndNo) {
-    EditorSession ed;
-    ed.Open("N100 G01\n");
-    ed.ui.ExpectMessageBox(IDNO, "Are you sure?");
-    ed.Command(IDM_STRIP);
-    ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
-    const ShownMessageBox &box = ed.ui.MessageBoxes()[0];
-    EXPECT_EQ(box.text, "  Are you sure?");
-    EXPECT_EQ(box.caption, "Strip Line Numbers");
-    EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_YESNO);
-    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONQUESTION);
-    EXPECT_EQ(TextRows(ed), std::vector<std::string>{"N100 G01"});
-    EXPECT_EQ(Store.Modified, 0);
-    EXPECT_TRUE(ed.ui.CaretVisible());
-    ed.ExpectNoSurprises();
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "no block");
+        EditorSession ed;
+        ed.Open("N100 G01\nN110 G00\n");
+        if (marked)
+            MutableView.BlockStart = MutableView.BlockEnd = {0, 1, 1};
+        ed.ui.ExpectMessageBox(IDNO, "Are you sure?");
+        ed.Command(IDM_STRIP);
+        ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
+        const ShownMessageBox &box = ed.ui.MessageBoxes()[0];
+        EXPECT_EQ(box.text, marked ? "Strip line numbers from the marked block. Are you sure?"
+                                   : "Strip line numbers from the whole file. Are you sure?");
+        EXPECT_EQ(box.caption, "Strip Line Numbers");
+        EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_YESNO);
+        EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONQUESTION);
+        EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N100 G01", "N110 G00"}));
+        EXPECT_EQ(Store.Modified, 0);
+        EXPECT_TRUE(ed.ui.CaretVisible());
+        ed.ExpectNoSurprises();
+    }
 }
 
 TEST(Strip, MarkedRowsOnly) {
