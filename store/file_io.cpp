@@ -34,8 +34,7 @@ int OpenIn(int dir, const std::string &path, int flags, mode_t mode) {
 }
 
 // A new file by the name mkstemp would choose, made by this open in dir.
-int MakeTempIn(int dir, const std::string &dirPath, const std::string &prefix,
-               std::string *path) {
+int MakeTempIn(int dir, const std::string &dirPath, const std::string &prefix, std::string *path) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937_64 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -55,9 +55,9 @@ class QtPrinter {
     qreal ascent_ = 0, advance_ = 0;
     QList<quint32> glyphs_; // of the line being drawn, kept to spare allocations
     QList<QPointF> positions_;
-    QString pdfFile_, pdfTemp_;         // the target, and the file Qt writes
+    QString pdfFile_, pdfTemp_;               // the target, and the file Qt writes
     std::string pdfPrivateDir_, pdfCopyName_; // the directory of pdfTemp_; the copy's name
-    int pdfFolder_ = -1, pdfCopy_ = -1; // the target's folder and the copy made in it
+    int pdfFolder_ = -1, pdfCopy_ = -1;       // the target's folder and the copy made in it
     QElapsedTimer sincePass_;
 };
 

@@ -180,8 +180,8 @@ struct CraftedFile {
     const char *label;
     std::function<void(const std::string &path)> make;
     std::string listedName;
-    int events;       // MacroEventCount after reading it
-    std::string row0; // row 0 after one replay on "N10"
+    int events;               // MacroEventCount after reading it
+    std::string row0;         // row 0 after one replay on "N10"
     std::string refused = ""; // why Play refuses it with a message; "" when it plays
     friend void PrintTo(const CraftedFile &c, std::ostream *out) { *out << c.label; }
 };
@@ -257,9 +257,8 @@ TEST_P(CraftedMacroFile, IsListedReadWithinTheBufferAndReplaysOnlyInput) {
     });
     int eventsRead = -1;
     if (refused)
-        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " +
-                                         MacroPath(ed, "MACRO.001") + ": " + c.refused +
-                                         ". The macro was not played.");
+        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " + MacroPath(ed, "MACRO.001") +
+                                         ": " + c.refused + ". The macro was not played.");
     else
         ed.ui.ExpectDialog(IDD_STEP_MACRO, [&](HeadlessDialog &d) {
             eventsRead = Macros.MacroEventCount;
@@ -304,8 +303,7 @@ TEST_F(MacroFileTest, AnUnreadableMacroIsRefusedAndALinkIsNotListed) {
             d.Click(IDC_RUN_CONTINUOUSLY);
             d.Click(IDCANCEL);
         });
-        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " +
-                                         MacroPath(ed, "MACRO.002") +
+        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " + MacroPath(ed, "MACRO.002") +
                                          ": Permission denied. The macro was not played.");
         ed.Command(IDM_PLAY_MACRO);
         EXPECT_EQ(ed.StoreRow(0), "QN10");
