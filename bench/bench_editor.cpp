@@ -70,6 +70,11 @@ class RenameClock : public FileIo {
         renamedAt = NowSeconds();
         return result;
     }
+    int RenameAt(int dir, const std::string &from, const std::string &to) override {
+        int result = FileIo::RenameAt(dir, from, to);
+        renamedAt = NowSeconds();
+        return result;
+    }
     double renamedAt = 0;
 };
 

@@ -121,7 +121,8 @@ inline constexpr const StoreState &Store = OwnedState<StoreState, store_detail::
 void ResetStoreState();
 
 // ---- what the layers above decide for the store (store_setup.cpp) -----------------------
-// Where this instance keeps its work files, and the tag that names them.
+// Where this instance keeps its work files, and the tag that names them. A directory of this
+// user's alone is held open from now on (HoldWorkDirectory), its files reached through it.
 void UseWorkDirectory(const std::string &dir, const std::string &instanceTag);
 // Started view-only: every file opens view-only.
 void StartViewOnly();
@@ -240,6 +241,10 @@ Status MoveFileContents(const std::string &source, const std::string &target);
 // that was not saved.
 Status SaveFile(const Progress &progress = {});
 Status SaveFileAs(const std::string &path);
+// Whether path may be written as a new output: Refused when it is a link that is not this
+// user's or that names another user's file, or when it names what is not a regular file
+// (a link planted in a shared folder must not choose what is replaced).
+Status CheckOutputPath(const std::string &path);
 // Writes the working copy for the compare and gives its path; Path of a failure: the
 // loaded file.
 Status SaveWorkingCopy(std::string *copyPath, const Progress &progress = {});

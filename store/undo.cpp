@@ -720,7 +720,7 @@ void StartUndoHistory() {
         return;
     failureShown = false;
     MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
-    MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    MutableUndo.HistoryFd = OpenNewWorkFile(Undo.HistoryPath, O_RDWR);
     if (Undo.HistoryFd < 0) {
         HistoryFailed(Status::Kind::Write, errno);
         return;
