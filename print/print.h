@@ -9,6 +9,7 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantor {
@@ -34,6 +35,8 @@ struct PrintState {
     int LinesOnPage = 0;
     std::int16_t DifferencesOnly = 0; // the choice of the Print Compare Results dialog
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
+    // Set by the compare: gives each line of the report the line numbers of its record.
+    std::function<void(std::string &)> NumberReportLine;
 };
 
 extern PrintState Printing;

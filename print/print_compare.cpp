@@ -139,6 +139,8 @@ int PrintReportFile(WindowId owner, const std::string &reportPath) {
     std::int32_t count = 0;
     while (ok && reader.Next(&line)) {
         line.resize(std::min(line.size(), kReportLineChars));
+        if (Printing.NumberReportLine)
+            Printing.NumberReportLine(line);
         ok = print_detail::PrintJobLine(kComparePoints, line.c_str());
         if (count % print_detail::kProgressEvery == 0)
             ShowProgressRow(count);

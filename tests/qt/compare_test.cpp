@@ -61,6 +61,17 @@ class CompareCommandLine : public ProgramInDirTest {
         left.resize(36, ' ');
         return left + marker + right;
     }
+    // A printed line of the report: before each file's part the number of its line, in the
+    // two columns that lines up to 99 take, and a blank; none for a line the file has not.
+    static std::string PrintedLine(int one, const std::string &left, const std::string &marker,
+                                   int two, const std::string &right) {
+        auto number = [](int n) {
+            std::string text = n > 0 ? std::to_string(n) : "";
+            return std::string(2 - text.size(), ' ') + text + " ";
+        };
+        std::string line = number(one) + ReportLine(left, marker, "");
+        return right.empty() ? line : line + number(two) + right;
+    }
 };
 
 TEST_F(CompareCommandLine, DiffWritesTheReportAndEndsWithWhetherTheFilesDiffer) {
@@ -87,11 +98,12 @@ TEST_F(CompareCommandLine, PrintCompareWritesTheReportIntoAPdfAllOrTheDifference
     ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "all.pdf"}), 0) << err;
     std::vector<std::string> all = PdfLines(Path("all.pdf"));
     ASSERT_EQ(all.size(), 1u + 60u);
-    EXPECT_EQ(all[0], "  one.nc" + std::string(45 - 2 - 6, ' ') + "two.nc");
-    EXPECT_EQ(all[1], ReportLine("N1 G01 X1", "<===> ", "N1 G01 X1"));
-    EXPECT_EQ(all[10], ReportLine("N10 G01 X10", "<MOD> ", "N10 CHANGED"));
-    EXPECT_EQ(all[51], ReportLine("N51 G01 X51", "<-INS", ""));
-    EXPECT_EQ(all.back(), ReportLine("N60 G01 X60", "<===> ", "N60 G01 X60"));
+    // The heading's names stay over the texts, past the numbers' columns.
+    EXPECT_EQ(all[0], "     one.nc" + std::string(45 - 2 - 6 + 3, ' ') + "two.nc");
+    EXPECT_EQ(all[1], PrintedLine(1, "N1 G01 X1", "<===> ", 1, "N1 G01 X1"));
+    EXPECT_EQ(all[10], PrintedLine(10, "N10 G01 X10", "<MOD> ", 10, "N10 CHANGED"));
+    EXPECT_EQ(all[51], PrintedLine(51, "N51 G01 X51", "<-INS", 0, ""));
+    EXPECT_EQ(all.back(), PrintedLine(60, "N60 G01 X60", "<===> ", 59, "N60 G01 X60"));
 
     ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "diff.pdf", "--differences-only",
                    "--look-ahead", "5", "--ignore-spaces"}),
