@@ -28,8 +28,8 @@ void CommandCompare(WindowId window) {
         // The caret on the row of the difference the screen showed last.
         if (CompareUi.LastShownRow >= 0)
             ShowFoundText(window,
-                          static_cast<RowIndex>(std::min<std::int64_t>(CompareUi.LastShownRow,
-                                                                       Store.LastRow)),
+                          static_cast<RowIndex>(
+                              std::min<std::int64_t>(CompareUi.LastShownRow, Store.LastRow)),
                           0, 0);
         SetCaretVisible(true);
     }

@@ -23,7 +23,7 @@ constexpr int kScrollCap = 30000;
 constexpr int kMarkerColumns = 6;
 constexpr int kLineBytes = 4096; // of each line the screen shows
 constexpr int kSearchRowsFromEdge = 3;
-constexpr int kSidewaysStep = 8; // columns a Left or Right moves the texts
+constexpr int kSidewaysStep = 8;       // columns a Left or Right moves the texts
 constexpr std::size_t kNameChars = 60; // of a file name over the pane
 // Above this many pairs of characters a changed stretch is marked whole.
 constexpr std::size_t kMostCharacterPairs = std::size_t{1} << 20;
@@ -119,7 +119,8 @@ std::pair<std::int64_t, std::int64_t> LinesBeforeRecord(RecordIndex k) {
     auto &known = S.LinesBefore;
     if (known.empty())
         known.push_back({0, 0});
-    const std::size_t step = static_cast<std::size_t>(std::max<RecordIndex>(0, k) / kLineNumberStep);
+    const std::size_t step =
+        static_cast<std::size_t>(std::max<RecordIndex>(0, k) / kLineNumberStep);
     while (known.size() <= step) {
         auto lines = known.back();
         RecordIndex from = static_cast<RecordIndex>(known.size() - 1) * kLineNumberStep;
@@ -212,8 +213,8 @@ void PaintPane(DialogView &view) {
         WidestShown = std::max(WidestShown, static_cast<int>(std::max(text1.size(), text2.size())));
         std::string shown1 = Printable(Columns(text1, S.FirstColumn, S.TextColumns));
         std::string shown2 = Printable(Columns(text2, S.FirstColumn, S.TextColumns));
-        std::string row1 = " " + Number(lines.first > before.first ? lines.first : 0,
-                                        S.NumberColumns) +
+        std::string row1 = " " +
+                           Number(lines.first > before.first ? lines.first : 0, S.NumberColumns) +
                            " " + shown1;
         view.DrawText(IDC_RESULTS_PANE, 0, y, row1, kPaneText, background);
         view.DrawText(IDC_RESULTS_PANE, MarkerColumn() * S.CellWidth, y, marker.text, marker.color,
@@ -271,7 +272,8 @@ void PaintMap(DialogView &view) {
         return;
     for (int y = 0; y < height; ++y) {
         std::size_t first = static_cast<std::size_t>(y) * kMapBuckets / height;
-        std::size_t end = std::max(first + 1, static_cast<std::size_t>(y + 1) * kMapBuckets / height);
+        std::size_t end =
+            std::max(first + 1, static_cast<std::size_t>(y + 1) * kMapBuckets / height);
         for (std::size_t b = first; b < end && b < S.MapBuckets.size(); ++b)
             if (S.MapBuckets[b]) {
                 view.DrawText(IDC_RESULTS_MAP, 0, y, cells, kPaneText,
@@ -316,8 +318,7 @@ void FitToPane(DialogView &view) {
     Rect pane = view.ControlRect(IDC_RESULTS_PANE);
     S.PaneColumns = std::max(1, pane.right / S.CellWidth - 1);
     S.PageRows = std::max(1, pane.bottom / S.CellHeight - 1);
-    S.TextColumns =
-        std::max(1, (S.PaneColumns - kMarkerColumns - 2 * (S.NumberColumns + 1)) / 2);
+    S.TextColumns = std::max(1, (S.PaneColumns - kMarkerColumns - 2 * (S.NumberColumns + 1)) / 2);
     S.SelectedScreenRow = std::min(S.SelectedScreenRow, S.PageRows);
     SetResultsScrollRange();
     view.SetScrollRange(IDC_RESULTS_SCROLL, 0, S.ScrollMax);
@@ -494,8 +495,8 @@ void MapClicked(DialogView &view, int y) {
         for (int b : {clicked - distance, clicked + distance}) {
             if (b < 0 || b >= kMapBuckets || !S.MapBuckets[static_cast<std::size_t>(b)])
                 continue;
-            RecordIndex first = (static_cast<RecordIndex>(b) * RecordCount() + kMapBuckets - 1) /
-                                kMapBuckets;
+            RecordIndex first =
+                (static_cast<RecordIndex>(b) * RecordCount() + kMapBuckets - 1) / kMapBuckets;
             RecordIndex found = FindDifference(first - 1, 1);
             if (found < 0)
                 return;
@@ -684,12 +685,13 @@ void DifferingCharacters(const std::string &a, const std::string &b, std::vector
     }
     // common[i][j]: the longest common subsequence of the middles from a[i] and b[j] on.
     std::vector<std::uint16_t> common((n + 1) * (m + 1), 0);
-    auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t & { return common[i * (m + 1) + j]; };
+    auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t & {
+        return common[i * (m + 1) + j];
+    };
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t j = m; j-- > 0;)
-            at(i, j) = a[head + i] == b[head + j]
-                           ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
-                           : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = a[head + i] == b[head + j] ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
+                                                  : std::max(at(i + 1, j), at(i, j + 1));
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
         if (i < n && j < m && a[head + i] == b[head + j]) {

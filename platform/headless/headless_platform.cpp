@@ -181,7 +181,8 @@ Rect HeadlessDialog::ControlBounds(int controlId) const {
     if (!c)
         return {};
     const int x = c->x * platform_.cellWidth_ / 4, y = c->y * platform_.cellHeight_ / 8;
-    return {x, y, x + c->width * platform_.cellWidth_ / 4, y + c->height * platform_.cellHeight_ / 8};
+    return {x, y, x + c->width * platform_.cellWidth_ / 4,
+            y + c->height * platform_.cellHeight_ / 8};
 }
 
 Rect HeadlessDialog::ControlRect(int controlId) const {

@@ -3,6 +3,7 @@
 // button, Esc as Cancel.
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_support.h"
 #include "resources/input_filter.h"
 
@@ -299,8 +300,7 @@ class TemplateDialog : public QDialog, public DialogView {
             // Shown at once: a message set before a long step is seen during it.
             if (label->isVisible())
                 label->repaint();
-        }
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w))
             button->setText(s);
         else if (auto *box = qobject_cast<QGroupBox *>(w))
             box->setTitle(s);
@@ -444,6 +444,9 @@ class TemplateDialog : public QDialog, public DialogView {
             Command(IDOK);
             return;
         }
+        // The procedure reads Shift and Ctrl through the platform, as for the main window.
+        if (auto *qt = dynamic_cast<QtPlatform *>(&Plat()))
+            qt->NoteModifiers(event->modifiers());
         if (!enter && event->key() != Qt::Key_Escape)
             if (int vk = VirtualKeyFor(*event))
                 proc_(*this, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
@@ -542,8 +545,8 @@ class TemplateDialog : public QDialog, public DialogView {
             setSizeGripEnabled(true);
             if (QWidget *owner = parentWidget()) {
                 QWidget *main = owner->window();
-                setGeometry(QRect(main->geometry().topLeft(),
-                                  main->size().expandedTo(minimumSize())));
+                setGeometry(
+                    QRect(main->geometry().topLeft(), main->size().expandedTo(minimumSize())));
                 if (main->isMaximized())
                     setWindowState(Qt::WindowMaximized);
             }

@@ -124,8 +124,10 @@ TEST_F(CompareCommandTest, AfterExitTheCaretIsOnTheRowOfTheDifferenceShownLast) 
         EXPECT_TRUE(ed.ui.CaretVisible()) << c.name;
         // The row is on screen, where the caret is drawn.
         EXPECT_EQ(ed.ui.CaretRow(), View.CaretScreenRow) << c.name;
-        EXPECT_EQ(ed.ui.RowTextTrimmed(View.CaretScreenRow).rfind(NumberedLines(
-                      static_cast<int>(c.row) + 1, static_cast<int>(c.row) + 1).substr(0, 6), 0),
+        EXPECT_EQ(ed.ui.RowTextTrimmed(View.CaretScreenRow)
+                      .rfind(NumberedLines(static_cast<int>(c.row) + 1, static_cast<int>(c.row) + 1)
+                                 .substr(0, 6),
+                             0),
                   0u)
             << c.name;
     }
@@ -167,8 +169,8 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
           line("", "", "DEL-> ", "4", "N4 NEW")}},
     };
     std::string path = ed.Open(NumberedLines(1, 3) + longLine + "\n", "one.nc");
-    std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN2 CHANGED\nN3 G01 X3\nN4 NEW\n" +
-                                                 longLine + "\n");
+    std::string two =
+        ed.WriteFile("two.nc", "N1 G01 X1\nN2 CHANGED\nN3 G01 X3\nN4 NEW\n" + longLine + "\n");
     for (const Case &c : cases) {
         ExpectCompareDialog();
         // Cancel in the print choice returns to the screen; OK closes it for printing.

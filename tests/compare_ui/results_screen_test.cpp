@@ -307,9 +307,8 @@ TEST_F(ResultsScreenTest, ScaledScrollBarCapsAt30000AndAThumbPastTheResultsShows
         // Past them: the last page, not an empty pane; the selection keeps its screen row.
         d.Scroll(IDC_RESULTS_SCROLL, SB_THUMBPOSITION, 20000);
         EXPECT_EQ(Selection(), std::make_pair(RecordIndex{lines - 1 - kPageRows + 2}, 2));
-        EXPECT_EQ(Pane(d, kPageRows),
-                  PaneRow(lines, Line(lines), " MOD  ", lines,
-                          "N" + std::to_string(lines) + " CHANGED"));
+        EXPECT_EQ(Pane(d, kPageRows), PaneRow(lines, Line(lines), " MOD  ", lines,
+                                              "N" + std::to_string(lines) + " CHANGED"));
         EXPECT_EQ(d.ScrollPos(IDC_RESULTS_SCROLL), 30000);
         d.Click(IDC_RESULTS_EXIT);
     });
@@ -382,8 +381,9 @@ TEST_F(ResultsScreenTest, TheScreenFillsTheWindowAndFollowsItsSize) {
 
 TEST_F(ResultsScreenTest, TheCountersStayInView) {
     CompareSmallChange([](HeadlessDialog &d) {
-        EXPECT_EQ(d.GetText(IDC_RESULTS_COUNTERS),
-                  "Matches: 98    Mods: 1    Inserts: 1    Deletes: 1    Lines compared: 100 / 100");
+        EXPECT_EQ(
+            d.GetText(IDC_RESULTS_COUNTERS),
+            "Matches: 98    Mods: 1    Inserts: 1    Deletes: 1    Lines compared: 100 / 100");
         d.Click(IDC_RESULTS_EXIT);
     });
 }

@@ -215,5 +215,54 @@ TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) 
     EXPECT_EQ(afterSearch, 30);
 }
 
+TEST_F(CompareOnQt, ResultsFillTheMainWindowFollowItsSizeAndTheBarGoesToADifference) {
+    WriteAll(home + "/one.nc", Lines(1, 300));
+    WriteAll(home + "/two.nc", Lines(1, 249) + "N250 CHANGED\n" + Lines(251, 300));
+    ASSERT_EQ(StartEditor({}), 1);
+    auto compared = WhenDialog(IDD_COMPARE_FILES, [](QDialog *) { Key(Qt::Key_Return); });
+    QSize mainSize, shownSize, paneBefore, paneAfter;
+    bool resizable = false;
+    int rowsBefore = 0, rowsAfter = 0;
+    RecordIndex afterClick = -1, afterF8 = -1, afterShiftF8 = -1;
+    auto shown = WhenDialog(IDD_COMPARE_RESULTS, [&](QDialog *d) {
+        QTest::qWait(100);
+        mainSize = View()->window()->size();
+        shownSize = d->size();
+        resizable = d->minimumSize() != d->maximumSize();
+        QWidget *pane = d->findChild<QWidget *>("control127");
+        QWidget *map = d->findChild<QWidget *>("control162");
+        ASSERT_TRUE(pane && map);
+        paneBefore = pane->size();
+        rowsBefore = CompareUi.PageRows;
+        d->resize(d->width() + 200, d->height() + 160);
+        QTest::qWait(100);
+        paneAfter = pane->size();
+        rowsAfter = CompareUi.PageRows;
+        // A click on the bar where record 249 lies.
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(map->width() / 2, 249 * map->height() / 300));
+        QTest::qWait(50);
+        afterClick = CompareUi.SelectedRecord;
+        Key(Qt::Key_Home);
+        Key(Qt::Key_F8);
+        afterF8 = CompareUi.SelectedRecord;
+        Key(Qt::Key_End);
+        Key(Qt::Key_F8, Qt::ShiftModifier);
+        afterShiftF8 = CompareUi.SelectedRecord;
+        Key(Qt::Key_Escape);
+    });
+    RunCompareSession(kMainWindow, "one.nc", "two.nc", "one.nc", "two.nc");
+    ASSERT_TRUE(*compared);
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(resizable);
+    EXPECT_EQ(shownSize, mainSize);
+    EXPECT_EQ(paneAfter.width(), paneBefore.width() + 200);
+    EXPECT_EQ(paneAfter.height(), paneBefore.height() + 160);
+    EXPECT_GT(rowsAfter, rowsBefore);
+    EXPECT_EQ(afterClick, 249);
+    EXPECT_EQ(afterF8, 249);
+    EXPECT_EQ(afterShiftF8, 249);
+}
+
 } // namespace
 } // namespace vantor
