@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/app_internal.h"
 
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
@@ -24,6 +25,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <cerrno>
@@ -42,7 +44,7 @@
 
 namespace vantor {
 
-AppState App;
+template <> AppState OwnedState<AppState, app_detail::Owner>::state_{};
 
 namespace {
 
@@ -92,7 +94,7 @@ std::string MakeWorkDirectory() {
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr)
         return dir;
-    App.RemoveWorkDirAtExit = true;
+    MutableApp.RemoveWorkDirAtExit = true;
     return buffer.data();
 }
 
@@ -139,13 +141,15 @@ std::string HandoffPath() { return JoinPath(App.HomeDir, kHandoffName); }
 
 // Writes the hand-off file with the path for the running editor: a new file of our own,
 // never through a link or into a file someone else made. Empty, or the reason it failed.
-std::string WriteHandoffFile(const std::string &path) {
+// A view-only start puts "V" before the path.
+std::string WriteHandoffFile(const std::string &path, bool viewOnly) {
+    std::string text = (viewOnly ? "V" : "") + path;
     std::string handoff = HandoffPath();
     ::unlink(handoff.c_str());
     int fd = ::open(handoff.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::strerror(errno);
-    bool ok = WriteAll(fd, path.data(), path.size());
+    bool ok = WriteAll(fd, text.data(), text.size());
     int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok)
@@ -161,8 +165,9 @@ constexpr int kOpenOnItsOwn = -1;
 // A second start: hand the file to the editor that runs, bring it forward, and end.
 int HandOver() {
     const std::string &path = App.PendingOpenPath;
-    if (HasText(path) && FileExists(path)) {
-        std::string problem = WriteHandoffFile(path);
+    // A file that does not exist yet goes too: the running editor offers to create it.
+    if (HasText(path)) {
+        std::string problem = WriteHandoffFile(path, Store.StartedViewOnly != 0);
         if (!problem.empty()) {
             std::fprintf(stderr, "vantor: %s: not handed to the running editor: %s: %s\n",
                          path.c_str(), HandoffPath().c_str(), problem.c_str());
@@ -189,20 +194,22 @@ std::string AbsolutePath(const std::string &path) {
     return JoinPath(CurrentDirectory(), path);
 }
 
-void ResetAppState() { App = AppState(); }
+void ResetAppState() { MutableApp = AppState(); }
 
-BusyScope::BusyScope() { ++App.BusyDepth; }
+BusyScope::BusyScope() { ++MutableApp.BusyDepth; }
 
 BusyScope::~BusyScope() {
-    if (--App.BusyDepth > 0 || App.HandedOverPath.empty())
+    if (--MutableApp.BusyDepth > 0 || App.HandedOverPath.empty())
         return;
     // Opened as a command of its own: it may ask about unsaved changes first.
-    App.PendingOpenPath = App.HandedOverPath;
-    App.HandedOverPath.clear();
+    MutableApp.PendingOpenPath = App.HandedOverPath;
+    MutableApp.PendingOpenViewOnly = App.HandedOverViewOnly;
+    MutableApp.HandedOverPath.clear();
+    MutableApp.HandedOverViewOnly = false;
     SendCommand(IDM_OPEN);
 }
 
-bool ReadHandoffFile(std::string *path) {
+bool ReadHandoffFile(std::string *path, bool *viewOnly) {
     std::string handoff = HandoffPath();
     // Only a file of our own: never a link, a FIFO or a file another user put there.
     int fd = ::open(handoff.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -222,6 +229,9 @@ bool ReadHandoffFile(std::string *path) {
     if (!ours)
         return false;
     ::unlink(handoff.c_str());
+    *viewOnly = text.size() > 1 && text[0] == 'V' && text[1] == '/';
+    if (*viewOnly)
+        text.erase(0, 1);
     // The whole path or nothing: a path is never cut.
     if (text.empty() || text.size() > kMaxPath || text[0] != '/' ||
         text.find('\0') != std::string::npos)
@@ -242,8 +252,7 @@ void ResetAllState() {
     ResetCompareState();
     ResetCompareUiState();
     ResetMacroState();
-    for (ColorRecord &r : ColorTable)
-        r = ColorRecord();
+    ClearColorTable();
     ResetColorDialogState();
 }
 
@@ -351,16 +360,15 @@ std::string MakeInstanceTag() {
 }
 
 void InitWorkDirectories() {
-    App.HomeDir = HomeDirectory();
+    MutableApp.HomeDir = HomeDirectory();
     MakeDirectories(App.HomeDir);
     MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
-    Store.WorkDir = MakeWorkDirectory();
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
-    App.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
+    std::string workDir = MakeWorkDirectory();
+    UseWorkDirectory(workDir, MakeInstanceTag());
+    MutableApp.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
     MakeDirectory(JoinPath(App.HomeDir, "INIT"), 0755);
     MakeDirectory(JoinPath(App.HomeDir, "TEMP"), 0755);
-    App.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
+    MutableApp.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
 }
 
 void LoadSettings() {
@@ -378,14 +386,13 @@ void LoadSettings() {
     }
     if (fd < 0) {
         // Unreadable: defaults for this run, and the file stays as the user left it.
-        for (ColorRecord &r : ColorTable)
-            r = ColorRecord();
-        std::memset(App.SettingsImage, 0, kSettingsSize);
+        ClearColorTable();
+        std::memset(MutableApp.SettingsImage, 0, kSettingsSize);
         return;
     }
     size_t got = 0;
     while (got < kSettingsSize) {
-        ssize_t n = ::read(fd, App.SettingsImage + got, kSettingsSize - got);
+        ssize_t n = ::read(fd, MutableApp.SettingsImage + got, kSettingsSize - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
@@ -394,12 +401,12 @@ void LoadSettings() {
     // What a short file lacks is zero: black for the colour records it does not hold whole.
     if (got < kColorTableBytes)
         got -= got % kColorRecordBytes;
-    std::memset(App.SettingsImage + got, 0, kSettingsSize - got);
+    std::memset(MutableApp.SettingsImage + got, 0, kSettingsSize - got);
     ReadColorRecords(App.SettingsImage);
 }
 
 int SaveSettings() {
-    WriteColorRecords(App.SettingsImage);
+    WriteColorRecords(MutableApp.SettingsImage);
     // Written beside the old file and renamed over it, so a failed write never leaves a
     // half-written settings file; what a longer file holds after the image goes along.
     std::string path = JoinPath(App.HomeDir, kSettingsName);
@@ -425,7 +432,7 @@ int SaveSettings() {
 
 void DefaultSettings() {
     SetDefaultColors();
-    std::memset(App.SettingsImage, 0, kSettingsSize);
+    std::memset(MutableApp.SettingsImage, 0, kSettingsSize);
     SaveSettings();
 }
 
@@ -452,19 +459,33 @@ void RemoveWorkFiles() {
         ::rmdir(Store.WorkDir.c_str()); // stays when another of our editors still uses it
 }
 
+int EndOnSignal(int signal) {
+    Plat().StopListeningForHandoffs();
+    MutableApp.HandedOverPath.clear();
+    if (Store.FileOpen && Store.Modified && !Undo.Loading) {
+        WriteJournalNow(true);
+    } else {
+        CloseStore();
+        RemoveWorkFiles();
+    }
+    return 128 + signal;
+}
+
 int StartEditor(const std::vector<std::string> &args) {
     CommandLine cl = ParseCommandLine(args);
     CursorKind previousCursor = BeginWaitCursor();
     // A path is taken relative to the directory the command was given in, as it was typed.
-    App.PendingOpenPath = cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
-    App.HomeDir = HomeDirectory();
-    App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
+    MutableApp.PendingOpenPath =
+        cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
+    MutableApp.HomeDir = HomeDirectory();
+    MutableApp.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
-        Store.ViewOnly = Store.StartedViewOnly = 1;
-    if (Plat().RunningEditorExists()) {
+        StartViewOnly();
+    // A compare start runs in a window of its own and ends, beside a running editor.
+    if (cl.mode != StartMode::Compare && Plat().RunningEditorExists()) {
         int handed = HandOver();
         if (handed != kOpenOnItsOwn) {
-            App.StartExitCode = handed;
+            MutableApp.StartExitCode = handed;
             EndWaitCursor(previousCursor);
             return 0;
         }
@@ -473,27 +494,21 @@ int StartEditor(const std::vector<std::string> &args) {
         EndWaitCursor(previousCursor);
         return 0;
     }
-    App.MainWindow = kMainWindow;
-    Store.FileOpen = 0;
-    Store.PendingRow = -1;
-    View.BlockMarking = 0;
+    MutableApp.MainWindow = kMainWindow;
+    StartWithNoFile(); // new files get this platform's line end
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
     StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
-    Store.LfOnly = true; // new files get this platform's line end
-    App.MouseTimerSlow = App.MouseTimerFast = false;
-    Store.MergeBackup = MergeBackupState();
-    Macros.MacroDir = App.MacroDir;
+    MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
+    SetMacroDir(App.MacroDir);
     ScanMacros();
-    View.ColorsEnabled = 1;
-    View.ColorChanges = 0;
+    SetColoring(true, false);
     ClearCutMarks();
     ClearCopyMarks();
     ClearBlock();
     SetCaretVisible(false);
-    View.CaretShown = 0;
     EndWaitCursor(previousCursor);
     Plat().ShowMaximized();
     Plat().BringToFront();
@@ -501,24 +516,24 @@ int StartEditor(const std::vector<std::string> &args) {
 
     if (cl.mode == StartMode::Compare) {
         RunCompareStart(App.MainWindow, cl.compareFile1, cl.compareFile2);
-        App.PendingOpenPath.clear();
+        MutableApp.PendingOpenPath.clear();
         SendToMain(WM_CLOSE);
         return 0;
     }
     // A file handed over meanwhile waits until the start-up file is open.
     BusyScope busy;
     if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
-        App.PendingOpenPath.clear(); // the recovered file is the one open
+        MutableApp.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
-        Store.CurrentFile = App.PendingOpenPath;
+        ChooseCurrentFile(App.PendingOpenPath);
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {
             OpenStartupFile(App.MainWindow);
         } else {
-            FileDialogs.StartupDir = App.PendingOpenPath;
-            Store.CurrentFile.clear();
+            MutableFileDialogs.StartupDir = App.PendingOpenPath;
+            ChooseCurrentFile(std::string());
         }
     }
-    App.PendingOpenPath.clear();
+    MutableApp.PendingOpenPath.clear();
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/print_commands.h"
+#include "base/owned_state.h"
 #include "platform/messages.h"
 
 #include <cstdint>
@@ -38,7 +39,9 @@ struct AppState {
     std::string MacroDir;
     std::string TempDir;
     std::string PendingOpenPath;
-    std::string DisplayTitle; // title of the open file shown in the status line
+    bool PendingOpenViewOnly = false; // PendingOpenPath opens view-only (a later start's V)
+    bool OpenViewOnly = false;        // the open file was asked for view-only
+    std::string DisplayTitle;         // title of the open file shown in the status line
     WindowId MainWindow = 0;
     bool MouseTimerSlow = false, MouseTimerFast = false;
     unsigned char SettingsImage[2224] = {};
@@ -47,12 +50,18 @@ struct AppState {
     // A file handed over by a later start, read from the hand-off file and waiting until
     // no command, dialog or message box of ours is running.
     std::string HandedOverPath;
+    bool HandedOverViewOnly = false;
     bool Ending = false; // Exit asks about unsaved changes: files handed over are not taken
     int BusyDepth = 0;
     int StartExitCode = 0; // the exit code of a start that ended during start-up
 };
 
-extern AppState App;
+namespace app_detail {
+struct Owner;
+}
+template <> AppState OwnedState<AppState, app_detail::Owner>::state_;
+// Read-only outside app: only its own sources write it (MutableApp, app/app_internal.h).
+inline constexpr const AppState &App = OwnedState<AppState, app_detail::Owner>::State;
 
 void ResetAppState();
 
@@ -67,7 +76,11 @@ class BusyScope {
 };
 
 // Reads the hand-off file that a later start left in HomeDir; true when it held a path.
-bool ReadHandoffFile(std::string *path);
+bool ReadHandoffFile(std::string *path, bool *viewOnly);
+// SIGTERM or SIGHUP: the editor ends at once, asking nothing. Unsaved changes go into the
+// journal, and the work files stay for the next start to offer them as after a crash;
+// without any, the work files go. Returns the exit code the process ends with.
+int EndOnSignal(int signal);
 
 // Runs the editor; returns the process exit code.
 int VantorMain(const std::vector<std::string> &args);

@@ -36,7 +36,7 @@ void CommandCompare(WindowId window) {
     // The copy served this compare only.
     if (workingCopy) {
         ::unlink(file1.c_str());
-        Store.WorkingCopyPath.clear();
+        ForgetWorkingCopy();
     }
 }
 

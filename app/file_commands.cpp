@@ -1,4 +1,5 @@
 #include "app/file_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
@@ -18,7 +19,7 @@
 
 namespace vantor {
 
-FileDialogState FileDialogs;
+template <> FileDialogState OwnedState<FileDialogState, app_detail::Owner>::state_{};
 
 namespace {
 
@@ -93,7 +94,7 @@ bool SettleUnsavedChanges() {
         return false;
     if (answer == 1 && SaveCheckingDisk(App.MainWindow) < 0)
         return false;
-    Store.Modified = 0;
+    ClearModified();
     return true;
 }
 
@@ -118,7 +119,7 @@ FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
     }
     if (result.title.empty())
         result.title = TitleOf(result.path);
-    FileDialogs.FilterIndex = FileFilterState(2, result.path);
+    MutableFileDialogs.FilterIndex = FileFilterState(2, result.path);
     return result;
 }
 
@@ -136,42 +137,42 @@ void AfterLoadShown() {
     SendToMain(WM_PAINT);
     if (Store.FileOpen) {
         ShowFileTitle();
-        ShowStatusMessage(17);
+        ShowModeMessage();
     }
 }
 
 // Loads CurrentFile afresh. When it could not be loaded (refused, or the user cancelled
 // the NUL question) and another file was open before, that file is loaded back, so an
 // Open that did not happen loses nothing.
-void LoadReplacing(const std::string &previousFile, const std::string &previousTitle) {
+void LoadReplacing(const std::string &previousFile, const std::string &previousTitle,
+                   bool previousViewOnly) {
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
-        Store.CurrentFile = previousFile;
-        App.DisplayTitle = previousTitle;
+        MutableApp.OpenViewOnly = previousViewOnly;
+        ChooseCurrentFile(previousFile);
+        MutableApp.DisplayTitle = previousTitle;
         FindCurrentFileDir();
         LoadFileShown(false);
     }
     if (!Store.FileOpen)
-        App.DisplayTitle.clear();
-    Store.Modified = 0;
+        MutableApp.DisplayTitle.clear();
+    ClearModified();
     EndWaitCursor(cursor);
 }
 
 void ClampCaretToStore() {
-    if (View.CurrentRow > Store.LastRow) {
-        View.CaretScreenRow = static_cast<std::int16_t>(
-            std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
-        View.CurrentRow = Store.LastRow;
-    }
+    if (View.CurrentRow > Store.LastRow)
+        MoveCaretTo(Store.LastRow,
+                    std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
 }
 
 } // namespace
 
-void ResetFileDialogState() { FileDialogs = FileDialogState(); }
+void ResetFileDialogState() { MutableFileDialogs = FileDialogState(); }
 
 int FileFilterState(int mode, const std::string &path) {
-    FileDialogState &s = FileDialogs;
+    FileDialogState &s = MutableFileDialogs;
     s.CustomFilterExtension.clear();
     std::string extension;
     switch (mode) {
@@ -229,28 +230,38 @@ FileDialogResult RunOpenFileDialog(const std::string &caption) {
 }
 
 void OpenStartupFile(WindowId window) {
-    App.DisplayTitle = TitleOf(Store.CurrentFile);
-    FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
+    MutableApp.DisplayTitle = TitleOf(Store.CurrentFile);
+    MutableFileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
     FindCurrentFileDir();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
 
 void CommandOpen(WindowId window) {
+    bool viewOnly = App.PendingOpenViewOnly;
+    MutableApp.PendingOpenViewOnly = false;
+    // A handed-over file that does not exist yet is offered for creation, as at start-up.
+    if (HasText(App.PendingOpenPath) && !FileExists(App.PendingOpenPath) &&
+        !AskCreateFile(App.PendingOpenPath)) {
+        MutableApp.PendingOpenPath.clear();
+        return;
+    }
     if (!SettleUnsavedChanges()) {
         // The hand-over ends here too: a later Open must not take it up unasked.
-        App.PendingOpenPath.clear();
+        MutableApp.PendingOpenPath.clear();
         return;
     }
     std::string path, title;
+    bool previousViewOnly = App.OpenViewOnly;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;
         title = TitleOf(path);
-        App.PendingOpenPath.clear();
-        FileDialogs.FilterIndex = FileFilterState(0, path);
-        FileDialogs.DialogStartDir = FileDialogs.StartupDir;
+        MutableApp.PendingOpenPath.clear();
+        MutableApp.OpenViewOnly = viewOnly;
+        MutableFileDialogs.FilterIndex = FileFilterState(0, path);
+        MutableFileDialogs.DialogStartDir = FileDialogs.StartupDir;
     } else {
         FileDialogResult chosen = ShowFileDialog("Open file ", false);
         if (!chosen.chosen) {
@@ -259,16 +270,17 @@ void CommandOpen(WindowId window) {
         }
         path = chosen.path;
         title = chosen.title;
+        MutableApp.OpenViewOnly = false;
     }
     std::string previousFile = Store.FileOpen ? Store.CurrentFile : std::string();
     std::string previousTitle = App.DisplayTitle;
     CloseStore();
     ClearView(window);
-    Store.MergeBackup = MergeBackupState(); // the question about the merged file was answered
-    Store.CurrentFile = path;
-    App.DisplayTitle = title;
+    ForgetMergeBackup(); // the question about the merged file was answered
+    ChooseCurrentFile(path);
+    MutableApp.DisplayTitle = title;
     FindCurrentFileDir();
-    LoadReplacing(previousFile, previousTitle);
+    LoadReplacing(previousFile, previousTitle, previousViewOnly);
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
@@ -277,16 +289,15 @@ void CommandClose(WindowId window) {
     if (!SettleUnsavedChanges())
         return;
     CloseStore();
-    Store.FileOpen = 0;
-    Store.MergeBackup = MergeBackupState();
+    ForgetMergeBackup();
+    MutableApp.OpenViewOnly = false;
     ClearView(window);
-    Store.CurrentFile.clear();
-    App.DisplayTitle.clear();
+    ChooseCurrentFile(std::string());
+    MutableApp.DisplayTitle.clear();
     ShowFileTitle();
     ShowStatusMessage(7);
-    View.CaretColumn = 0;
-    View.CaretScreenRow = 0;
-    View.CurrentRow = 0;
+    MoveCaretToColumn(0);
+    MoveCaretTo(0, 0);
     ClearBlock();
     ClearCutMarks();
     ClearCopyMarks();
@@ -337,17 +348,17 @@ void CommandSaveAs(WindowId window) {
         // The backup of a merge stands for the file left behind, not for the new one: a
         // later merge into the new file must keep a backup of its own.
         if (!same)
-            Store.MergeBackup = MergeBackupState();
-        Store.CurrentFile = chosen.path;
-        App.DisplayTitle = chosen.title;
+            ForgetMergeBackup();
+        ChooseCurrentFile(chosen.path);
+        MutableApp.DisplayTitle = chosen.title;
         FindCurrentFileDir();
         LoadFileShown(false);
-        Store.Modified = 0;
+        ClearModified();
         ForgetCutRows();
         ClampCaretToStore();
         if (Store.FileOpen) {
             ShowFileTitle();
-            ShowStatusMessage(17);
+            ShowModeMessage();
         }
     }
     EndWaitCursor(previous);
@@ -383,7 +394,7 @@ void CommandMerge(WindowId window) {
         LoadFileShown(false);
         ForgetCutRows();
     }
-    Store.MergeSourcePath = chosen.path;
+    ChooseMergeFile(chosen.path);
     if (SameFile(chosen.path, Store.CurrentFile)) {
         Plat().MessageBox("Cannot merge file with itself.", "Merge Error", MB_OK | MB_ICONSTOP);
         EndWaitCursor(previous);
@@ -408,7 +419,7 @@ void ReloadCurrentFile(WindowId window) {
     CursorKind cursor = BeginWaitCursor();
     CloseStore();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ForgetCutRows();
     ClampCaretToStore();
     EndWaitCursor(cursor);
@@ -442,16 +453,16 @@ bool SaveEditedRowsWithDialog(WindowId window) {
 LRESULT CloseSequence(WindowId window) {
     if (App.MouseTimerSlow || App.MouseTimerFast) {
         Plat().KillTimer(kMouseTimer);
-        App.MouseTimerSlow = App.MouseTimerFast = false;
+        MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
     }
     if (Store.Modified) {
-        App.Ending = true;
+        MutableApp.Ending = true;
         SetCaretVisible(false);
         int answer = AskSaveChanges();
         SetCaretVisible(true);
         // Cancelled, or a failed save (the user was told): the window stays with the changes.
         if (answer == -1 || (answer == 1 && SaveCheckingDisk(window) < 0)) {
-            App.Ending = false;
+            MutableApp.Ending = false;
             return 0;
         }
         if (answer != 1 && Store.MergeBackup.Set)
@@ -459,7 +470,7 @@ LRESULT CloseSequence(WindowId window) {
     }
     // From here the editor ends: a later start becomes an editor of its own.
     Plat().StopListeningForHandoffs();
-    App.HandedOverPath.clear();
+    MutableApp.HandedOverPath.clear();
     CloseStore();
     RemoveWorkFiles();
     Plat().DestroyMainWindow();

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
@@ -42,13 +43,8 @@ bool KeepsBlock(int key) {
 
 void OnSize(WindowId window, LPARAM lParam) {
     Rect screen = Plat().ClientRectOnScreen();
-    View.WindowTopCells = screen.top / View.CellHeight;
-    View.WindowBottomCells = screen.bottom / View.CellHeight;
-    View.ClientWidth = LowWord(static_cast<std::uintptr_t>(lParam));
-    View.ClientHeight = HighWord(static_cast<std::uintptr_t>(lParam));
-    View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
-    View.LastScreenRow =
-        static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    SetViewSize(LowWord(static_cast<std::uintptr_t>(lParam)),
+                HighWord(static_cast<std::uintptr_t>(lParam)), screen.top, screen.bottom);
     if (Store.FileOpen)
         FitCaretToView(window);
     if (Plat().HasFocus())
@@ -65,7 +61,6 @@ void OnSize(WindowId window, LPARAM lParam) {
 void OnSetFocus() {
     SetCaretVisible(false);
     Plat().DestroyCaret();
-    View.CaretShown = 0;
     Plat().CreateCaret(std::max(1, View.CellWidth - 6), View.CellHeight);
     if (!Store.FileOpen)
         return;
@@ -104,10 +99,13 @@ void OnHandoffFile() {
         return;
     }
     std::string path;
-    bool taken = ReadHandoffFile(&path);
+    bool viewOnly = false;
+    bool taken = ReadHandoffFile(&path, &viewOnly);
     Plat().AcknowledgeHandoff(taken);
-    if (taken)
-        App.HandedOverPath = path;
+    if (taken) {
+        MutableApp.HandedOverPath = path;
+        MutableApp.HandedOverViewOnly = viewOnly;
+    }
 }
 
 void RepaintOrClear(WindowId window) {
@@ -119,13 +117,12 @@ void RepaintOrClear(WindowId window) {
 
 void CommandEnableColors(WindowId window) {
     if (View.ColorChanges || !View.ColorsEnabled) {
-        View.ColorsEnabled = 1;
-        View.ColorChanges = 0;
+        SetColoring(true, false);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, true);
         LoadSettings();
     } else {
-        View.ColorsEnabled = 0;
+        SetColoring(false, false); // Color Changes was off
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
         ClearLetterColors();
     }
@@ -134,11 +131,10 @@ void CommandEnableColors(WindowId window) {
 
 void CommandColorChanges(WindowId window) {
     if (!View.ColorsEnabled && View.ColorChanges) {
-        View.ColorChanges = 0;
+        SetColoring(false, false);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
     } else {
-        View.ColorsEnabled = 0;
-        View.ColorChanges = 1;
+        SetColoring(false, true);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, true);
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
         ClearLetterColors();
@@ -158,7 +154,7 @@ void CommandSetColors(WindowId window) {
 }
 
 void CommandNcMode(WindowId window) {
-    View.NcMode = View.NcMode ? 0 : 1;
+    SetNcMode(!View.NcMode);
     Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
     RepaintOrClear(window);
 }
@@ -170,8 +166,8 @@ void CommandGoto(WindowId window, bool byRow) {
     else
         RunLineGotoDialog();
     // The current row is shown at the top, the caret in its first column.
-    View.CaretScreenRow = 0;
-    View.CaretColumn = 0;
+    MoveCaretTo(View.CurrentRow, 0);
+    MoveCaretToColumn(0);
     PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
     PlaceCaret();
     SetCaretVisible(true);
@@ -333,8 +329,8 @@ void SetMouseTimer(bool slow) {
         return;
     if (App.MouseTimerSlow || App.MouseTimerFast)
         Plat().KillTimer(kMouseTimer);
-    App.MouseTimerSlow = slow;
-    App.MouseTimerFast = !slow;
+    MutableApp.MouseTimerSlow = slow;
+    MutableApp.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
 }
 
@@ -358,8 +354,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     DispatchScope dispatch;
     switch (message) {
     case WM_CREATE:
-        View.CellWidth = std::max(1, Plat().FontCellWidth());
-        View.CellHeight = std::max(1, Plat().FontCellHeight());
+        SetCellSize(std::max(1, Plat().FontCellWidth()), std::max(1, Plat().FontCellHeight()));
         ClearBlock();
         return 0;
     case WM_DESTROY:
@@ -399,7 +394,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             SendCommand(IDM_DELETE);
         OnKeyDown(window, key);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     }
     case WM_KEYUP:
@@ -412,14 +407,14 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (Store.ViewOnly && wParam != 27)
             return 0;
         OnChar(window, static_cast<int>(wParam), lParam);
-        ShowStatusMessage(17);
+        ShowModeMessage();
         return 0;
     case WM_LBUTTONDOWN:
         if (!Store.FileOpen)
             return 0;
         OnMouseDown(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         SetMouseTimer(false);
         return 0;
     case WM_LBUTTONUP:
@@ -464,10 +459,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     case WM_VSCROLL:
         if (!Store.FileOpen)
             return 0;
-        View.BlockMarking = 0;
+        StopBlockMarking();
         OnVScroll(window, wParam, lParam);
         if (!Recording())
-            ShowStatusMessage(17);
+            ShowModeMessage();
         return 0;
     case WM_MENUSELECT:
         Plat().SetStatusField(STATUS_MESSAGE, HelpString(LowWord(wParam)));

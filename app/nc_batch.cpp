@@ -574,7 +574,7 @@ class Run {
         };
         options.Note = [this](const Status &note) { reports_.Tell(LoadNoteMessage(note)); };
         options.progress = reports_.Hook();
-        Store.CurrentFile = path;
+        ChooseCurrentFile(path);
         FindCurrentFileDir();
         *loaded = LoadFile(options);
         return hasNulls;
@@ -707,7 +707,7 @@ class Run {
         }
         progress_.BeginFile(file);
         CloseStore();
-        Store.Modified = 0;
+        ClearModified();
         if (!Load(file, path))
             return false;
         progress_.SetTotal(Store.LastRow + 1);
@@ -796,9 +796,7 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
                      std::strerror(errno));
         return 2;
     }
-    Store.WorkDir = workDir;
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(workDir, Store.InstanceTag + "chng.txt");
+    UseWorkDirectory(workDir, MakeInstanceTag());
     static TrackingIo io; // the interrupt watcher may use it until the process ends
     SetFileIo(&io);
     if (handleInterrupts)

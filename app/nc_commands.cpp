@@ -225,7 +225,7 @@ int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
     int leftUnchanged = RewriteWordValues(range, input.selection,
                                           MakeTransform(resourceId, input.factor, perLetter),
                                           input.precision, progress);
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 
@@ -238,7 +238,7 @@ void CommandRenumber() {
         int leftUnchanged = RunRenumberPass(input, UtilityRowRange(), StatusLineProgress());
         RepaintView(kMainWindow);
         ReportRowsTooLong(leftUnchanged);
-        Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);
+        Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONINFORMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);
@@ -246,8 +246,11 @@ void CommandRenumber() {
 
 void CommandStrip() {
     SetCaretVisible(false);
+    const bool marked = CurrentBlock().Kind != BlockKind::None;
     int answer =
-        Plat().MessageBox("  Are you sure?", "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
+        Plat().MessageBox(marked ? "Strip line numbers from the marked block. Are you sure?"
+                                 : "Strip line numbers from the whole file. Are you sure?",
+                          "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         CursorKind previous = BeginWaitCursor();
         int leftUnchanged = StripLineNumbers(UtilityRowRange(), StatusLineProgress());

@@ -1,4 +1,5 @@
 #include "app/print_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/store_messages.h"
@@ -44,14 +45,13 @@ int Trouble(const std::string &message) {
 // printing from a script leaves nothing in the directory it was started in.
 void UseWindowlessWorkDirectory() {
     std::error_code ec;
-    App.HomeDir = std::filesystem::current_path(ec).string();
-    Store.WorkDir = "/tmp";
+    MutableApp.HomeDir = std::filesystem::current_path(ec).string();
+    std::string workDir = "/tmp";
     struct stat st;
     if (const char *tmp = std::getenv("TMPDIR");
         tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
-        Store.WorkDir = tmp;
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+        workDir = tmp;
+    UseWorkDirectory(workDir, MakeInstanceTag());
 }
 
 std::string FullPath(const std::string &path) {
@@ -77,7 +77,7 @@ int PrintLoadedFile(const PrintRequest &request) {
     if (!RequestedRows(request, &range))
         return Trouble(request.file + ": has " + std::to_string(Store.LastRow + 1) +
                        " rows, none from row " + std::to_string(request.firstRow) + " on");
-    View.NcMode = request.ncLayout ? 1 : 0;
+    SetNcMode(request.ncLayout);
     if (!PrintRowsToPdf(request.pdfFile, range))
         return Trouble(request.pdfFile + ": the PDF file could not be written");
     return 0;
@@ -90,9 +90,9 @@ int PrintComparedFiles(const PrintCompareRequest &request) {
                                        : RunFewestChanges(files, request.ignoreSpaces);
     if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
-    Printing.NumberReportLine = ReportLineNumberer(request.differencesOnly);
+    NumberReportLines(ReportLineNumberer(request.differencesOnly));
     int printed = PrintReportToPdf(request.pdfFile, files.ReportFile);
-    Printing.NumberReportLine = nullptr;
+    NumberReportLines(nullptr);
     if (!printed)
         return Trouble(request.pdfFile + ": the PDF file could not be written");
     return 0;
@@ -173,11 +173,11 @@ void CommandPrint(WindowId window) {
 
 int RunPrintRequest(const PrintRequest &request) {
     UseWindowlessWorkDirectory();
-    Store.CurrentFile = FullPath(request.file);
+    ChooseCurrentFile(FullPath(request.file));
     struct stat st;
     if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Trouble(request.file + ": no such file");
-    Store.PendingRow = -1;
+    DropPendingRow();
     LoadFileTellingUser();
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");

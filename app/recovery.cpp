@@ -56,7 +56,7 @@ bool OfferTheEditedRows(WindowId window, const JournalRecord &r) {
 
 // Opens the edited file with the editor's rows in it; false when they stay for a later start.
 bool Recover(WindowId window, const JournalRecord &r, bool putBack) {
-    Store.CurrentFile = r.File;
+    ChooseCurrentFile(r.File);
     OpenStartupFile(window);
     std::string problem;
     bool same = Store.FileOpen && IsTheEditedFile(r, putBack);

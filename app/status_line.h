@@ -7,8 +7,11 @@
 namespace vantor {
 
 void ShowFileTitle();
+// "Edit Mode...", or "View-Only Mode..." while the file is open view-only.
+void ShowModeMessage();
 // "part.nc * — Vantor NC Editor" with unsaved changes, "part.nc — Vantor NC Editor" without,
-// the program's name alone with no file.
+// the program's name alone with no file; "part.nc (view-only) — ..." for a file open
+// view-only.
 std::string WindowTitleText();
 void ShowWindowTitle();
 

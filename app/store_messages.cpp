@@ -1,5 +1,7 @@
 #include "app/store_messages.h"
 
+#include "app/app.h"
+
 #include "platform/platform.h"
 #include "platform/status_line.h"
 
@@ -131,6 +133,7 @@ Status LoadFileTellingUser(bool askAboutNulls) {
         };
     options.Note = [](const Status &note) { ShowStoreMessage(LoadNoteMessage(note)); };
     options.progress = StatusLineProgress();
+    options.ViewOnly = App.OpenViewOnly;
     Status loaded = LoadFile(options);
     ShowStoreMessage(NotOpenedMessage(loaded));
     return loaded;

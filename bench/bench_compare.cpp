@@ -18,9 +18,11 @@
 
 #include "compare/compare_engine.h"
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/compare_dialog_ids.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -252,10 +254,10 @@ void BM_CompareFromTheDialog(benchmark::State &state) {
     }
     HeadlessPlatform ui;
     SetPlatform(&ui);
-    Store.WorkDir = Environment().dir;
-    Store.InstanceTag = "Bnch";
-    CompareUi.File1Path = file1;
-    CompareUi.File2Path = file2;
+    MutableStore.WorkDir = Environment().dir;
+    MutableStore.InstanceTag = "Bnch";
+    MutableCompareUi.File1Path = file1;
+    MutableCompareUi.File2Path = file2;
     double best = 1e9;
     int passes = 0;
     for (auto _ : state) {

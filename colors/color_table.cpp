@@ -1,10 +1,12 @@
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 
 #include "base/endian.h"
 
 namespace vantor {
 
-ColorRecord ColorTable[kColorRecords];
+template <>
+ColorRecord OwnedState<ColorRecord[kColorRecords], colors_detail::Owner>::state_[kColorRecords]{};
 
 namespace {
 
@@ -36,22 +38,27 @@ constexpr DefaultColor kDefaultColors[] = {
 
 void ClearLetterColors() {
     for (int i = 0; i <= kCommentClass; ++i)
-        ColorTable[i].Color = 0;
+        MutableColorTable[i].Color = 0;
+}
+
+void ClearColorTable() {
+    for (ColorRecord &r : MutableColorTable)
+        r = ColorRecord();
 }
 
 void SetDefaultColors() {
-    for (ColorRecord &r : ColorTable)
+    for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
     for (const DefaultColor &d : kDefaultColors)
-        ColorTable[d.entry] = {d.color, 1, 0};
+        MutableColorTable[d.entry] = {d.color, 1, 0};
 }
 
 void ReadColorRecords(const unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         const unsigned char *p = image + i * kColorRecordBytes;
-        ColorTable[i].Color = GetLe32(p);
-        ColorTable[i].IncludeNumbers = GetLe16(p + 4);
-        ColorTable[i].Reserved = GetLe16(p + 6);
+        MutableColorTable[i].Color = GetLe32(p);
+        MutableColorTable[i].IncludeNumbers = GetLe16(p + 4);
+        MutableColorTable[i].Reserved = GetLe16(p + 6);
     }
 }
 

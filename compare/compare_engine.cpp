@@ -1,6 +1,7 @@
 // The compare engine: line comparison through the two windows, the greedy look-ahead over the
 // open gap, the finishing steps and the records.
 #include "compare/compare_engine.h"
+#include "compare/compare_internal.h"
 
 #include "base/endian.h"
 #include "base/io.h"
@@ -17,14 +18,14 @@
 
 namespace vantor {
 
-CompareState Compare;
+template <> CompareState OwnedState<CompareState, compare_detail::Owner>::state_{};
 
 namespace {
 
 using compare_io::CloseHandle;
 using compare_io::NoteFailure;
 
-CompareState &C = Compare;
+CompareState &C = MutableCompare;
 
 // A window serves the byte at p while p lies from its start to its start + half the window;
 // otherwise it is loaded again from p taken down to a multiple of a quarter of the window.

@@ -10,6 +10,7 @@
 // (the dialog's counters and its Stop button) and answers whether to stop.
 #pragma once
 
+#include "base/owned_state.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -132,7 +133,14 @@ struct CompareState {
     FilePosition ReportSize = 0;
 };
 
-extern CompareState Compare;
+namespace compare_detail {
+struct Owner;
+}
+template <> CompareState OwnedState<CompareState, compare_detail::Owner>::state_;
+// Read-only outside compare: only its own sources write it (MutableCompare,
+// compare/compare_internal.h).
+inline constexpr const CompareState &Compare =
+    OwnedState<CompareState, compare_detail::Owner>::State;
 
 // Closes every file and puts the engine back to its state at process start (tests).
 void ResetCompareState();

@@ -1,4 +1,5 @@
 #include "compare/compare_io.h"
+#include "compare/compare_internal.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -8,9 +9,9 @@ namespace vantor::compare_io {
 void NoteFailure(const std::string &file, const std::string &reason) {
     if (Compare.Failed)
         return;
-    Compare.Failed = true;
-    Compare.FailedFile = file;
-    Compare.FailedReason = reason;
+    MutableCompare.Failed = true;
+    MutableCompare.FailedFile = file;
+    MutableCompare.FailedReason = reason;
 }
 
 void NoteFailure(const std::string &file, int error) { NoteFailure(file, std::strerror(error)); }

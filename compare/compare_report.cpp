@@ -1,5 +1,6 @@
 // The texts of the records' lines and the report file made from them.
 #include "compare/compare_engine.h"
+#include "compare/compare_internal.h"
 
 #include "base/io.h"
 #include "compare/compare_io.h"
@@ -92,9 +93,9 @@ class ReportWriter {
 };
 
 void ClearFailure() {
-    Compare.Failed = false;
-    Compare.FailedFile.clear();
-    Compare.FailedReason.clear();
+    MutableCompare.Failed = false;
+    MutableCompare.FailedFile.clear();
+    MutableCompare.FailedReason.clear();
 }
 
 } // namespace
@@ -113,8 +114,8 @@ std::string RecordText(RecordIndex k, int file, int maxBytes) {
         return {};
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(maxBytes, last + 1 - static_cast<std::int64_t>(pos)));
-    std::string text = first ? CachedBytes(Compare.WindowA.Handle, Compare.TextA, pos, want)
-                             : CachedBytes(Compare.WindowB.Handle, Compare.TextB, pos, want);
+    std::string text = first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
+                             : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
     // The text ends at the line end, LF or CR LF; a CR would also end a report line.
     text.resize(std::min(text.find_first_of("\r\n"), text.size()));
     return text;
@@ -180,15 +181,15 @@ int OpenReport() {
     CloseReport();
     ClearFailure();
     const std::string &path = Compare.Files.ReportFile;
-    Compare.ReportHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    MutableCompare.ReportHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     off_t size = Compare.ReportHandle < 0 ? -1 : ::lseek(Compare.ReportHandle, 0, SEEK_END);
     if (size < 0) {
         NoteFailure(path, errno);
         CloseReport();
         return -1;
     }
-    Compare.ReportPosition = 0;
-    Compare.ReportSize = static_cast<FilePosition>(size);
+    MutableCompare.ReportPosition = 0;
+    MutableCompare.ReportSize = static_cast<FilePosition>(size);
     return 0;
 }
 
@@ -201,14 +202,14 @@ std::int64_t ReadReportLine(std::string &buffer) {
     const char *cr = static_cast<const char *>(std::memchr(bytes, '\r', got));
     std::size_t length = cr ? static_cast<std::size_t>(cr - bytes) : static_cast<std::size_t>(got);
     buffer.assign(bytes, length);
-    Compare.ReportPosition += cr ? length + 2 : length;
-    Compare.ReportPosition = std::min(Compare.ReportPosition, Compare.ReportSize);
+    MutableCompare.ReportPosition += cr ? length + 2 : length;
+    MutableCompare.ReportPosition = std::min(Compare.ReportPosition, Compare.ReportSize);
     return static_cast<std::int64_t>(Compare.ReportPosition);
 }
 
 void CloseReport() {
-    compare_io::CloseHandle(Compare.ReportHandle);
-    Compare.ReportPosition = Compare.ReportSize = 0;
+    compare_io::CloseHandle(MutableCompare.ReportHandle);
+    MutableCompare.ReportPosition = MutableCompare.ReportSize = 0;
 }
 
 } // namespace vantor

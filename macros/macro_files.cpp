@@ -1,6 +1,7 @@
 // The macro list and the macro files in MacroDir. A macro file is outside input: whatever its
 // length or content, it is read into the fixed buffer and no further.
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 
 #include "base/endian.h"
 #include "base/io.h"
@@ -19,9 +20,11 @@
 
 namespace vantor {
 
-MacroState Macros;
+template <> MacroState OwnedState<MacroState, macros_detail::Owner>::state_{};
 
-void ResetMacroState() { Macros = MacroState(); }
+void ResetMacroState() { MutableMacros = MacroState(); }
+
+void SetMacroDir(const std::string &dir) { MutableMacros.MacroDir = dir; }
 
 namespace {
 
@@ -134,7 +137,7 @@ int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferI
 }
 
 void ScanMacros() {
-    Macros.MacroCount = 0;
+    MutableMacros.MacroCount = 0;
     DIR *dir = ::opendir(Macros.MacroDir.c_str());
     if (!dir)
         return;
@@ -144,7 +147,8 @@ void ScanMacros() {
             break;
         if (!IsMacroFileName(found->d_name))
             continue;
-        MacroListEntry &entry = Macros.MacroList[static_cast<size_t>(Macros.MacroCount++)];
+        MacroListEntry &entry =
+            MutableMacros.MacroList[static_cast<size_t>(MutableMacros.MacroCount++)];
         entry.FileName = found->d_name;
         entry.Name = ReadMacroName(JoinPath(Macros.MacroDir, entry.FileName));
     }
@@ -157,7 +161,7 @@ void NewMacroFileName(int index) {
     int n = 1;
     while (n < kMaxMacros && NameTaken(NumberedFileName(n)))
         ++n;
-    Macros.MacroList[static_cast<size_t>(index)].FileName = NumberedFileName(n);
+    MutableMacros.MacroList[static_cast<size_t>(index)].FileName = NumberedFileName(n);
 }
 
 std::string MacroFilePath(int index) {
@@ -169,7 +173,7 @@ std::string MacroFilePath(int index) {
 int WriteMacroFile(int index) {
     if (!ValidIndex(index))
         return errno = EINVAL, -1;
-    MacroBufferImage &buffer = Macros.MacroBuffer;
+    MacroBufferImage &buffer = MutableMacros.MacroBuffer;
     std::memset(buffer.Name, 0, sizeof buffer.Name);
     const std::string &name = Macros.MacroList[static_cast<size_t>(index)].Name;
     std::memcpy(buffer.Name, name.data(), std::min<size_t>(name.size(), kMacroNameField - 1));
@@ -188,10 +192,11 @@ int ReadMacroFile(int index) {
         ::close(fd);
     if (n < 0) {
         // Nothing of another macro is played in its place.
-        Macros.MacroEventCount = 0;
+        MutableMacros.MacroEventCount = 0;
         return -1;
     }
-    Macros.MacroEventCount = DecodeMacroBuffer(image, static_cast<size_t>(n), Macros.MacroBuffer);
+    MutableMacros.MacroEventCount =
+        DecodeMacroBuffer(image, static_cast<size_t>(n), MutableMacros.MacroBuffer);
     return 0;
 }
 

@@ -117,7 +117,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             ++leftUnchanged;
         } else {
             WriteRow(row);
-            Store.Modified = 1;
+            MarkModified();
         }
         current += increment;
     }
@@ -151,7 +151,7 @@ int StripLineNumbers(const RowRange &range, const Progress &progress) {
         }
         WriteRow(row);
     }
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 

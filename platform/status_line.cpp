@@ -36,14 +36,15 @@ const char *StatusMessageText(int code) {
         "NO FURTHER DIFFERENCES",
         "GOT CUT",
         "GOT COPY",
+        "View-Only Mode...",
     };
-    if (code < 1 || code > 21)
+    if (code < 1 || code > kLastStatusMessage)
         return "";
     return texts[code];
 }
 
 void ShowStatusMessage(int code) {
-    if (code < 1 || code > 21)
+    if (code < 1 || code > kLastStatusMessage)
         return;
     SetField(STATUS_MESSAGE, StatusMessageText(code));
 }

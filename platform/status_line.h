@@ -8,7 +8,9 @@
 
 namespace vantor {
 
-// The text of a message code 1..21; empty for any other code.
+// The highest message code: 17 is the mode of an editable file, 22 of a file open view-only.
+constexpr int kLastStatusMessage = 22;
+// The text of a message code 1..kLastStatusMessage; empty for any other code.
 const char *StatusMessageText(int code);
 void ShowStatusMessage(int code);
 void ShowProgressRow(std::int32_t row);

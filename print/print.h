@@ -4,6 +4,7 @@
 // job) serves both jobs. Layer: uses view/ (block marks, NC layout) and what it links.
 #pragma once
 
+#include "base/owned_state.h"
 #include "nc/nc_grammar.h"
 #include "platform/platform.h"
 #include "store/line_store.h"
@@ -39,7 +40,12 @@ struct PrintState {
     std::function<void(std::string &)> NumberReportLine;
 };
 
-extern PrintState Printing;
+namespace print_detail {
+struct Owner;
+}
+template <> PrintState OwnedState<PrintState, print_detail::Owner>::state_;
+// Read-only outside print: only its own sources write it (MutablePrinting, print/print_internal.h).
+inline constexpr const PrintState &Printing = OwnedState<PrintState, print_detail::Owner>::State;
 
 void ResetPrintState();
 
@@ -83,6 +89,9 @@ int PrintCompareResults(WindowId owner, const std::string &reportPath);
 // The printing of the compare command and of the compare start: PrintCompareResults, and
 // when it fails the message "Cannot print compare results" (caption "Print Error").
 void CommandPrintCompareResults(WindowId owner, const std::string &reportPath);
+// Has each line of the compare report given its line numbers as it is printed (the compare
+// knows them); nullptr for none.
+void NumberReportLines(std::function<void(std::string &)> numberer);
 // The report's lines, read one at a time, as one document named "Compare Results".
 int PrintReportFile(WindowId owner, const std::string &reportPath);
 

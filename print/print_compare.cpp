@@ -32,14 +32,14 @@ LRESULT ComparePrintDialogProc(DialogView &view, unsigned message, WPARAM wParam
         view.SetText(IDC_PRINT_PRINTER, printer.substr(0, kPrinterNameChars));
         view.SetCheck(IDC_PRINT_ALL, true);
         view.SetCheck(IDC_PRINT_DIFFERENCES_ONLY, false);
-        Printing.DifferencesOnly = 0;
+        MutablePrinting.DifferencesOnly = 0;
         return 1;
     }
     if (message != WM_COMMAND)
         return 0;
     switch (LowWord(wParam)) {
     case IDOK:
-        Printing.DifferencesOnly = view.GetCheck(IDC_PRINT_DIFFERENCES_ONLY) ? 1 : 0;
+        MutablePrinting.DifferencesOnly = view.GetCheck(IDC_PRINT_DIFFERENCES_ONLY) ? 1 : 0;
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -102,6 +102,10 @@ class ReportReader {
 
 } // namespace
 
+void NumberReportLines(std::function<void(std::string &)> numberer) {
+    MutablePrinting.NumberReportLine = std::move(numberer);
+}
+
 int RunComparePrintDialog() {
     return RunModalView(IDD_COMPAREPRINT, ComparePrintDialogProc) == IDOK ? 1 : 0;
 }
@@ -125,7 +129,7 @@ void CommandPrintCompareResults(WindowId owner, const std::string &reportPath) {
 }
 
 int PrintReportFile(WindowId owner, const std::string &reportPath) {
-    Printing.DocumentName = kCompareDocument;
+    MutablePrinting.DocumentName = kCompareDocument;
     int fd = ::open(reportPath.c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
@@ -160,9 +164,9 @@ int PrintReportFile(WindowId owner, const std::string &reportPath) {
 }
 
 int PrintReportToPdf(const std::string &pdfFile, const std::string &reportPath) {
-    Printing.PdfFile = pdfFile;
+    MutablePrinting.PdfFile = pdfFile;
     int result = PrintReportFile(0, reportPath);
-    Printing.PdfFile.clear();
+    MutablePrinting.PdfFile.clear();
     return result && !Printing.Aborted;
 }
 

@@ -33,7 +33,7 @@ VANTOR_COMMAND(IDM_OPEN, 1001, File, "&Open...\tCtrl+O", VANTOR_KEYS(CtrlKey('O'
                Plain, Always, CommandOpen, "Open an exsiting file")
 VANTOR_COMMAND(IDM_CLOSE, 1035, File, "&Close", VANTOR_KEYS(),
                Plain, FileOpenUnlessViewOnly, CommandClose, "Close the active file")
-VANTOR_COMMAND(IDM_SAVE, 1002, File, "&Save...", VANTOR_KEYS(CtrlKey('S')),
+VANTOR_COMMAND(IDM_SAVE, 1002, File, "&Save...\tCtrl+S", VANTOR_KEYS(CtrlKey('S')),
                Plain, Editable, CommandSave, "Save the active file")
 VANTOR_COMMAND(IDM_SAVEAS, 1003, File, "Save &As...", VANTOR_KEYS(),
                Plain, Editable, CommandSaveAs, "Save the active file under a new name")

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev clang-format
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core mawk
+          # a small window manager: the end-to-end runs check the focus with one too
+          openbox
           # printing: PDF text for the tests, the peers of the print benchmark
           poppler-utils enscript paps
           # the install check: the desktop's validators, file types and xdg-open

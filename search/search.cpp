@@ -16,9 +16,9 @@
 
 namespace vantor {
 
-SearchState Search;
+template <> SearchState OwnedState<SearchState, search_detail::Owner>::state_{};
 
-void ResetSearchState() { Search = SearchState(); }
+void ResetSearchState() { MutableSearch = SearchState(); }
 
 namespace {
 
@@ -68,7 +68,7 @@ bool TakeRow(const char *text, int textLength, SearchRow &r) {
     r.length = LineLength();
     std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
     r.overlong = Store.RowOverlong;
-    r.count = FindCharPositions(text[0], Search.Candidates);
+    r.count = FindCharPositions(text[0], MutableSearch.Candidates);
     for (int i = 0; i < r.count; ++i)
         r.candidates[i] = Search.Candidates[i];
     return true;
@@ -145,7 +145,7 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, in
     r.length = newLength;
     SetLineBuffer(r.text);
     WriteRow(row);
-    Store.Modified = 1;
+    MarkModified();
     // Text brought in by the replacement is not searched again.
     const int delta = replacementLength - searchLength;
     for (int j = i + 1; j < r.count; ++j)
@@ -155,8 +155,9 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, in
 
 std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
 
-void Tell(const std::string &text, const char *caption) {
-    Plat().MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+// An end reached carries the information icon; what went wrong keeps the warning.
+void Tell(const std::string &text, const char *caption, unsigned icon = MB_ICONEXCLAMATION) {
+    Plat().MessageBox(text, caption, MB_OK | icon);
 }
 
 std::string SkippedText(int count) {
@@ -215,7 +216,7 @@ void FindText(WindowId window, const char *text, int direction) {
     if (done)
         return;
     if (found)
-        Tell("Search Complete", "Search");
+        Tell("Search Complete", "Search", MB_ICONINFORMATION);
     else
         Tell(NotFoundText(text), "Search");
 }
@@ -296,9 +297,8 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
     run.progress.Flush();
     if (Search.SearchAction == kActionReplaceAll) {
         // Row 0 at the top, the caret where it was on the screen.
-        if (View.CaretScreenRow > Store.LastRow)
-            View.CaretScreenRow = static_cast<std::int16_t>(Store.LastRow);
-        View.CurrentRow = View.CaretScreenRow;
+        RowIndex row = std::min<RowIndex>(View.CaretScreenRow, Store.LastRow);
+        MoveCaretTo(row, row);
         PaintRows(window, 0, View.LastScreenRow, View.ScreenColumns, 0);
         PlaceCaret();
     }
@@ -306,7 +306,7 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
     if (!run.anyFound)
         Tell(NotFoundText(run.text), "Search");
     else if (Search.SearchAction != kActionDone)
-        Tell("Find and Replace Complete", "Find and Replace");
+        Tell("Find and Replace Complete", "Find and Replace", MB_ICONINFORMATION);
     if (run.skipped > 0)
         Tell(SkippedText(run.skipped), "Find and Replace");
 }

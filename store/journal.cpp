@@ -24,7 +24,7 @@
 
 namespace vantor {
 
-JournalState Journal;
+template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_{};
 
 namespace {
 
@@ -144,7 +144,7 @@ std::uint64_t ProcessStart(std::uint32_t pid) {
 void ReportJournalFailure(int error) {
     if (Journal.FailureShown)
         return;
-    Journal.FailureShown = true;
+    MutableJournal.FailureShown = true;
     ReportStoreNotice(
         {StoreNotice::About::Journal, Status::FromErrno(Status::Kind::Write, Journal.Path, error)});
 }
@@ -204,9 +204,10 @@ void FlushToDisk(const std::string &name) {
 // of them at once (after a load) go in one flush of their file system.
 void FlushWorkFiles() {
     constexpr size_t kOneByOne = 16;
-    std::sort(Journal.Unsynced.begin(), Journal.Unsynced.end());
-    Journal.Unsynced.erase(std::unique(Journal.Unsynced.begin(), Journal.Unsynced.end()),
-                           Journal.Unsynced.end());
+    std::sort(MutableJournal.Unsynced.begin(), MutableJournal.Unsynced.end());
+    MutableJournal.Unsynced.erase(
+        std::unique(MutableJournal.Unsynced.begin(), MutableJournal.Unsynced.end()),
+        MutableJournal.Unsynced.end());
     if (Journal.Unsynced.size() > kOneByOne && Store.ChangeFd >= 0) {
         ::syncfs(Store.ChangeFd);
     } else {
@@ -215,7 +216,7 @@ void FlushWorkFiles() {
         for (const std::string &name : Journal.Unsynced)
             FlushToDisk(name);
     }
-    Journal.Unsynced.clear();
+    MutableJournal.Unsynced.clear();
 }
 
 // Writes the record beside the journal and renames it over it: the journal on disk is always
@@ -252,25 +253,25 @@ bool Write(bool withStore, bool sync) {
     if (sync && r.FileLoaded)
         FlushWorkFiles();
     if (!r.FileLoaded)
-        Journal.Unsynced.clear(); // no journal names them now
+        MutableJournal.Unsynced.clear(); // no journal names them now
     if (!WriteRecord(r, sync))
         return false;
-    Journal.Sequence = r.Sequence;
-    Journal.DescribesStore = r.FileLoaded;
-    Journal.WrittenChanges = Store.ChangeCount;
-    Journal.WrittenPendingRow = r.PendingRow;
-    Journal.WrittenPendingText = r.PendingText;
-    Journal.WrittenModified = r.Modified;
+    MutableJournal.Sequence = r.Sequence;
+    MutableJournal.DescribesStore = r.FileLoaded;
+    MutableJournal.WrittenChanges = Store.ChangeCount;
+    MutableJournal.WrittenPendingRow = r.PendingRow;
+    MutableJournal.WrittenPendingText = r.PendingText;
+    MutableJournal.WrittenModified = r.Modified;
     if (!sync) {
-        Journal.WrittenSinceSync = true;
+        MutableJournal.WrittenSinceSync = true;
         return true;
     }
-    Journal.WrittenSinceSync = false;
-    Journal.LastSync = Clock::now();
+    MutableJournal.WrittenSinceSync = false;
+    MutableJournal.LastSync = Clock::now();
     // No journal on disk names them any more.
     for (const std::string &name : Journal.Retired)
         Io().Unlink(JoinPath(Store.WorkDir, name));
-    Journal.Retired.clear();
+    MutableJournal.Retired.clear();
     return true;
 }
 
@@ -289,7 +290,7 @@ bool Unwritten() {
 
 void ArmTimer(int milliseconds) {
     Plat().SetTimer(kJournalTimer, std::max(1, milliseconds));
-    Journal.TimerArmed = true;
+    MutableJournal.TimerArmed = true;
 }
 
 // The tags that files of the work directory begin with.
@@ -309,7 +310,7 @@ std::set<std::string> TagsInUse() {
 
 } // namespace
 
-void ResetJournalState() { Journal = JournalState{}; }
+void ResetJournalState() { MutableJournal = JournalState{}; }
 
 std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     Writer w;
@@ -426,13 +427,13 @@ bool JournalOwnerRuns(const JournalRecord &r) {
 }
 
 bool StartJournal(std::string (*newTag)()) {
-    Journal = JournalState{};
+    MutableJournal = JournalState{};
     if (Store.WorkDir.empty())
         return false;
     std::set<std::string> taken = TagsInUse();
     for (int tries = 0; tries < 1000; ++tries) {
         if (taken.count(Store.InstanceTag) != 0 || tries > 0)
-            Store.InstanceTag = newTag();
+            MutableStore.InstanceTag = newTag();
         if (taken.count(Store.InstanceTag) != 0)
             continue;
         std::string path = JoinPath(Store.WorkDir, JournalName(Store.InstanceTag));
@@ -442,13 +443,13 @@ bool StartJournal(std::string (*newTag)()) {
         if (fd < 0)
             return false;
         Io().Close(fd);
-        Journal.Path = path;
+        MutableJournal.Path = path;
         break;
     }
     if (Journal.Path.empty())
         return false;
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
-    Journal.Active = true;
+    MutableStore.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+    MutableJournal.Active = true;
     Write(false, true);
     return true;
 }
@@ -458,7 +459,7 @@ bool WriteJournalNow(bool sync) { return Write(true, sync); }
 void JournalTick() {
     if (!Journal.Active) {
         Plat().KillTimer(kJournalTimer);
-        Journal.TimerArmed = false;
+        MutableJournal.TimerArmed = false;
         return;
     }
     Clock::time_point now = Clock::now();
@@ -473,7 +474,7 @@ void JournalTick() {
         ArmTimer(static_cast<int>(kJournalSyncMs - sinceSync.count())); // the flush to disk
     } else {
         Plat().KillTimer(kJournalTimer);
-        Journal.TimerArmed = false;
+        MutableJournal.TimerArmed = false;
     }
 }
 
@@ -489,36 +490,36 @@ void EndJournal() {
         Io().Unlink(JoinPath(Store.WorkDir, name));
     if (Journal.TimerArmed)
         Plat().KillTimer(kJournalTimer);
-    Journal = JournalState{};
+    MutableJournal = JournalState{};
 }
 
 void JournalSaveBegins(const std::string &target) {
     if (!Journal.Active)
         return;
-    Journal.SaveTarget = target;
-    Journal.SaveTemp = FileIdentity{};
+    MutableJournal.SaveTarget = target;
+    MutableJournal.SaveTemp = FileIdentity{};
     Write(true, false);
 }
 
 void JournalSaveRenames(int tempFd) {
     if (!Journal.Active)
         return;
-    Journal.SaveTemp = IdentityOfFd(tempFd);
+    MutableJournal.SaveTemp = IdentityOfFd(tempFd);
     Write(true, false);
 }
 
 void JournalInPlace(const std::string &copy) {
     if (!Journal.Active)
         return;
-    Journal.InPlaceCopy = copy;
+    MutableJournal.InPlaceCopy = copy;
     Write(true, true);
 }
 
 void JournalSaveEnds() {
-    Journal.SaveTarget.clear();
-    Journal.SaveTemp = FileIdentity{};
-    Journal.InPlaceCopy.clear();
-    Journal.WrittenChanges = ~std::uint64_t{0}; // what the next write says has changed
+    MutableJournal.SaveTarget.clear();
+    MutableJournal.SaveTemp = FileIdentity{};
+    MutableJournal.InPlaceCopy.clear();
+    MutableJournal.WrittenChanges = ~std::uint64_t{0}; // what the next write says has changed
 }
 
 void JournalIndexGoes() {
@@ -528,14 +529,14 @@ void JournalIndexGoes() {
 
 void JournalFileWritten(const std::string &name) {
     if (Journal.Active && !name.empty())
-        Journal.Unsynced.push_back(name);
+        MutableJournal.Unsynced.push_back(name);
 }
 
 void JournalRetire(const std::string &name) {
     if (name.empty())
         return;
     if (Journal.Active && Journal.DescribesStore)
-        Journal.Retired.push_back(name);
+        MutableJournal.Retired.push_back(name);
     else
         Io().Unlink(JoinPath(Store.WorkDir, name));
 }

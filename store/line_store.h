@@ -5,6 +5,7 @@
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
 
+#include "base/owned_state.h"
 #include "base/progress.h"
 #include "base/status.h"
 
@@ -66,7 +67,8 @@ struct StoreState {
     std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
     bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
-    char LineBuffer[kLineBufferSize] = {};
+    // The one row text every layer fills and reads (so it stays writable through Store).
+    mutable char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
     char RowType = 'B';
     bool LineEnded = false;
@@ -85,7 +87,11 @@ struct StoreState {
 
     std::vector<Segment> Segments = std::vector<Segment>(1); // grows as needed
     int SegmentCount = 1;
-    int CurrentSegment = 0;
+    // The caches of LocateRow and the segment files: the segment it found last (the next
+    // row is looked for there first) and the segments whose files are open, the one used
+    // last first.
+    int LocatedSegment = 0;
+    std::vector<int> OpenSegments;
 
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
@@ -111,10 +117,41 @@ struct StoreState {
     std::vector<std::string> SpareSegmentNames;
 };
 
-extern StoreState Store;
+namespace store_detail {
+struct Owner;
+}
+template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_;
+// Read-only outside store/: only the store's own sources write it (MutableStore in
+// store/store_internal.h, a header no other folder sees); the others call its functions.
+inline constexpr const StoreState &Store = OwnedState<StoreState, store_detail::Owner>::State;
 
 // Puts the store back to its state at process start (tests).
 void ResetStoreState();
+
+// ---- what the layers above decide for the store (store_setup.cpp) -----------------------
+// Where this instance keeps its work files, and the tag that names them.
+void UseWorkDirectory(const std::string &dir, const std::string &instanceTag);
+// Started view-only: every file opens view-only.
+void StartViewOnly();
+// As at start-up: no file open, no row pending, this platform's line end for a new file and
+// no merge backup.
+void StartWithNoFile();
+// The file the next LoadFile loads; empty: none. FindCurrentFileDir follows it.
+void ChooseCurrentFile(const std::string &path);
+// The file the next MergeFile merges in.
+void ChooseMergeFile(const std::string &path);
+// The rows differ from the file on disk (a command that changed them), or the user's changes
+// are saved or given up.
+void MarkModified();
+void ClearModified();
+// No backup of a merge is kept for the file any more (the question about it was answered,
+// or another file is loaded).
+void ForgetMergeBackup();
+// The working copy served its one use and is gone.
+void ForgetWorkingCopy();
+// The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
+void MarkRowPending(RowIndex row);
+void DropPendingRow();
 
 // ---- notices --------------------------------------------------------------------------
 // What failed in the store's own files while it worked, where no caller gets it back: a
@@ -143,7 +180,12 @@ bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
 bool EnsureFinalRow(bool force);
-std::int64_t LocateRow(RowIndex row);
+// Where a row's index entry is: its segment and its byte offset in the segment's entries.
+struct RowLocation {
+    int Segment = 0;
+    std::int64_t Offset = 0;
+};
+RowLocation LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
 // The PendingRow rule: writes the pending row back; before a menu command (beforeCommand)
@@ -170,6 +212,8 @@ struct LoadOptions {
     // a file opened view-only because it can only be read (ReadOnly).
     std::function<void(const Status &)> Note;
     Progress progress;
+    // Opened view-only whatever the file's mode (a later start asked for it so).
+    bool ViewOnly = false;
 };
 // Builds the store from CurrentFile. On failure (Open: the path, and why when known)
 // nothing is loaded and CurrentFile is empty; Cancelled when the NUL question was cancelled.

@@ -120,7 +120,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     // now on (the undo history reads the rows before the save from it).
     if (ok && sources(Store.LoadedFd) == copy) {
         Io().Close(Store.LoadedFd);
-        Store.LoadedFd = copy;
+        MutableStore.LoadedFd = copy;
         ForgetLoadedReadAhead();
         RecordLoadedIdentity();
     } else {
@@ -207,8 +207,7 @@ class EntryCursor {
   public:
     IndexEntry At(RowIndex row) {
         if (row < first_ || row >= first_ + count_) {
-            LocateRow(row);
-            int k = Store.CurrentSegment;
+            int k = LocateRow(row).Segment;
             first_ = row;
             count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
             if (count_ > Store.LastRow + 1 - row)
@@ -349,10 +348,10 @@ bool TakeWrittenIndex(const FileIdentity &loaded) {
     writtenIndex = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
         return false;
-    Store.Segments = std::move(w.Segments);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = 0;
-    Store.LastRow = w.LastRow;
+    MutableStore.Segments = std::move(w.Segments);
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.LocatedSegment = 0;
+    MutableStore.LastRow = w.LastRow;
     DeleteSpareSegments(); // the segment files of the index before it are done with
     return true;
 }
@@ -590,8 +589,8 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
 
 // A load that failed: nothing is loaded, and no file is current.
 Status NotOpened(std::string path, std::string why) {
-    Store.FileOpen = 0;
-    Store.CurrentFile.clear();
+    MutableStore.FileOpen = 0;
+    MutableStore.CurrentFile.clear();
     return Status::Failure(Status::Kind::Open, std::move(path), std::move(why));
 }
 
@@ -656,7 +655,7 @@ NulAnswer CheckForNulls(const LoadOptions &options) {
     int nuls = 0;
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
-    Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    MutableStore.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
     if (nuls < kNulQuestionCount || !options.AskAboutNulls)
         return kNone;
     NulAnswer answer = options.AskAboutNulls(Store.CurrentFile);
@@ -719,13 +718,13 @@ Status LoadFile(const LoadOptions &options) {
     // A reload after a save or merge goes on with the history, and so with the change file
     // whose records the history points at.
     const bool keepChanges = Undo.ReloadPending;
-    Undo.Loading = true;
+    MutableUndo.Loading = true;
     CloseStoreFiles();
-    Store.LastRow = 0;
-    Store.PendingRow = -1;
-    Store.LastReadRow = -1;
-    Store.WorkFileErrorShown = false;
-    Store.IndexDamaged = false;
+    MutableStore.LastRow = 0;
+    MutableStore.PendingRow = -1;
+    MutableStore.LastReadRow = -1;
+    MutableStore.WorkFileErrorShown = false;
+    MutableStore.IndexDamaged = false;
 
     const std::string &path = Store.CurrentFile;
     int fd = -1;
@@ -756,14 +755,14 @@ Status LoadFile(const LoadOptions &options) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A read-only file is viewed only; the next file is edited again unless the editor was
     // started view-only.
-    if (readOnly) {
-        Store.ViewOnly = 1;
-        Store.ViewOnlyForFile = true;
+    if (readOnly || options.ViewOnly) {
+        MutableStore.ViewOnly = 1;
+        MutableStore.ViewOnlyForFile = true;
     } else if (Store.ViewOnlyForFile) {
-        Store.ViewOnly = Store.StartedViewOnly;
-        Store.ViewOnlyForFile = false;
+        MutableStore.ViewOnly = Store.StartedViewOnly;
+        MutableStore.ViewOnlyForFile = false;
     }
-    if (readOnly && !Store.StartedViewOnly && options.Note)
+    if (readOnly && !Store.StartedViewOnly && !options.ViewOnly && options.Note)
         options.Note(Status::Failure(Status::Kind::ReadOnly, path, ""));
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);
@@ -781,24 +780,24 @@ Status LoadFile(const LoadOptions &options) {
     FileIdentity loadedAtOpen = IdentityOfFd(fd);
     FileIdentity pathAtOpen = IdentityOfPath(path);
 
-    Store.FileOpen = 1;
+    MutableStore.FileOpen = 1;
     OpenChangeFile(!keepChanges);
     options.progress.ReportPhase(ProgressPhase::Loading);
     options.progress.ReportRow(0);
     std::string problem;
-    Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
     if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, options.progress, problem)) {
         CloseStoreFiles();
-        Store.LastRow = 0;
+        MutableStore.LastRow = 0;
         Status failed = NotOpened(path, problem);
         options.progress.ReportPhase(ProgressPhase::Ended);
         StartOrContinueUndoHistory(false);
         return failed;
     }
-    Store.LoadedFd = fd;
-    Store.LoadedIdentity = loadedAtOpen;
-    Store.PathIdentity = pathAtOpen;
-    Store.CurrentSegment = 0;
+    MutableStore.LoadedFd = fd;
+    MutableStore.LoadedIdentity = loadedAtOpen;
+    MutableStore.PathIdentity = pathAtOpen;
+    MutableStore.LocatedSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);
@@ -897,11 +896,11 @@ Status SaveFile(const Progress &progress) {
     if (!ok)
         return NotSaved(Store.CurrentFile, reason);
     plan.Keep();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     if (Store.MergeBackup.Set) {
         if (FileExists(Store.MergeBackup.BackupPath))
             Io().Unlink(Store.MergeBackup.BackupPath);
-        Store.MergeBackup = MergeBackupState{};
+        MutableStore.MergeBackup = MergeBackupState{};
     }
     return Status::Ok();
 }
@@ -928,7 +927,7 @@ Status SaveFileAs(const std::string &path) {
     if (!ok)
         return NotSaved(path, reason);
     plan.Keep();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     return Status::Ok();
 }
 
@@ -971,7 +970,7 @@ Status SaveWorkingCopy(std::string *copyPath, const Progress &progress) {
             Io().Unlink(path);
         return NotSaved(Store.CurrentFile, reason);
     }
-    Store.WorkingCopyPath = path;
+    MutableStore.WorkingCopyPath = path;
     *copyPath = path;
     return Status::Ok();
 }
@@ -1122,8 +1121,8 @@ Status MergeFile(RowIndex atRow) {
             Io().Unlink(backup.BackupPath);
         return Status::Failure(Status::Kind::Write, Store.CurrentFile, reason);
     }
-    Store.MergeBackup = backup;
-    Store.Modified = 1;
+    MutableStore.MergeBackup = backup;
+    MutableStore.Modified = 1;
     // The rows as they were before the merge stay in the history: the merge is undone there.
     BeginMergeGeneration(row);
     CloseStore();
@@ -1143,13 +1142,13 @@ Status RestoreMergeBackup() {
         Io().Rename(b.BackupPath, RealTarget(b.File)) != 0)
         result = Status::Failure(Status::Kind::Write, b.File,
                                  Reason(errno) + ". The earlier text is kept in " + b.BackupPath);
-    Store.MergeBackup = MergeBackupState{};
+    MutableStore.MergeBackup = MergeBackupState{};
     return result;
 }
 
 void FindCurrentFileDir() {
     size_t slash = Store.CurrentFile.find_last_of('/');
-    Store.CurrentFileDir =
+    MutableStore.CurrentFileDir =
         slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
 }
 

@@ -264,16 +264,16 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
             *problem = out.failed() ? std::strerror(out.error()) : index.Problem();
         return false;
     }
-    Store.ChangeEnd = out.Position();
-    Store.CurrentSegment = 0;
+    MutableStore.ChangeEnd = out.Position();
+    MutableStore.LocatedSegment = 0;
     if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1) {
         SetLineBuffer(r.PendingText.c_str());
-        Store.PendingRow = r.PendingRow;
+        MutableStore.PendingRow = r.PendingRow;
         WritePendingRow(true);
     }
     StartOrContinueUndoHistory(true);
-    Undo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
-    Store.Modified = 1;
+    MutableUndo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
+    MutableStore.Modified = 1;
     return true;
 }
 

@@ -2,13 +2,34 @@
 #pragma once
 
 #include "base/endian.h"
+#include "store/block_buffer.h"
+#include "store/journal.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace vantor {
+// The one friend of the folder's state: its sources write it as MutableStore, MutableJournal,
+// MutableUndo and MutableBlockBuffer; every other folder reads it read-only as Store, Journal,
+// Undo and BlockBuffer.
+namespace store_detail {
+struct Owner {
+    static constexpr StoreState &Store = OwnedState<StoreState, Owner>::state_;
+    static constexpr JournalState &Journal = OwnedState<JournalState, Owner>::state_;
+    static constexpr UndoState &Undo = OwnedState<UndoState, Owner>::state_;
+    static constexpr BlockBufferState &BlockBuffer = OwnedState<BlockBufferState, Owner>::state_;
+};
+} // namespace store_detail
+inline constexpr StoreState &MutableStore = store_detail::Owner::Store;
+inline constexpr JournalState &MutableJournal = store_detail::Owner::Journal;
+inline constexpr UndoState &MutableUndo = store_detail::Owner::Undo;
+inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::BlockBuffer;
+} // namespace vantor
 
 namespace vantor::store_detail {
 

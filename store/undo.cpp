@@ -15,7 +15,7 @@
 
 namespace vantor {
 
-UndoState Undo;
+template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 
@@ -92,7 +92,7 @@ unsigned char *Reserve(size_t n) {
         return nullptr;
     unsigned char *at = out.Bytes.data() + out.Used;
     out.Used += n;
-    Undo.End += n;
+    MutableUndo.End += n;
     return at;
 }
 
@@ -108,7 +108,7 @@ void Append(const void *data, size_t n) {
         HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.End += n;
+    MutableUndo.End += n;
 }
 
 void AppendU32(std::uint32_t v) {
@@ -217,7 +217,7 @@ void CloseGenerationsAfter(std::uint32_t generation) {
     while (Undo.Generations.size() > generation + 1) {
         if (Undo.Generations.back().Fd >= 0)
             Io().Close(Undo.Generations.back().Fd);
-        Undo.Generations.pop_back();
+        MutableUndo.Generations.pop_back();
     }
 }
 
@@ -229,10 +229,10 @@ void DropRedo() {
         HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.End = Undo.Position;
+    MutableUndo.End = Undo.Position;
     CloseGenerationsAfter(Undo.Generation);
     if (Undo.SavedPosition != kNoSavedPosition && Undo.SavedPosition > Undo.Position)
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
 }
 
 // Something changes: the step begins in the file with its first change.
@@ -241,13 +241,13 @@ void StartRecord(RowIndex row) {
         DropRedo();
         if (!Undo.Active)
             return;
-        Undo.StepStart = Undo.End;
-        Undo.StepOpen = true;
-        Undo.StepFirstRow = -1;
+        MutableUndo.StepStart = Undo.End;
+        MutableUndo.StepOpen = true;
+        MutableUndo.StepFirstRow = -1;
     }
     if (Undo.QuietChanges == 0 && (Undo.StepFirstRow < 0 || row < Undo.StepFirstRow))
-        Undo.StepFirstRow = row;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.StepFirstRow = row;
+    MutableUndo.SavedAtStepEnd = false;
 }
 
 void CloseStep() {
@@ -258,11 +258,11 @@ void CloseStep() {
     PutLe64(body, Undo.StepStart);
     PutLe32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
     AppendItem('E', body, sizeof body);
-    Undo.StepOpen = false;
-    Undo.Position = Undo.End;
+    MutableUndo.StepOpen = false;
+    MutableUndo.Position = Undo.End;
     if (Undo.SavedAtStepEnd)
-        Undo.SavedPosition = Undo.Position;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.SavedPosition = Undo.Position;
+    MutableUndo.SavedAtStepEnd = false;
     // Written when the buffer fills or the history is read: a step costs no file access.
 }
 
@@ -436,16 +436,16 @@ void AppendSnapshot() {
 void SwitchGeneration(std::uint32_t generation) {
     if (generation == Undo.Generation || generation >= Undo.Generations.size())
         return;
-    UndoGeneration &current = Undo.Generations[Undo.Generation];
-    UndoGeneration &next = Undo.Generations[generation];
+    UndoGeneration &current = MutableUndo.Generations[Undo.Generation];
+    UndoGeneration &next = MutableUndo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
     current.Identity = Store.LoadedIdentity;
-    Store.LoadedFd = next.Fd;
-    Store.LfOnly = next.LfOnly;
-    Store.LoadedIdentity = next.Identity;
+    MutableStore.LoadedFd = next.Fd;
+    MutableStore.LfOnly = next.LfOnly;
+    MutableStore.LoadedIdentity = next.Identity;
     next.Fd = -1;
-    Undo.Generation = generation;
+    MutableUndo.Generation = generation;
     ForgetLoadedReadAhead();
 }
 
@@ -478,7 +478,7 @@ bool RestoreSnapshot(std::uint64_t at) {
     }
     int error = errno;
     ok = index.Finish() && ok;
-    Store.LastReadRow = -1;
+    MutableStore.LastReadRow = -1;
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
@@ -591,7 +591,7 @@ bool UndoItems(RowIndex *firstRow) {
         // A save: the rows go back to the file as it was before it.
         if (!ApplyItem(item, false))
             return false;
-        Undo.Position = item.Start;
+        MutableUndo.Position = item.Start;
     }
     std::uint64_t stepStart;
     if (item.Kind != 'E' || !ReadStepEnd(item, &stepStart, firstRow))
@@ -601,7 +601,7 @@ bool UndoItems(RowIndex *firstRow) {
             return false;
         at = item.Start;
     }
-    Undo.Position = stepStart;
+    MutableUndo.Position = stepStart;
     return true;
 }
 
@@ -617,7 +617,7 @@ bool CrossSavesForward() {
             return true;
         if (!ApplyItem(item, true))
             return false;
-        Undo.Position = item.End();
+        MutableUndo.Position = item.End();
     }
     return true;
 }
@@ -633,7 +633,7 @@ bool RedoItems(RowIndex *firstRow) {
             std::uint64_t start;
             if (!ReadStepEnd(item, &start, firstRow))
                 return false;
-            Undo.Position = item.End();
+            MutableUndo.Position = item.End();
             break;
         }
         if (!ApplyItem(item, true))
@@ -650,17 +650,17 @@ RowIndex Walk(bool undo) {
     if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
         return -1;
     RowIndex firstRow = -1;
-    Undo.Applying = true;
+    MutableUndo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
-    Undo.Applying = false;
-    Store.LastReadRow = -1;
+    MutableUndo.Applying = false;
+    MutableStore.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
     if (!ok) {
         HistoryDamaged();
         return -1;
     }
-    Store.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
+    MutableStore.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
     WriteHeader();
     return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
 }
@@ -677,19 +677,19 @@ void BeginGeneration(char kind, RowIndex row) {
         return;
     }
     FlushRun();
-    Undo.Generations[Undo.Generation].Fd = kept;
-    Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
-    Undo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
+    MutableUndo.Generations[Undo.Generation].Fd = kept;
+    MutableUndo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    MutableUndo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
-    Undo.Generations.push_back(UndoGeneration{});
-    Undo.GenerationItem = BeginItem('G');
+    MutableUndo.Generations.push_back(UndoGeneration{});
+    MutableUndo.GenerationItem = BeginItem('G');
     Append(&kind, 1);
     AppendU32(static_cast<std::uint32_t>(row));
     AppendU32(Undo.Generation);
     AppendU32(next);
     AppendSnapshot();
-    Undo.ReloadPending = Undo.Active;
-    Undo.ReloadIsMerge = kind == 'M';
+    MutableUndo.ReloadPending = Undo.Active;
+    MutableUndo.ReloadIsMerge = kind == 'M';
 }
 
 void FinishGeneration() {
@@ -697,20 +697,20 @@ void FinishGeneration() {
     EndItem(Undo.GenerationItem, 'G');
     if (!Undo.Active)
         return;
-    Undo.ReloadPending = false;
-    Undo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
-    Undo.Generations.back().LfOnly = Store.LfOnly;
+    MutableUndo.ReloadPending = false;
+    MutableUndo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
+    MutableUndo.Generations.back().LfOnly = Store.LfOnly;
     if (Undo.ReloadIsMerge) {
         // The merged file is on disk, yet it is a change until it is saved (or undone, when
         // the file is put back as it was at exit).
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
         EndUndoStep();
     } else if (Undo.StepOpen) {
-        Undo.SavedPosition = kNoSavedPosition;
-        Undo.SavedAtStepEnd = true;
+        MutableUndo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedAtStepEnd = true;
     } else {
-        Undo.Position = Undo.End;
-        Undo.SavedPosition = Undo.Position;
+        MutableUndo.Position = Undo.End;
+        MutableUndo.SavedPosition = Undo.Position;
     }
     if (Flush())
         WriteHeader();
@@ -721,16 +721,16 @@ void StartUndoHistory() {
     if (Store.ViewOnly || Store.WorkDir.empty())
         return;
     failureShown = false;
-    Undo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
-    Undo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
+    MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (Undo.HistoryFd < 0) {
         HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.Active = true;
-    Undo.Position = Undo.End = Undo.SavedPosition = kHeaderSize;
-    Undo.Generation = 0;
-    Undo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
+    MutableUndo.Active = true;
+    MutableUndo.Position = MutableUndo.End = MutableUndo.SavedPosition = kHeaderSize;
+    MutableUndo.Generation = 0;
+    MutableUndo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
     WriteHeader();
 }
 
@@ -796,8 +796,8 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     EndItem(start, 'D', true);
 }
 
-QuietRowChange::QuietRowChange() { ++Undo.QuietChanges; }
-QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
+QuietRowChange::QuietRowChange() { ++MutableUndo.QuietChanges; }
+QuietRowChange::~QuietRowChange() { --MutableUndo.QuietChanges; }
 
 } // namespace store_detail
 
@@ -806,11 +806,11 @@ QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
 void BeginUndoStep() {
     if (Undo.Depth == 0)
         CloseStep(); // changes made outside any step so far
-    ++Undo.Depth;
+    ++MutableUndo.Depth;
 }
 
 void EndUndoStep() {
-    if (Undo.Depth > 0 && --Undo.Depth == 0)
+    if (Undo.Depth > 0 && --MutableUndo.Depth == 0)
         CloseStep();
 }
 
@@ -849,7 +849,7 @@ void BeginMergeGeneration(RowIndex row) {
 }
 
 void StartOrContinueUndoHistory(bool loaded) {
-    Undo.Loading = false;
+    MutableUndo.Loading = false;
     if (!loaded)
         EndUndoHistory();
     else if (Undo.ReloadPending)
@@ -869,15 +869,15 @@ void EndUndoHistory() {
     int depth = Undo.Depth;
     if (Undo.ReloadPending && Undo.ReloadIsMerge && depth > 0)
         --depth; // the merge's step ends with it
-    Undo = UndoState{};
-    Undo.Depth = depth; // the caller's steps still close
+    MutableUndo = UndoState{};
+    MutableUndo.Depth = depth; // the caller's steps still close
     out.Used = 0;
     run.Count = 0;
 }
 
 void ResetUndoState() {
     EndUndoHistory();
-    Undo = UndoState{};
+    MutableUndo = UndoState{};
     failureShown = false;
 }
 

@@ -4,6 +4,7 @@
 // Layer: stands on print/ (and the view below it) and on the compare engine.
 #pragma once
 
+#include "base/owned_state.h"
 #include "compare/compare_engine.h"
 #include "platform/platform.h"
 
@@ -59,7 +60,14 @@ struct CompareUiState {
 constexpr RecordIndex kLineNumberStep = 4096;
 constexpr int kMapBuckets = 4096;
 
-extern CompareUiState CompareUi;
+namespace compare_ui_detail {
+struct Owner;
+}
+template <> CompareUiState OwnedState<CompareUiState, compare_ui_detail::Owner>::state_;
+// Read-only outside compare/ui: only its own sources write it (MutableCompareUi,
+// compare/ui/compare_ui_internal.h).
+inline constexpr const CompareUiState &CompareUi =
+    OwnedState<CompareUiState, compare_ui_detail::Owner>::State;
 
 void ResetCompareUiState();
 

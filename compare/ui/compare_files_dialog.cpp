@@ -1,6 +1,7 @@
 // The COMPARE FILES dialog: Fewest changes, the look-ahead and Ignore Spaces, the engine run from
 // Compare with its counters shown every 500 ms, Stop; and the whole compare of one command.
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 
 #include "platform/dialog_library.h"
 #include "print/print.h"
@@ -13,7 +14,7 @@
 
 namespace vantor {
 
-CompareUiState CompareUi;
+template <> CompareUiState OwnedState<CompareUiState, compare_ui_detail::Owner>::state_{};
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kCounterMs = 500;
 constexpr int kLookAheadChars = 30;
 const char *const kDefaultLookAheadText = "20";
 
-CompareUiState &S = CompareUi;
+CompareUiState &S = MutableCompareUi;
 
 // A look-ahead from 1 to 99 written in digits; 0 for anything else.
 int LookAheadValue(const std::string &text) {
@@ -202,14 +203,14 @@ void PrintResults(WindowId owner) {
         Plat().MessageBox("Cannot print compare results", "Print Error", MB_OK | MB_ICONSTOP);
         return;
     }
-    Printing.NumberReportLine = ReportLineNumberer(Printing.DifferencesOnly != 0);
+    NumberReportLines(ReportLineNumberer(Printing.DifferencesOnly != 0));
     CommandPrintCompareResults(owner, Compare.Files.ReportFile);
-    Printing.NumberReportLine = nullptr;
+    NumberReportLines(nullptr);
 }
 
 } // namespace
 
-void ResetCompareUiState() { CompareUi = CompareUiState(); }
+void ResetCompareUiState() { MutableCompareUi = CompareUiState(); }
 
 int RunCompareFilesDialog() {
     S.CompareState = kCompareIdle;

@@ -4,6 +4,7 @@
 // where the differences lie; moving from record to record and from difference to difference,
 // and the way to printing.
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 
 #include "platform/dialog_library.h"
 #include "platform/status_line.h"
@@ -17,7 +18,7 @@ namespace vantor {
 
 namespace {
 
-CompareUiState &S = CompareUi;
+CompareUiState &S = MutableCompareUi;
 
 constexpr int kScrollCap = 30000;
 constexpr int kMarkerColumns = 6;

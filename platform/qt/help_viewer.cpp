@@ -82,6 +82,14 @@ HelpViewer::HelpViewer(QWidget *parent) : QDialog(parent) {
     layout->addWidget(browser_);
 }
 
+void HelpViewer::hideEvent(QHideEvent *event) {
+    QDialog::hideEvent(event);
+    // Without a window manager nobody gives the keyboard back to the editor when the viewer
+    // closes: its menus would not open on Alt and keys would go nowhere.
+    if (QWidget *editor = parentWidget(); editor && editor->isVisible())
+        editor->activateWindow();
+}
+
 void HelpViewer::Open(const QString &document, HelpTopic topic, int section) {
     document_ = document;
     QUrl url(document);

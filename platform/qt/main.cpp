@@ -5,11 +5,46 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void NoteEndSignal(int signal) {
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGHUP (a kill, a closed terminal, a logout) reach the editor from its event
+// loop, also while a dialog waits: it keeps its unsaved changes for the next start and ends
+// there, without returning to the dialog.
+void EndOnTerminationSignals(QObject *parent) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char signal = 0;
+        if (::read(signalPipe[0], &signal, 1) != 1)
+            return;
+        const int code = vantor::EndOnSignal(signal);
+        std::fflush(nullptr);
+        ::_exit(code);
+    });
+    struct sigaction action = {};
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+}
 
 // A job without a window (printing into a PDF file) needs Qt's painting but no desktop.
 int Windowless(int argc, char **argv, const std::vector<std::string> &args) {
@@ -44,6 +79,7 @@ int main(int argc, char **argv) {
     args.assign(argv + 1, argv + argc);
     vantor::QtPlatform platform;
     vantor::SetPlatform(&platform);
+    EndOnTerminationSignals(&application);
     int code = vantor::VantorMain(args);
     vantor::SetPlatform(nullptr);
     return code;

@@ -396,7 +396,7 @@ int StatusBar::NeededWidth(const Slot &f) const {
 int StatusBar::MessageMinimum() const {
     QFontMetrics fm(fields_.front().label->font());
     int widest = 0;
-    for (int code = 1; code <= 21; ++code)
+    for (int code = 1; code <= kLastStatusMessage; ++code)
         widest =
             std::max(widest, fm.horizontalAdvance(QString::fromLatin1(StatusMessageText(code))));
     const QLabel *label = fields_.front().label;

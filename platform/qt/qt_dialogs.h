@@ -36,6 +36,9 @@ class HelpViewer : public QDialog {
     void Open(const QString &document, HelpTopic topic, int section);
     QTextBrowser *Browser() const { return browser_; }
 
+  protected:
+    void hideEvent(QHideEvent *event) override;
+
   private:
     QTextBrowser *browser_;
     QString document_;

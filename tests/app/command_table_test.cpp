@@ -158,7 +158,23 @@ TEST(CommandTable, TheKeyAnItemShowsGivesItsCommand) {
                     keys.insert(KeyName(a));
             EXPECT_EQ(keys.count(item.text.substr(tab + 1)), 1u) << item.text;
         }
-    EXPECT_EQ(shown, 14);
+    EXPECT_EQ(shown, 15);
+}
+
+// An item whose command has an accelerator shows it: the first of its keys.
+TEST(CommandTable, EveryItemWithAKeyShowsIt) {
+    for (const MenuPopup &popup : MainMenu())
+        for (const MenuItem &item : popup.items) {
+            if (item.id == 0)
+                continue;
+            std::string first;
+            for (const Accelerator &a : AcceleratorTable())
+                if (a.command == item.id && first.empty())
+                    first = KeyName(a);
+            size_t tab = item.text.find('\t');
+            std::string shown = tab == std::string::npos ? "" : item.text.substr(tab + 1);
+            EXPECT_EQ(shown, first) << item.text;
+        }
 }
 
 } // namespace

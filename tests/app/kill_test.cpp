@@ -7,6 +7,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <chrono>
 #include <csignal>
@@ -100,14 +101,14 @@ class KillTest : public ::testing::Test {
         InitWorkDirectories();
         StartJournal(MakeInstanceTag);
         (void)!::write(fds[1], Store.InstanceTag.data(), 4);
-        Store.CurrentFile = path;
+        MutableStore.CurrentFile = path;
         FindCurrentFileDir();
         LoadFile();
         for (RowIndex row : kEditedRows) {
             SetLineBuffer(("EDITED ROW " + std::to_string(row)).c_str());
             WriteRow(row);
         }
-        Store.Modified = 1;
+        MutableStore.Modified = 1;
         NoteJournalActivity();
         JournalTick(); // the idle moment after the edits, as the window's timer gives it
         (void)!::write(fds[1], "r", 1);

@@ -4,7 +4,9 @@
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "macros/macro_state.h"
+#include "macros/macros_internal.h"
 #include "resources/input_filter.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
@@ -31,7 +33,7 @@ TEST(Menu, PopupsAndItemTexts) {
     const std::map<int, std::string> texts = {
         {1001, "&Open...\tCtrl+O"},
         {1035, "&Close"},
-        {1002, "&Save..."},
+        {1002, "&Save...\tCtrl+S"},
         {1003, "Save &As..."},
         {1004, "&Merge..."},
         {1005, "&Print"},
@@ -149,7 +151,8 @@ TEST(StatusLine, MessagesAndTitles) {
     EXPECT_STREQ(StatusMessageText(17), "Edit Mode...");
     EXPECT_STREQ(StatusMessageText(9), "Renumbering file...");
     EXPECT_STREQ(StatusMessageText(19), "NO FURTHER DIFFERENCES");
-    EXPECT_STREQ(StatusMessageText(22), "");
+    EXPECT_STREQ(StatusMessageText(22), "View-Only Mode...");
+    EXPECT_STREQ(StatusMessageText(23), "");
     EXPECT_EQ(FormatFileTitle(""), std::string(45, ' '));
     EXPECT_EQ(FormatFileTitle("part.nc"), "part.nc");
     std::string longTitle(45, 'a');
@@ -203,13 +206,13 @@ TEST_F(MainWindowTest, MenuStateViewOnly) {
 
 TEST_F(MainWindowTest, MenuStateWhileRecording) {
     ed.Open("N10 X1.\n");
-    Macros.MacroRecording = 1;
-    Macros.MacroCount = 1;
+    MutableMacros.MacroRecording = 1;
+    MutableMacros.MacroCount = 1;
     UpdateMenuState(kMainWindow);
     EXPECT_TRUE(Enabled(IDM_END_RECORD));
     EXPECT_FALSE(Enabled(IDM_RECORD_MACRO));
     EXPECT_FALSE(Enabled(IDM_PLAY_MACRO));
-    Macros.MacroRecording = 0;
+    MutableMacros.MacroRecording = 0;
     UpdateMenuState(kMainWindow);
     EXPECT_FALSE(Enabled(IDM_END_RECORD));
     EXPECT_TRUE(Enabled(IDM_RECORD_MACRO));
@@ -230,7 +233,7 @@ TEST_F(MainWindowTest, ViewOnlyIgnoresTypingAndDeleting) {
 
 TEST_F(MainWindowTest, ColorSwitchesAreExclusive) {
     ed.Open("N10 X1.\n");
-    ColorTable[23].Color = 0x0000FF; // X
+    MutableColorTable[23].Color = 0x0000FF; // X
     SaveSettings();
     ed.Key(VkFunction(4)); // edit changes on, colours off
     EXPECT_EQ(View.ColorChanges, 1);

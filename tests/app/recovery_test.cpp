@@ -3,6 +3,7 @@
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 
+#include "app/app.h"
 #include "app/main_window.h"
 #include "store/journal.h"
 #include "store/paths.h"
@@ -388,6 +389,77 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "was not saved: no new file can be made in", 0, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// SIGTERM or SIGHUP, as the program takes them: an editor in a child process runs `body` and
+// ends as the signal ends it; the exit status is returned.
+int EndBySignal(const std::string &home, const std::string &path, int signal,
+                const std::function<void(EditorSession &)> &body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        EditorSession ed(home);
+        ed.Start({path});
+        body(ed);
+        ::_exit(EndOnSignal(signal));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Unsaved changes are flushed into the journal, also those typed since the last idle moment
+// and while a question waits (it is not waited on); the next start offers them.
+TEST_F(RecoveryTest, TerminationKeepsUnsavedChangesForTheNextStart) {
+    struct Case {
+        const char *what;
+        int signal;
+        bool whileAsking;
+    };
+    for (const Case &c : {Case{"SIGTERM", SIGTERM, false}, Case{"SIGHUP", SIGHUP, false},
+                          Case{"SIGTERM while Exit asks", SIGTERM, true}}) {
+        SCOPED_TRACE(c.what);
+        int code = EndBySignal(home, path, c.signal, [&](EditorSession &ed) {
+            ed.Type("(ONE)");
+            if (!c.whileAsking)
+                return;
+            ed.ui.ExpectMessageBox(IDCANCEL, "Save current changes?",
+                                   [&] { ::_exit(EndOnSignal(c.signal)); });
+            ed.Command(IDM_EXIT);
+        });
+        EXPECT_EQ(code, 128 + c.signal);
+        EXPECT_EQ(EditorSession::ReadFile(path), original);
+        std::string tag = EndedTag();
+        ASSERT_FALSE(tag.empty()) << "no journal was left";
+
+        EditorSession ed(home);
+        ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+        ed.Start();
+        EXPECT_EQ(Store.CurrentFile, path);
+        EXPECT_EQ(Store.Modified, 1);
+        EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
+        EXPECT_TRUE(WorkFiles(tag).empty()) << "the ended editor's work files are still there";
+        ed.ExpectNoSurprises();
+    }
+}
+
+// Without unsaved changes the work files go: the next start finds nothing to offer.
+TEST_F(RecoveryTest, TerminationWithoutUnsavedChangesRemovesTheWorkFiles) {
+    int code = EndBySignal(home, path, SIGTERM, [&](EditorSession &ed) {
+        ed.Type("(ONE)");
+        ed.Command(IDM_SAVE);
+    });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_EQ(EndedTag(), "");
+    for (const auto &e : fs::recursive_directory_iterator(home)) {
+        std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("chng.txt"), std::string::npos) << name;
+    }
+    EXPECT_EQ(EditorSession::ReadFile(path).rfind("(ONE)", 0), 0u);
+    EditorSession ed(home);
+    ed.Start();
+    EXPECT_TRUE(ed.ui.MessageBoxes().empty());
+    ed.ExpectNoSurprises();
+}
 
 } // namespace
 } // namespace vantor

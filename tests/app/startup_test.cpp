@@ -1,6 +1,7 @@
 // Start-up: command line, work directories, instance tag, settings file, clean-up at exit.
 #include "app/app.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "store/paths.h"
 #include "tests/support/editor_fixture.h"
 
@@ -145,7 +146,7 @@ TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
     ed.Start();
     EXPECT_EQ(ColorTable[0].Color, 0x332211u);
     EXPECT_EQ(ColorTable[0].IncludeNumbers, 1);
-    ColorTable[25].Color = 0x0000FF; // Z red
+    MutableColorTable[25].Color = 0x0000FF; // Z red
     ASSERT_EQ(SaveSettings(), 0);
     std::string written = EditorSession::ReadFile(ed.home + "/VTED.INI");
     ASSERT_EQ(written.size(), 2300u);
@@ -284,9 +285,113 @@ TEST(Startup, AFileHandedOverWhileExitAsksIsLeftToTheLaterStart) {
 
 TEST_F(StartupTest, SecondStartWithoutAFileOnlyActivates) {
     ed.ui.SetRunningEditor(true);
-    EXPECT_EQ(ed.Start({"missing.nc"}), 0);
+    EXPECT_EQ(ed.Start(), 0);
     EXPECT_FALSE(fs::exists(ed.home + "/newnm.fil"));
     EXPECT_EQ(ed.ui.Activations(), 1);
+}
+
+// A second start hands its file over with its mode: a view-only start puts "V" before the
+// path, and a file that does not exist yet is handed over too, for the running editor to
+// offer its creation.
+TEST(Startup, SecondStartHandsOverItsModeAndAMissingFile) {
+    struct Case {
+        const char *mode; // the words before the file, or nullptr
+        const char *name;
+        const char *prefix; // before the path in the hand-off file
+    };
+    const Case cases[] = {
+        {"V", "second.nc", "V"},     {"--view", "second.nc", "V"}, {nullptr, "second.nc", ""},
+        {nullptr, "missing.nc", ""}, {"V", "missing.nc", "V"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode ? c.mode : "") + " " + c.name);
+        EditorSession second;
+        second.WriteFile("second.nc", "X1\n");
+        second.ui.SetRunningEditor(true);
+        std::vector<std::string> args;
+        if (c.mode)
+            args.push_back(c.mode);
+        args.push_back(c.name);
+        EXPECT_EQ(second.Start(args), 0);
+        EXPECT_FALSE(second.ui.WindowExists());
+        EXPECT_EQ(EditorSession::ReadFile(second.home + "/newnm.fil"),
+                  c.prefix + second.home + "/" + c.name);
+        EXPECT_EQ(second.ui.Activations(), 1);
+    }
+}
+
+// A compare start beside a running editor is not handed over: it shows the compare in a
+// window of its own and ends.
+TEST_F(StartupTest, SecondStartWithACompareShowsItItself) {
+    ed.WriteFile("a.nc", "X1\n");
+    ed.WriteFile("b.nc", "X2\n");
+    ed.ui.SetRunningEditor(true);
+    int shown = 0;
+    ed.ui.ExpectDialog(IDD_COMPARE_FILES, [&](HeadlessDialog &d) {
+        ++shown;
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(ed.Start({"C", "a.nc", "b.nc"}), 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(fs::exists(ed.home + "/newnm.fil"));
+    EXPECT_EQ(ed.ui.Activations(), 0);
+    EXPECT_TRUE(ed.ui.Quit());
+}
+
+// A file handed over view-only opens view-only: typing changes nothing, the status line
+// and the title say so; the next file handed over plainly is edited again.
+TEST_F(StartupTest, HandedOverViewOnlyFileOpensViewOnly) {
+    ed.Start();
+    std::string viewed = ed.WriteFile("viewed.nc", "G01 X5.\n");
+    ed.WriteFile("newnm.fil", "V" + viewed);
+    ed.ui.Send(WM_HANDOFF_FILE);
+    ASSERT_EQ(Store.CurrentFile, viewed);
+    EXPECT_EQ(Store.ViewOnly, 1);
+    ed.Type("A");
+    EXPECT_EQ(ed.StoreRow(0), "G01 X5.");
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "View-Only Mode...");
+    EXPECT_EQ(ed.ui.WindowTitle(), "viewed.nc (view-only) \u2014 Vantor NC Editor");
+
+    std::string edited = ed.WriteFile("edited.nc", "G00 Y1.\n");
+    ed.WriteFile("newnm.fil", edited);
+    ed.ui.Send(WM_HANDOFF_FILE);
+    ASSERT_EQ(Store.CurrentFile, edited);
+    EXPECT_EQ(Store.ViewOnly, 0);
+    ed.Type("A");
+    EXPECT_EQ(ed.StoreRow(0), "AG00 Y1.");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Edit Mode...");
+    EXPECT_EQ(ed.ui.WindowTitle(), "edited.nc * \u2014 Vantor NC Editor");
+}
+
+TEST_F(StartupTest, ViewOnlyStartSaysSoInTheStatusLineAndTitle) {
+    std::string path = ed.WriteFile("viewed.nc", "G01 X5.\n");
+    ed.Start({"V", path});
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "View-Only Mode...");
+    ed.Key(VK_DOWN);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "View-Only Mode...");
+    EXPECT_EQ(ed.ui.WindowTitle(), "viewed.nc (view-only) \u2014 Vantor NC Editor");
+}
+
+// A handed-over file that does not exist is offered for creation as at start-up: Yes
+// creates and opens it, No leaves the open file as it was.
+TEST_F(StartupTest, HandedOverMissingFileIsOfferedForCreation) {
+    std::string first = ed.Open("X1\n");
+    std::string missing = ed.home + "/new.nc";
+    ed.WriteFile("newnm.fil", missing);
+    ed.ui.ExpectMessageBox(IDNO, missing + " does not exist.\nDo you want to create it?");
+    ed.ui.Send(WM_HANDOFF_FILE);
+    EXPECT_EQ(Store.CurrentFile, first);
+    EXPECT_FALSE(fs::exists(missing));
+
+    ed.WriteFile("newnm.fil", missing);
+    ed.ui.ExpectMessageBox(IDYES, missing + " does not exist.");
+    ed.ui.Send(WM_HANDOFF_FILE);
+    EXPECT_EQ(Store.CurrentFile, missing);
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_EQ(EditorSession::ReadFile(missing), "\n");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Edit Mode...");
+    ed.ExpectNoSurprises();
 }
 
 TEST_F(StartupTest, HandedOverFileIsOpened) {

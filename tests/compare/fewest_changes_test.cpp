@@ -2,6 +2,7 @@
 // lines has (worked out here by the plain table for small pairs, and by GNU diff --minimal for
 // large ones), every pair taken as unchanged equal on its bytes, the records paired as the
 // look-ahead pairs a gap, and the unified diff that patch applies to file 1 to give file 2.
+#include "compare/compare_internal.h"
 #include "compare/diff_command.h"
 #include "tests/compare/compare_fixture.h"
 
@@ -384,7 +385,7 @@ TEST_F(FewestChanges, LinesSharingAHashAreNeverTakenAsTheSame) {
         for (int pair = 0; pair < 20; ++pair) {
             std::string one = RandomProgram(random, 60, false, false);
             std::string two = Changed(random, one, false, false);
-            Compare.HashMask = mask;
+            MutableCompare.HashMask = mask;
             ASSERT_EQ(RunFewest(one, two), 0);
             ExpectConsistentResults();
             ExpectEqualPairsAndRunsPaired(false);

@@ -3,6 +3,7 @@
 // cannot be read.
 #include "tests/compare_ui/compare_ui_flows.h"
 
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/status_line.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ TEST_F(CompareFilesDialogTest, StopDuringAFewestChangesRunKeepsTheRecordsSoFar) 
     std::string two =
         ed.WriteFile("two.nc", NumberedLines(1, 1000) + "N0 NEW\n" + NumberedLines(1001, 2000) +
                                    NumberedLines(2100, 3000));
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 2)
@@ -161,7 +162,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
     ed.Open(NumberedLines(1, 400), "one.nc");
     std::string changed = NumberedLines(1, 100) + "N0 CHANGED\n" + NumberedLines(102, 400);
     std::string two = ed.WriteFile("two.nc", changed);
-    CompareUi.MessagePassMs = 0; // every line lets the waiting messages through
+    MutableCompareUi.MessagePassMs = 0; // every line lets the waiting messages through
     std::vector<long> matches;
     std::string mods;
     ExpectCompareDialog([&](HeadlessDialog &d) {
@@ -190,7 +191,7 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
 TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N0 NEW\n" + NumberedLines(1, 300));
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
         UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {
@@ -220,7 +221,7 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
 TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentical) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 299) + "N300 CHANGED\n");
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
         UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {

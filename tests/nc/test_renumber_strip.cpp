@@ -2,6 +2,7 @@
 #include "nc/nc_utilities.h"
 #include "tests/nc/nc_flows.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(Renumber, ClosingMessageProgressAndStatus) {
     EXPECT_EQ(box.text, "Renumber Complete.");
     EXPECT_EQ(box.caption, "NC Utility");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_OK);
-    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
     EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Renumbering file...");
     EXPECT_TRUE(ed.ui.CaretVisible());
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
@@ -134,8 +135,8 @@ TEST(Renumber, CancelChangesNothing) {
 TEST(Renumber, BlockInsideOneRowChangesNothingButStillReports) {
     EditorSession ed;
     ed.Open("N5 G00\nN6 G01\n");
-    View.BlockStart = {2, 0, 1};
-    View.BlockEnd.Clear();
+    MutableView.BlockStart = {2, 0, 1};
+    MutableView.BlockEnd.Clear();
     Renumber(ed, {"10", "10", "4", "0", true});
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N5 G00", "N6 G01"}));
     ed.ExpectNoSurprises();
@@ -144,8 +145,8 @@ TEST(Renumber, BlockInsideOneRowChangesNothingButStillReports) {
 TEST(Renumber, MarkedRowsOnly) {
     EditorSession ed;
     ed.Open("N1\nN2\nN3\nN4\n");
-    View.BlockStart = {0, 1, 1};
-    View.BlockEnd = {0, 2, 2};
+    MutableView.BlockStart = {0, 1, 1};
+    MutableView.BlockEnd = {0, 2, 2};
     Renumber(ed, {"100", "5", "1", "0", false});
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N1", "N100", "N105", "N4"}));
     ed.ExpectNoSurprises();
@@ -195,28 +196,35 @@ TEST(Strip, Examples) {
     ed.ExpectNoSurprises();
 }
 
+// The question says what will be stripped: the marked block, or the whole file.
 TEST(Strip, QuestionAndNo) {
-    EditorSession ed;
-    ed.Open("N100 G01\n");
-    ed.ui.ExpectMessageBox(IDNO, "Are you sure?");
-    ed.Command(IDM_STRIP);
-    ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
-    const ShownMessageBox &box = ed.ui.MessageBoxes()[0];
-    EXPECT_EQ(box.text, "  Are you sure?");
-    EXPECT_EQ(box.caption, "Strip Line Numbers");
-    EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_YESNO);
-    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONQUESTION);
-    EXPECT_EQ(TextRows(ed), std::vector<std::string>{"N100 G01"});
-    EXPECT_EQ(Store.Modified, 0);
-    EXPECT_TRUE(ed.ui.CaretVisible());
-    ed.ExpectNoSurprises();
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "no block");
+        EditorSession ed;
+        ed.Open("N100 G01\nN110 G00\n");
+        if (marked)
+            MutableView.BlockStart = MutableView.BlockEnd = {0, 1, 1};
+        ed.ui.ExpectMessageBox(IDNO, "Are you sure?");
+        ed.Command(IDM_STRIP);
+        ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
+        const ShownMessageBox &box = ed.ui.MessageBoxes()[0];
+        EXPECT_EQ(box.text, marked ? "Strip line numbers from the marked block. Are you sure?"
+                                   : "Strip line numbers from the whole file. Are you sure?");
+        EXPECT_EQ(box.caption, "Strip Line Numbers");
+        EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_YESNO);
+        EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONQUESTION);
+        EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N100 G01", "N110 G00"}));
+        EXPECT_EQ(Store.Modified, 0);
+        EXPECT_TRUE(ed.ui.CaretVisible());
+        ed.ExpectNoSurprises();
+    }
 }
 
 TEST(Strip, MarkedRowsOnly) {
     EditorSession ed;
     ed.Open("N1 A\nN2 B\nN3 C\n");
-    View.BlockStart = {0, 1, 1};
-    View.BlockEnd = {0, 1, 1};
+    MutableView.BlockStart = {0, 1, 1};
+    MutableView.BlockEnd = {0, 1, 1};
     Strip(ed);
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N1 A", "B", "N3 C"}));
     EXPECT_EQ(ed.StoreRowType(0), 'O');

@@ -46,7 +46,7 @@ TEST_F(FindTest, LowerCaseTextFindsUpperCaseRowsAndEndsWithSearchComplete) {
     EXPECT_EQ(seen, (std::vector<Shown>{{1, 4, "X1"}, {2, 4, "x1"}}));
     ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ed.ui.MessageBoxes()[0].caption, "Search");
-    EXPECT_EQ(ed.ui.MessageBoxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(ed.ui.MessageBoxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam) << "no wait cursor after the search";
     EXPECT_EQ(Store.Modified, 0);
     EXPECT_EQ(ed.StoreRowType(1), 'O') << "Find never writes a row";

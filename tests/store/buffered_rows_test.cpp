@@ -152,7 +152,7 @@ Step SaveAndReload() {
     return {"save and reload", [](Context &c) {
                 ASSERT_EQ(SaveFile(), Status::Ok());
                 CloseStore();
-                Store.CurrentFile = c.path;
+                MutableStore.CurrentFile = c.path;
                 LoadFile();
                 if (c.model.rows.back() != "")
                     c.model.rows.push_back("");

@@ -1,4 +1,5 @@
 // What the store sees of the loaded file on disk, and that no writer mixes two versions of it.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <cstdio>
@@ -84,7 +85,7 @@ TEST_F(StoreTest, NoWriterMixesAFileWrittenInPlaceWithTheEdits) {
     std::string copy;
     EXPECT_TRUE(FailedSaying(SaveWorkingCopy(&copy), WorkingCopyMessage, reason));
     EXPECT_EQ(copy, "");
-    Store.MergeSourcePath = Write("merge.nc", "M\n");
+    MutableStore.MergeSourcePath = Write("merge.nc", "M\n");
     EXPECT_TRUE(FailedSaying(MergeFile(1), NotMergedMessage, reason));
     EXPECT_EQ(ReadFile(path), "OTHER\n");
     EXPECT_FALSE(FileExists(Path("other.nc")));

@@ -1,5 +1,6 @@
 // Every program of the corpus loads and saves back byte for byte, and after one changed row
 // only that row's bytes differ, in the file's own line-end style.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <algorithm>
@@ -113,8 +114,8 @@ TEST_P(NulQuestion, AnswerDecides) {
     std::string original = std::string(8, '\0') + ReadFile(CorpusPath(kNulFile));
     std::string path = Write("binary.nc", original);
     ui.ExpectMessageBox(c.answer, path + " has NULLs. Do you wish to strip them? ");
-    Store.CurrentFile = path;
-    Store.FileOpen = 0;
+    MutableStore.CurrentFile = path;
+    MutableStore.FileOpen = 0;
     LoadFileTellingUser(); // the question is the shell's box
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes().back().caption, "VidoVizi");

@@ -2,6 +2,7 @@
 // its bytes were copied into the work directory; a failure puts them back.
 #include "tests/store/store_fixture.h"
 
+#include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <filesystem>
@@ -100,7 +101,7 @@ TEST_F(InPlaceSave, UndoAfterTheSaveGivesTheRowsAsTheyWere) {
     for (const std::string &row : rows)
         text += row + "\n";
     EXPECT_TRUE(text == Program()) << "the rows before the save did not come back";
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     std::string saved = ReadFile(path);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 30000);
@@ -182,7 +183,7 @@ TEST_F(InPlaceSave, NulBytesAreStrippedInPlace) {
     std::string path = Write(JoinPath(sealed, "nul.nc"), std::string("A\0\0\0B\0\0\0C\n", 11));
     faulty.refuseNewFilesIn = sealed;
     SetFileIo(&faulty);
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     LoadOptions strip;
     strip.AskAboutNulls = [](const std::string &) { return NulAnswer::Strip; };
     EXPECT_EQ(LoadFile(strip), Status::Ok());
@@ -215,8 +216,8 @@ TEST_F(InPlaceSave, AUserWhoMayWriteTheFileButNotItsDirectory) {
     if (child == 0) {
         if (::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
             ::_exit(3);
-        Store.WorkDir = work;
-        Store.ChangeFilePath = JoinPath(work, "Tst1chng.txt");
+        MutableStore.WorkDir = work;
+        MutableStore.ChangeFilePath = JoinPath(work, "Tst1chng.txt");
         LoadPath(path);
         SetRow(0, "Z");
         bool saved = SaveFile().ok() && ReadFile(path) == "Z\nB\n" && ui.Failures().empty();

@@ -1,4 +1,5 @@
 // Loading files into the store and writing them back: rows, line ends, the final row.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ TEST_F(StoreTest, MissingFileIsCreatedWithOneLineEnd) {
 }
 
 TEST_F(StoreTest, FileInMissingDirectoryIsNotOpened) {
-    Store.CurrentFile = Path("nowhere/part.nc");
+    MutableStore.CurrentFile = Path("nowhere/part.nc");
     Status loaded = LoadFile();
     EXPECT_EQ(Store.FileOpen, 0);
     EXPECT_EQ(Store.CurrentFile, "");
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"TypedOnFinalRowAfterUnendedLine", "A\nB",
                  [](StoreTest &) {
                      SetLineBuffer("C");
-                     Store.PendingRow = Store.LastRow;
+                     MutableStore.PendingRow = Store.LastRow;
                  },
                  "A\nB\nC\n"},
         SaveCase{"M30OnFinalRow", "A\nB\n",
@@ -285,7 +286,7 @@ TEST_F(StoreTest, LoadAndSaveReportTheirPhasesAndRowsToTheHook) {
     for (int i = 0; i < 12000; ++i)
         text += "N" + std::to_string(i) + " X1\n";
     std::string path = Write("long.nc", text);
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     ProgressLog load;
     LoadOptions options;
     options.progress = load.Hook();

@@ -1,5 +1,6 @@
 // A save that fails part-way never loses the file: the original stays byte for byte, no
 // temporary file is left, the user is told, and the changes stay in the editor.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <filesystem>
@@ -48,7 +49,7 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
     } else if (writer == Writer::SaveAs) {
         result = SaveFileAs(saveAsTarget);
     } else {
-        Store.MergeSourcePath = mergeSource;
+        MutableStore.MergeSourcePath = mergeSource;
         result = MergeFile(100);
     }
     SetFileIo(nullptr);

@@ -142,7 +142,7 @@ class SaveThenLoad : public StoreTest, public ::testing::WithParamInterface<Edit
 TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     std::string path = LoadText(GetParam().text);
     GetParam().edit();
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     std::string copy = Path("copy.nc");
     fs::copy_file(path, copy);
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
     std::string path = LoadText(Lines(8000));
     Set(7000, "N7 (changed)");
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     // Another program writes the file in place: same size, other rows, a later time.
     std::string other = Lines(8000);
@@ -256,7 +256,7 @@ TEST_F(StoreTest, ScatteredWritesAreAlwaysSeen) {
         Set(row, "T");
         model[static_cast<size_t>(row)] = "T";
     }
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected;
     for (size_t i = 0; i + 1 < model.size(); ++i)

@@ -1,6 +1,8 @@
 #include "tests/store/store_fixture.h"
 
+#include "app/app_internal.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,11 +21,11 @@ void StoreTest::SetUp() {
     ResetAllState();
     SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);
-    App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
+    MutableApp.HomeDir = dir;
+    MutableStore.WorkDir = JoinPath(dir, "work");
     fs::create_directory(Store.WorkDir);
-    Store.InstanceTag = "Tst1";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Tst1chng.txt");
+    MutableStore.InstanceTag = "Tst1";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Tst1chng.txt");
 }
 
 void StoreTest::TearDown() {
@@ -70,7 +72,7 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 }
 
 void StoreTest::LoadPath(const std::string &path) {
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
     // Whatever the load would ask or tell is unexpected here, as a box was.
     LoadOptions options;
@@ -83,7 +85,7 @@ void StoreTest::LoadPath(const std::string &path) {
     };
     Status loaded = LoadFile(options);
     EXPECT_TRUE(loaded.ok()) << NotOpenedMessage(loaded).Text;
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
 }
 
 std::string StoreTest::Row(RowIndex row) {
@@ -108,7 +110,7 @@ std::string StoreTest::Types() {
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
     SetLineBuffer(text.c_str());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 std::vector<std::string> StoreTest::DirectoryNames() const {

@@ -2,6 +2,7 @@
 // rows' entry types, the bytes a save writes), across segments, saves and merges.
 #include "tests/store/store_fixture.h"
 
+#include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <filesystem>
@@ -84,7 +85,7 @@ TEST_P(RowOperations, UndoGivesTheRowsBeforeAndRedoTheRowsAfter) {
     LoadText(op.big ? Numbered(12000) : kMixed);
     State before = Now();
     op.apply();
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     State after = Now();
     ASSERT_NE(after, before);
     ASSERT_TRUE(CanUndo());
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowOperation{"WritePendingFinalRow", false,
                      [] {
                          SetLineBuffer("N50");
-                         Store.PendingRow = Store.LastRow;
+                         MutableStore.PendingRow = Store.LastRow;
                          WritePendingRow(true);
                      }},
         RowOperation{"ManyRowsInOneStep", true,
@@ -253,7 +254,7 @@ TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
 }
 
 TEST_F(UndoTest, ViewOnlyKeepsNoHistory) {
-    Store.ViewOnly = 1;
+    MutableStore.ViewOnly = 1;
     LoadText("A\n");
     EXPECT_FALSE(Undo.Active);
     EXPECT_FALSE(fs::exists(JoinPath(Store.WorkDir, "Tst1undo.his")));
@@ -265,14 +266,14 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     State s0 = Now();
     SetText(1, "N10 G91");
     DeleteRows(3, 1);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
     std::string firstSave = ReadFile(path);
     EXPECT_EQ(Store.Modified, 0);
     EXPECT_EQ(Types(), std::string(Store.LastRow + 1, 'O')) << "the saved file is loaded again";
     InsertBlankRows(0, 1);
     SplitRow(2, 3);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
 
     EXPECT_EQ(Store.Modified, 0);
@@ -297,7 +298,7 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     // Redo over a save, from the start again.
     LoadText(original);
     SetText(0, "%1");
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
     std::string saved = ReadFile(path);
     UndoStep();
@@ -311,11 +312,11 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
 
 TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
     std::string path = LoadText("A\nB\n");
-    Store.MergeSourcePath = Write("sub.nc", "X\nY\n");
+    MutableStore.MergeSourcePath = Write("sub.nc", "X\nY\n");
     State before = Now();
     ASSERT_EQ(MergeFile(1), Status::Ok());
     LoadPath(path);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     State merged = Now();
     EXPECT_EQ(merged.saved, "A\nX\nY\nB\n");
     EXPECT_EQ(UndoStep(), 1);

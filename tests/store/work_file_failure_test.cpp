@@ -5,6 +5,7 @@
 #include "tests/support/editor_fixture.h"
 
 #include "app/main_window.h"
+#include "store/store_internal.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -161,7 +162,7 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
     for (RowIndex row : written)
         EXPECT_EQ(Row(row), "ROW " + std::to_string(row));
     SetFileIo(nullptr);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path).substr(0, 6), "ROW 0\n");
 }
@@ -188,7 +189,7 @@ TEST_F(StoreTest, AStoreThatCanNoLongerBeTrustedIsNotSavedOverTheOriginal) {
     EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "use Save As"));
     EXPECT_TRUE(ReadFile(path) == original);
     EXPECT_EQ(Store.Modified, 1);
-    Store.MergeSourcePath = Write("merge.nc", "G90\n");
+    MutableStore.MergeSourcePath = Write("merge.nc", "G90\n");
     EXPECT_TRUE(FailedSaying(MergeFile(5), NotMergedMessage, "was not merged"));
     EXPECT_TRUE(ReadFile(path) == original);
     std::string other = Path("rescued.nc");
@@ -234,7 +235,7 @@ TEST_F(FullTmpfs, EnterAfterN40RefusedAndTheSaveAfterSpaceIsFreedWritesTheFileAs
     ExpectNotices({"No space left on device. Changes made now may not be kept."});
     EXPECT_TRUE(Rows() == rows);
     ::unlink(filler.c_str());
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), kEightRows);
 }
