@@ -14,6 +14,8 @@
 #include "compare/diff_command.h"
 #include "compare/ui/compare_dialogs.h"
 #include "macros/macros.h"
+#include "motion/info_command.h"
+#include "motion/machine_profile.h"
 #include "platform/install_paths.h"
 #include "platform/platform.h"
 #include "platform/user_dir.h"
@@ -329,6 +331,11 @@ std::string CommandLineHelp() {
            "\n"
            "                                compare without a window: the results on standard\n"
            "                                output; exit 0 identical, 1 different, 2 trouble\n"
+           "       " +
+           InfoCommandUsage() +
+           "\n"
+           "                                the program's extents, lengths, time estimates, tools\n"
+           "                                and problems; exit 0 none, 1 problems, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
@@ -541,6 +548,9 @@ int VantorMain(const std::vector<std::string> &args) {
     SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
+    if (!args.empty() && args[0] == "--info")
+        return RunInfoCommand({args.begin() + 1, args.end()},
+                              HomeDirectory() + "/" + kMachineProfileName, std::cout, std::cerr);
     CommandLine cl = ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vantor: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());

@@ -90,9 +90,10 @@ std::pair<std::int64_t, std::int64_t> RecordLineNumbers(RecordIndex k);
 // between the lines of an 'M' pair. differsA[i] is set for a[i], differsB[j] for b[j].
 void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
                          std::vector<char> &differsB);
-// Gives each line of the report (WriteReport with the same differencesOnly, read from its
-// start) the line numbers of its record's lines, before each file's part.
-std::function<void(std::string &)> ReportLineNumberer(bool differencesOnly);
+// Gives each line of the report (WriteReport with the same differencesOnly; `index` its number
+// from 0, the lines given in order from the start) the line numbers of its record's lines,
+// before each file's part.
+std::function<void(std::string &, std::int64_t index)> ReportLineNumberer(bool differencesOnly);
 
 // ---- the results screen's moves, on CompareUi and the engine's LastRecord ----------------
 RecordIndex ResultsTopRecord();

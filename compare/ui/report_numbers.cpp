@@ -24,9 +24,13 @@ class Numberer {
             ++columns_;
     }
 
-    void operator()(std::string &line) {
+    void operator()(std::string &line, std::int64_t index) {
+        if (index == 0) { // the report read again from its start
+            record_ = -1;
+            lines_ = numbers_ = {0, 0};
+        }
         const std::string blank(static_cast<std::size_t>(columns_) + 1, ' ');
-        if (read_++ < kReportHeadLines) {
+        if (index < kReportHeadLines) {
             if (!line.empty())
                 line = blank + Part(line, 0, kLeftPartColumns + kMarkerColumns) + blank +
                        Part(line, kLeftPartColumns + kMarkerColumns, std::string::npos);
@@ -73,16 +77,15 @@ class Numberer {
 
     bool differencesOnly_;
     int columns_ = 1;
-    int read_ = 0;
     RecordIndex record_ = -1;
     std::pair<std::int64_t, std::int64_t> lines_{0, 0}, numbers_{0, 0};
 };
 
 } // namespace
 
-std::function<void(std::string &)> ReportLineNumberer(bool differencesOnly) {
+std::function<void(std::string &, std::int64_t)> ReportLineNumberer(bool differencesOnly) {
     auto numberer = std::make_shared<Numberer>(differencesOnly);
-    return [numberer](std::string &line) { (*numberer)(line); };
+    return [numberer](std::string &line, std::int64_t index) { (*numberer)(line, index); };
 }
 
 } // namespace vantor
