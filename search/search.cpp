@@ -124,8 +124,36 @@ int ShownLength(const SearchRow &r, int column, int textLength) {
     return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
 }
 
+// The screen column of the row's character at `column`: itself, or in NC Mode its layout column.
+int ShownColumn(const SearchRow &r, int column) {
+    if (!View.NcMode)
+        return column;
+    char prefix[kLineBufferSize];
+    std::memcpy(prefix, r.text, static_cast<size_t>(column) + 1);
+    prefix[column + 1] = '\0';
+    return NcLayoutLength(prefix) - 1;
+}
+
 void ShowMatch(WindowId window, RowIndex row, const SearchRow &r, int column, int textLength) {
     ShowFoundText(window, row, column, ShownLength(r, column, textLength));
+    ShowCaretPosition(); // the status line's row and column follow the caret to the match
+}
+
+// The text column of the hit Find showed last when the caret still sits on it, or -1.
+int HitUnderCaret(RowIndex row, const SearchRow &r, const char *text, int textLength) {
+    const int p = Search.HitColumn;
+    if (row != Search.HitRow || View.CaretColumn != Search.HitCaretColumn ||
+        !Matches(r, p, text, textLength) || ShownColumn(r, p) != View.CaretColumn)
+        return -1;
+    return p;
+}
+
+// With the caret on a hit, the start row is visited twice: first for what lies beyond the hit
+// in the direction, at the end of the wrap for the hit and what lies before it.
+bool VisitsColumn(int column, int hit, int direction, bool wrapped) {
+    if (direction)
+        return wrapped ? column <= hit : column > hit;
+    return wrapped ? column >= hit : column < hit;
 }
 
 // Replaces the match at candidate i of the row and stores the row; the later candidates
@@ -160,6 +188,14 @@ void Tell(const std::string &text, const char *caption, unsigned icon = MB_ICONE
     Plat().MessageBox(text, caption, MB_OK | icon);
 }
 
+std::string MadeText(int count) {
+    if (count == 0)
+        return "No replacement was made.";
+    if (count == 1)
+        return "1 replacement was made.";
+    return std::to_string(count) + " replacements were made.";
+}
+
 std::string SkippedText(int count) {
     if (count == 1)
         return "1 replacement was not made because its row would be longer than 255 "
@@ -187,9 +223,13 @@ void FindText(WindowId window, const char *text, int direction) {
     wait.On();
     RowProgress progress;
     SearchRow current;
-    bool found = false, done = false;
+    // Find opened again on the hit it showed goes on to the next one.
+    const int hit = TakeRow(ReadRowText(start), text, length, current)
+                        ? HitUnderCaret(start, current, text, length)
+                        : -1;
+    bool found = false, done = false, wrapped = false;
     RowIndex row = start;
-    do {
+    for (;;) {
         const RowText read = ReadRowText(row);
         progress.Show(row);
         const bool matched = TakeRow(read, text, length, current);
@@ -197,10 +237,15 @@ void FindText(WindowId window, const char *text, int direction) {
             const int p = current.candidates[i];
             if (!Matches(current, p, text, length))
                 continue;
+            if (hit >= 0 && row == start && !VisitsColumn(p, hit, direction, wrapped))
+                continue;
             found = true;
             wait.Off();
             progress.Flush();
             ShowMatch(window, row, current, p, length);
+            MutableSearch.HitRow = row;
+            MutableSearch.HitColumn = static_cast<std::int16_t>(p);
+            MutableSearch.HitCaretColumn = View.CaretColumn;
             search_detail::AskStep(IDD_FIND_STEP);
             SetCaretVisible(false);
             RepaintRow(window, row, false);
@@ -208,8 +253,15 @@ void FindText(WindowId window, const char *text, int direction) {
             if (!done)
                 wait.On();
         }
+        if (done || wrapped)
+            break;
         row = NextRow(row, direction);
-    } while (!done && row != start);
+        if (row == start) {
+            if (hit < 0)
+                break;
+            wrapped = true;
+        }
+    }
     wait.Off();
     progress.Flush();
     if (done)
@@ -229,6 +281,7 @@ struct ReplaceRun {
     int searchLength, replacementLength;
     int ask;
     bool anyFound = false;
+    int made = 0;    // replacements made
     int skipped = 0; // replacements that would have made a row too long
     bool oneUndoStep = false;
     search_detail::WaitCursor wait;
@@ -267,7 +320,9 @@ bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, Repl
     }
     const bool replaced =
         ReplaceMatch(row, r, i, run.replacement, run.searchLength, run.replacementLength);
-    if (!replaced)
+    if (replaced)
+        ++run.made;
+    else
         ++run.skipped;
     if (Search.SearchAction != kActionReplaceAll)
         RepaintRow(window, row, replaced);
@@ -304,7 +359,8 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
     if (!run.anyFound)
         Tell(NotFoundText(run.text), "Search");
     else if (Search.SearchAction != kActionDone)
-        Tell("Find and Replace Complete", "Find and Replace", MB_ICONINFORMATION);
+        Tell("Find and Replace Complete\n\n" + MadeText(run.made), "Find and Replace",
+             MB_ICONINFORMATION);
     if (run.skipped > 0)
         Tell(SkippedText(run.skipped), "Find and Replace");
 }

@@ -33,6 +33,10 @@ struct SearchState {
     // Whether the Find and the Find and Replace dialogs have been opened before.
     bool FindOpened = false;
     bool ReplaceOpened = false;
+    // The hit Find showed last: its row, text column and the caret's column on it; Find opened
+    // again with the caret still there goes on to the next hit.
+    std::int32_t HitRow = -1;
+    std::int16_t HitColumn = -1, HitCaretColumn = -1;
     // Columns of the current row where the search text's first character stands.
     unsigned char Candidates[255] = {};
 };

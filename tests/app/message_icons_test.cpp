@@ -31,7 +31,7 @@ TEST(MessageIcons, EndsInformWarningsWarn) {
              ed.ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
              ReplaceAll(ed, "X1", "X2");
          },
-         "Find and Replace Complete", MB_ICONINFORMATION},
+         "Find and Replace Complete\n\n2 replacements were made.", MB_ICONINFORMATION},
         {"Renumber", "N5 G01 X1\nN7 G01 X2\n",
          [](EditorSession &ed) {
              ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog &d) { d.Click(IDOK); });

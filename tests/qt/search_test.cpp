@@ -81,7 +81,7 @@ TEST_F(SearchOnQt, CtrlHThenEnterThenAltAReplacesEveryMatch) {
     ASSERT_TRUE(step && *step);
     ASSERT_TRUE(box && *box);
     EXPECT_EQ(shownRow, 0);
-    EXPECT_EQ(closing, "Find and Replace Complete");
+    EXPECT_EQ(closing, "Find and Replace Complete\n\n3 replacements were made.");
     EXPECT_EQ(Row(0), "G01 X1");
     EXPECT_EQ(Row(1), "G01 Y1");
     EXPECT_EQ(Row(2), "G01 Z1");

@@ -71,6 +71,68 @@ TEST_F(FindTest, StartRowShowsItsLeftmostMatchEvenLeftOfTheCaret) {
     EXPECT_EQ(seen[2].column, 3);
 }
 
+// Find opened again while the caret sits on the hit it showed, answered "Done" each time.
+TEST_F(FindTest, FindAgainOnAHitGoesOnToTheNextOne) {
+    struct Case {
+        bool up;
+        std::vector<Shown> shown; // one Find after another
+    };
+    const Case cases[] = {
+        {false, {{0, 4, "X1"}, {0, 7, "X1"}, {1, 4, "X1"}, {0, 4, "X1"}}},
+        // upward the rows go up, and a row's hits are still shown left to right
+        {true, {{0, 4, "X1"}, {1, 4, "X1"}, {0, 4, "X1"}, {1, 4, "X1"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.up ? "up" : "down");
+        EditorSession ed;
+        OpenShown(ed, "N10 X1 X1\nN20 X1\n");
+        std::vector<Shown> seen;
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            ExpectFindDialog(ed, "x1", c.up);
+            ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_DONE, &seen);
+            ed.Command(IDM_FIND);
+        }
+        EXPECT_EQ(seen, c.shown);
+        ed.ExpectNoSurprises();
+    }
+}
+
+TEST_F(FindTest, FindAgainOnTheOnlyHitShowsItAgainAfterTheWrap) {
+    OpenShown(ed, "N10\nN20 M30\nN30\n");
+    std::vector<Shown> seen;
+    ExpectFindDialog(ed, "M30");
+    ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_DONE, &seen);
+    ed.Command(IDM_FIND);
+    ExpectFindDialog(ed, "M30");
+    ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_NEXT, &seen);
+    ed.ui.ExpectMessageBox(IDOK, "Search Complete");
+    ed.Command(IDM_FIND);
+    EXPECT_EQ(seen, (std::vector<Shown>{{1, 4, "M30"}, {1, 4, "M30"}}));
+}
+
+TEST_F(FindTest, StatusLineShowsTheRowAndColumnOfEachHit) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += (i == 116 ? "N116 G01 X10 M30\n" : "N" + std::to_string(i) + " G01\n");
+    OpenShown(ed, text);
+    std::vector<std::pair<std::string, std::string>> status;
+    ExpectFindDialog(ed, "x10");
+    ed.ui.ExpectDialog(IDD_FIND_STEP, [&](HeadlessDialog &d) {
+        status.emplace_back(ed.ui.StatusField(STATUS_ROW), ed.ui.StatusField(STATUS_COLUMN));
+        d.Click(IDC_FIND_DONE);
+    });
+    ed.Command(IDM_FIND);
+    ExpectFindDialog(ed, "m30");
+    ed.ui.ExpectDialog(IDD_FIND_STEP, [&](HeadlessDialog &d) {
+        status.emplace_back(ed.ui.StatusField(STATUS_ROW), ed.ui.StatusField(STATUS_COLUMN));
+        d.Click(IDC_FIND_DONE);
+    });
+    ed.Command(IDM_FIND);
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(status, (std::vector<P>{{"117", "10"}, {"117", "14"}}));
+    EXPECT_EQ(ed.ui.StatusField(STATUS_COLUMN), "14") << "and after Done";
+}
+
 TEST_F(FindTest, DownwardWrapsAfterTheFinalRowAndSearchesEveryRowOnce) {
     OpenShown(ed, "X1 A\nB\nX1 C\nX1 D\n");
     CaretTo(ed, 2, 0);

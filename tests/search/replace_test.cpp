@@ -45,6 +45,48 @@ TEST(ReplaceAllRows, EachCandidateOnceAndNeverTheTextBroughtIn) {
     }
 }
 
+// The closing message counts the replacements made, never those a row could not take.
+TEST(ReplaceCount, TheClosingMessageSaysHowManyWereReplaced) {
+    struct Case {
+        const char *text;
+        const std::vector<int> steps; // empty: Replace All from the first dialog
+        const char *count;
+    };
+    const std::string longRow = "N1 " + std::string(248, 'Q') + " G1"; // 254 characters
+    const Case cases[] = {
+        {"G1 G1\nG1\nX1\n", {}, "3 replacements were made."},
+        {"X1\nG1\n", {}, "1 replacement was made."},
+        {"G1\nG1 G1\n",
+         {IDC_REPLACE_ONE, IDC_FIND_NEXT, IDC_REPLACE_ALL},
+         "2 replacements were made."},
+        {"G1\nG1\n", {IDC_FIND_NEXT, IDC_FIND_NEXT}, "No replacement was made."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EditorSession ed;
+        OpenShown(ed, c.text);
+        ed.ui.ExpectMessageBox(IDOK);
+        if (c.steps.empty()) {
+            ReplaceAll(ed, "G1", "G01");
+        } else {
+            ExpectReplaceDialog(ed, "G1", "G01", IDC_FIND_NEXT);
+            ExpectSteps(ed, IDD_REPLACE_STEP, c.steps, nullptr);
+            ed.Command(IDM_REPLACE);
+        }
+        ASSERT_EQ(ed.ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ed.ui.MessageBoxes()[0].text,
+                  std::string("Find and Replace Complete\n\n") + c.count);
+        EXPECT_EQ(ed.ui.MessageBoxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
+        ed.ExpectNoSurprises();
+    }
+    EditorSession ed;
+    OpenShown(ed, "G1\n" + longRow + "\n");
+    ed.ui.ExpectMessageBox(IDOK, "1 replacement was made.");
+    ed.ui.ExpectMessageBox(IDOK, "1 replacement was not made");
+    ReplaceAll(ed, "G1", "G001");
+    ed.ExpectNoSurprises();
+}
+
 TEST_F(ReplaceTest, ReplaceAllFromTheFirstDialogShowsNothingAndEndsAtTheTop) {
     std::string text;
     for (int i = 0; i < 100; ++i)

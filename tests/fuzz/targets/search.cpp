@@ -166,6 +166,13 @@ std::string SkippedMessage(int count) {
            "characters.";
 }
 
+std::string CompleteMessage(int made) {
+    const std::string count = made == 0   ? "No replacement was made."
+                              : made == 1 ? "1 replacement was made."
+                                          : std::to_string(made) + " replacements were made.";
+    return "Find and Replace Complete\n\n" + count;
+}
+
 std::string LastMessage(const HeadlessPlatform &ui) {
     return ui.MessageBoxes().empty() ? std::string() : ui.MessageBoxes().back().text;
 }
@@ -258,7 +265,7 @@ int CheckReplaceAll(HeadlessPlatform &ui, const std::vector<Row> &before) {
     const std::vector<ShownMessageBox> &boxes = ui.MessageBoxes();
     if (skipped > 0 && LastMessage(ui) != SkippedMessage(skipped))
         return 1;
-    const std::string ending = anyMatch ? "Find and Replace Complete" : text + " not found.";
+    const std::string ending = anyMatch ? CompleteMessage(made) : text + " not found.";
     if (std::none_of(boxes.begin(), boxes.end(), [&](auto &b) { return b.text == ending; }))
         return 1;
     if (made == 0)
