@@ -13,6 +13,9 @@ enum : int {
     IDC_FIND_DONE = 106,   // "Done" in 1400, "&Done" in 1200
     IDC_REPLACE_ALL = 107, // "Replace All" in 800, "Replace &All" in 1200
     IDC_REPLACE_ONE = 108, // "&Replace" in 1200
+    IDC_MATCH_CASE = 109,  // the options, in 1300 and 800
+    IDC_WHOLE_WORD = 110,
+    IDC_REGULAR_EXPRESSION = 111,
 };
 
 } // namespace vantor

@@ -26,57 +26,32 @@ constexpr int kMaxRowLength = kLineBufferSize - 1;
 
 inline char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+using search_detail::Hit;
+using search_detail::Pattern;
+
 // The row being searched, kept apart from the store's text, which showing a match reads over.
 struct SearchRow {
     char text[kLineBufferSize];
     int length = 0;
     bool overlong = false; // the store shows only its start; it is never rewritten
-    int candidates[255];   // columns; -1 once a replacement has covered it
-    int count = 0;
 };
 
-// Whether the text occurs anywhere in the row. The first character's spellings are found
-// with memchr, so the many rows that hold no match cost no more than that.
-bool RowHoldsText(std::string_view rowText, const char *text, int textLength) {
-    const char *row = rowText.data();
-    const int scanned = static_cast<int>(rowText.size());
-    if (scanned < textLength)
+// Takes the row read when it holds a hit; false for any other row. The row is copied because
+// showing a hit reads other rows.
+bool TakeRow(const RowText &read, const Pattern &pattern, SearchRow &r) {
+    Hit hit;
+    const int length = static_cast<int>(read.Text.size());
+    if (!pattern.Next(read.Text.data(), length, 0, hit))
         return false;
-    const char upper = Fold(text[0]);
-    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
-    const char *end = row + scanned - textLength + 1; // the last column a match can start at
-    for (char first : {upper, lower}) {
-        for (const char *p = row; p < end; ++p) {
-            p = static_cast<const char *>(std::memchr(p, first, static_cast<size_t>(end - p)));
-            if (!p)
-                break;
-            if (MatchesAt(row, scanned, static_cast<int>(p - row), text, textLength))
-                return true;
-        }
-        if (lower == upper)
-            break;
-    }
-    return false;
-}
-
-// Takes the row read when it holds a match, with the columns of the search text's first
-// character; false for any other row. The row is copied because showing a match reads other
-// rows.
-bool TakeRow(const RowText &read, const char *text, int textLength, SearchRow &r) {
-    if (textLength == 0 || !RowHoldsText(read.Text, text, textLength))
-        return false; // an empty search text never matches
-    r.length = static_cast<int>(read.Text.size());
+    r.length = length;
     std::memcpy(r.text, read.Text.data(), static_cast<size_t>(r.length));
     r.text[r.length] = '\0';
     r.overlong = read.Overlong;
-    r.count = FindCharPositions(read.Text, text[0], MutableSearch.Candidates);
-    for (int i = 0; i < r.count; ++i)
-        r.candidates[i] = Search.Candidates[i];
     return true;
 }
 
-bool Matches(const SearchRow &r, int column, const char *text, int textLength) {
-    return MatchesAt(r.text, r.length, column, text, textLength);
+bool NextHit(const Pattern &pattern, const SearchRow &r, int from, Hit &hit) {
+    return pattern.Next(r.text, r.length, from, hit);
 }
 
 RowIndex NextRow(RowIndex row, int direction) {
@@ -140,10 +115,11 @@ void ShowMatch(WindowId window, RowIndex row, const SearchRow &r, int column, in
 }
 
 // The text column of the hit Find showed last when the caret still sits on it, or -1.
-int HitUnderCaret(RowIndex row, const SearchRow &r, const char *text, int textLength) {
+int HitUnderCaret(RowIndex row, const SearchRow &r, const Pattern &pattern) {
     const int p = Search.HitColumn;
+    Hit hit;
     if (row != Search.HitRow || View.CaretColumn != Search.HitCaretColumn ||
-        !Matches(r, p, text, textLength) || ShownColumn(r, p) != View.CaretColumn)
+        !NextHit(pattern, r, p, hit) || hit.column != p || ShownColumn(r, p) != View.CaretColumn)
         return -1;
     return p;
 }
@@ -156,32 +132,35 @@ bool VisitsColumn(int column, int hit, int direction, bool wrapped) {
     return wrapped ? column >= hit : column < hit;
 }
 
-// Replaces the match at candidate i of the row and stores the row; the later candidates
-// follow the text they stood on. False when the row cannot take the replacement.
-bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, int searchLength,
-                  int replacementLength) {
-    const int p = r.candidates[i];
-    const int newLength = r.length - searchLength + replacementLength;
-    if (r.overlong || newLength > kMaxRowLength)
+// Replaces the hit and stores the row; `from` is where the search of the row goes on, past the
+// text brought in, which is not searched again. False when the row cannot take the
+// replacement.
+bool ReplaceMatch(RowIndex row, SearchRow &r, const Hit &hit, const Pattern &pattern,
+                  const char *replacement, int &from) {
+    char brought[kLineBufferSize];
+    const int room = kMaxRowLength - (r.length - hit.length);
+    const int length =
+        r.overlong || room < 0 ? -1 : pattern.Expand(r.text, replacement, brought, room);
+    if (length < 0)
         return false;
-    char rebuilt[kLineBufferSize];
-    std::memcpy(rebuilt, r.text, static_cast<size_t>(p));
-    std::memcpy(rebuilt + p, replacement, static_cast<size_t>(replacementLength));
-    std::memcpy(rebuilt + p + replacementLength, r.text + p + searchLength,
-                static_cast<size_t>(r.length - p - searchLength));
-    rebuilt[newLength] = '\0';
-    std::memcpy(r.text, rebuilt, static_cast<size_t>(newLength) + 1);
+    const int p = hit.column;
+    const int newLength = r.length - hit.length + length;
+    std::memmove(r.text + p + length, r.text + p + hit.length,
+                 static_cast<size_t>(r.length - p - hit.length));
+    std::memcpy(r.text + p, brought, static_cast<size_t>(length));
+    r.text[newLength] = '\0';
     r.length = newLength;
     WriteRowText(row, std::string_view(r.text, static_cast<size_t>(r.length)));
     MarkModified();
-    // Text brought in by the replacement is not searched again.
-    const int delta = replacementLength - searchLength;
-    for (int j = i + 1; j < r.count; ++j)
-        r.candidates[j] = r.candidates[j] < p + searchLength ? -1 : r.candidates[j] + delta;
+    from = p + length;
     return true;
 }
 
 std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
+
+std::string InvalidText(const Pattern &pattern) {
+    return "The regular expression is not valid: " + pattern.Error() + ".";
+}
 
 // An end reached carries the information icon; what went wrong keeps the warning.
 void Tell(const std::string &text, const char *caption, unsigned icon = MB_ICONEXCLAMATION) {
@@ -217,32 +196,35 @@ bool MatchesAt(const char *row, int rowLength, int column, const char *text, int
 }
 
 void FindText(WindowId window, const char *text, int direction) {
-    const int length = static_cast<int>(std::strlen(text));
+    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    if (!pattern.Error().empty()) {
+        Tell(InvalidText(pattern), "Search");
+        return;
+    }
     const RowIndex start = View.CurrentRow;
     search_detail::WaitCursor wait;
     wait.On();
     RowProgress progress;
     SearchRow current;
     // Find opened again on the hit it showed goes on to the next one.
-    const int hit = TakeRow(ReadRowText(start), text, length, current)
-                        ? HitUnderCaret(start, current, text, length)
-                        : -1;
+    const int hit =
+        TakeRow(ReadRowText(start), pattern, current) ? HitUnderCaret(start, current, pattern) : -1;
     bool found = false, done = false, wrapped = false;
     RowIndex row = start;
     for (;;) {
         const RowText read = ReadRowText(row);
         progress.Show(row);
-        const bool matched = TakeRow(read, text, length, current);
-        for (int i = 0; matched && i < current.count && !done; ++i) {
-            const int p = current.candidates[i];
-            if (!Matches(current, p, text, length))
-                continue;
+        const bool matched = TakeRow(read, pattern, current);
+        Hit h;
+        for (int from = 0; matched && !done && NextHit(pattern, current, from, h);
+             from = pattern.After(h)) {
+            const int p = h.column;
             if (hit >= 0 && row == start && !VisitsColumn(p, hit, direction, wrapped))
                 continue;
             found = true;
             wait.Off();
             progress.Flush();
-            ShowMatch(window, row, current, p, length);
+            ShowMatch(window, row, current, p, h.length);
             MutableSearch.HitRow = row;
             MutableSearch.HitColumn = static_cast<std::int16_t>(p);
             MutableSearch.HitCaretColumn = View.CaretColumn;
@@ -278,7 +260,7 @@ namespace {
 struct ReplaceRun {
     const char *text;
     const char *replacement;
-    int searchLength, replacementLength;
+    const Pattern &pattern;
     int ask;
     bool anyFound = false;
     int made = 0;    // replacements made
@@ -288,15 +270,17 @@ struct ReplaceRun {
     RowProgress progress;
 };
 
-// Handles the match at candidate i of the row: shows it and asks unless everything is being
-// replaced, then replaces it when so chosen. True when the row was rewritten.
-bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, ReplaceRun &run) {
+// Handles the hit: shows it and asks unless everything is being replaced, then replaces it
+// when so chosen. True when the row was rewritten; `from` is where the row's search goes on.
+bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, const Hit &hit, int &from,
+                        ReplaceRun &run) {
+    from = run.pattern.After(hit);
     run.anyFound = true;
     if (Search.SearchAction == kActionReplaceAll) {
         run.ask = 0;
     } else {
         run.progress.Flush();
-        ShowMatch(window, row, r, r.candidates[i], run.searchLength);
+        ShowMatch(window, row, r, hit.column, hit.length);
     }
     if (run.ask) {
         run.wait.Off();
@@ -318,8 +302,7 @@ bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, Repl
         BeginUndoStep();
         run.oneUndoStep = true;
     }
-    const bool replaced =
-        ReplaceMatch(row, r, i, run.replacement, run.searchLength, run.replacementLength);
+    const bool replaced = ReplaceMatch(row, r, hit, run.pattern, run.replacement, from);
     if (replaced)
         ++run.made;
     else
@@ -332,9 +315,9 @@ bool HandleReplaceMatch(WindowId window, RowIndex row, SearchRow &r, int i, Repl
 // Searches and replaces in one row; false when the user chose "Done".
 bool ReplaceInRow(WindowId window, RowIndex row, SearchRow &r, ReplaceRun &run) {
     bool changed = false;
-    for (int i = 0; i < r.count && Search.SearchAction != kActionDone; ++i)
-        if (Matches(r, r.candidates[i], run.text, run.searchLength))
-            changed = HandleReplaceMatch(window, row, r, i, run) || changed;
+    Hit hit;
+    for (int from = 0; Search.SearchAction != kActionDone && NextHit(run.pattern, r, from, hit);)
+        changed = HandleReplaceMatch(window, row, r, hit, from, run) || changed;
     if (Search.SearchAction == kActionDone) {
         RepaintRow(window, row, false);
         return false;
@@ -368,8 +351,12 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
 } // namespace
 
 void FindReplace(WindowId window, const char *text, const char *replacement, int ask) {
-    ReplaceRun run{text, replacement, static_cast<int>(std::strlen(text)),
-                   static_cast<int>(std::strlen(replacement)), ask};
+    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    if (!pattern.Error().empty()) {
+        Tell(InvalidText(pattern), "Find and Replace");
+        return;
+    }
+    ReplaceRun run{text, replacement, pattern, ask};
     const RowIndex start = View.CurrentRow;
     run.wait.On();
     SearchRow current;
@@ -381,8 +368,7 @@ void FindReplace(WindowId window, const char *text, const char *replacement, int
         const RowIndex thisRow = row;
         row = NextRow(row, 1);
         last = row == start; // every row once, the start row first
-        if (TakeRow(read, text, run.searchLength, current) &&
-            !ReplaceInRow(window, thisRow, current, run))
+        if (TakeRow(read, pattern, current) && !ReplaceInRow(window, thisRow, current, run))
             break;
     } while (!last);
     FinishReplace(window, run);

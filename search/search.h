@@ -1,5 +1,6 @@
-// Find, and find and replace: plain text searched row by row through the line store, letters
-// A to Z matched without regard to case. Layer: uses view/ (and what it links).
+// Find, and find and replace: plain text or a regular expression searched row by row through
+// the line store, letters A to Z matched without regard to case unless "Match case" is on.
+// Layer: uses view/ (and what it links).
 #pragma once
 
 #include "base/owned_state.h"
@@ -26,6 +27,11 @@ struct SearchState {
     char SearchText[kSearchTextSize] = {};
     char ReplacementText[kSearchTextSize] = {};
     std::int16_t Direction = 1; // 1 down, 0 up (Find only)
+    // The options of both dialogs: letters A to Z folded unless MatchCase; a hit only as a whole
+    // word; the text a regular expression (its replacement may name groups, $1).
+    std::int16_t MatchCase = 0;
+    std::int16_t WholeWord = 0;
+    std::int16_t RegularExpression = 0;
     // Set by a dialog when a search is to run; for Find and Replace 1 asks at each match
     // ("Find Next") and 0 replaces without asking ("Replace All").
     std::int16_t GoFlag = 0;
@@ -55,6 +61,7 @@ void ResetSearchState();
 void CommandFind(WindowId window);
 void CommandReplace(WindowId window);
 
+// The options come from Search (MatchCase, WholeWord, RegularExpression).
 // Searches every row once from CurrentRow in the direction (1 down, 0 up), showing each
 // match with the Find step dialog.
 void FindText(WindowId window, const char *text, int direction);

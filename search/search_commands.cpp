@@ -23,6 +23,19 @@ bool HoldsLineEnd(const std::string &text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// The options are kept while the editor runs and shared by both dialogs.
+void ShowOptions(DialogView &view) {
+    view.SetCheck(IDC_MATCH_CASE, Search.MatchCase != 0);
+    view.SetCheck(IDC_WHOLE_WORD, Search.WholeWord != 0);
+    view.SetCheck(IDC_REGULAR_EXPRESSION, Search.RegularExpression != 0);
+}
+
+void KeepOptions(DialogView &view) {
+    MutableSearch.MatchCase = view.GetCheck(IDC_MATCH_CASE) ? 1 : 0;
+    MutableSearch.WholeWord = view.GetCheck(IDC_WHOLE_WORD) ? 1 : 0;
+    MutableSearch.RegularExpression = view.GetCheck(IDC_REGULAR_EXPRESSION) ? 1 : 0;
+}
+
 void ShowDirection(DialogView &view, bool down) {
     view.SetCheck(IDC_FIND_DOWN, down);
     view.SetCheck(IDC_FIND_UP, !down);
@@ -37,6 +50,7 @@ LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM
         MutableSearch.FindOpened = true;
         view.SetText(IDC_FIND_TEXT, Search.SearchText);
         ShowDirection(view, true);
+        ShowOptions(view);
         view.SetFocus(IDC_FIND_TEXT);
         return 1;
     }
@@ -50,6 +64,7 @@ LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM
     case IDOK:
         KeepText(MutableSearch.SearchText, view, IDC_FIND_TEXT);
         MutableSearch.Direction = view.GetCheck(IDC_FIND_DOWN) ? 1 : 0;
+        KeepOptions(view);
         MutableSearch.GoFlag = 1;
         view.End(IDOK);
         return 1;
@@ -70,6 +85,7 @@ LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam,
         MutableSearch.ReplaceOpened = true;
         view.SetText(IDC_FIND_TEXT, Search.SearchText);
         view.SetText(IDC_REPLACE_TEXT, Search.ReplacementText);
+        ShowOptions(view);
         view.SetFocus(IDC_FIND_TEXT);
         return 1;
     }
@@ -88,6 +104,7 @@ LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam,
         }
         KeepText(MutableSearch.SearchText, view, IDC_FIND_TEXT);
         KeepText(MutableSearch.ReplacementText, view, IDC_REPLACE_TEXT);
+        KeepOptions(view);
         MutableSearch.GoFlag = id == IDC_FIND_NEXT ? 1 : 0;
         if (id == IDC_REPLACE_ALL)
             MutableSearch.SearchAction = kActionReplaceAll;

@@ -5,6 +5,12 @@
 #include "search/search.h"
 #include "view/view.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <string>
+#include <string_view>
+
 namespace vantor {
 // The one friend of the folder's state: its sources write it as MutableSearch; every other
 // folder reads it read-only as Search.
@@ -43,5 +49,44 @@ class WaitCursor {
 // SearchAction; a dialog closed without its buttons, or one that cannot be shown, ends the
 // search as "Done" does.
 void AskStep(int resourceId);
+
+// A hit in a row: its first column and its length.
+struct Hit {
+    int column = -1;
+    int length = 0;
+};
+
+// What the search looks for, made once per search from the text and the options: plain text
+// (letters A to Z folded unless "Match case") or a regular expression, either one only as a
+// whole word when so asked (no letter, digit or underscore on either side of the hit).
+class Pattern {
+  public:
+    Pattern(const char *text, bool matchCase, bool wholeWord, bool regularExpression);
+    ~Pattern();
+    Pattern(const Pattern &) = delete;
+    Pattern &operator=(const Pattern &) = delete;
+
+    // Empty when the pattern can be searched for; otherwise why not.
+    const std::string &Error() const { return error_; }
+    bool Regular() const { return code_ != nullptr; }
+    // The first hit at `from` or to its right; a regular expression sees the whole row (for
+    // ^, lookbehind) and never takes an empty hit.
+    bool Next(const char *row, int length, int from, Hit &hit) const;
+    // Where the search of the row goes on after the hit: plain text at the next column, as a
+    // later hit may overlap it; a regular expression after its end.
+    int After(const Hit &hit) const { return Regular() ? hit.column + hit.length : hit.column + 1; }
+    // The text that replaces the hit Next found last, written to out; for a regular expression
+    // $n and ${n} (or ${name}) stand for the group's text and $$ for $. -1 when longer than
+    // `capacity`.
+    int Expand(const char *row, const char *replacement, char *out, int capacity) const;
+
+  private:
+    bool Plain(const char *row, int length, int column) const;
+    std::string text_;
+    bool matchCase_, wholeWord_;
+    pcre2_code *code_ = nullptr;
+    pcre2_match_data *match_ = nullptr;
+    std::string error_;
+};
 
 } // namespace vantor::search_detail
