@@ -7,9 +7,12 @@
 //
 // The first byte chooses: bit 0 Find or Find and Replace; bit 1 upward (Find) or a step
 // dialog at each match (Find and Replace); bit 2 NC Mode; bits 3-7 the caret's row. The
-// second seeds the answers at the step dialogs. The rest is the search text, 0x1D, the
-// replacement, 0x1D, the file (with one 0x1D, the replacement is the search text itself;
-// with none, "G0" becomes "G00" in it).
+// second seeds the answers at the step dialogs, and its bits 5-7 tick "Match case", "Whole
+// word" and "Regular expression"; a regular expression is the search text with every
+// character that is not a letter or digit escaped (and $ doubled in the replacement), so that
+// it finds what the plain text finds, each hit from the end of the one before. The rest is the
+// search text, 0x1D, the replacement, 0x1D, the file (with one 0x1D, the replacement is the search
+// text itself; with none, "G0" becomes "G00" in it).
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/file_commands.h"
@@ -40,8 +43,14 @@ struct Row {
     bool overlong = false;
 };
 
+struct Options {
+    bool matchCase = false, wholeWord = false, regex = false;
+};
+Options options; // of the run under way
+
 struct Input {
     bool replace = false, upOrAsk = false, ncMode = false;
+    Options options;
     int caretRow = 0;
     unsigned seed = 0;
     std::string text, replacement, file;
@@ -52,6 +61,68 @@ std::string NoNuls(std::string s) {
         if (c == '\0')
             c = ' ';
     return s;
+}
+
+bool IsWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The text as a regular expression that finds it, within a field's 255 characters.
+std::string Escaped(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        const bool plain = IsWordCharacter(c) && c != '_';
+        if (out.size() + (plain ? 1 : 2) > static_cast<size_t>(kSearchTextSize - 1))
+            break;
+        if (!plain)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string &pattern) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        out += pattern[i] == '\\' && i + 1 < pattern.size() ? pattern[++i] : pattern[i];
+    return out;
+}
+
+std::string DollarsDoubled(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() + (c == '$' ? 2 : 1) > static_cast<size_t>(kSearchTextSize - 1))
+            break;
+        out += c;
+        if (c == '$')
+            out += '$';
+    }
+    return out;
+}
+
+std::string DollarsHalved(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '$')
+            ++i;
+    }
+    return out;
+}
+
+// The search text and the replacement as they stand, from what the fields kept.
+std::string SearchedText() {
+    return options.regex ? Unescaped(Search.SearchText) : std::string(Search.SearchText);
+}
+std::string ReplacementMade() {
+    return options.regex ? DollarsHalved(Search.ReplacementText)
+                         : std::string(Search.ReplacementText);
+}
+
+void TickOptions(HeadlessDialog &d, const Options &o) {
+    d.Tick(IDC_MATCH_CASE, o.matchCase);
+    d.Tick(IDC_WHOLE_WORD, o.wholeWord);
+    d.Tick(IDC_REGULAR_EXPRESSION, o.regex);
 }
 
 Input Read(const std::uint8_t *data, std::size_t size) {
@@ -77,6 +148,9 @@ Input Read(const std::uint8_t *data, std::size_t size) {
     // Dialog fields hold no NUL and at most 255 characters; a few rows keep each run short.
     in.text = NoNuls(in.text).substr(0, kSearchTextSize - 1);
     in.replacement = NoNuls(in.replacement).substr(0, kSearchTextSize - 1);
+    in.options = {(data[1] & 0x20) != 0, (data[1] & 0x40) != 0, (data[1] & 0x80) != 0};
+    if (in.options.regex)
+        in.text = Escaped(in.text), in.replacement = DollarsDoubled(in.replacement);
     in.file = NoNuls(in.file);
     size_t end = 0;
     for (int n = 0; n < kMaxRows && end < in.file.size(); ++n) {
@@ -117,16 +191,29 @@ bool Same(const std::vector<Row> &a, const std::vector<Row> &b) {
 }
 
 bool MatchAt(const std::string &row, size_t column, const std::string &text) {
-    return !text.empty() &&
-           MatchesAt(row.c_str(), static_cast<int>(row.size()), static_cast<int>(column),
-                     text.c_str(), static_cast<int>(text.size()));
+    if (text.empty() || column + text.size() > row.size())
+        return false;
+    const bool same = options.matchCase ? row.compare(column, text.size(), text) == 0
+                                        : MatchesAt(row.c_str(), static_cast<int>(row.size()),
+                                                    static_cast<int>(column), text.c_str(),
+                                                    static_cast<int>(text.size()));
+    const size_t end = column + text.size();
+    return same && (!options.wholeWord || ((column == 0 || !IsWordCharacter(row[column - 1])) &&
+                                           (end == row.size() || !IsWordCharacter(row[end]))));
 }
 
-std::vector<size_t> MatchColumns(const std::string &row, const std::string &text) {
+// The hits from `from` on: every column for plain text, for a regular expression each from
+// the end of the one before.
+std::vector<size_t> MatchColumns(const std::string &row, const std::string &text, size_t from = 0) {
     std::vector<size_t> columns;
-    for (size_t c = 0; c < row.size(); ++c)
-        if (MatchAt(row, c, text))
-            columns.push_back(c);
+    for (size_t c = from; c < row.size();) {
+        if (!MatchAt(row, c, text)) {
+            ++c;
+            continue;
+        }
+        columns.push_back(c);
+        c += options.regex ? text.size() : 1;
+    }
     return columns;
 }
 
@@ -139,15 +226,16 @@ std::string Replaced(const Row &row, const std::string &text, const std::string 
     const std::string &s = row.text;
     size_t length = s.size();
     for (size_t i = 0; i < s.size();) {
-        if (!MatchAt(s, i, text)) {
+        // A whole word's left side is what the row holds by then, the text brought in too.
+        const std::string now = out + s.substr(i);
+        if (!MatchAt(now, out.size(), text)) {
             out += s[i++];
             continue;
         }
         size_t longer = length - text.size() + replacement.size();
         if (row.overlong || longer > static_cast<size_t>(kRowRoom)) {
-            std::string tail = s.substr(i);
-            *skipped += static_cast<int>(MatchColumns(tail, text).size());
-            return out + tail;
+            *skipped += static_cast<int>(MatchColumns(now, text, out.size()).size());
+            return now;
         }
         out += replacement;
         length = longer;
@@ -213,16 +301,17 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
         d.Type(IDC_FIND_TEXT, in.text);
         if (in.upOrAsk)
             d.Click(IDC_FIND_UP);
+        TickOptions(d, in.options);
         d.Click(IDOK);
     });
     for (int i = 0; i < kSteps; ++i)
         ui.ExpectDialog(IDD_FIND_STEP, [&, i](HeadlessDialog &d) {
             seen.push_back({View.CurrentRow, View.CaretColumn});
-            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, Search.SearchText);
+            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText());
             d.Click(i == doneAt ? IDC_FIND_DONE : IDC_FIND_NEXT);
         });
     MainWndProc(kMainWindow, WM_COMMAND, IDM_FIND, 0);
-    const std::string text = Search.SearchText;
+    const std::string text = SearchedText();
 
     std::vector<Shown> expected;
     for (RowIndex r : VisitOrder(start, static_cast<RowIndex>(before.size()) - 1, !in.upOrAsk))
@@ -240,13 +329,15 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
         return 1;
     // To its end: the search says how it ended.
     if (Store.Modified ||
-        (toTheEnd && LastMessage(ui) != (seen.empty() ? text + " not found." : "Search Complete")))
+        (toTheEnd &&
+         LastMessage(ui) !=
+             (seen.empty() ? std::string(Search.SearchText) + " not found." : "Search Complete")))
         return 1;
     return 0;
 }
 
 int CheckReplaceAll(HeadlessPlatform &ui, const std::vector<Row> &before) {
-    const std::string text = Search.SearchText, replacement = Search.ReplacementText;
+    const std::string text = SearchedText(), replacement = ReplacementMade();
     const std::vector<Row> after = StoreRows();
     if (after.size() != before.size())
         return 1;
@@ -265,7 +356,8 @@ int CheckReplaceAll(HeadlessPlatform &ui, const std::vector<Row> &before) {
     const std::vector<ShownMessageBox> &boxes = ui.MessageBoxes();
     if (skipped > 0 && LastMessage(ui) != SkippedMessage(skipped))
         return 1;
-    const std::string ending = anyMatch ? CompleteMessage(made) : text + " not found.";
+    const std::string ending =
+        anyMatch ? CompleteMessage(made) : std::string(Search.SearchText) + " not found.";
     if (std::none_of(boxes.begin(), boxes.end(), [&](auto &b) { return b.text == ending; }))
         return 1;
     if (made == 0)
@@ -287,6 +379,7 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
         d.Type(IDC_FIND_TEXT, in.text);
         d.Clear(IDC_REPLACE_TEXT);
         d.Type(IDC_REPLACE_TEXT, in.replacement);
+        TickOptions(d, in.options);
         d.Click(in.upOrAsk ? IDC_FIND_NEXT : IDC_REPLACE_ALL);
         if (!d.Ended())
             d.Click(IDCANCEL);
@@ -297,7 +390,7 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
     for (int i = 0; in.upOrAsk && i < kSteps; ++i) {
         const int answer = kAnswers[Next(seed) % 8];
         ui.ExpectDialog(IDD_REPLACE_STEP, [&, answer](HeadlessDialog &d) {
-            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, Search.SearchText);
+            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText());
             d.Click(answer);
         });
     }
@@ -311,7 +404,7 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
                    : 1; // a row ends at a line end: such a replacement is refused
     if (!in.upOrAsk)
         return CheckReplaceAll(ui, before);
-    const std::string text = Search.SearchText, replacement = Search.ReplacementText;
+    const std::string text = SearchedText(), replacement = ReplacementMade();
     const std::vector<Row> after = StoreRows();
     if (after.size() != before.size())
         return 1;
@@ -332,6 +425,7 @@ int FuzzSearch(const std::uint8_t *data, std::size_t size) {
     if (size < 2)
         return 0;
     const Input in = Read(data, size);
+    options = in.options;
     const std::string path = JoinPath(ScratchDir(), "search.nc");
     WriteBytes(path, reinterpret_cast<const std::uint8_t *>(in.file.data()), in.file.size());
 
