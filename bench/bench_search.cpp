@@ -2,6 +2,9 @@
 // job on the same file:
 //   - Find of a text that occurs nowhere (its first character, X, is on every row) over 10
 //     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 3.
+//   - Find of a regular expression that matches nowhere (X and four digits before the point;
+//     X is on every row) over the same file against `grep -c -E`; aim: ratio <= 3. Ours both
+//     with letters folded (the default) and with "Match case".
 //   - One ReadRowText of every row of the same file: the floor under Find.
 //   - Replace All of X by U (one match on every row) over 1 million lines against
 //     `sed 's/[Xx]/U/g'` writing a new file; aim: ratio <= 2. The second counter adds the
@@ -101,6 +104,42 @@ void BM_FindAbsentText(benchmark::State &state) {
     state.counters["rss_growth_kb"] = static_cast<double>(growth);
 }
 
+void BM_FindAbsentRegularExpression(benchmark::State &state) {
+    const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_FIND_ROWS", 10000000));
+    const std::string pattern = "X-?[0-9]{4,}\\."; // values stay within +-200
+    Load(path);
+    const double grep = Best("grep -c -E '" + pattern + "' " + path);
+    double folded = 1e9, cased = 1e9;
+    long growth = 0;
+    MutableSearch.RegularExpression = 1;
+    for (auto _ : state) {
+        for (std::int16_t matchCase : {0, 1}) {
+            MutableSearch.MatchCase = matchCase;
+            Environment().ui.ExpectMessageBox(IDOK, " not found.");
+            long before = CurrentRssKb();
+            double start = NowSeconds();
+            FindText(kMainWindow, pattern.c_str(), 1);
+            double took = NowSeconds() - start;
+            growth = std::max(growth, CurrentRssKb() - before);
+            if (matchCase) {
+                state.SetIterationTime(took);
+                cased = std::min(cased, took);
+            } else {
+                folded = std::min(folded, took);
+            }
+        }
+    }
+    MutableSearch.RegularExpression = 0;
+    MutableSearch.MatchCase = 0;
+    state.counters["rows"] = Store.LastRow;
+    state.counters["ours_s"] = folded;
+    state.counters["ours_case_s"] = cased;
+    state.counters["grep_E_s"] = grep;
+    state.counters["ratio"] = folded / grep;
+    state.counters["ratio_case"] = cased / grep;
+    state.counters["rss_growth_kb"] = static_cast<double>(growth);
+}
+
 void BM_ReplaceAllEveryRow(benchmark::State &state) {
     const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_REPLACE_ROWS", 1000000));
     const std::string copy = Environment().Path("replaced.nc");
@@ -187,6 +226,10 @@ void BM_RenumberAfterReplaceAll(benchmark::State &state) {
 
 BENCHMARK(BM_StoreReadEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindAbsentText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindAbsentRegularExpression)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ReplaceAllEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RenumberAfterReplaceAll)
     ->UseManualTime()
