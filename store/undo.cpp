@@ -778,7 +778,9 @@ void RecordRowsInserted(RowIndex row, RowIndex count) {
     AppendItem('I', body, sizeof body);
 }
 
-void RecordRowsDeleted(RowIndex row, RowIndex count) {
+void RecordRowsDeleted(RowIndex row, RowIndex count, RowIndex readFrom) {
+    if (readFrom < 0)
+        readFrom = row;
     if (count <= 0)
         return;
     StartRecord(row);
@@ -789,7 +791,7 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     std::vector<unsigned char> &entries = run.Before;
     for (RowIndex done = 0; done < count && Undo.Active;) {
         RowIndex n = std::min(count - done, kRunEntries);
-        ReadEntries(row + done, n, entries.data());
+        ReadEntries(readFrom + done, n, entries.data());
         Append(entries.data(), static_cast<size_t>(n) * kEntrySize);
         done += n;
     }

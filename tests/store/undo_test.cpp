@@ -159,6 +159,29 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A split of the only row, undone and redone again and again: each pair gives the same rows
+// (the empty final row is never counted twice).
+TEST_F(UndoTest, UndoAndRedoOfASplitOfTheOnlyRowKeepTheRowCount) {
+    for (const char *text : {"N10 X1", "N10 X1\n"}) {
+        SCOPED_TRACE(text);
+        LoadText(text);
+        State before = Now();
+        ReadRow(0);
+        ASSERT_TRUE(SplitRow(0, 3));
+        MutableStore.Modified = 1;
+        State after = Now();
+        ASSERT_EQ(after.rows, (std::vector<std::string>{"N10", " X1", ""}));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_GE(UndoStep(), 0);
+            EXPECT_EQ(Now(), before);
+            EXPECT_EQ(Store.Modified, 0);
+            ASSERT_GE(RedoStep(), 0);
+            EXPECT_EQ(Now(), after);
+        }
+    }
+}
+
 TEST_F(UndoTest, StepsAreTheOutermostPairAndEmptyStepsLeaveNoTrace) {
     LoadText("A\nB\nC\n");
     SetText(0, "A1");
