@@ -37,6 +37,9 @@ struct UndoGeneration {
     int Fd = -1;
     bool LfOnly = true;
     FileIdentity Identity; // the file as it was loaded
+    // Offset of the first 'G' item that names it (0 for the first): the history before that
+    // offset does not need it.
+    std::uint64_t Since = 0;
 };
 
 struct UndoState {
@@ -92,8 +95,9 @@ RowIndex UndoStep();
 RowIndex RedoStep();
 
 // Called after a successful save, before the store is closed and the saved file loaded
-// again: the history goes on over the reload (Ctrl+Z after Ctrl+S still undoes). The file
-// as it was before the save stays open for the rows of the states before it.
+// again: the history goes on over the reload (Ctrl+Z after Ctrl+S still undoes, Ctrl+Y
+// still redoes). The file as it was before the save stays open for the rows of the states
+// before it, and of the redo steps, which go on in those rows.
 void KeepUndoHistoryOverReload();
 
 // Loading and closing (the store calls these; the app does not).
