@@ -300,7 +300,44 @@ TEST_F(UndoCommandsTest, MixedSequenceUndoneAndRedoneInPart) {
     EXPECT_TRUE(EditorSession::ReadFile(path) == kProgram);
     for (int i = 0; i < 3; ++i)
         Redo(ed);
-    EXPECT_EQ(Store.Modified, 0) << "the save dropped the redo steps";
+    EXPECT_TRUE(SavedNow() == states[3]) << "the save kept the redo steps";
+    EXPECT_EQ(Store.Modified, 1);
+    for (int i = 0; i < 3; ++i)
+        Undo(ed);
+    EXPECT_EQ(Store.Modified, 0) << "back at the state on disk";
+    EXPECT_TRUE(SavedNow() == kProgram);
+}
+
+// Undo, Save, then Ctrl+Y: the undone edit comes back, and Ctrl+Z takes it back to the
+// saved file again.
+TEST_F(UndoCommandsTest, RedoAfterASaveRedoesAndUndoReturnsToTheSavedState) {
+    std::string path = ed.Open(kProgram);
+    CaretTo(ed, 2, 0);
+    ed.Type("(A)");
+    ed.Key(VK_DOWN);
+    CaretTo(ed, 4, 3);
+    ed.Type("\n");
+    std::string both = SavedNow();
+    Undo(ed);
+    std::string first = SavedNow();
+    Save(ed);
+    ASSERT_EQ(EditorSession::ReadFile(path), first);
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_TRUE(Enabled(IDM_REDO));
+    Redo(ed);
+    EXPECT_EQ(SavedNow(), both);
+    EXPECT_EQ(Store.Modified, 1);
+    Undo(ed);
+    EXPECT_EQ(SavedNow(), first);
+    EXPECT_EQ(Store.Modified, 0);
+    Undo(ed);
+    EXPECT_TRUE(SavedNow() == kProgram);
+    EXPECT_EQ(Store.Modified, 1);
+    Redo(ed);
+    Redo(ed);
+    Save(ed);
+    EXPECT_EQ(EditorSession::ReadFile(path), both);
+    EXPECT_EQ(Store.Modified, 0);
 }
 
 TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
