@@ -699,11 +699,57 @@ bool AtSavedState() {
     return at == end;
 }
 
-RowIndex Walk(bool undo) {
+// The first row of the step that undo (or redo) would take, without taking it; -1 when it
+// cannot be read.
+RowIndex NextStepRow(bool undo) {
+    Item item;
+    bool save = false;
+    std::uint64_t at = Undo.Position;
+    for (;;) {
+        if (undo ? at <= kHeaderSize || !ItemBefore(at, &item)
+                 : at >= Undo.End || !ItemAt(at, &item))
+            return -1;
+        if (!IsSave(item, &save))
+            return -1;
+        if (!save && (!undo && item.Kind != 'E')) {
+            at = item.End();
+            continue;
+        }
+        if (!save)
+            break;
+        at = undo ? item.Start : item.End();
+    }
+    std::uint64_t start;
+    RowIndex row = -1;
+    if (item.Kind != 'E' || !ReadStepEnd(item, &start, &row))
+        return -1;
+    return row;
+}
+
+// The first column where the row's text differs from `before`.
+int FirstColumnChanged(RowIndex row, const std::string &before) {
+    ReadRow(row);
+    const char *now = Store.LineBuffer;
+    size_t i = 0;
+    while (i < before.size() && now[i] != '\0' && now[i] == before[i])
+        ++i;
+    return static_cast<int>(i);
+}
+
+RowIndex Walk(bool undo, int *column) {
     if (!Undo.Active)
         return -1;
     CloseStep();
     if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
+        return -1;
+    // The row's text before, for the column where the change was.
+    RowIndex peeked = column ? NextStepRow(undo) : -1;
+    std::string before;
+    if (peeked >= 0 && peeked <= Store.LastRow) {
+        ReadRow(peeked);
+        before = Store.LineBuffer;
+    }
+    if (!Undo.Active)
         return -1;
     RowIndex firstRow = -1;
     MutableUndo.Applying = true;
@@ -718,7 +764,12 @@ RowIndex Walk(bool undo) {
     }
     MutableStore.Modified = AtSavedState() ? 0 : 1;
     WriteHeader();
-    return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
+    RowIndex row = std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
+    if (column) {
+        *column = row == peeked ? FirstColumnChanged(row, before) : 0;
+        MutableStore.LastReadRow = -1;
+    }
+    return row;
 }
 
 // A save or merge is about to reload the file: the index before it goes into the history,
@@ -933,8 +984,8 @@ bool CanRedo() {
     return Undo.Active && Undo.Position < Undo.End && !Undo.StepOpen && Store.PendingRow == -1;
 }
 
-RowIndex UndoStep() { return Walk(true); }
-RowIndex RedoStep() { return Walk(false); }
+RowIndex UndoStep(int *column) { return Walk(true, column); }
+RowIndex RedoStep(int *column) { return Walk(false, column); }
 
 void KeepUndoHistoryOverReload() {
     if (!Undo.Active || Undo.ReloadPending || !Store.FileOpen || Store.LoadedFd < 0)

@@ -90,9 +90,10 @@ bool CanUndo();
 bool CanRedo();
 // Take back the last step, or do the next undone one again. Each returns the first row the
 // step changed (for the caret), or -1 when there was nothing to do or it failed. Modified
-// follows. The pending row is the caller's: it writes it back first.
-RowIndex UndoStep();
-RowIndex RedoStep();
+// follows. The pending row is the caller's: it writes it back first. With `column`, the
+// first column of that row whose text the step changed goes there (for the caret).
+RowIndex UndoStep(int *column = nullptr);
+RowIndex RedoStep(int *column = nullptr);
 
 // Called after a successful save, before the store is closed and the saved file loaded
 // again: the history goes on over the reload (Ctrl+Z after Ctrl+S still undoes, Ctrl+Y

@@ -480,6 +480,64 @@ TEST_F(UndoCommandsTest, TheCaretGoesToTheFirstRowChangedAndIntoView) {
     EXPECT_EQ(ed.ScreenRow(5), "QN5 X5.");
 }
 
+// The caret goes to where the undone (or redone) change was, row and column; after Paste to
+// the end of the pasted text.
+TEST_F(UndoCommandsTest, TheCaretGoesToTheColumnOfTheChangeAndAfterPasteToItsEnd) {
+    struct Case {
+        const char *name;
+        std::function<void(EditorSession &)> edit;
+        RowIndex row;
+        int column;
+    };
+    // Each case on the file as opened.
+    const Case cases[] = {
+        {"typing",
+         [](EditorSession &e) {
+             CaretTo(e, 3, 4);
+             e.Type(" G17");
+             e.Key(VK_DOWN);
+         },
+         3, 4},
+        {"enter", [](EditorSession &e) { CaretTo(e, 4, 8), e.Type("\n"); }, 4, 8},
+        {"backspace", [](EditorSession &e) { CaretTo(e, 5, 7), e.Key(VK_BACK), e.Key(VK_UP); }, 5,
+         6},
+        {"cut of text", [](EditorSession &e) { MarkText(e, 2, 4, 3), e.Key('X', false, true); }, 2,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.Open(kProgram);
+        c.edit(ed);
+        CaretTo(ed, 0, 1);
+        Undo(ed);
+        EXPECT_EQ(View.CurrentRow, c.row);
+        EXPECT_EQ(View.CaretColumn, c.column);
+        CaretTo(ed, 0, 1);
+        Redo(ed);
+        EXPECT_EQ(View.CurrentRow, c.row);
+        EXPECT_EQ(View.CaretColumn, c.column);
+    }
+
+    ed.Open(kProgram);
+    MarkText(ed, 2, 0, 3); // "N10"
+    ed.Key('C', false, true);
+    CaretTo(ed, 5, 2);
+    ed.Key('V', false, true);
+    EXPECT_EQ(View.CurrentRow, 5);
+    EXPECT_EQ(View.CaretColumn, 5);
+    ed.Type("!");
+    ed.Key(VK_DOWN);
+    EXPECT_EQ(ed.StoreRow(5), "N4N10!0 X3.25");
+    MarkRows(ed, 1, 2);
+    ed.Key('C', false, true);
+    CaretTo(ed, 4, 3);
+    ed.Key('V', false, true);
+    EXPECT_EQ(View.CurrentRow, 6);
+    EXPECT_EQ(View.CaretColumn, 0);
+    EXPECT_EQ(ed.StoreRow(4), "O1000");
+    EXPECT_EQ(ed.StoreRow(6), "N30 G01 Z-1. F100");
+}
+
 TEST_F(UndoCommandsTest, TheBlockBufferIsNotUndone) {
     ed.Open(kProgram);
     MarkRows(ed, 2, 2);

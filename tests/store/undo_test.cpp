@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <random>
 
 namespace vantor {
@@ -410,7 +409,8 @@ TEST_F(UndoTest, RandomUndoRedoAndSavesFollowAModelOfTheRows) {
         rows.push_back(""); // the empty final row
         std::vector<std::vector<std::string>> states{rows};
         size_t at = 0;
-        std::optional<size_t> saved = 0;
+        constexpr size_t kNotSaved = ~size_t{0}; // no state of the history is on disk
+        size_t saved = 0;
         std::string disk = text;
         for (int move = 0; move < 60; ++move) {
             SCOPED_TRACE(move);
@@ -466,8 +466,8 @@ TEST_F(UndoTest, RandomUndoRedoAndSavesFollowAModelOfTheRows) {
             }
             if (kind <= 2) { // an edit: the redo states go
                 states.resize(at + 1);
-                if (saved && *saved > at)
-                    saved.reset();
+                if (saved != kNotSaved && saved > at)
+                    saved = kNotSaved;
                 states.push_back(now);
                 ++at;
                 MutableStore.Modified = 1;
