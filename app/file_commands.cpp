@@ -33,27 +33,6 @@ void LoadFileShown(bool askAboutNulls = true) {
 
 constexpr int kMouseTimer = 1;
 
-const std::vector<std::pair<std::string, std::string>> &FixedFilters() {
-    static const std::vector<std::pair<std::string, std::string>> filters = {
-        {"NC Files   *.NC", "*.NC"},        {"NCI Files  *.NCI", "*.NCI"},
-        {"Document Files  *.DOC", "*.DOC"}, {"IGES Files *.IGS", "*.IGS"},
-        {"Post Files *.PST", "*.PST"},      {"All Files  *.*", "*.*"},
-    };
-    return filters;
-}
-
-// Index 1..6 of a listed type, or 0 when the extension is none of them.
-int ListedTypeIndex(const std::string &extension) {
-    static const char *const listed[] = {"NC", "NCI", "DOC", "IGS", "PST", "*"};
-    std::string upper = extension;
-    for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < 6; ++i)
-        if (upper == listed[i])
-            return i + 1;
-    return 0;
-}
-
 // The extension of the path's last component; false when it has no ".".
 bool ExtensionOf(const std::string &path, std::string *extension) {
     std::string title = TitleOf(path);
@@ -62,6 +41,96 @@ bool ExtensionOf(const std::string &path, std::string *extension) {
         return false;
     *extension = title.substr(dot + 1);
     return true;
+}
+
+// The extensions of NC programs the desktop entry's file type registers (Heidenhain: .h).
+constexpr const char *kNcExtensions[] = {"nc",  "ngc", "tap",   "cnc", "mpf",
+                                         "spf", "ptp", "gcode", "h"};
+
+std::string Upper(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsNcExtension(const std::string &extension) {
+    for (const char *nc : kNcExtensions)
+        if (Lower(extension) == nc)
+            return true;
+    return false;
+}
+
+struct FixedFilter {
+    std::string display, pattern, extension; // extension: lower case, empty for "*.*"
+};
+
+// "All NC programs" first, one entry for each NC extension, then the other listed types.
+const std::vector<FixedFilter> &FixedFilters() {
+    static const std::vector<FixedFilter> filters = [] {
+        std::string all;
+        for (const char *nc : kNcExtensions)
+            all += (all.empty() ? "*." : " *.") + std::string(nc);
+        std::vector<FixedFilter> list = {
+            {"All NC programs", all, ""},
+            {"NC Files   *.NC", "*.NC", "nc"},
+            {"NGC Files  *.NGC", "*.NGC", "ngc"},
+            {"TAP Files  *.TAP", "*.TAP", "tap"},
+            {"CNC Files  *.CNC", "*.CNC", "cnc"},
+            {"MPF Files  *.MPF", "*.MPF", "mpf"},
+            {"SPF Files  *.SPF", "*.SPF", "spf"},
+            {"PTP Files  *.PTP", "*.PTP", "ptp"},
+            {"G-code Files  *.GCODE", "*.GCODE", "gcode"},
+            {"Heidenhain Files  *.H", "*.H", "h"},
+            {"NCI Files  *.NCI", "*.NCI", "nci"},
+            {"Document Files  *.DOC", "*.DOC", "doc"},
+            {"IGES Files *.IGS", "*.IGS", "igs"},
+            {"Post Files *.PST", "*.PST", "pst"},
+            {"All Files  *.*", "*.*", ""},
+        };
+        return list;
+    }();
+    return filters;
+}
+
+constexpr int kAllNcPrograms = 1;
+int AllFilesIndex() { return static_cast<int>(FixedFilters().size()); }
+
+// The index of a listed type (an NC program's extension gives "All NC programs"), or 0 when
+// the extension is none of them.
+int ListedTypeIndex(const std::string &extension) {
+    if (IsNcExtension(extension))
+        return kAllNcPrograms;
+    if (extension == "*")
+        return AllFilesIndex();
+    const std::vector<FixedFilter> &filters = FixedFilters();
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (!filters[i].extension.empty() && Upper(extension) == Upper(filters[i].extension))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// The extension a typed name gets under each filter: the filter's own, spelt as the loaded
+// file spells it when that is the one; under "All NC programs" the loaded file's when it is an
+// NC program's, else "nc"; none under "All Files".
+std::vector<std::string> FilterExtensions() {
+    std::string current;
+    bool hasExtension = Store.FileOpen && ExtensionOf(Store.CurrentFile, &current);
+    std::vector<std::string> extensions;
+    for (const FixedFilter &f : FixedFilters()) {
+        std::string extension = f.extension;
+        if (&f == &FixedFilters().front())
+            extension = hasExtension && IsNcExtension(current) ? current : "nc";
+        else if (hasExtension && Lower(current) == extension)
+            extension = current;
+        extensions.push_back(extension);
+    }
+    return extensions;
 }
 
 // Saves the loaded file once it is checked on disk: 0 saved, 1 nothing is left to save (the
@@ -103,7 +172,12 @@ FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
     FileDialogRequest request;
     request.save = save;
     request.caption = caption;
-    request.filters = FixedFilters();
+    for (const FixedFilter &f : FixedFilters())
+        request.filters.emplace_back(f.display, f.pattern);
+    request.filterExtensions = FilterExtensions();
+    // Save As starts with the loaded file's name.
+    if (save && Store.FileOpen)
+        request.fileName = TitleOf(Store.CurrentFile);
     if (!FileDialogs.CustomFilterExtension.empty()) {
         request.customDisplay = "Custom *." + FileDialogs.CustomFilterExtension;
         request.customPattern = "*." + FileDialogs.CustomFilterExtension;
@@ -204,7 +278,7 @@ int FileFilterState(int mode, const std::string &path) {
         s.DialogExtension.clear();
         s.DialogStartDir = DirectoryOf(path);
         if (!ExtensionOf(path, &extension))
-            return 6;
+            return AllFilesIndex();
         s.DialogExtension = extension.substr(0, 9);
         if (int index = ListedTypeIndex(extension)) {
             s.DialogExtension.clear();

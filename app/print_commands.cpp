@@ -40,17 +40,13 @@ int Trouble(const std::string &message) {
     return 2;
 }
 
-// The line store's work files of a job without a window: under $TMPDIR (or /tmp), so that
-// printing from a script leaves nothing in the directory it was started in.
+// The line store's work files of a job without a window: in the editor's own work directory
+// under $TMPDIR (or /tmp), so that printing from a script leaves nothing in the directory it
+// was started in.
 void UseWindowlessWorkDirectory() {
     std::error_code ec;
     MutableApp.HomeDir = std::filesystem::current_path(ec).string();
-    std::string workDir = "/tmp";
-    struct stat st;
-    if (const char *tmp = std::getenv("TMPDIR");
-        tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
-        workDir = tmp;
-    UseWorkDirectory(workDir, MakeInstanceTag());
+    UseWorkDirectory(MakeWorkDirectory(), MakeInstanceTag());
 }
 
 std::string FullPath(const std::string &path) {

@@ -22,7 +22,6 @@ void ShowChangedRow(WindowId window, RowIndex row, int column) {
     ClearBlock();
     ResetScrollBar(window);
     PaintRows(window, top, View.LastScreenRow, View.ScreenColumns, 0);
-    ReadRow(row);
     PlaceCaret();
     ShowCaretPosition();
     SetCaretVisible(true);

@@ -5,6 +5,7 @@
 #include "platform/dialog_library.h"
 #include "resources/color_resources.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,7 +18,8 @@ void ResetColorDialogState() { MutableColorDialog = ColorDialogState(); }
 
 namespace {
 
-constexpr Color kSampleBackground = 0xC0C0C0;
+// The text view's own background: the sample shows the colour as the screen will.
+constexpr Color kSampleBackground = kWhite;
 
 bool IsLetterEntry(int entry) { return entry < kCommentClass; }
 
@@ -45,11 +47,23 @@ void DrawSample(DialogView &view) {
     const int entry = ColorDialog.SelectedEntry;
     const ColorRecord &record = ColorTable[entry];
     const std::string text = SampleText(entry);
-    const int width = Plat().FontCellWidth(), y = Plat().FontCellHeight() / 8;
+    const int width = Plat().FontCellWidth(), height = Plat().FontCellHeight();
+    const int y = height / 8;
+    const Rect area = view.ControlRect(IDC_SAMPLE);
+    const std::string blanks(static_cast<size_t>(std::max(0, area.right / width + 1)), ' ');
+    for (int top = 0; top < area.bottom; top += height)
+        view.DrawText(IDC_SAMPLE, 0, top, blanks, kBlack, kSampleBackground);
     view.DrawText(IDC_SAMPLE, 2 * width, y, text.substr(0, 1), record.Color, kSampleBackground);
     // Without Include Numbers only the letter has its colour; a comment is coloured whole.
     Color rest = IsLetterEntry(entry) && !record.IncludeNumbers ? kBlack : record.Color;
     view.DrawText(IDC_SAMPLE, 3 * width, y, text.substr(1), rest, kSampleBackground);
+}
+
+// The swatch of the selected entry's colour is shown checked, every other one not.
+void MarkCurrentSwatch(DialogView &view) {
+    const Color current = ColorTable[ColorDialog.SelectedEntry].Color;
+    for (int i = 0; i < kSwatchCount; ++i)
+        view.SetCheck(IDC_SWATCH_FIRST + i, ColorPalette[i] == current);
 }
 
 void SelectEntry(DialogView &view, int entry) {
@@ -57,6 +71,7 @@ void SelectEntry(DialogView &view, int entry) {
         return;
     MutableColorDialog.SelectedEntry = entry;
     view.SetCheck(IDC_INCLUDE_NUMBERS, ColorTable[entry].IncludeNumbers != 0);
+    MarkCurrentSwatch(view);
     view.Invalidate(IDC_SAMPLE);
 }
 
@@ -96,6 +111,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
         SelectEntry(view, view.ListSelection(IDC_COLOR_LIST));
     } else if (id >= IDC_SWATCH_FIRST && id < IDC_SWATCH_FIRST + kSwatchCount) {
         record.Color = ColorPalette[id - IDC_SWATCH_FIRST];
+        MarkCurrentSwatch(view);
         view.Invalidate(IDC_SAMPLE);
     } else if (id == IDC_INCLUDE_NUMBERS) {
         record.IncludeNumbers = view.GetCheck(IDC_INCLUDE_NUMBERS) ? 1 : 0;

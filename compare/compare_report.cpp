@@ -3,6 +3,7 @@
 #include "compare/compare_internal.h"
 
 #include "base/io.h"
+#include "base/path_fit.h"
 #include "compare/compare_io.h"
 
 #include <algorithm>
@@ -123,8 +124,10 @@ std::string RecordText(RecordIndex k, int file, int maxBytes) {
 
 std::string ReportHeading() {
     std::string line(kReportHeadingColumns, ' ');
-    PlaceText(line, 2, 42, Compare.Files.File1); // a blank before file 2's path at column 45
-    PlaceText(line, 45, kReportHeadingColumns - 45, Compare.Files.File2);
+    // A long path keeps its end, so that the file's name shows: a blank before column 45.
+    PlaceText(line, 2, 42, PathEndThatFits(Compare.Files.File1, 42));
+    PlaceText(line, 45, kReportHeadingColumns - 45,
+              PathEndThatFits(Compare.Files.File2, kReportHeadingColumns - 45));
     return line;
 }
 

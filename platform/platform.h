@@ -38,12 +38,17 @@ enum class HelpTopic { Contents, Section, HelpOnHelp };
 struct FileDialogRequest {
     bool save = false;   // save dialog (Save As) rather than open dialog
     std::string caption; // "Open file " / "Save As "
-    std::vector<std::pair<std::string, std::string>> filters; // display text, pattern ("*.NC")
+    // Display text, patterns ("*.NC", or several with a blank between them).
+    std::vector<std::pair<std::string, std::string>> filters;
+    // Beside each filter, the extension a typed name without one gets while it is chosen;
+    // empty (or missing): defaultExtension.
+    std::vector<std::string> filterExtensions;
+    std::string fileName;      // the name the dialog starts with (Save As: the file's own)
     std::string customDisplay; // "Custom *.xyz", empty when there is none
     std::string customPattern; // "*.xyz"
     int filterIndex = 1;       // 0: custom, 1..n: the fixed filters
     std::string startDir;
-    std::string defaultExtension; // added to a typed name without one
+    std::string defaultExtension; // added to a typed name without one (custom filter, ...)
     bool confirmCreate = true;    // ask before a name that does not exist is taken
     bool pathMustExist = true;
     bool confirmOverwrite = true; // ask before an existing file is taken for saving

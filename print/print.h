@@ -1,5 +1,7 @@
 // Printing: the edited file (all rows or the marked block's rows) and the compare results,
-// page by page, one text line per row, to the printer or PDF file chosen in the print dialog.
+// page by page, to the printer or PDF file chosen in the print dialog. A page holds as many
+// lines as its printable height, and "Page N of M" at its foot; a row longer than the line goes
+// on over the next lines, each begun with a mark.
 // A small line-printing layer (start a job, choose a font, print a line, end a page, end the
 // job) serves both jobs. Layer: uses view/ (block marks, NC layout) and what it links.
 #pragma once
@@ -18,8 +20,9 @@ namespace vantor {
 constexpr int kHeaderPoints = 12;
 constexpr int kRowPoints = 9;
 constexpr int kComparePoints = 8;
-// Lines a page holds before it ends (and fewer when the page is shorter).
-constexpr int kLinesPerPage = 50;
+// What begins each further line of a row too long for one ("\xBB", a right guillemet, one
+// column in the printer's 8-bit font, and a blank).
+constexpr const char *kContinuationMark = "\xBB ";
 
 struct PrintState {
     std::string DocumentName; // CurrentFile for the file, "Compare Results" for the results
@@ -31,8 +34,13 @@ struct PrintState {
     int CurrentPoints = 0; // 0: no font chosen since the job or the page began
     Rect PageArea;
     RowIndex FirstRow = 0, LastRow = -1, CurrentRow = 0;
-    int LinesPerPage = kLinesPerPage;
     int LinesOnPage = 0;
+    // The page number at each foot: the job is laid out once to count its pages (Counting:
+    // nothing reaches the printer), then printed.
+    int FooterPoints = kRowPoints;
+    int FooterHeight = 0; // the room kept at the foot of each page, device units
+    int PageNumber = 0, PageCount = 0;
+    bool Counting = false;
     std::int16_t DifferencesOnly = 0; // the choice of the Print Compare Results dialog
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
 };
@@ -54,6 +62,8 @@ int StartPrintJob(WindowId owner);
 int SelectPrintFont(int points);
 // Moves one line down and prints the text there, cut at the right margin.
 void PrintNewLine(const char *text);
+// How many characters of the current font a line holds.
+int PrintColumns();
 void EndPrintFont();
 // Ends the page and starts the next one at its top left.
 void NewPrintPage();
@@ -71,7 +81,8 @@ void StopPrintJob();
 // The Print command: the print dialog (the selection preselected while a block is marked),
 // then the rows chosen there. 1 when printed or cancelled, 0 when the job failed.
 int PrintFile(WindowId owner);
-// The rows [range.first, range.end) of the loaded file, under a header of its full path.
+// The rows [range.first, range.end) of the loaded file, under a header of its path (its end
+// when the whole path is longer than the line).
 int PrintRows(WindowId owner, RowRange range);
 // All rows, or the marked block's rows (none for a block inside one row).
 RowRange PrintRowRange(bool selection);

@@ -124,15 +124,12 @@ void CommandPrintCompareResults(WindowId owner, const std::string &reportPath) {
         Plat().MessageBox("Cannot print compare results", "Print Error", MB_OK | MB_ICONSTOP);
 }
 
-int PrintReportFile(WindowId owner, const std::string &reportPath) {
-    MutablePrinting.DocumentName = kCompareDocument;
-    int fd = ::open(reportPath.c_str(), O_RDONLY);
-    if (fd < 0)
-        return 0;
-    if (!StartPrintJob(owner)) {
-        ::close(fd);
-        return 0;
-    }
+namespace {
+
+// The report's lines from its start, once to count the pages and once to print them.
+bool PrintReportPass(int fd) {
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
     ReportReader reader(fd);
     std::string line;
     bool ok = true;
@@ -146,9 +143,28 @@ int PrintReportFile(WindowId owner, const std::string &reportPath) {
         if (!PrintAbortCheck())
             break;
     }
+    return ok && !reader.Failed();
+}
+
+} // namespace
+
+int PrintReportFile(WindowId owner, const std::string &reportPath) {
+    MutablePrinting.DocumentName = kCompareDocument;
+    int fd = ::open(reportPath.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    MutablePrinting.FooterPoints = kComparePoints;
+    if (!StartPrintJob(owner)) {
+        ::close(fd);
+        return 0;
+    }
+    bool ok = PrintReportPass(fd);
+    if (ok && !Printing.Aborted) {
+        print_detail::BeginPrintingPass();
+        ok = PrintReportPass(fd);
+    }
     if (owner != 0)
         ShowCaretPosition();
-    ok = ok && !reader.Failed();
     ::close(fd);
     if (!ok) {
         print_detail::DropJob();

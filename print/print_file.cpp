@@ -1,14 +1,16 @@
 // Printing the edited file: every row, or the marked block's rows, under a header of the
-// file's full path; in NC Mode the rows as the view lays them out.
+// file's path; in NC Mode the rows as the view lays them out.
 #include "platform/status_line.h"
 #include "print/print.h"
 #include "print/print_internal.h"
 #include "store/paths.h"
 #include "view/view.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace vantor {
 
-using print_detail::BeginJobLine;
 using print_detail::PrintJobLine;
 
 RowRange PrintRowRange(bool selection) {
@@ -38,26 +40,22 @@ namespace {
 
 // One row as printed: its text, in NC Mode in the NC layout.
 bool PrintStoredRow(RowIndex row) {
-    if (!BeginJobLine(kRowPoints))
-        return false;
-    ReadRow(row);
-    if (View.NcMode)
-        NcLayoutLine();
-    PrintNewLine(Store.LineBuffer);
-    ++MutablePrinting.LinesOnPage;
-    return true;
+    // A copy: the text ReadRowText gives stays the store's only until its next call.
+    char work[kLineBufferSize];
+    const std::string_view text = ReadRowText(row).Text;
+    if (View.NcMode) {
+        NcLayoutText(text, work);
+    } else {
+        std::memcpy(work, text.data(), text.size());
+        work[text.size()] = '\0';
+    }
+    return PrintJobLine(kRowPoints, work);
 }
 
-} // namespace
-
-int PrintRows(WindowId owner, RowRange range) {
-    MutablePrinting.DocumentName = Store.CurrentFile;
-    MutablePrinting.FirstRow = range.first;
-    MutablePrinting.LastRow = range.end - 1;
-    if (!StartPrintJob(owner))
-        return 0;
-    bool ok =
-        PrintJobLine(kHeaderPoints, Store.CurrentFile.c_str()) && PrintJobLine(kHeaderPoints, "");
+// The header and the rows, once to count the pages and once to print them.
+bool PrintPass(RowRange range) {
+    bool ok = print_detail::PrintJobPathLine(kHeaderPoints, Store.CurrentFile) &&
+              PrintJobLine(kHeaderPoints, "");
     for (RowIndex row = range.first; ok && row < range.end; ++row) {
         MutablePrinting.CurrentRow = row;
         ok = PrintStoredRow(row);
@@ -66,6 +64,23 @@ int PrintRows(WindowId owner, RowRange range) {
         // Waiting messages may paint rows, which reads them: only after the row is printed.
         if (!PrintAbortCheck())
             break;
+    }
+    return ok;
+}
+
+} // namespace
+
+int PrintRows(WindowId owner, RowRange range) {
+    MutablePrinting.DocumentName = Store.CurrentFile;
+    MutablePrinting.FirstRow = range.first;
+    MutablePrinting.LastRow = range.end - 1;
+    MutablePrinting.FooterPoints = kRowPoints;
+    if (!StartPrintJob(owner))
+        return 0;
+    bool ok = PrintPass(range);
+    if (ok && !Printing.Aborted) {
+        print_detail::BeginPrintingPass();
+        ok = PrintPass(range);
     }
     if (owner != 0)
         ShowCaretPosition();

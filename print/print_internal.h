@@ -21,11 +21,17 @@ namespace vantor::print_detail {
 // The PDF file the print dialog proposes for a document: beside it, its extension ".pdf".
 std::string ProposedPdfFile(const std::string &document);
 
-// Chooses the font of the next line and makes room for it: the page ends first when it holds
-// its lines already or the line would pass the printable bottom. False when no font was made.
+// Chooses the font of the next line and makes room for it: the page ends first (with its
+// page number) when the line would pass the room above the foot. False when no font was made.
 bool BeginJobLine(int points);
-// BeginJobLine, then the line, counted on its page.
+// BeginJobLine, then the line, counted on its page; a text longer than the line goes on over
+// as many further lines as it needs, each begun with kContinuationMark.
 bool PrintJobLine(int points, const char *text);
+// A line that shows a path: its end when the whole path does not fit.
+bool PrintJobPathLine(int points, const std::string &path);
+// The counting pass is over: the job starts again at the top of its first page, and from now
+// on its lines reach the printer.
+void BeginPrintingPass();
 // Drops a job that cannot go on: nothing of it is printed.
 void DropJob();
 // Every this many lines the row counter of the status line shows how far a job has come.

@@ -1,4 +1,5 @@
 // The line-printing layer both print jobs stand on.
+#include "base/path_fit.h"
 #include "print/print.h"
 #include "print/print_internal.h"
 #include "store/paths.h"
@@ -33,12 +34,26 @@ void StartPage() {
     MutablePrinting.PenY = 0;
     MutablePrinting.LinesOnPage = 0;
     MutablePrinting.CurrentPoints = 0;
+    ++MutablePrinting.PageNumber;
 }
 
-// Whether one more line of the current font still ends above the printable bottom.
+int PageHeight() { return Printing.PageArea.bottom - Printing.PageArea.top; }
+
+// Whether one more line of the current font still ends above the room kept for the foot.
 bool LineFits() {
     int bottom = Printing.PenY + 2 * Printing.CurrentFont.lineHeight;
-    return bottom <= Printing.PageArea.bottom - Printing.PageArea.top;
+    return bottom <= PageHeight() - Printing.FooterHeight;
+}
+
+// "Page N of M" at the right of the page's last line, once the pages are counted.
+void PrintPageFooter() {
+    if (Printing.Counting || Printing.PageCount <= 0 || !SelectPrintFont(Printing.FooterPoints))
+        return;
+    std::string text =
+        "Page " + std::to_string(Printing.PageNumber) + " of " + std::to_string(Printing.PageCount);
+    int width = Printing.PageArea.right - Printing.PageArea.left;
+    int x = std::max(0, width - static_cast<int>(text.size()) * Printing.CurrentFont.charWidth);
+    Plat().PrintText(x, std::max(0, PageHeight() - Printing.FooterHeight), text);
 }
 
 } // namespace
@@ -61,7 +76,12 @@ int StartPrintJob(WindowId owner) {
     }
     MutablePrinting.JobRunning = true;
     MutablePrinting.PageArea = Plat().PrintableArea();
-    MutablePrinting.LinesPerPage = kLinesPerPage;
+    MutablePrinting.PageNumber = 0;
+    MutablePrinting.PageCount = 0;
+    MutablePrinting.Counting = true;
+    MutablePrinting.CurrentPoints = 0;
+    MutablePrinting.FooterHeight =
+        SelectPrintFont(Printing.FooterPoints) ? Printing.CurrentFont.lineHeight : 0;
     StartPage();
     return 1;
 }
@@ -83,11 +103,17 @@ void PrintNewLine(const char *text) {
         return; // no font was made for the line
     MutablePrinting.PenX = 0;
     MutablePrinting.PenY += Printing.CurrentFont.lineHeight;
-    // A line longer than the page is cut at the right margin, never wrapped.
-    int width = Printing.PageArea.right - Printing.PageArea.left - Printing.PenX;
-    size_t columns = static_cast<size_t>(std::max(0, width / Printing.CurrentFont.charWidth));
-    size_t length = std::min(std::strlen(text), columns);
+    if (Printing.Counting)
+        return;
+    size_t length = std::min(std::strlen(text), static_cast<size_t>(PrintColumns()));
     Plat().PrintText(Printing.PenX, Printing.PenY, std::string_view(text, length));
+}
+
+int PrintColumns() {
+    if (Printing.CurrentFont.charWidth <= 0)
+        return 0;
+    int width = Printing.PageArea.right - Printing.PageArea.left - Printing.PenX;
+    return std::max(0, width / Printing.CurrentFont.charWidth);
 }
 
 void EndPrintFont() {
@@ -96,18 +122,22 @@ void EndPrintFont() {
 }
 
 void NewPrintPage() {
-    Plat().NewPrinterPage();
+    PrintPageFooter();
+    if (!Printing.Counting)
+        Plat().NewPrinterPage();
     StartPage();
 }
 
 int EndPrintJob() {
     if (!Printing.JobRunning)
         return 0;
-    MutablePrinting.JobRunning = false;
     if (Printing.Aborted) {
+        MutablePrinting.JobRunning = false;
         Plat().AbortPrintDocument();
         return 1;
     }
+    PrintPageFooter();
+    MutablePrinting.JobRunning = false;
     return Plat().EndPrintDocument() ? 1 : 0;
 }
 
@@ -142,8 +172,7 @@ std::string ProposedPdfFile(const std::string &document) {
 bool BeginJobLine(int points) {
     if (!SelectPrintFont(points))
         return false;
-    bool full = Printing.LinesOnPage > Printing.LinesPerPage;
-    if (Printing.LinesOnPage > 0 && (full || !LineFits())) {
+    if (Printing.LinesOnPage > 0 && !LineFits()) {
         EndPrintFont();
         NewPrintPage();
         return SelectPrintFont(points) == 1;
@@ -152,11 +181,48 @@ bool BeginJobLine(int points) {
 }
 
 bool PrintJobLine(int points, const char *text) {
+    static std::string piece; // kept: no allocation per row
+    const size_t markLength = std::strlen(kContinuationMark);
+    const size_t length = std::strlen(text);
+    size_t done = 0;
+    do {
+        if (!BeginJobLine(points))
+            return false;
+        const size_t columns = static_cast<size_t>(PrintColumns());
+        if (columns <= (done > 0 ? markLength : 0)) {
+            // No room for any of it: the line is left as wide as the page lets it be.
+            if (done == 0) {
+                PrintNewLine(text);
+                ++MutablePrinting.LinesOnPage;
+            }
+            return true;
+        }
+        piece.clear();
+        if (done > 0)
+            piece = kContinuationMark;
+        size_t take = std::min(length - done, columns - piece.size());
+        piece.append(text + done, take);
+        PrintNewLine(piece.c_str());
+        ++MutablePrinting.LinesOnPage;
+        done += take;
+    } while (done < length);
+    return true;
+}
+
+bool PrintJobPathLine(int points, const std::string &path) {
     if (!BeginJobLine(points))
         return false;
-    PrintNewLine(text);
+    PrintNewLine(PathEndThatFits(path, static_cast<size_t>(PrintColumns())).c_str());
     ++MutablePrinting.LinesOnPage;
     return true;
+}
+
+void BeginPrintingPass() {
+    MutablePrinting.PageCount = Printing.PageNumber;
+    MutablePrinting.PageNumber = 0;
+    MutablePrinting.Counting = false;
+    EndPrintFont();
+    StartPage();
 }
 
 void DropJob() {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace vantor {
@@ -15,6 +16,13 @@ namespace vantor {
 QString CaseInsensitivePattern(const QString &pattern) {
     if (pattern == "*.*" || pattern == "*")
         return QStringLiteral("*");
+    // Several patterns, a blank between them: each on its own.
+    if (pattern.contains(' ')) {
+        QStringList each;
+        for (const QString &one : pattern.split(' ', Qt::SkipEmptyParts))
+            each << CaseInsensitivePattern(one);
+        return each.join(' ');
+    }
     QString glob;
     for (QChar c : pattern) {
         if (c.isLetter() && c.toLower() != c.toUpper())
@@ -40,14 +48,46 @@ class EditorFileDialog : public QFileDialog {
     EditorFileDialog(QWidget *parent, const FileDialogRequest &request)
         : QFileDialog(parent), request_(request) {}
 
-    // The chosen path with the default extension applied.
+    // The filters as listed, the custom one first; and the extension each gives a name.
+    std::vector<std::pair<std::string, std::string>> filters;
+    QStringList qtFilters;
+    std::vector<std::string> extensions;
+
+    // The chosen path with the extension of the chosen filter applied (or the default one).
     QString ChosenPath() const {
         const QStringList files = selectedFiles();
         if (files.isEmpty())
             return {};
-        return WithDefaultExtension(files.first(), ToQString(request_.defaultExtension));
+        return WithDefaultExtension(files.first(), ToQString(ChosenExtension()));
     }
 
+    // A save dialog puts the new filter's pattern in place of the typed name's extension
+    // when the filter changes ("part.[tT][aA][pP]", from the pattern that matches any case):
+    // the filter's own extension goes there.
+    void MendTypedExtension() {
+        auto *edit = findChild<QLineEdit *>("fileNameEdit");
+        if (!edit)
+            return;
+        const QString text = edit->text();
+        const qsizetype dot = text.lastIndexOf('.');
+        if (dot < 0 || !text.mid(dot).contains('['))
+            return;
+        const QString extension = ToQString(ChosenExtension());
+        edit->setText(extension.isEmpty() ? text.left(dot) : text.left(dot + 1) + extension);
+    }
+
+  private:
+    // The list shows the editor's wording, so the filter is told by its place in it.
+    std::string ChosenExtension() const {
+        const auto *combo = findChild<QComboBox *>("fileTypeCombo");
+        const int chosen = combo ? combo->currentIndex() : -1;
+        if (chosen >= 0 && static_cast<size_t>(chosen) < extensions.size() &&
+            !extensions[static_cast<size_t>(chosen)].empty())
+            return extensions[static_cast<size_t>(chosen)];
+        return request_.defaultExtension;
+    }
+
+  public:
   protected:
     void accept() override {
         const QString path = ChosenPath();
@@ -110,12 +150,17 @@ FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &reque
     const QString start = ToQString(request.startDir);
     dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::currentPath());
 
-    std::vector<std::pair<std::string, std::string>> filters;
+    std::vector<std::pair<std::string, std::string>> &filters = dialog.filters;
+    std::vector<std::string> &extensions = dialog.extensions;
     const bool custom = !request.customPattern.empty();
-    if (custom)
+    if (custom) {
         filters.emplace_back(request.customDisplay, request.customPattern);
+        extensions.push_back(request.defaultExtension);
+    }
     filters.insert(filters.end(), request.filters.begin(), request.filters.end());
-    QStringList qtFilters;
+    extensions.insert(extensions.end(), request.filterExtensions.begin(),
+                      request.filterExtensions.end());
+    QStringList &qtFilters = dialog.qtFilters;
     for (const auto &[display, pattern] : filters)
         qtFilters << ToQString(display) + " (" + CaseInsensitivePattern(ToQString(pattern)) + ")";
     int selected = request.filterIndex;
@@ -128,10 +173,17 @@ FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &reque
         // The dialog lists each filter with its blanks collapsed.
         dialog.selectNameFilter(qtFilters[selected].simplified());
         // Shown as the editor words them; Qt keeps the patterns by position.
-        if (auto *combo = dialog.findChild<QComboBox *>("fileTypeCombo"))
+        if (auto *combo = dialog.findChild<QComboBox *>("fileTypeCombo")) {
             for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i)
                 combo->setItemText(i, ToQString(filters[static_cast<size_t>(i)].first));
+            // After the dialog's own handling of the change.
+            QObject::connect(combo, &QComboBox::activated, &dialog,
+                             [&dialog] { dialog.MendTypedExtension(); });
+        }
     }
+
+    if (!request.fileName.empty())
+        dialog.selectFile(ToQString(request.fileName));
 
     FileDialogResult result;
     if (dialog.exec() != QDialog::Accepted)

@@ -113,10 +113,13 @@ void PaintFocusFrame(QWidget &w) {
 
 // A push button that shows an icon resource over its face, with a frame that shows plainly
 // where the keyboard focus is. It is never the default button: Enter stays with OK.
+// The procedure may check it (the swatch of the current colour): a black and white frame
+// around the icon shows it on any colour.
 class IconButton : public QPushButton {
   public:
     IconButton(const std::string &iconName, QSize size, QWidget *parent) : QPushButton(parent) {
         setAutoDefault(false);
+        setCheckable(true);
         setIconSize(size - QSize(8, 8));
         setIcon(QIcon(IconPixmap(iconName, iconSize())));
     }
@@ -124,6 +127,14 @@ class IconButton : public QPushButton {
   protected:
     void paintEvent(QPaintEvent *event) override {
         QPushButton::paintEvent(event);
+        if (isChecked()) {
+            QPainter p(this);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 3));
+            p.drawRect(rect().adjusted(4, 4, -5, -5));
+            p.setPen(QPen(Qt::white, 1));
+            p.drawRect(rect().adjusted(6, 6, -7, -7));
+        }
         PaintFocusFrame(*this);
     }
 };

@@ -26,20 +26,30 @@ TEST(FileFilter, StatesOfTheThreeModes) {
         std::string path;
         int result;
     };
+    // 1 "All NC programs", 2 to 10 one NC extension each, 11 to 14 the other listed types,
+    // 15 "All Files".
     const Case cases[] = {
         {0, "/w/part.NC", 1},
         {0, "/w/part.nc", 1},
-        {0, "/w/part.nci", 2},
-        {0, "/w/a.doc", 3},
-        {0, "/w/a.igs", 4},
-        {0, "/w/a.PST", 5},
+        {0, "/w/part.nci", 11},
+        {0, "/w/a.doc", 12},
+        {0, "/w/a.igs", 13},
+        {0, "/w/a.PST", 14},
         {0, "/w/noext", 1},
-        {2, "/w/noext", 6},
+        {2, "/w/noext", 15},
         {2, "/w/a.Nc", 1},
         {0, "/w/a.xyz", 0},
-        {2, "/w/a.tap", 0},
+        // Every NC program's extension the desktop knows: "All NC programs".
+        {2, "/w/a.tap", 1},
+        {0, "/w/a.ngc", 1},
+        {2, "/w/a.MPF", 1},
+        {2, "/w/a.spf", 1},
+        {2, "/w/a.cnc", 1},
+        {2, "/w/a.ptp", 1},
+        {2, "/w/a.gcode", 1},
+        {2, "/w/1001.H", 1},
         // A dot in a directory name is not an extension.
-        {2, "/w/v1.2/noext", 6},
+        {2, "/w/v1.2/noext", 15},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FileFilterState(c.mode, c.path), c.result) << c.mode << " " << c.path;
@@ -66,9 +76,20 @@ TEST_F(FileCommandsTest, OpenThroughTheDialog) {
     const FileDialogRequest &r = ed.ui.FileDialogs()[0];
     EXPECT_EQ(r.caption, "Open file ");
     EXPECT_FALSE(r.save);
-    ASSERT_EQ(r.filters.size(), 6u);
-    EXPECT_EQ(r.filters[0].first, "NC Files   *.NC");
-    EXPECT_EQ(r.filters[5].first, "All Files  *.*");
+    ASSERT_EQ(r.filters.size(), 15u);
+    EXPECT_EQ(r.filters[0].first, "All NC programs");
+    EXPECT_EQ(r.filters[0].second, "*.nc *.ngc *.tap *.cnc *.mpf *.spf *.ptp *.gcode *.h");
+    std::vector<std::string> patterns;
+    for (size_t i = 1; i < 10; ++i)
+        patterns.push_back(r.filters[i].second);
+    EXPECT_EQ(patterns, (std::vector<std::string>{"*.NC", "*.NGC", "*.TAP", "*.CNC", "*.MPF",
+                                                  "*.SPF", "*.PTP", "*.GCODE", "*.H"}));
+    EXPECT_EQ(r.filters[1].first, "NC Files   *.NC");
+    EXPECT_EQ(r.filters[9].first, "Heidenhain Files  *.H");
+    EXPECT_EQ(r.filters[10].first, "NCI Files  *.NCI");
+    EXPECT_EQ(r.filters[14].first, "All Files  *.*");
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.fileName, "") << "Open starts with no name";
     EXPECT_TRUE(r.confirmCreate);
     EXPECT_TRUE(r.confirmOverwrite);
     EXPECT_EQ(Store.FileOpen, 1);
@@ -110,7 +131,7 @@ TEST_F(FileCommandsTest, OpenAsksAboutChanges) {
 }
 
 TEST_F(FileCommandsTest, UnusualExtensionGetsACustomFilterUntilAnNcFileIsOpened) {
-    std::string tap = ed.Open("G0 X1\n", "part.tap");
+    std::string tap = ed.Open("G0 X1\n", "part.tap.xyz");
     std::string nc = ed.WriteFile("plate.NC", "G1 X2\n");
     ed.ui.ExpectFileDialog(nc);
     ed.Command(IDM_OPEN);
@@ -118,10 +139,10 @@ TEST_F(FileCommandsTest, UnusualExtensionGetsACustomFilterUntilAnNcFileIsOpened)
     ed.Command(IDM_OPEN);
     const auto &requests = ed.ui.FileDialogs();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].customDisplay, "Custom *.tap");
-    EXPECT_EQ(requests[0].customPattern, "*.tap");
+    EXPECT_EQ(requests[0].customDisplay, "Custom *.xyz");
+    EXPECT_EQ(requests[0].customPattern, "*.xyz");
     EXPECT_EQ(requests[0].filterIndex, 0);
-    EXPECT_EQ(requests[0].defaultExtension, "tap");
+    EXPECT_EQ(requests[0].defaultExtension, "xyz");
     EXPECT_EQ(requests[0].startDir, ed.home);
     EXPECT_TRUE(requests[1].customDisplay.empty());
     EXPECT_EQ(requests[1].filterIndex, 1);
@@ -147,6 +168,30 @@ TEST_F(FileCommandsTest, SaveWritesTheChangedRowOnly) {
     EXPECT_EQ(Store.Modified, 0);
     EXPECT_EQ(View.CurrentRow, 1); // the caret keeps its row
     EXPECT_EQ(ed.StoreRowType(1), 'O');
+}
+
+TEST_F(FileCommandsTest, SaveAsStartsWithTheFilesNameAndEachFilterGivesItsExtension) {
+    struct Case {
+        const char *file;
+        std::vector<std::string> extensions; // of the first three filters and "All Files"
+    } cases[] = {
+        {"o78244.nc", {"nc", "nc", "ngc", ""}},
+        // Spelt as the loaded file spells it.
+        {"O1000.NGC", {"NGC", "nc", "NGC", ""}},
+        {"part.doc", {"nc", "nc", "ngc", ""}},
+    };
+    for (const Case &c : cases) {
+        ed.Open("X1\n", c.file);
+        ed.ui.ExpectFileDialog("");
+        ed.Command(IDM_SAVEAS);
+        const FileDialogRequest &r = ed.ui.FileDialogs().back();
+        EXPECT_EQ(r.fileName, c.file);
+        ASSERT_EQ(r.filterExtensions.size(), r.filters.size());
+        EXPECT_EQ((std::vector<std::string>{r.filterExtensions[0], r.filterExtensions[1],
+                                            r.filterExtensions[2], r.filterExtensions.back()}),
+                  c.extensions)
+            << c.file;
+    }
 }
 
 TEST_F(FileCommandsTest, SaveAsToANewFileAndOntoTheCurrentOne) {

@@ -3,6 +3,7 @@
 #include "base/crc32.h"
 #include "base/endian.h"
 #include "base/io.h"
+#include "base/path_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,29 @@ namespace vantor {
 namespace {
 
 // ---- CRC-32 ------------------------------------------------------------------------------
+
+TEST(PathEndThatFits, KeepsTheNameAndTheFoldersThatFit) {
+    const struct {
+        const char *path;
+        std::size_t columns;
+        const char *shown;
+    } cases[] = {
+        {"/shop/jobs/part.nc", 18, "/shop/jobs/part.nc"},
+        {"/shop/jobs/part.nc", 17, ".../jobs/part.nc"},
+        {"/shop/jobs/part.nc", 16, ".../jobs/part.nc"},
+        {"/shop/jobs/part.nc", 15, ".../part.nc"},
+        {"/shop/jobs/part.nc", 11, ".../part.nc"},
+        // Not even the name fits: its end.
+        {"/shop/jobs/part.nc", 10, "...part.nc"},
+        {"/shop/jobs/part.nc", 6, "....nc"},
+        {"/shop/jobs/part.nc", 3, ".nc"},
+        {"/shop/jobs/part.nc", 0, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PathEndThatFits(c.path, c.columns), c.shown) << c.columns;
+        EXPECT_LE(PathEndThatFits(c.path, c.columns).size(), c.columns);
+    }
+}
 
 TEST(Crc32Test, KnownTexts) {
     const struct {

@@ -17,7 +17,7 @@ namespace vantor {
 namespace {
 
 constexpr int kX = 'X' - 'A';
-constexpr Color kRed = 0x0000FF, kBlue = 0xFF0000, kSampleGrey = 0xC0C0C0;
+constexpr Color kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr int kRedSwatch = 5, kBlueSwatch = 13, kBlackSwatch = 1;
 
 // One letter a colour: r red, b blue, k black, ? anything else.
@@ -64,7 +64,7 @@ class ColorsTest : public EditorTest {
         std::vector<Color> colors;
         std::string text = SampleText(d);
         for (int c = 2; c < static_cast<int>(text.size()) + 1; ++c) {
-            EXPECT_EQ(d.AreaCell(IDC_SAMPLE, c, 0).background, kSampleGrey) << "column " << c;
+            EXPECT_EQ(d.AreaCell(IDC_SAMPLE, c, 0).background, kWhite) << "column " << c;
             colors.push_back(d.AreaCell(IDC_SAMPLE, c, 0).text);
         }
         return Letters(colors);
@@ -91,7 +91,7 @@ TEST_F(ColorsTest, OpensOnTheFirstEntryOfTheTwentyEightWithItsSample) {
         EXPECT_FALSE(d.GetCheck(IDC_INCLUDE_NUMBERS));
         EXPECT_EQ(SampleText(d), "  A123.456");
         EXPECT_EQ(d.AreaCell(IDC_SAMPLE, 10, 0).ch, ' ') << "the sample ends in a drawn blank";
-        EXPECT_EQ(d.AreaCell(IDC_SAMPLE, 10, 0).background, kSampleGrey);
+        EXPECT_EQ(d.AreaCell(IDC_SAMPLE, 10, 0).background, kWhite);
         EXPECT_EQ(SampleColors(d), "kkkkkkkkk");
         d.PressEscape();
     });
@@ -142,6 +142,28 @@ TEST_F(ColorsTest, SelectingAnEntrySetsTheBoxFromItsRecord) {
         EXPECT_FALSE(d.GetCheck(IDC_INCLUDE_NUMBERS));
         EXPECT_EQ(SampleText(d), "  Y123.456");
         EXPECT_EQ(SampleColors(d), "kkkkkkkkk");
+        d.PressEscape();
+    });
+}
+
+TEST_F(ColorsTest, TheSwatchOfTheCurrentColourIsMarked) {
+    std::string settings = kZeros;
+    settings[kX * 8] = '\xFF'; // X red
+    Start(kProgram, &settings);
+    // The swatches checked now, by number.
+    auto marked = [](const HeadlessDialog &d) {
+        std::vector<int> on;
+        for (int n = 1; n <= kSwatchCount; ++n)
+            if (d.GetCheck(IDC_SWATCH_FIRST + n - 1))
+                on.push_back(n);
+        return on;
+    };
+    SetColors([&](HeadlessDialog &d) {
+        EXPECT_EQ(marked(d), std::vector<int>{kBlackSwatch}) << "A is black";
+        d.SelectListItem(IDC_COLOR_LIST, kX);
+        EXPECT_EQ(marked(d), std::vector<int>{kRedSwatch});
+        d.Click(IDC_SWATCH_FIRST + kBlueSwatch - 1);
+        EXPECT_EQ(marked(d), std::vector<int>{kBlueSwatch});
         d.PressEscape();
     });
 }

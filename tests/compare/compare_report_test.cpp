@@ -134,16 +134,20 @@ std::ostream &operator<<(std::ostream &os, const ReportCase &c) { return os << c
 INSTANTIATE_TEST_SUITE_P(Reports, ReportFile, ::testing::ValuesIn(kReportCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(CompareTest, TheHeadingCutsLongPathsToItsColumns) {
-    files.File1 = dir + "/" + std::string(60, 'a');
-    files.File2 = dir + "/" + std::string(60, 'b');
+TEST_F(CompareTest, TheHeadingKeepsTheEndOfLongPathsSoTheNamesShow) {
+    // Two files of one deep folder: their names tell them apart.
+    const std::string folder = dir + "/" + std::string(40, 'f') + "/op10";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    files.File1 = folder + "/o78244_rev2.nc";
+    files.File2 = folder + "/o78244.nc";
     ASSERT_EQ(Run("A\n", "A\n"), 0);
     std::string heading = ReportHeading();
     ASSERT_EQ(heading.size(), 80u);
     EXPECT_EQ(heading.substr(0, 2), "  ");
-    EXPECT_EQ(heading.substr(2, 42), files.File1.substr(0, 42));
+    const std::string first = ".../op10/o78244_rev2.nc", second = ".../op10/o78244.nc";
+    EXPECT_EQ(heading.substr(2, 42), first + std::string(42 - first.size(), ' '));
     EXPECT_EQ(heading.substr(44, 1), " ");
-    EXPECT_EQ(heading.substr(45), files.File2.substr(0, 35));
+    EXPECT_EQ(heading.substr(45), second + std::string(35 - second.size(), ' '));
 }
 
 TEST_F(CompareTest, AReportThatCannotBeWrittenSaysSo) {

@@ -140,7 +140,9 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
         ASSERT_FALSE(ed.ui.PrintedDocuments().empty());
         EXPECT_EQ(ed.ui.PrintedDocuments().back().name, "Compare Results");
         std::vector<std::string> texts = PrintedTexts();
-        ASSERT_EQ(texts.size(), 3 + c.lines.size());
+        ASSERT_EQ(texts.size(), 3 + c.lines.size() + 1);
+        EXPECT_EQ(texts.back(), "Page 1 of 1");
+        texts.pop_back();
         EXPECT_EQ(texts[0].substr(0, 2 + path.size()), "  " + path);
         EXPECT_EQ(texts[0].substr(45, two.size()), two);
         EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()), c.lines);

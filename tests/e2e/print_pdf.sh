@@ -46,8 +46,18 @@ sleep 0.3
 exit_editor
 INNER
 
-# The text of a PDF, without the page margin and trailing blanks, empty lines dropped.
-text_of() { pdftotext -layout -fixed 5.4 "$1" - | tr -d '\f' | sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d'; }
+# The text of a PDF, without the page margin and trailing blanks, empty lines dropped, and
+# without the page number at each page's foot, once every page is seen to have its own.
+text_of() {
+  local pages
+  pages=$(pdfinfo "$1" | sed -n 's/^Pages: *//p')
+  for p in $(seq 1 "$pages"); do
+    pdftotext -layout -fixed 5.4 -f "$p" -l "$p" "$1" - | grep -q "Page $p of $pages *$" ||
+      fail "page $p of $1 has no \"Page $p of $pages\""
+  done
+  pdftotext -layout -fixed 5.4 "$1" - | tr -d '\f' | sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d' |
+    grep -v '^Page [0-9]* of [0-9]*$'
+}
 
 rows=$(wc -l < part.ngc)
 expected_all=$( (echo "$home/part.ngc"; sed -e 's/\r$//' -e 's/^ *//' -e 's/ *$//' -e '/^$/d' part.ngc) )

@@ -132,6 +132,30 @@ TEST_F(MacroDialogsTest, PlayStartsOnTheFirstEntryAndDeletingTheLastClosesItAndG
     EXPECT_EQ(ed.StoreRow(0), "baN10") << "nothing was played";
 }
 
+TEST_F(MacroDialogsTest, EveryPlayButtonIsPressedWithAltAndItsLetter) {
+    const DialogTemplate *t = FindDialogTemplate(IDD_PLAY_MACRO);
+    ASSERT_NE(t, nullptr);
+    static std::vector<int> pressed;
+    pressed.clear();
+    HeadlessDialog d(
+        *t,
+        [](DialogView &, unsigned message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message == WM_COMMAND)
+                pressed.push_back(LowWord(wParam));
+            return 0;
+        },
+        ed.ui);
+    const std::pair<char, int> keys[] = {{'r', IDC_RUN_CONTINUOUSLY},
+                                         {'S', IDC_STEP_THROUGH},
+                                         {'d', IDC_DELETE_MACRO},
+                                         {'C', IDCANCEL}};
+    for (const auto &[letter, id] : keys) {
+        pressed.clear();
+        EXPECT_TRUE(d.PressAlt(letter)) << letter;
+        EXPECT_EQ(pressed, std::vector<int>{id}) << letter;
+    }
+}
+
 TEST_F(MacroDialogsTest, RecordDialogDeletesTheSelectedMacroAndKeepsTheListInStep) {
     ed.Open("N10\n");
     RecordTyping(ed, {"one", "two", "three"});

@@ -1,4 +1,5 @@
 // The Print Compare Results dialog and the compare report printed line by line.
+#include "tests/print/printed_pages.h"
 #include "tests/support/editor_fixture.h"
 
 #include "print/print.h"
@@ -80,20 +81,22 @@ TEST_F(PrintCompareTest, FieldShowsNoPrinterWhenThereIsNoneAndCutsALongName) {
     }
 }
 
-TEST_F(PrintCompareTest, ReportPrintsFiftyOneLinesAPageInEightPoints) {
-    std::string report = Report(120);
+// 8 points: lines of 79 units, 77 of them above the page number on the page's 6300.
+TEST_F(PrintCompareTest, ReportFillsItsPagesInEightPointsUnderTheirNumbers) {
+    std::string report = Report(200);
     ed.ui.ExpectPrintDialog({});
     EXPECT_EQ(PrintCompareResults(kMainWindow, report), 1);
     const PrintedDocument &d = Printed();
     EXPECT_TRUE(d.ended);
     EXPECT_EQ(d.name, "Compare Results");
     ASSERT_EQ(d.pages.size(), 3u);
-    EXPECT_EQ(d.pages[0].size(), 51u);
-    EXPECT_EQ(d.pages[1].size(), 51u);
-    EXPECT_EQ(d.pages[2].size(), 18u);
-    EXPECT_EQ(d.pages[0][0].text, "line 1");
-    EXPECT_EQ(d.pages[1][0].text, "line 52");
-    EXPECT_EQ(d.pages[2].back().text, "line 120");
+    const auto bodies = PageBodies(d);
+    EXPECT_EQ(bodies[0].size(), 77u);
+    EXPECT_EQ(bodies[1].size(), 77u);
+    EXPECT_EQ(bodies[2].size(), 46u);
+    EXPECT_EQ(bodies[0][0].text, "line 1");
+    EXPECT_EQ(bodies[1][0].text, "line 78");
+    EXPECT_EQ(bodies[2].back().text, "line 200");
     for (const auto &page : d.pages)
         for (const PrintedLine &line : page)
             ASSERT_EQ(line.points, 8);
@@ -106,10 +109,15 @@ TEST_F(PrintCompareTest, ReportLinesEndAtLfOrCrLfAndTheLastNeedsNoLineEnd) {
     ed.ui.ExpectPrintDialog({});
     EXPECT_EQ(PrintCompareResults(kMainWindow, report), 1);
     std::vector<std::string> texts;
-    for (const PrintedLine &line : Printed().pages[0])
+    const auto bodies = PageBodies(Printed());
+    for (const PrintedLine &line : bodies[0])
         texts.push_back(line.text);
-    // The 8-point characters are 39 units wide: 108 fit in the page's 4250.
-    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "", std::string(108, 'x'), "last"}));
+    // The 8-point characters are 39 units wide: 108 fit in the page's 4250. Of a longer line
+    // 255 characters are printed, the rest continued after a mark.
+    const std::string mark = "\xBB ";
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "", std::string(108, 'x'),
+                                               mark + std::string(106, 'x'),
+                                               mark + std::string(41, 'x'), "last"}));
 }
 
 TEST_F(PrintCompareTest, MissingReportFailsAndCancelPrintsNothing) {

@@ -1,10 +1,13 @@
 // Printing the file through the Print command on the headless printer: the print dialog and
-// its choice, the header, the rows of each page, the block's rows, the NC layout, the page
-// ending early on a short page, long rows cut at the margin, and every failure the user sees.
+// its choice, the header, the rows filling each page under its page number, the block's rows,
+// the NC layout, long rows continued on the next lines, and every failure the user sees.
+#include "tests/print/printed_pages.h"
 #include "tests/support/editor_fixture.h"
 
 #include "print/print.h"
 #include "view/view.h"
+
+#include <filesystem>
 
 namespace vantor {
 namespace {
@@ -37,47 +40,60 @@ class PrintFileTest : public EditorTest {
         static const PrintedDocument none;
         return ed.ui.PrintedDocuments().empty() ? none : ed.ui.PrintedDocuments().back();
     }
-    // The printed rows: every line after the two header lines, page after page.
-    static std::vector<std::string> PrintedRows(const PrintedDocument &d) {
+    // The printed rows: every line after the two header lines, page after page, without the
+    // page numbers.
+    static std::vector<std::string> PrintedRows(const PrintedDocument &d, int pageHeight = 6300) {
         std::vector<std::string> rows;
-        for (size_t p = 0; p < d.pages.size(); ++p)
-            for (size_t i = p == 0 ? 2 : 0; i < d.pages[p].size(); ++i)
-                rows.push_back(d.pages[p][i].text);
+        const auto bodies = PageBodies(d, pageHeight);
+        for (size_t p = 0; p < bodies.size(); ++p)
+            for (size_t i = p == 0 ? 2 : 0; i < bodies[p].size(); ++i)
+                rows.push_back(bodies[p][i].text);
         return rows;
     }
 };
 
-TEST_F(PrintFileTest, HeaderIsTheFullPathThenFortyNineRowsOnPageOneAndFiftyOneOnTheNext) {
-    std::string path = ed.Open(Rows(120));
+// The page of 6300 units holds 70 lines of 9 points (90 units each) with the first line's
+// leading: less the page number's line, 68 rows; under the 12-point header, 65.
+TEST_F(PrintFileTest, HeaderIsThePathThenRowsFillEachPageAndEveryPageHasItsNumber) {
+    std::string path = ed.Open(Rows(150));
     const PrintedDocument &d = Print();
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(d.name, path);
     EXPECT_EQ(d.target, "Headless Printer");
     ASSERT_EQ(d.pages.size(), 3u);
-    ASSERT_EQ(d.pages[0].size(), 2u + 49u);
-    EXPECT_EQ(d.pages[0][0].text, path);
-    EXPECT_EQ(d.pages[0][0].points, 12);
-    EXPECT_EQ(d.pages[0][1].text, "");
-    EXPECT_EQ(d.pages[0][2].points, 9);
-    EXPECT_EQ(d.pages[1].size(), 51u);
-    // 121 rows: the 120 lines and the empty final row, printed as an empty line.
-    EXPECT_EQ(d.pages[2].size(), 121u - 49u - 51u);
+    const auto bodies = PageBodies(d);
+    ASSERT_EQ(bodies.size(), 3u);
+    ASSERT_EQ(bodies[0].size(), 2u + 65u);
+    EXPECT_EQ(bodies[0][0].text, path);
+    EXPECT_EQ(bodies[0][0].points, 12);
+    EXPECT_EQ(bodies[0][1].text, "");
+    EXPECT_EQ(bodies[0][2].points, 9);
+    EXPECT_EQ(bodies[1].size(), 68u);
+    // 151 rows: the 150 lines and the empty final row, printed as an empty line.
+    EXPECT_EQ(bodies[2].size(), 151u - 65u - 68u);
     std::vector<std::string> rows = PrintedRows(d);
-    ASSERT_EQ(rows.size(), 121u);
-    for (int r = 0; r < 120; ++r)
+    ASSERT_EQ(rows.size(), 151u);
+    for (int r = 0; r < 150; ++r)
         EXPECT_EQ(rows[static_cast<size_t>(r)], RowText(r)) << "row " << r;
     EXPECT_EQ(rows.back(), "");
     // Lines go down the page one line height at a time, from the top of each page.
-    EXPECT_LT(d.pages[1][0].y, d.pages[1][1].y);
-    EXPECT_EQ(d.pages[1][0].y, d.pages[2][0].y);
+    EXPECT_LT(bodies[1][0].y, bodies[1][1].y);
+    EXPECT_EQ(bodies[1][0].y, bodies[2][0].y);
+    // The last row of a full page is the line just above the page number.
+    EXPECT_EQ(bodies[1].back().y + 90, d.pages[1].back().y);
+    // The page number stands at the right of the page, in the rows' size.
+    const PrintedLine &foot = d.pages[2].back();
+    EXPECT_EQ(foot.text, "Page 3 of 3");
+    EXPECT_EQ(foot.points, 9);
+    EXPECT_EQ(foot.x, 4250 - 11 * 45);
     EXPECT_TRUE(ed.ui.MessageBoxes().empty());
 }
 
 TEST_F(PrintFileTest, FileOfExactlyOnePageEndsWithoutAnEmptyPage) {
-    ed.Open(Rows(48)); // 49 rows with the final one: a full first page
+    ed.Open(Rows(64)); // 65 rows with the final one: a full first page
     const PrintedDocument &d = Print();
     ASSERT_EQ(d.pages.size(), 1u);
-    EXPECT_EQ(d.pages[0].size(), 51u);
+    EXPECT_EQ(PageBodies(d)[0].size(), 2u + 65u);
 }
 
 TEST_F(PrintFileTest, MarkedBlockIsPreselectedAndOnlyItsRowsArePrinted) {
@@ -118,7 +134,7 @@ TEST_F(PrintFileTest, BlockInsideOneRowPrintsOnlyTheHeader) {
     ASSERT_TRUE(View.BlockMarking);
     const PrintedDocument &d = Print({true, true});
     ASSERT_EQ(d.pages.size(), 1u);
-    EXPECT_EQ(Texts(d.pages[0]), (std::vector<std::string>{ed.home + "/part.nc", ""}));
+    EXPECT_EQ(Texts(PageBodies(d)[0]), (std::vector<std::string>{ed.home + "/part.nc", ""}));
 }
 
 TEST_F(PrintFileTest, NcModePrintsTheNcLayoutAndLeavesTheStoredText) {
@@ -138,27 +154,55 @@ TEST_F(PrintFileTest, RowTypedBeforePrintingIsPrintedAsTyped) {
 }
 
 TEST_F(PrintFileTest, ShortPageEndsBeforeALineWouldPassItsBottom) {
-    // A line of p points is 10p high: 7 rows fit below the header, 10 on a page of rows.
+    // A line of p points is 10p high; the page number takes the last 90 units: 6 rows fit
+    // below the header, 9 on a page of rows.
     ed.ui.SetPrintableArea(4250, 1000);
     ed.Open(Rows(30));
     const PrintedDocument &d = Print();
     std::vector<size_t> sizes;
-    for (const auto &page : d.pages) {
+    for (const auto &page : PageBodies(d, 1000))
         sizes.push_back(page.size());
+    for (const auto &page : d.pages)
         for (const PrintedLine &line : page)
             EXPECT_LE(line.y + 10 * line.points, 1000) << line.text;
-    }
-    EXPECT_EQ(sizes, (std::vector<size_t>{2 + 7, 10, 10, 4}));
-    EXPECT_EQ(PrintedRows(d)[7], RowText(7));
+    EXPECT_EQ(sizes, (std::vector<size_t>{2 + 6, 9, 9, 7}));
+    EXPECT_EQ(PrintedRows(d, 1000)[7], RowText(7));
 }
 
-TEST_F(PrintFileTest, LongRowsAreCutAtTheRightMarginNotWrapped) {
-    // 9 points: 45 units a character, so 10 characters fit in 470 units.
-    ed.ui.SetPrintableArea(470, 6300);
-    std::string path = ed.Open("ABCDEFGHIJKLMNOP\nshort\n");
+TEST_F(PrintFileTest, LongRowsGoOnOverTheNextLinesAfterAMarkAndArePagedSo) {
+    // 9 points: 45 units a character, so 10 characters fit in 470 units; a page of 1000 holds
+    // 6 lines under the header and 9 on the next page.
+    ed.ui.SetPrintableArea(470, 1000);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    ed.Open(alphabet + "\n" + alphabet + "\n" + alphabet + "\nshort\n");
     const PrintedDocument &d = Print();
-    EXPECT_EQ(d.pages[0][0].text, path.substr(0, 470 / 60)); // the 12-point header
-    EXPECT_EQ(PrintedRows(d), (std::vector<std::string>{"ABCDEFGHIJ", "short", ""}));
+    const std::vector<std::string> rowLines = {"ABCDEFGHIJ", "\xBB KLMNOPQR", "\xBB STUVWXYZ"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), rowLines.begin(), rowLines.end());
+    expected.push_back("short");
+    expected.push_back("");
+    EXPECT_EQ(PrintedRows(d, 1000), expected);
+    // The continued lines make the second page, and both say so.
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].back().text, "Page 1 of 2");
+    EXPECT_EQ(d.pages[1].back().text, "Page 2 of 2");
+
+    // The NC layout is continued the same way.
+    ed.ui.SetPrintableArea(470, 6300);
+    ed.Open("G01X1.0Y2\n");
+    ed.Command(IDM_NC_MODE);
+    EXPECT_EQ(PrintedRows(Print()), (std::vector<std::string>{"G01  X1.0 ", "\xBB Y2", ""}));
+}
+
+TEST_F(PrintFileTest, TheHeaderKeepsTheEndOfALongPath) {
+    // 12 points: 60 units a character, 70 characters on the page's 4250.
+    const std::string folder = ed.home + "/" + std::string(70, 'f') + "/op10";
+    std::filesystem::create_directories(folder);
+    ed.Open(Rows(2), folder.substr(ed.home.size() + 1) + "/o78244_rev2.nc");
+    const PrintedDocument &d = Print();
+    EXPECT_EQ(d.pages[0][0].text, ".../op10/o78244_rev2.nc");
+    EXPECT_EQ(d.name, folder + "/o78244_rev2.nc");
 }
 
 TEST_F(PrintFileTest, CancelPrintsNothingAndSaysNothing) {

@@ -102,8 +102,12 @@ TEST_F(ColorDialogOnQt, UsedFromTheKeyboardAloneWithNamedSwatches) {
         PressIn(dialog, Qt::Key_Tab);
         QImage unframed = red->grab().toImage();
         EXPECT_NE(framed, unframed) << "the focus frame shows on the swatch";
+        EXPECT_TRUE(Swatch(dialog, 1)->isChecked()) << "X is black: its swatch is marked";
+        EXPECT_FALSE(red->isChecked());
         PressIn(dialog, Qt::Key_Backtab);
         PressIn(dialog, Qt::Key_Space);
+        EXPECT_TRUE(red->isChecked()) << "the chosen colour's swatch is marked";
+        EXPECT_FALSE(Swatch(dialog, 1)->isChecked());
         // On to Include Numbers past the other eleven swatches; Space ticks it.
         PressIn(dialog, Qt::Key_Tab, 12);
         afterTabs = FocusName();
@@ -142,8 +146,8 @@ TEST_F(ColorDialogOnQt, EscIsCancelAndSavesNothing) {
     EXPECT_EQ(saves, 0);
 }
 
-// The sample is painted whenever its area is: grey cells, the letter in its colour, the rest
-// black without Include Numbers.
+// The sample is painted whenever its area is: on the text's white, margin and all, the letter in
+// its colour, the rest black without Include Numbers.
 TEST_F(ColorDialogOnQt, TheSampleIsPaintedOnEveryRepaint) {
     for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
@@ -171,7 +175,8 @@ TEST_F(ColorDialogOnQt, TheSampleIsPaintedOnEveryRepaint) {
                     n += shot.pixelColor(x, yy) == color;
             return n;
         };
-        EXPECT_GT(count(2, 9, QColor(192, 192, 192)), 9 * cw * ch / 2) << "light grey cells";
+        EXPECT_GT(count(0, 11, QColor(255, 255, 255)), 11 * cw * ch / 2) << "white cells";
+        EXPECT_EQ(count(0, 11, QColor(192, 192, 192)), 0) << "no grey";
         EXPECT_GT(count(2, 1, QColor(255, 0, 0)), 0) << "a red A";
         EXPECT_EQ(count(3, 8, QColor(255, 0, 0)), 0) << "no red in the digits";
         EXPECT_GT(count(3, 8, QColor(0, 0, 0)), 0) << "black digits";

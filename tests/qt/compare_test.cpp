@@ -34,6 +34,7 @@ class CompareCommandLine : public ProgramInDirTest {
   protected:
     // The PDF's text lines as pdftotext lays them out at 8 points, trailing blanks and empty
     // lines dropped, the page margin taken off.
+    int pageNumbers = 0; // the page numbers PdfLines has seen
     std::vector<std::string> PdfLines(const std::string &pdf) {
         QProcess p;
         p.start("pdftotext", {"-layout", "-fixed", "4.8", QString::fromStdString(pdf), "-"});
@@ -48,6 +49,12 @@ class CompareCommandLine : public ProgramInDirTest {
             if (end == std::string::npos)
                 continue;
             line.resize(end + 1);
+            // The page number at each page's foot is counted, not kept.
+            if (line.substr(line.find_first_not_of(' ')).rfind("Page ", 0) == 0 &&
+                line.find(" of ") != std::string::npos) {
+                ++pageNumbers;
+                continue;
+            }
             margin = std::min(margin, line.find_first_not_of(' '));
             lines.push_back(line);
         }
@@ -86,6 +93,7 @@ TEST_F(CompareCommandLine, PrintCompareWritesTheReportIntoAPdfAllOrTheDifference
     WriteAll(Path("two.nc"), two);
     ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "all.pdf"}), 0) << err;
     std::vector<std::string> all = PdfLines(Path("all.pdf"));
+    EXPECT_EQ(pageNumbers, 1) << "one page, with its number";
     ASSERT_EQ(all.size(), 1u + 60u);
     EXPECT_EQ(all[0], "  one.nc" + std::string(45 - 2 - 6, ' ') + "two.nc");
     EXPECT_EQ(all[1], ReportLine("N1 G01 X1", "<===> ", "N1 G01 X1"));

@@ -229,6 +229,65 @@ TEST_F(DialogsTest, SaveDialogAsksBeforeOverwritingAndAddsTheDefaultExtension) {
     EXPECT_EQ(result.path, dir.filePath("old.nc").toStdString());
 }
 
+// Save As starts with the file's name; a typed name without an extension gets the chosen
+// filter's, and choosing another filter gives the name that filter's extension.
+TEST_F(DialogsTest, SaveAsStartsWithTheNameAndANameGetsTheChosenFiltersExtension) {
+    QTemporaryDir dir;
+    for (const char *name : {"a.nc", "b.NGC", "c.tap", "d.h", "notes.txt"})
+        Touch(dir.filePath(name));
+    struct Case {
+        int filter; // chosen in the list
+        const char *typed, *chosen;
+    } cases[] = {{-1, nullptr, "o78244.nc"},
+                 {1, "o78244_rev2", "o78244_rev2.nc"},
+                 {2, "o78244_rev2", "o78244_rev2.tap"},
+                 {2, nullptr, "o78244.tap"},
+                 {3, "O5000", "O5000"}};
+    for (const Case &c : cases) {
+        FileDialogRequest request = OpenRequest(dir.path());
+        request.save = true;
+        request.caption = "Save As ";
+        request.filters = {{"All NC programs", "*.nc *.ngc *.tap *.h"},
+                           {"NC Files   *.NC", "*.NC"},
+                           {"TAP Files  *.TAP", "*.TAP"},
+                           {"All Files  *.*", "*.*"}};
+        request.filterExtensions = {"nc", "nc", "tap", ""};
+        request.fileName = "o78244.nc";
+        request.filterIndex = 1;
+        std::string startName, afterFilter;
+        std::vector<std::string> listed, filterTexts;
+        auto ran = WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
+            auto *combo = dialog->findChild<QComboBox *>("fileTypeCombo");
+            ASSERT_TRUE(edit && combo);
+            startName = edit->text().toStdString();
+            for (int i = 0; i < combo->count(); ++i)
+                filterTexts.push_back(combo->itemText(i).toStdString());
+            listed = ListedFiles(dialog);
+            if (c.filter >= 0) {
+                combo->setCurrentIndex(c.filter);
+                emit combo->activated(c.filter);
+            }
+            afterFilter = edit->text().toStdString();
+            if (c.typed)
+                edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject(); // no name was taken
+        });
+        FileDialogResult result = platform->RunFileDialog(request);
+        ASSERT_TRUE(*ran) << c.chosen;
+        EXPECT_EQ(startName, "o78244.nc");
+        ASSERT_FALSE(filterTexts.empty());
+        EXPECT_EQ(filterTexts[0], "All NC programs");
+        EXPECT_EQ(listed, (std::vector<std::string>{"a.nc", "b.NGC", "c.tap", "d.h"}));
+        if (!c.typed)
+            EXPECT_EQ(afterFilter, c.chosen) << "the name follows the filter";
+        EXPECT_TRUE(result.chosen) << c.chosen;
+        EXPECT_EQ(result.path, dir.filePath(c.chosen).toStdString());
+    }
+}
+
 // The default extension goes only to a typed name that does not exist as typed: programs
 // of many controls have no extension (O1234) and open as they are, after a file with an
 // unusual extension made the extension the default.

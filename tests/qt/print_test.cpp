@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vantor {
 namespace {
@@ -68,6 +69,23 @@ std::vector<std::vector<std::string>> PdfPages(const std::string &pdf, double pi
     return pages;
 }
 
+// The pages without their last line, the page number, once it is checked: "Page N of M" on
+// every page, at the right.
+std::vector<std::vector<std::string>> Bodies(std::vector<std::vector<std::string>> pages) {
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_FALSE(pages[p].empty());
+        if (pages[p].empty())
+            continue;
+        const std::string foot = pages[p].back();
+        const std::string number =
+            "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
+        EXPECT_EQ(foot.substr(foot.find_first_not_of(' ')), number) << "page " << p + 1;
+        EXPECT_GT(foot.find_first_not_of(' '), 40u) << "at the right";
+        pages[p].pop_back();
+    }
+    return pages;
+}
+
 class PrintCommandLine : public ProgramInDirTest {
   protected:
     void SetUp() override {
@@ -77,45 +95,60 @@ class PrintCommandLine : public ProgramInDirTest {
     }
 };
 
-TEST_F(PrintCommandLine, PdfHasTheHeaderThen49RowsOnPageOneAnd51OnPageTwo) {
-    WriteAll(Path("part.nc"), Rows(120));
+TEST_F(PrintCommandLine, PdfPagesAreFilledWithRowsAndEachHasItsNumber) {
+    WriteAll(Path("part.nc"), Rows(300));
     ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "part.pdf"}), 0) << err;
-    auto pages = PdfPages(Path("part.pdf"));
-    ASSERT_EQ(pages.size(), 3u);
+    auto pages = Bodies(PdfPages(Path("part.pdf")));
+    ASSERT_GE(pages.size(), 4u);
     EXPECT_EQ(pages[0][0], Path("part.nc"));
-    ASSERT_EQ(pages[0].size(), 1u + 49u);
-    ASSERT_EQ(pages[1].size(), 51u);
-    EXPECT_EQ(pages[2].size(), 120u - 49u - 51u); // and the empty final row
-    for (int r = 0; r < 49; ++r)
-        EXPECT_EQ(pages[0][static_cast<size_t>(1 + r)], RowText(r));
-    for (int r = 0; r < 51; ++r)
-        EXPECT_EQ(pages[1][static_cast<size_t>(r)], RowText(49 + r));
-    EXPECT_EQ(pages[2].back(), RowText(119));
+    // A4 or Letter less 15 mm margins holds more than 62 lines of 9 points, and every full
+    // page as many as the next.
+    EXPECT_GT(pages[1].size(), 62u);
+    EXPECT_EQ(pages[1].size(), pages[2].size());
+    EXPECT_LT(pages[0].size(), pages[1].size()) << "the header takes room of page one";
+    std::vector<std::string> rows(pages[0].begin() + 1, pages[0].end());
+    for (size_t p = 1; p < pages.size(); ++p)
+        rows.insert(rows.end(), pages[p].begin(), pages[p].end());
+    ASSERT_EQ(rows.size(), 300u); // the empty final row is an empty line
+    for (int r = 0; r < 300; ++r)
+        EXPECT_EQ(rows[static_cast<size_t>(r)], RowText(r));
 }
 
 TEST_F(PrintCommandLine, RowsAndTheNcLayoutAreThoseTheDialogsWouldPrint) {
     WriteAll(Path("part.nc"), "N10G1\nG01X1.0Y2\n(AB CD)X1\nG01X1.0000Y2\nn5g1\n");
     ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "nc.pdf", "--nc-layout"}), 0) << err;
-    EXPECT_EQ(PdfPages(Path("nc.pdf")), (std::vector<std::vector<std::string>>{
-                                            {Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
-                                             "(AB CD)   X1", "G01  X1.0000   Y2", "n5   g1"}}));
+    EXPECT_EQ(
+        Bodies(PdfPages(Path("nc.pdf"))),
+        (std::vector<std::vector<std::string>>{{Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
+                                                "(AB CD)   X1", "G01  X1.0000   Y2", "n5   g1"}}));
     ASSERT_EQ(Run({"--print", "part.nc", "--rows", "2-3", "--pdf", "rows.pdf"}), 0) << err;
-    EXPECT_EQ(PdfPages(Path("rows.pdf")),
+    EXPECT_EQ(Bodies(PdfPages(Path("rows.pdf"))),
               (std::vector<std::vector<std::string>>{{Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));
 }
 
-TEST_F(PrintCommandLine, ALongRowIsCutAtTheRightMargin) {
+TEST_F(PrintCommandLine, ALongRowGoesOnOverTheNextLinesAfterAMark) {
     std::string longRow(300, 'W');
     WriteAll(Path("part.nc"), longRow + "\nM30\n");
     ASSERT_EQ(Run({"--print", "part.nc", "--pdf", "long.pdf"}), 0) << err;
-    auto pages = PdfPages(Path("long.pdf"));
+    auto pages = Bodies(PdfPages(Path("long.pdf")));
     ASSERT_EQ(pages.size(), 1u);
-    ASSERT_EQ(pages[0].size(), 3u);
-    // A4 or Letter less 15 mm margins at 9 points: some 90 characters, never the whole row.
+    // A4 or Letter less 15 mm margins at 9 points: some 100 characters a line, so the row
+    // takes 3 or 4 lines, each after the first begun with the mark.
+    ASSERT_GE(pages[0].size(), 1u + 3u + 1u);
+    ASSERT_LE(pages[0].size(), 1u + 4u + 1u);
     EXPECT_GT(pages[0][1].size(), 80u);
     EXPECT_LT(pages[0][1].size(), 110u);
     EXPECT_EQ(pages[0][1].find_first_not_of('W'), std::string::npos);
-    EXPECT_EQ(pages[0][2], "M30");
+    size_t printed = pages[0][1].size();
+    const std::string mark = "\u00BB ";
+    for (size_t i = 2; i + 1 < pages[0].size(); ++i) {
+        ASSERT_EQ(pages[0][i].substr(0, mark.size()), mark) << i;
+        const std::string rest = pages[0][i].substr(mark.size());
+        EXPECT_EQ(rest.find_first_not_of('W'), std::string::npos) << i;
+        printed += rest.size();
+    }
+    EXPECT_EQ(printed, static_cast<size_t>(kMaxReadLength)) << "the whole row as it was read";
+    EXPECT_EQ(pages[0].back(), "M30");
 }
 
 TEST_F(PrintCommandLine, TroubleEndsWith2AndAMessageAndLeavesNoPdf) {
@@ -140,6 +173,35 @@ TEST_F(PrintCommandLine, TroubleEndsWith2AndAMessageAndLeavesNoPdf) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(Names(), before) << c.args.join(' ').toStdString();
     }
+}
+
+// Another user who may write in the PDF's folder puts a link to a private file of ours in the
+// place of the file the printer opens by its name, at the moment it opens it: the PDF still
+// goes to its own name only, and the private file stays as it was.
+TEST_F(PrintCommandLine, ThePdfIsNeverWrittenThroughAFileOpenedAgainByName) {
+    WriteAll(Path("part.nc"), Rows(5));
+    const std::string victim = Path("private");
+    WriteAll(victim, "private\n");
+    ::chmod(victim.c_str(), 0600);
+    const std::string shared = Path("shared");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    const std::string pdf = shared + "/out.pdf";
+    const std::pair<const char *, std::string> vars[] = {{"VANTOR_TEST_PLANT_DIR", shared},
+                                                         {"VANTOR_TEST_PLANT_LINK_TO", victim},
+                                                         {"LD_PRELOAD", VANTOR_PLANT_LIBRARY}};
+    for (const auto &[name, value] : vars)
+        qputenv(name, QByteArray::fromStdString(value));
+    const int code = Run({"--print", "part.nc", "--pdf", QString::fromStdString(pdf)});
+    for (const auto &[name, value] : vars)
+        qunsetenv(name);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(ReadAll(victim), "private\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(pdf.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the PDF's name holds a link";
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"out.pdf"});
 }
 
 TEST_F(PrintCommandLine, HelpListsThePrintMode) {
@@ -201,14 +263,14 @@ TEST_F(PrintOnQt, PrintCommandPrintsTheMarkedBlockIntoThePdfFileChosenInTheDialo
     EXPECT_TRUE(offered.selectionChecked);
     EXPECT_FALSE(offered.pageRangeEnabled);
     EXPECT_EQ(offered.proposedFile, home + "/part.pdf");
-    EXPECT_EQ(PdfPages(home + "/block.pdf"),
+    EXPECT_EQ(Bodies(PdfPages(home + "/block.pdf")),
               (std::vector<std::vector<std::string>>{{path, RowText(1), RowText(2), RowText(3)}}));
 
     // All rows, chosen in the dialog while the block is still marked.
     ran = AnswerPrintDialog(home + "/all.pdf", false, &offered);
     platform->MenuAction(IDM_PRINT)->trigger();
     ASSERT_TRUE(*ran);
-    auto pages = PdfPages(home + "/all.pdf");
+    auto pages = Bodies(PdfPages(home + "/all.pdf"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].size(), 1u + 20u);
     EXPECT_EQ(pages[0].back(), RowText(19));
@@ -218,21 +280,22 @@ TEST_F(PrintOnQt, CompareReportPrintsLineByLineInEightPoints) {
     std::string report = home + "/report.pnt";
     std::string text =
         " " + std::string("/a/part.nc") + std::string(33, ' ') + "/a/other.nc\r\n\r\n\r\n";
-    for (int i = 1; i <= 60; ++i) {
+    for (int i = 1; i <= 120; ++i) {
         std::string left = "N" + std::to_string(i) + " G01";
         text += left + std::string(36 - left.size(), ' ') + (i % 7 ? "<===> " : "<MOD> ") + left +
                 "\r\n";
     }
     WriteAll(report, text);
     ASSERT_EQ(PrintReportToPdf(home + "/report.pdf", report), 1);
-    auto pages = PdfPages(home + "/report.pdf", 4.8);
+    auto pages = Bodies(PdfPages(home + "/report.pdf", 4.8));
     ASSERT_EQ(pages.size(), 2u);
-    // 51 lines a page: the heading, its two empty lines and 48 records, then 12 more.
-    EXPECT_EQ(pages[0].size(), 1u + 48u);
-    EXPECT_EQ(pages[1].size(), 12u);
+    // Pages filled with lines of 8 points: the heading, its two empty lines and the records
+    // of page one, the rest on page two.
+    EXPECT_GT(pages[0].size(), 1u + 70u);
+    EXPECT_EQ(pages[0].size() + pages[1].size(), 1u + 120u);
     EXPECT_EQ(pages[0][0], "/a/part.nc" + std::string(33, ' ') + "/a/other.nc");
     EXPECT_EQ(pages[0][7], "N7 G01" + std::string(30, ' ') + "<MOD> N7 G01");
-    EXPECT_EQ(pages[1].back(), "N60 G01" + std::string(29, ' ') + "<===> N60 G01");
+    EXPECT_EQ(pages[1].back(), "N120 G01" + std::string(28, ' ') + "<===> N120 G01");
 }
 
 TEST_F(PrintOnQt, PrintCompareResultsDialogOffersAllOrDifferencesOnly) {
