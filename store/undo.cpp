@@ -727,10 +727,9 @@ RowIndex NextStepRow(bool undo) {
 
 // The first column where the row's text differs from `before`.
 int FirstColumnChanged(RowIndex row, const std::string &before) {
-    ReadRow(row);
-    const char *now = Store.LineBuffer;
+    std::string_view now = ReadRowText(row).Text;
     size_t i = 0;
-    while (i < before.size() && now[i] != '\0' && now[i] == before[i])
+    while (i < before.size() && i < now.size() && now[i] == before[i])
         ++i;
     return static_cast<int>(i);
 }
@@ -744,10 +743,8 @@ RowIndex Walk(bool undo, int *column) {
     // The row's text before, for the column where the change was.
     RowIndex peeked = column ? NextStepRow(undo) : -1;
     std::string before;
-    if (peeked >= 0 && peeked <= Store.LastRow) {
-        ReadRow(peeked);
-        before = Store.LineBuffer;
-    }
+    if (peeked >= 0 && peeked <= Store.LastRow)
+        before = std::string(ReadRowText(peeked).Text);
     if (!Undo.Active)
         return -1;
     RowIndex firstRow = -1;
@@ -763,10 +760,8 @@ RowIndex Walk(bool undo, int *column) {
     MutableStore.Modified = AtSavedState() ? 0 : 1;
     WriteHeader();
     RowIndex row = std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
-    if (column) {
+    if (column)
         *column = row == peeked ? FirstColumnChanged(row, before) : 0;
-        MutableStore.LastReadRow = -1;
-    }
     return row;
 }
 

@@ -22,7 +22,8 @@ bool InsertAtCaret(RowIndex row, const std::string &taken) {
         BuildNcColumnMap();
         index = NcIndexAtCaret();
     }
-    int end = std::min(index, LineLength()) + static_cast<int>(taken.size());
+    int end = std::min(index, static_cast<int>(ReadRowText(row).Text.size())) +
+              static_cast<int>(taken.size());
     if (!InsertTextInRow(row, index, taken))
         return false;
     // Text pasted onto the final row gets a new empty final row after it, as typed text does.

@@ -147,7 +147,6 @@ TEST_F(UndoTest, UndoAndRedoOfASplitOfTheOnlyRowKeepTheRowCount) {
         SCOPED_TRACE(text);
         LoadText(text);
         State before = Now();
-        ReadRow(0);
         ASSERT_TRUE(SplitRow(0, 3));
         MutableStore.Modified = 1;
         State after = Now();
