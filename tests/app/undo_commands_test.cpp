@@ -538,6 +538,42 @@ TEST_F(UndoCommandsTest, TheCaretGoesToTheColumnOfTheChangeAndAfterPasteToItsEnd
     EXPECT_EQ(ed.StoreRow(6), "N30 G01 Z-1. F100");
 }
 
+// A key over a marked block replaces it in one undo step with the key; a key that inserts
+// no text only deletes the block.
+TEST_F(UndoCommandsTest, AKeyThatReplacesAMarkedBlockIsOneStepWithIt) {
+    struct Case {
+        const char *name;
+        std::function<void(EditorSession &)> key;
+        int rowsLeft;         // rows of the file after the key (the empty final row included)
+        std::string rowThere; // row 2 after the key
+    };
+    const Case cases[] = {
+        {"typing", [](EditorSession &e) { e.Type("Q"); }, 8, "QN30 G01 Z-1. F100"},
+        {"enter", [](EditorSession &e) { e.Type("\n"); }, 9, ""},
+        {"ctrl+enter", [](EditorSession &e) { e.Key(VK_RETURN, false, true); }, 8,
+         "N30 G01 Z-1. F100"},
+        {"backspace", [](EditorSession &e) { e.Key(VK_BACK); }, 8, "N30 G01 Z-1. F100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.Open(kProgram);
+        std::string before = SavedNow();
+        MarkRows(ed, 2, 2); // "N10 G90 G21" and "N20 G00 X1.5 Y2."
+        c.key(ed);
+        ed.Key(VK_DOWN);
+        EXPECT_EQ(Store.LastRow + 1, c.rowsLeft);
+        EXPECT_EQ(ed.StoreRow(2), c.rowThere);
+        EXPECT_EQ(ed.StoreRow(1), "O1000");
+        Undo(ed);
+        EXPECT_TRUE(SavedNow() == before) << "one undo gives the file before the key";
+        EXPECT_EQ(Store.Modified, 0);
+        EXPECT_FALSE(Enabled(IDM_UNDO));
+        Redo(ed);
+        EXPECT_EQ(Store.LastRow + 1, c.rowsLeft);
+        EXPECT_EQ(ed.StoreRow(2), c.rowThere);
+    }
+}
+
 TEST_F(UndoCommandsTest, TheBlockBufferIsNotUndone) {
     ed.Open(kProgram);
     MarkRows(ed, 2, 2);
