@@ -574,6 +574,28 @@ TEST_F(UndoCommandsTest, AKeyThatReplacesAMarkedBlockIsOneStepWithIt) {
     }
 }
 
+// Enter on the only row of a file, undone and redone again: the rows and the file a save
+// writes come back each time, with no empty row added.
+TEST_F(UndoCommandsTest, EnterOnTheOnlyRowUndoneAndRedoneAddsNoRow) {
+    for (const char *text : {"N10 X1", "N10 X1\n"}) {
+        SCOPED_TRACE(text);
+        ed.Open(text);
+        std::string before = SavedNow();
+        RowIndex rows = Store.LastRow;
+        CaretTo(ed, 0, 3);
+        ed.Type("\n");
+        std::string after = SavedNow();
+        for (int round = 0; round < 2; ++round) {
+            Undo(ed);
+            EXPECT_EQ(SavedNow(), before);
+            EXPECT_EQ(Store.LastRow, rows);
+            EXPECT_EQ(Store.Modified, 0);
+            Redo(ed);
+            EXPECT_EQ(SavedNow(), after);
+        }
+    }
+}
+
 TEST_F(UndoCommandsTest, TheBlockBufferIsNotUndone) {
     ed.Open(kProgram);
     MarkRows(ed, 2, 2);
