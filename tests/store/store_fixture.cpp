@@ -1,6 +1,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/paths.h"
+#include "tests/support/test_directory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,10 +13,7 @@ namespace vantor {
 namespace fs = std::filesystem;
 
 void StoreTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "vantor-store-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    dir = ::mkdtemp(buffer.data());
+    dir = MakeTestDirectory("vantor-store");
     ResetAllState();
     SetPlatform(&ui);
     App.HomeDir = dir;
