@@ -1,10 +1,13 @@
 #include "app/app.h"
+#include "app/app_internal.h"
 
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/nc_batch.h"
 #include "app/recovery.h"
+#include "app/store_messages.h"
+#include "base/io.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "compare/compare_engine.h"
@@ -40,7 +43,7 @@
 
 namespace vantor {
 
-AppState App;
+template <> AppState OwnedState<AppState, app_detail::Owner>::state_{};
 
 namespace {
 
@@ -90,7 +93,7 @@ std::string MakeWorkDirectory() {
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr)
         return dir;
-    App.RemoveWorkDirAtExit = true;
+    MutableApp.RemoveWorkDirAtExit = true;
     return buffer.data();
 }
 
@@ -187,16 +190,16 @@ std::string AbsolutePath(const std::string &path) {
     return JoinPath(CurrentDirectory(), path);
 }
 
-void ResetAppState() { App = AppState(); }
+void ResetAppState() { MutableApp = AppState(); }
 
-BusyScope::BusyScope() { ++App.BusyDepth; }
+BusyScope::BusyScope() { ++MutableApp.BusyDepth; }
 
 BusyScope::~BusyScope() {
-    if (--App.BusyDepth > 0 || App.HandedOverPath.empty())
+    if (--MutableApp.BusyDepth > 0 || App.HandedOverPath.empty())
         return;
     // Opened as a command of its own: it may ask about unsaved changes first.
-    App.PendingOpenPath = App.HandedOverPath;
-    App.HandedOverPath.clear();
+    MutableApp.PendingOpenPath = App.HandedOverPath;
+    MutableApp.HandedOverPath.clear();
     SendCommand(IDM_OPEN);
 }
 
@@ -211,9 +214,7 @@ bool ReadHandoffFile(std::string *path) {
     std::string text;
     char buffer[4096];
     while (ours && text.size() <= kMaxPath) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = ReadSome(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
@@ -233,6 +234,7 @@ bool ReadHandoffFile(std::string *path) {
 void ResetAllState() {
     ResetAppState();
     ResetStoreState();
+    SetStoreNoticeHook(ShowStoreNotice);
     ResetViewState();
     ResetBlockBufferState();
     ResetFileDialogState();
@@ -241,8 +243,7 @@ void ResetAllState() {
     ResetCompareState();
     ResetCompareUiState();
     ResetMacroState();
-    for (ColorRecord &r : ColorTable)
-        r = ColorRecord();
+    ClearColorTable();
     ResetColorDialogState();
 }
 
@@ -350,16 +351,15 @@ std::string MakeInstanceTag() {
 }
 
 void InitWorkDirectories() {
-    App.HomeDir = HomeDirectory();
+    MutableApp.HomeDir = HomeDirectory();
     MakeDirectories(App.HomeDir);
     MakeDirectory(JoinPath(App.HomeDir, "MACROS"), 0755);
-    Store.WorkDir = MakeWorkDirectory();
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
-    App.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
+    std::string workDir = MakeWorkDirectory();
+    UseWorkDirectory(workDir, MakeInstanceTag());
+    MutableApp.MacroDir = JoinPath(App.HomeDir, "MACROS") + "/";
     MakeDirectory(JoinPath(App.HomeDir, "INIT"), 0755);
     MakeDirectory(JoinPath(App.HomeDir, "TEMP"), 0755);
-    App.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
+    MutableApp.TempDir = JoinPath(App.HomeDir, "TEMP") + "/";
 }
 
 void LoadSettings() {
@@ -377,14 +377,13 @@ void LoadSettings() {
     }
     if (fd < 0) {
         // Unreadable: defaults for this run, and the file stays as the user left it.
-        for (ColorRecord &r : ColorTable)
-            r = ColorRecord();
-        std::memset(App.SettingsImage, 0, kSettingsSize);
+        ClearColorTable();
+        std::memset(MutableApp.SettingsImage, 0, kSettingsSize);
         return;
     }
     size_t got = 0;
     while (got < kSettingsSize) {
-        ssize_t n = ::read(fd, App.SettingsImage + got, kSettingsSize - got);
+        ssize_t n = ::read(fd, MutableApp.SettingsImage + got, kSettingsSize - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
@@ -393,12 +392,12 @@ void LoadSettings() {
     // What a short file lacks is zero: black for the colour records it does not hold whole.
     if (got < kColorTableBytes)
         got -= got % kColorRecordBytes;
-    std::memset(App.SettingsImage + got, 0, kSettingsSize - got);
+    std::memset(MutableApp.SettingsImage + got, 0, kSettingsSize - got);
     ReadColorRecords(App.SettingsImage);
 }
 
 int SaveSettings() {
-    WriteColorRecords(App.SettingsImage);
+    WriteColorRecords(MutableApp.SettingsImage);
     // Written beside the old file and renamed over it, so a failed write never leaves a
     // half-written settings file; what a longer file holds after the image goes along.
     std::string path = JoinPath(App.HomeDir, kSettingsName);
@@ -424,7 +423,7 @@ int SaveSettings() {
 
 void DefaultSettings() {
     SetDefaultColors();
-    std::memset(App.SettingsImage, 0, kSettingsSize);
+    std::memset(MutableApp.SettingsImage, 0, kSettingsSize);
     SaveSettings();
 }
 
@@ -455,15 +454,16 @@ int StartEditor(const std::vector<std::string> &args) {
     CommandLine cl = ParseCommandLine(args);
     CursorKind previousCursor = BeginWaitCursor();
     // A path is taken relative to the directory the command was given in, as it was typed.
-    App.PendingOpenPath = cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
-    App.HomeDir = HomeDirectory();
-    App.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
+    MutableApp.PendingOpenPath =
+        cl.mode == StartMode::Compare ? cl.argument : AbsolutePath(cl.argument);
+    MutableApp.HomeDir = HomeDirectory();
+    MutableApp.HelpFile = JoinPath(App.HomeDir, "vantor.hlp");
     if (cl.mode == StartMode::ViewOnly)
-        Store.ViewOnly = Store.StartedViewOnly = 1;
+        StartViewOnly();
     if (Plat().RunningEditorExists()) {
         int handed = HandOver();
         if (handed != kOpenOnItsOwn) {
-            App.StartExitCode = handed;
+            MutableApp.StartExitCode = handed;
             EndWaitCursor(previousCursor);
             return 0;
         }
@@ -472,27 +472,21 @@ int StartEditor(const std::vector<std::string> &args) {
         EndWaitCursor(previousCursor);
         return 0;
     }
-    App.MainWindow = kMainWindow;
-    Store.FileOpen = 0;
-    Store.PendingRow = -1;
-    View.BlockMarking = 0;
+    MutableApp.MainWindow = kMainWindow;
+    StartWithNoFile(); // new files get this platform's line end
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
     StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
-    Store.LfOnly = true; // new files get this platform's line end
-    App.MouseTimerSlow = App.MouseTimerFast = false;
-    Store.MergeBackup = MergeBackupState();
-    Macros.MacroDir = App.MacroDir;
+    MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
+    SetMacroDir(App.MacroDir);
     ScanMacros();
-    View.ColorsEnabled = 1;
-    View.ColorChanges = 0;
+    SetColoring(true, false);
     ClearCutMarks();
     ClearCopyMarks();
     ClearBlock();
     SetCaretVisible(false);
-    View.CaretShown = 0;
     EndWaitCursor(previousCursor);
     Plat().ShowMaximized();
     Plat().BringToFront();
@@ -500,28 +494,29 @@ int StartEditor(const std::vector<std::string> &args) {
 
     if (cl.mode == StartMode::Compare) {
         RunCompareStart(App.MainWindow, cl.compareFile1, cl.compareFile2);
-        App.PendingOpenPath.clear();
+        MutableApp.PendingOpenPath.clear();
         SendToMain(WM_CLOSE);
         return 0;
     }
     // A file handed over meanwhile waits until the start-up file is open.
     BusyScope busy;
     if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
-        App.PendingOpenPath.clear(); // the recovered file is the one open
+        MutableApp.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {
-        Store.CurrentFile = App.PendingOpenPath;
+        ChooseCurrentFile(App.PendingOpenPath);
         if (FileExists(Store.CurrentFile) || AskCreateFile(Store.CurrentFile)) {
             OpenStartupFile(App.MainWindow);
         } else {
-            FileDialogs.StartupDir = App.PendingOpenPath;
-            Store.CurrentFile.clear();
+            MutableFileDialogs.StartupDir = App.PendingOpenPath;
+            ChooseCurrentFile(std::string());
         }
     }
-    App.PendingOpenPath.clear();
+    MutableApp.PendingOpenPath.clear();
     return 1;
 }
 
 int VantorMain(const std::vector<std::string> &args) {
+    SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
     CommandLine cl = ParseCommandLine(args);

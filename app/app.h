@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/print_commands.h"
+#include "base/owned_state.h"
 #include "platform/messages.h"
 
 #include <cstdint>
@@ -52,7 +53,12 @@ struct AppState {
     int StartExitCode = 0; // the exit code of a start that ended during start-up
 };
 
-extern AppState App;
+namespace app_detail {
+struct Owner;
+}
+template <> AppState OwnedState<AppState, app_detail::Owner>::state_;
+// Read-only outside app: only its own sources write it (MutableApp, app/app_internal.h).
+inline constexpr const AppState &App = OwnedState<AppState, app_detail::Owner>::State;
 
 void ResetAppState();
 

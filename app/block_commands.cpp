@@ -18,8 +18,6 @@ namespace vantor {
 
 namespace {
 
-std::int16_t S16(RowIndex v) { return static_cast<std::int16_t>(v); }
-
 RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
 
 bool MarksNothing(const MarkedBlock &block) {
@@ -49,9 +47,8 @@ void PaintFromCaretRow(WindowId window) {
 // After characters of a row were removed: the caret stands where they were, in their row.
 void SettleAfterTextRemoval(WindowId window, const MarkedBlock &block) {
     RowIndex top = TopRow();
-    View.CurrentRow = block.FirstRow;
-    View.CaretScreenRow = S16(std::clamp<RowIndex>(block.FirstRow - top, 0, View.LastScreenRow));
-    View.CaretColumn = S16(ShownColumnOf(block.FirstRow, block.FromColumn));
+    MoveCaretTo(block.FirstRow, std::clamp<RowIndex>(block.FirstRow - top, 0, View.LastScreenRow));
+    MoveCaretToColumn(ShownColumnOf(block.FirstRow, block.FromColumn));
     ClearBlock();
     PaintFromCaretRow(window);
     PlaceCaret();
@@ -63,11 +60,11 @@ void SettleAfterTextRemoval(WindowId window, const MarkedBlock &block) {
 // view shows it with the top row no further down than the caret's row.
 void SettleAfterRowRemoval(WindowId window, const BlockMark &start) {
     RowIndex top = TopRow();
-    View.CurrentRow = std::min(start.Row, Store.LastRow);
-    View.CaretColumn = std::max<std::int16_t>(0, start.Column);
+    RowIndex row = std::min(start.Row, Store.LastRow);
+    MoveCaretToColumn(std::max<std::int16_t>(0, start.Column));
     ClearBlock();
-    top = std::clamp<RowIndex>(top, View.CurrentRow - View.LastScreenRow, View.CurrentRow);
-    View.CaretScreenRow = S16(View.CurrentRow - std::max<RowIndex>(0, top));
+    top = std::clamp<RowIndex>(top, row - View.LastScreenRow, row);
+    MoveCaretTo(row, row - std::max<RowIndex>(0, top));
     RepaintView(window);
     PlaceCaret();
     ShowCaretPosition();
@@ -81,28 +78,28 @@ void CutInRow(WindowId window, const MarkedBlock &block) {
         Plat().Beep(BEEP_EXCLAMATION);
         return;
     }
-    BlockBuffer.CutMarks = MarksOf(block);
+    SetCutMarks(MarksOf(block));
     ClearCopyMarks();
     CutTextInRow(block.FirstRow);
     SettleAfterTextRemoval(window, block);
 }
 
 void CutRows(WindowId window, const MarkedBlock &block) {
-    BlockBuffer.CutMarks = MarksOf(block);
+    SetCutMarks(MarksOf(block));
     ClearCopyMarks();
     RowIndex n = block.LastRow - block.FirstRow + 1;
     CursorKind previous = BeginWaitCursor();
     if (!CopyRowsToCutFile(block.FirstRow, n)) {
         // Rows that did not reach the cut file stay where they are, and there is nothing
         // to paste.
-        BlockBuffer.CutMarks.Clear();
+        ClearCutMarks();
         EndWaitCursor(previous);
         return;
     }
     DeleteRows(block.FirstRow, n);
     EndWaitCursor(previous);
     SettleAfterRowRemoval(window, block.Start);
-    Store.Modified = 1;
+    MarkModified();
     ResetScrollBar(window);
     SetCaretVisible(true);
 }
@@ -113,9 +110,9 @@ bool BlockBufferHasMarks() { return BlockBuffer.CopyMarks.IsSet() || BlockBuffer
 
 void ForgetCutRows() {
     if (BlockBuffer.CutMarks.End.Row != -1)
-        BlockBuffer.CutMarks.Clear();
+        ClearCutMarks();
     if (BlockBuffer.CopyMarks.End.Row != -1)
-        BlockBuffer.CopyMarks.Clear();
+        DropCopyMarks();
 }
 
 void CommandCut(WindowId window) {
@@ -139,11 +136,11 @@ void CommandCopy(WindowId window) {
         return;
     CursorKind previous = BeginWaitCursor();
     MarkedBlock block = CurrentBlockInText();
-    BlockBuffer.CopyMarks = MarksOf(block);
+    SetCopyMarks(MarksOf(block));
     ClearCutMarks();
     if (block.Kind == BlockKind::Rows) {
         if (!CopyRowsToCutFile(block.FirstRow, block.LastRow - block.FirstRow + 1))
-            BlockBuffer.CopyMarks.Clear(); // nothing whole to paste
+            DropCopyMarks(); // nothing whole to paste
     } else
         CopyTextInRow(block.FirstRow);
     if (Store.PendingRow == -1)
@@ -184,7 +181,7 @@ void CommandPaste(WindowId window) {
     ResetScrollBar(window);
     EndWaitCursor(previous);
     PaintFromCaretRow(window);
-    Store.Modified = 1;
+    MarkModified();
     SetCaretVisible(true);
 }
 
@@ -213,7 +210,7 @@ void CommandDelete(WindowId window) {
     DeleteRows(block.FirstRow, block.LastRow - block.FirstRow + 1);
     EndWaitCursor(previous);
     SettleAfterRowRemoval(window, block.Start);
-    Store.Modified = 1;
+    MarkModified();
     SetCaretVisible(true);
     ResetScrollBar(window);
 }

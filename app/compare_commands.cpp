@@ -1,6 +1,7 @@
 #include "app/compare_commands.h"
 
 #include "app/file_commands.h"
+#include "app/store_messages.h"
 #include "compare/ui/compare_dialogs.h"
 #include "store/line_store.h"
 #include "view/view.h"
@@ -15,8 +16,9 @@ void CommandCompare(WindowId window) {
     std::string file1 = Store.CurrentFile;
     bool workingCopy = Store.Modified != 0;
     if (workingCopy) {
-        file1 = SaveWorkingCopy(); // says so itself when it cannot
-        if (file1.empty())
+        Status written = SaveWorkingCopy(&file1, StatusLineProgress());
+        ShowStoreMessage(WorkingCopyMessage(written));
+        if (!written)
             return;
     }
     FileDialogResult chosen = RunOpenFileDialog("Open file ");
@@ -27,7 +29,7 @@ void CommandCompare(WindowId window) {
     // The copy served this compare only.
     if (workingCopy) {
         ::unlink(file1.c_str());
-        Store.WorkingCopyPath.clear();
+        ForgetWorkingCopy();
     }
 }
 

@@ -1,10 +1,12 @@
 #include "app/file_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
+#include "app/store_messages.h"
 #include "platform/platform.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
@@ -17,7 +19,7 @@
 
 namespace vantor {
 
-FileDialogState FileDialogs;
+template <> FileDialogState OwnedState<FileDialogState, app_detail::Owner>::state_{};
 
 namespace {
 
@@ -25,7 +27,7 @@ namespace {
 // about NUL bytes is asked once per file opened, not again when the store is rebuilt from
 // the file after a save or a merge (a Cancel there would leave no file loaded).
 void LoadFileShown(bool askAboutNulls = true) {
-    LoadFile(askAboutNulls);
+    LoadFileTellingUser(askAboutNulls);
     UpdateScrollRange();
 }
 
@@ -74,9 +76,10 @@ int SaveCheckingDisk(WindowId window) {
         break;
     }
     CursorKind previous = BeginWaitCursor();
-    int saved = SaveFile();
+    Status saved = SaveFile(StatusLineProgress());
     EndWaitCursor(previous);
-    return saved;
+    ShowStoreMessage(NotSavedMessage(saved));
+    return saved ? 0 : -1;
 }
 
 // Asks whether to save; true when the command may go on (the changes were saved or the
@@ -91,7 +94,7 @@ bool SettleUnsavedChanges() {
         return false;
     if (answer == 1 && SaveCheckingDisk(App.MainWindow) < 0)
         return false;
-    Store.Modified = 0;
+    ClearModified();
     return true;
 }
 
@@ -116,7 +119,7 @@ FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
     }
     if (result.title.empty())
         result.title = TitleOf(result.path);
-    FileDialogs.FilterIndex = FileFilterState(2, result.path);
+    MutableFileDialogs.FilterIndex = FileFilterState(2, result.path);
     return result;
 }
 
@@ -145,31 +148,29 @@ void LoadReplacing(const std::string &previousFile, const std::string &previousT
     CursorKind cursor = BeginWaitCursor();
     LoadFileShown();
     if (!Store.FileOpen && !previousFile.empty() && FileExists(previousFile)) {
-        Store.CurrentFile = previousFile;
-        App.DisplayTitle = previousTitle;
+        ChooseCurrentFile(previousFile);
+        MutableApp.DisplayTitle = previousTitle;
         FindCurrentFileDir();
         LoadFileShown(false);
     }
     if (!Store.FileOpen)
-        App.DisplayTitle.clear();
-    Store.Modified = 0;
+        MutableApp.DisplayTitle.clear();
+    ClearModified();
     EndWaitCursor(cursor);
 }
 
 void ClampCaretToStore() {
-    if (View.CurrentRow > Store.LastRow) {
-        View.CaretScreenRow = static_cast<std::int16_t>(
-            std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
-        View.CurrentRow = Store.LastRow;
-    }
+    if (View.CurrentRow > Store.LastRow)
+        MoveCaretTo(Store.LastRow,
+                    std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
 }
 
 } // namespace
 
-void ResetFileDialogState() { FileDialogs = FileDialogState(); }
+void ResetFileDialogState() { MutableFileDialogs = FileDialogState(); }
 
 int FileFilterState(int mode, const std::string &path) {
-    FileDialogState &s = FileDialogs;
+    FileDialogState &s = MutableFileDialogs;
     s.CustomFilterExtension.clear();
     std::string extension;
     switch (mode) {
@@ -227,11 +228,11 @@ FileDialogResult RunOpenFileDialog(const std::string &caption) {
 }
 
 void OpenStartupFile(WindowId window) {
-    App.DisplayTitle = TitleOf(Store.CurrentFile);
-    FileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
+    MutableApp.DisplayTitle = TitleOf(Store.CurrentFile);
+    MutableFileDialogs.FilterIndex = FileFilterState(0, Store.CurrentFile);
     FindCurrentFileDir();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ResetCaretAfterLoad(window);
     AfterLoadShown();
 }
@@ -239,16 +240,16 @@ void OpenStartupFile(WindowId window) {
 void CommandOpen(WindowId window) {
     if (!SettleUnsavedChanges()) {
         // The hand-over ends here too: a later Open must not take it up unasked.
-        App.PendingOpenPath.clear();
+        MutableApp.PendingOpenPath.clear();
         return;
     }
     std::string path, title;
     if (HasText(App.PendingOpenPath)) {
         path = App.PendingOpenPath;
         title = TitleOf(path);
-        App.PendingOpenPath.clear();
-        FileDialogs.FilterIndex = FileFilterState(0, path);
-        FileDialogs.DialogStartDir = FileDialogs.StartupDir;
+        MutableApp.PendingOpenPath.clear();
+        MutableFileDialogs.FilterIndex = FileFilterState(0, path);
+        MutableFileDialogs.DialogStartDir = FileDialogs.StartupDir;
     } else {
         FileDialogResult chosen = ShowFileDialog("Open file ", false);
         if (!chosen.chosen) {
@@ -262,9 +263,9 @@ void CommandOpen(WindowId window) {
     std::string previousTitle = App.DisplayTitle;
     CloseStore();
     ClearView(window);
-    Store.MergeBackup = MergeBackupState(); // the question about the merged file was answered
-    Store.CurrentFile = path;
-    App.DisplayTitle = title;
+    ForgetMergeBackup(); // the question about the merged file was answered
+    ChooseCurrentFile(path);
+    MutableApp.DisplayTitle = title;
     FindCurrentFileDir();
     LoadReplacing(previousFile, previousTitle);
     ResetCaretAfterLoad(window);
@@ -275,16 +276,14 @@ void CommandClose(WindowId window) {
     if (!SettleUnsavedChanges())
         return;
     CloseStore();
-    Store.FileOpen = 0;
-    Store.MergeBackup = MergeBackupState();
+    ForgetMergeBackup();
     ClearView(window);
-    Store.CurrentFile.clear();
-    App.DisplayTitle.clear();
+    ChooseCurrentFile(std::string());
+    MutableApp.DisplayTitle.clear();
     ShowFileTitle();
     ShowStatusMessage(7);
-    View.CaretColumn = 0;
-    View.CaretScreenRow = 0;
-    View.CurrentRow = 0;
+    MoveCaretToColumn(0);
+    MoveCaretTo(0, 0);
     ClearBlock();
     ClearCutMarks();
     ClearCopyMarks();
@@ -324,19 +323,23 @@ void CommandSaveAs(WindowId window) {
     bool same = SameFile(chosen.path, Store.CurrentFile);
     DiskAnswer disk = CheckFileOnDisk(window, true);
     CursorKind previous = BeginWaitCursor();
-    int saved = disk != DiskAnswer::Save ? -1 : same ? SaveFile() : SaveFileAs(chosen.path);
-    if (saved == 0) {
+    Status saved = disk != DiskAnswer::Save
+                       ? Status::Failure(Status::Kind::Cancelled, chosen.path, "")
+                   : same ? SaveFile(StatusLineProgress())
+                          : SaveFileAs(chosen.path);
+    ShowStoreMessage(NotSavedMessage(saved));
+    if (saved) {
         KeepUndoHistoryOverReload();
         CloseStore();
         // The backup of a merge stands for the file left behind, not for the new one: a
         // later merge into the new file must keep a backup of its own.
         if (!same)
-            Store.MergeBackup = MergeBackupState();
-        Store.CurrentFile = chosen.path;
-        App.DisplayTitle = chosen.title;
+            ForgetMergeBackup();
+        ChooseCurrentFile(chosen.path);
+        MutableApp.DisplayTitle = chosen.title;
         FindCurrentFileDir();
         LoadFileShown(false);
-        Store.Modified = 0;
+        ClearModified();
         ForgetCutRows();
         ClampCaretToStore();
         if (Store.FileOpen) {
@@ -377,14 +380,14 @@ void CommandMerge(WindowId window) {
         LoadFileShown(false);
         ForgetCutRows();
     }
-    Store.MergeSourcePath = chosen.path;
+    ChooseMergeFile(chosen.path);
     if (SameFile(chosen.path, Store.CurrentFile)) {
         Plat().MessageBox("Cannot merge file with itself.", "Merge Error", MB_OK | MB_ICONSTOP);
         EndWaitCursor(previous);
         SetCaretVisible(true);
         return;
     }
-    MergeFile(View.CurrentRow);
+    ShowStoreMessage(NotMergedMessage(MergeFile(View.CurrentRow)));
     KeepUndoHistoryOverReload(); // a merge that did not happen reloads the file as it is
     CloseStore();
     LoadFileShown(false);
@@ -402,7 +405,7 @@ void ReloadCurrentFile(WindowId window) {
     CursorKind cursor = BeginWaitCursor();
     CloseStore();
     LoadFileShown();
-    Store.Modified = 0;
+    ClearModified();
     ForgetCutRows();
     ClampCaretToStore();
     EndWaitCursor(cursor);
@@ -427,32 +430,33 @@ bool SaveEditedRowsWithDialog(WindowId window) {
     if (!AskSaveAsPath(window, &path))
         return false;
     CursorKind cursor = BeginWaitCursor();
-    int saved = SaveEditedRowsAs(path);
+    Status saved = SaveEditedRowsAs(path);
     EndWaitCursor(cursor);
-    return saved == 0;
+    ShowStoreMessage(NotSavedMessage(saved));
+    return saved.ok();
 }
 
 LRESULT CloseSequence(WindowId window) {
     if (App.MouseTimerSlow || App.MouseTimerFast) {
         Plat().KillTimer(kMouseTimer);
-        App.MouseTimerSlow = App.MouseTimerFast = false;
+        MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
     }
     if (Store.Modified) {
-        App.Ending = true;
+        MutableApp.Ending = true;
         SetCaretVisible(false);
         int answer = AskSaveChanges();
         SetCaretVisible(true);
         // Cancelled, or a failed save (the user was told): the window stays with the changes.
         if (answer == -1 || (answer == 1 && SaveCheckingDisk(window) < 0)) {
-            App.Ending = false;
+            MutableApp.Ending = false;
             return 0;
         }
         if (answer != 1 && Store.MergeBackup.Set)
-            RestoreMergeBackup();
+            ShowStoreMessage(NotRestoredMessage(RestoreMergeBackup()));
     }
     // From here the editor ends: a later start becomes an editor of its own.
     Plat().StopListeningForHandoffs();
-    App.HandedOverPath.clear();
+    MutableApp.HandedOverPath.clear();
     CloseStore();
     RemoveWorkFiles();
     Plat().DestroyMainWindow();

@@ -1,6 +1,7 @@
 // The File menu commands, the file dialogs' state and the close sequence.
 #pragma once
 
+#include "base/owned_state.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -16,7 +17,13 @@ struct FileDialogState {
     std::string DialogStartDir;
 };
 
-extern FileDialogState FileDialogs;
+namespace app_detail {
+struct Owner;
+}
+template <> FileDialogState OwnedState<FileDialogState, app_detail::Owner>::state_;
+// Read-only outside app: only its own sources write it (MutableFileDialogs, app/app_internal.h).
+inline constexpr const FileDialogState &FileDialogs =
+    OwnedState<FileDialogState, app_detail::Owner>::State;
 
 void ResetFileDialogState();
 int FileFilterState(int mode, const std::string &path);

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
 #include "app/block_commands.h"
@@ -24,6 +25,7 @@
 #include "view/view.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vantor {
 
@@ -41,13 +43,8 @@ bool KeepsBlock(int key) {
 
 void OnSize(WindowId window, LPARAM lParam) {
     Rect screen = Plat().ClientRectOnScreen();
-    View.WindowTopCells = screen.top / View.CellHeight;
-    View.WindowBottomCells = screen.bottom / View.CellHeight;
-    View.ClientWidth = LowWord(static_cast<std::uintptr_t>(lParam));
-    View.ClientHeight = HighWord(static_cast<std::uintptr_t>(lParam));
-    View.ScreenColumns = static_cast<std::int16_t>(std::max(1, View.ClientWidth / View.CellWidth));
-    View.LastScreenRow =
-        static_cast<std::int16_t>(std::max(1, View.ClientHeight / View.CellHeight - 3));
+    SetViewSize(LowWord(static_cast<std::uintptr_t>(lParam)),
+                HighWord(static_cast<std::uintptr_t>(lParam)), screen.top, screen.bottom);
     if (Store.FileOpen)
         FitCaretToView(window);
     if (Plat().HasFocus())
@@ -64,7 +61,6 @@ void OnSize(WindowId window, LPARAM lParam) {
 void OnSetFocus() {
     SetCaretVisible(false);
     Plat().DestroyCaret();
-    View.CaretShown = 0;
     Plat().CreateCaret(std::max(1, View.CellWidth - 6), View.CellHeight);
     if (!Store.FileOpen)
         return;
@@ -106,7 +102,7 @@ void OnHandoffFile() {
     bool taken = ReadHandoffFile(&path);
     Plat().AcknowledgeHandoff(taken);
     if (taken)
-        App.HandedOverPath = path;
+        MutableApp.HandedOverPath = path;
 }
 
 void RepaintOrClear(WindowId window) {
@@ -118,13 +114,12 @@ void RepaintOrClear(WindowId window) {
 
 void CommandEnableColors(WindowId window) {
     if (View.ColorChanges || !View.ColorsEnabled) {
-        View.ColorsEnabled = 1;
-        View.ColorChanges = 0;
+        SetColoring(true, false);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, true);
         LoadSettings();
     } else {
-        View.ColorsEnabled = 0;
+        SetColoring(false, false); // Color Changes was off
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
         ClearLetterColors();
     }
@@ -133,11 +128,10 @@ void CommandEnableColors(WindowId window) {
 
 void CommandColorChanges(WindowId window) {
     if (!View.ColorsEnabled && View.ColorChanges) {
-        View.ColorChanges = 0;
+        SetColoring(false, false);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, false);
     } else {
-        View.ColorsEnabled = 0;
-        View.ColorChanges = 1;
+        SetColoring(false, true);
         Plat().CheckMenuItem(IDM_COLOR_CHANGES, true);
         Plat().CheckMenuItem(IDM_ENABLE_COLORS, false);
         ClearLetterColors();
@@ -157,7 +151,7 @@ void CommandSetColors(WindowId window) {
 }
 
 void CommandNcMode(WindowId window) {
-    View.NcMode = View.NcMode ? 0 : 1;
+    SetNcMode(!View.NcMode);
     Plat().CheckMenuItem(IDM_NC_MODE, View.NcMode != 0);
     RepaintOrClear(window);
 }
@@ -169,8 +163,8 @@ void CommandGoto(WindowId window, bool byRow) {
     else
         RunLineGotoDialog();
     // The current row is shown at the top, the caret in its first column.
-    View.CaretScreenRow = 0;
-    View.CaretColumn = 0;
+    MoveCaretTo(View.CurrentRow, 0);
+    MoveCaretToColumn(0);
     PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
     PlaceCaret();
     SetCaretVisible(true);
@@ -193,138 +187,128 @@ LRESULT AboutProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
 }
 
 // One pass over its rows is one undo step.
-void RunNcUtility(void (*command)()) {
+template <void (*command)()> void RunNcUtility(WindowId) {
     BeginUndoStep();
     command();
     EndUndoStep();
     SendToMain(WM_PAINT);
 }
 
+// The macro commands change which of them can be chosen.
+template <void (*command)()> void RunMacroCommand(WindowId window) {
+    command();
+    UpdateMenuState(window);
+}
+
+void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
+void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
+void CommandLineGoto(WindowId window) { CommandGoto(window, false); }
+void CommandHelpContents(WindowId) { CommandHelp(HelpTopic::Contents, 0); }
+void CommandHelpOnHelp(WindowId) { CommandHelp(HelpTopic::HelpOnHelp, 0); }
+void CommandTechSupport(WindowId) { CommandHelp(HelpTopic::Section, 54); }
+
+void CommandAbout(WindowId) {
+    SetCaretVisible(false);
+    RunModalView(IDD_ABOUT, AboutProc);
+    SetCaretVisible(true);
+}
+
+// When a command's menu item is enabled; the menu state greys it otherwise.
+enum class EnabledWhen {
+    Always,                 // never greyed: it keeps the state of the resource
+    FileOpen,               // a file is open
+    FileOpenUnlessViewOnly, // a file is open; view-only leaves the item as it was
+    Editable,               // a file is open and not view-only
+    BlockMarked,            // editable, no macro being recorded, and a block marked
+    BlockToPaste,           // editable, no macro being recorded, and rows or text cut or copied
+    NotRecording,           // editable and no macro being recorded
+    MacroToPlay,            // editable, no macro being recorded, and a macro to play
+    Recording,              // editable and a macro being recorded
+    UndoAvailable,          // editable and a step to undo
+    RedoAvailable,          // editable and a step to redo
+};
+
+struct Command {
+    int id;
+    void (*run)(WindowId window);
+    EnabledWhen enabled;
+};
+
+// The dispatch and the menu state, from the rows of resources/commands.h.
+constexpr Command kCommands[] = {
+#define VANTOR_MENU(popup, text, helpId, help)
+#define VANTOR_COMMAND(name, id, popup, text, keys, start, enabled, handler, help)                 \
+    {name, handler, EnabledWhen::enabled},
+#define VANTOR_SEPARATOR(popup)
+#include "resources/commands.h"
+#undef VANTOR_MENU
+#undef VANTOR_COMMAND
+#undef VANTOR_SEPARATOR
+};
+
+constexpr bool EachIdOnce() {
+    for (const Command &a : kCommands)
+        for (const Command &b : kCommands)
+            if (&a != &b && a.id == b.id)
+                return false;
+    return true;
+}
+static_assert(EachIdOnce(), "two rows of resources/commands.h have one command id");
+
+const Command *FindCommand(int id) {
+    for (const Command &c : kCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// Whether the item is enabled now; no value when the menu state leaves it as it is.
+std::optional<bool> EnabledNow(EnabledWhen when) {
+    const bool open = Store.FileOpen != 0;
+    const bool editable = open && !Store.ViewOnly;
+    const bool notRecording = editable && !Macros.MacroRecording;
+    switch (when) {
+    case EnabledWhen::Always:
+        return std::nullopt;
+    case EnabledWhen::FileOpen:
+        return open;
+    case EnabledWhen::FileOpenUnlessViewOnly:
+        if (Store.ViewOnly)
+            return std::nullopt;
+        return open;
+    case EnabledWhen::Editable:
+        return editable;
+    case EnabledWhen::BlockMarked:
+        return notRecording && CurrentBlock().Kind != BlockKind::None;
+    case EnabledWhen::BlockToPaste:
+        return notRecording && BlockBufferHasMarks();
+    case EnabledWhen::NotRecording:
+        return notRecording;
+    case EnabledWhen::MacroToPlay:
+        return notRecording && Macros.MacroCount != 0;
+    case EnabledWhen::Recording:
+        return editable && Macros.MacroRecording;
+    case EnabledWhen::UndoAvailable:
+        return editable && CanUndo();
+    case EnabledWhen::RedoAvailable:
+        return editable && CanRedo();
+    }
+    return std::nullopt;
+}
+
+void ApplyMenuState(const Command &c) {
+    if (std::optional<bool> enabled = EnabledNow(c.enabled))
+        Plat().EnableMenuItem(c.id, *enabled);
+}
+
 void OnCommand(WindowId window, WPARAM wParam, LPARAM lParam) {
     // The row being typed into reaches the store before any command runs; a row typed on
     // the final row gets a new empty final row after it.
     WritePendingRow(true);
-    int id = LowWord(wParam);
-    bool known = (id >= IDM_OPEN && id <= IDM_ABOUT) || id == IDM_UNDO || id == IDM_REDO;
-    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !known)
+    const Command *command = FindCommand(LowWord(wParam));
+    if (LowWord(static_cast<std::uintptr_t>(lParam)) != 0 || !command)
         return;
-    switch (id) {
-    case IDM_OPEN:
-        CommandOpen(window);
-        break;
-    case IDM_SAVE:
-        CommandSave(window);
-        break;
-    case IDM_SAVEAS:
-        CommandSaveAs(window);
-        break;
-    case IDM_MERGE:
-        CommandMerge(window);
-        break;
-    case IDM_CLOSE:
-        CommandClose(window);
-        break;
-    case IDM_PRINT:
-        CommandPrint(window);
-        break;
-    case IDM_COMPARE:
-        CommandCompare(window);
-        break;
-    case IDM_EXIT:
-        SendToMain(WM_CLOSE);
-        break;
-    case IDM_UNDO:
-        CommandUndo(window);
-        break;
-    case IDM_REDO:
-        CommandRedo(window);
-        break;
-    case IDM_CUT:
-        CommandCut(window);
-        break;
-    case IDM_COPY:
-        CommandCopy(window);
-        break;
-    case IDM_PASTE:
-        CommandPaste(window);
-        break;
-    case IDM_DELETE:
-        CommandDelete(window);
-        break;
-    case IDM_BACKSPACE:
-        CommandBackspace(window);
-        break;
-    case IDM_FIND:
-        CommandFind(window);
-        break;
-    case IDM_REPLACE:
-        CommandReplace(window);
-        break;
-    case IDM_ROW_GOTO:
-        CommandGoto(window, true);
-        break;
-    case IDM_LINE_GOTO:
-        CommandGoto(window, false);
-        break;
-    case IDM_COLORS:
-        CommandSetColors(window);
-        break;
-    case IDM_ENABLE_COLORS:
-        CommandEnableColors(window);
-        break;
-    case IDM_COLOR_CHANGES:
-        CommandColorChanges(window);
-        break;
-    case IDM_NC_MODE:
-        CommandNcMode(window);
-        break;
-    case IDM_RENUM:
-        RunNcUtility(CommandRenumber);
-        break;
-    case IDM_STRIP:
-        RunNcUtility(CommandStrip);
-        break;
-    case IDM_SHIFT:
-        RunNcUtility(CommandShift);
-        break;
-    case IDM_SCALE:
-        RunNcUtility(CommandScale);
-        break;
-    case IDM_INCR2ABS:
-        RunNcUtility(CommandIncrToAbs);
-        break;
-    case IDM_ABS2INCR:
-        RunNcUtility(CommandAbsToIncr);
-        break;
-    case IDM_PLAY_MACRO:
-        CommandPlayMacro();
-        UpdateMenuState(window);
-        break;
-    case IDM_RECORD_MACRO:
-        CommandRecordMacro();
-        UpdateMenuState(window);
-        break;
-    case IDM_END_RECORD:
-        CommandEndRecord();
-        UpdateMenuState(window);
-        break;
-    case IDM_HELP_CONTENTS:
-        CommandHelp(HelpTopic::Contents, 0);
-        break;
-    case IDM_HELP_ON_HELP:
-        CommandHelp(HelpTopic::HelpOnHelp, 0);
-        break;
-    case IDM_TECH_SUPPORT:
-        CommandHelp(HelpTopic::Section, 54);
-        break;
-    case IDM_ABOUT:
-        SetCaretVisible(false);
-        RunModalView(IDD_ABOUT, AboutProc);
-        SetCaretVisible(true);
-        break;
-    default:
-        break;
-    }
+    command->run(window);
     // A command from the menu is followed by no key-up that would bring the menu up to date.
     UpdateUndoMenuItems();
 }
@@ -342,58 +326,22 @@ void SetMouseTimer(bool slow) {
         return;
     if (App.MouseTimerSlow || App.MouseTimerFast)
         Plat().KillTimer(kMouseTimer);
-    App.MouseTimerSlow = slow;
-    App.MouseTimerFast = !slow;
+    MutableApp.MouseTimerSlow = slow;
+    MutableApp.MouseTimerFast = !slow;
     Plat().SetTimer(kMouseTimer, slow ? 1000 : 50);
 }
 
+bool HandlesCommand(int id) { return FindCommand(id) != nullptr; }
+
 void UpdateUndoMenuItems() {
-    bool editable = Store.FileOpen && !Store.ViewOnly;
-    Plat().EnableMenuItem(IDM_UNDO, editable && CanUndo());
-    Plat().EnableMenuItem(IDM_REDO, editable && CanRedo());
+    for (const Command &c : kCommands)
+        if (c.enabled == EnabledWhen::UndoAvailable || c.enabled == EnabledWhen::RedoAvailable)
+            ApplyMenuState(c);
 }
 
 void UpdateMenuState(WindowId) {
-    Platform &p = Plat();
-    bool open = Store.FileOpen != 0;
-    auto f = [&](int id) { p.EnableMenuItem(id, open); };
-    auto gr = [&](int id) { p.EnableMenuItem(id, false); };
-    auto en = [&](int id) { p.EnableMenuItem(id, true); };
-    if (Store.ViewOnly) {
-        for (int id : {1002, 1004, 1003, 1008, 1009, 1010, 1011, 1012, 1020, 1021, 1022, 1023, 1024,
-                       1025, 1018})
-            gr(id);
-    } else {
-        for (int id : {1002, 1035, 1004, 1003})
-            f(id);
-        for (int id : {1008, 1009, 1010})
-            gr(id);
-        for (int id : {1011, 1012, 1020, 1021, 1022, 1023, 1024, 1025, 1018})
-            f(id);
-    }
-    for (int id : {1005, 1006, 1015, 1013, 1014, 1017})
-        f(id);
-    for (int id : {1027, 1026, 1028})
-        gr(id);
-    UpdateUndoMenuItems();
-    if (!open || Store.ViewOnly)
-        return;
-    if (Macros.MacroRecording) {
-        en(IDM_END_RECORD);
-        return;
-    }
-    en(IDM_RECORD_MACRO);
-    if (Macros.MacroCount != 0)
-        en(IDM_PLAY_MACRO);
-    if (CurrentBlock().Kind != BlockKind::None) {
-        en(IDM_CUT);
-        en(IDM_COPY);
-    } else {
-        gr(IDM_CUT);
-        gr(IDM_COPY);
-        gr(IDM_PASTE);
-    }
-    p.EnableMenuItem(IDM_PASTE, BlockBufferHasMarks());
+    for (const Command &c : kCommands)
+        ApplyMenuState(c);
 }
 
 namespace {
@@ -403,8 +351,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     DispatchScope dispatch;
     switch (message) {
     case WM_CREATE:
-        View.CellWidth = std::max(1, Plat().FontCellWidth());
-        View.CellHeight = std::max(1, Plat().FontCellHeight());
+        SetCellSize(std::max(1, Plat().FontCellWidth()), std::max(1, Plat().FontCellHeight()));
         ClearBlock();
         return 0;
     case WM_DESTROY:
@@ -509,7 +456,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     case WM_VSCROLL:
         if (!Store.FileOpen)
             return 0;
-        View.BlockMarking = 0;
+        StopBlockMarking();
         OnVScroll(window, wParam, lParam);
         if (!Recording())
             ShowStatusMessage(17);

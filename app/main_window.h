@@ -7,6 +7,8 @@ namespace vantor {
 
 LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
 void SendCommand(int commandId);
+// Whether a row of the command table runs this command id.
+bool HandlesCommand(int id);
 void UpdateMenuState(WindowId window);
 // Undo and Redo are enabled while there is something to undo or redo.
 void UpdateUndoMenuItems();

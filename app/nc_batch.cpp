@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/nc_commands.h"
+#include "app/store_messages.h"
+#include "base/io.h"
 #include "nc/nc_utilities.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/status_line.h"
@@ -327,12 +329,8 @@ std::string UtilityHelp(const Utility &u) {
 
 // ---- the run ---------------------------------------------------------------------------
 
-// A message of the store as one line; what it says about the editor's window does not
-// apply here.
+// A message of the store as one line.
 std::string Flattened(std::string text) {
-    const std::string editorOnly = "\nYour changes are still in the editor.";
-    if (size_t at = text.find(editorOnly); at != std::string::npos)
-        text.erase(at, editorOnly.size());
     for (char &c : text)
         if (c == '\n')
             c = ' ';
@@ -348,7 +346,7 @@ class Progress {
     void BeginFile(const std::string &name) {
         name_ = TitleOf(name);
         total_ = 0;
-        Phase("Loading file...");
+        Phase(StatusMessageText(static_cast<int>(ProgressPhase::Loading)));
     }
     void SetTotal(std::int64_t rows) { total_ = rows; }
     void Phase(const std::string &text) {
@@ -392,35 +390,42 @@ class Progress {
     Clock::time_point phaseStart_, last_;
 };
 
-// The headless platform with the store's messages kept for standard error, the NUL
-// question answered as the command line says, and the status line drawn as progress.
-class BatchPlatform : public HeadlessPlatform {
+// What the store reports while a file is worked on: its failures kept for standard error,
+// the phases and rows drawn as progress.
+class BatchReports {
   public:
-    explicit BatchPlatform(Progress &progress) : progress_(progress) {}
-    int MessageBox(const std::string &text, const std::string &, unsigned) override {
-        if (text.find(" has NULLs. ") != std::string::npos) {
-            nulQuestion = true;
-            return stripNulls ? IDYES : IDCANCEL;
-        }
-        messages.push_back(Flattened(text));
-        return IDOK;
+    explicit BatchReports(Progress &bar) : bar_(bar) {}
+
+    // The progress hook of the store and the passes.
+    vantor::Progress Hook() {
+        vantor::Progress p;
+        p.Context = this;
+        p.Phase = [](void *self, ProgressPhase phase) {
+            static_cast<BatchReports *>(self)->Phase(phase);
+        };
+        p.Row = [](void *self, std::int32_t row) { static_cast<BatchReports *>(self)->Row(row); };
+        return p;
     }
-    void SetStatusField(int fieldId, const std::string &text) override {
-        if (fieldId == STATUS_MESSAGE && !text.empty() && text[0] != ' ') {
-            progress_.Phase(text);
-            ++phases_;
-            reported_ = false;
-        } else if (fieldId == STATUS_ROW) {
-            if (!reported_)
-                InterruptIfAsked();
-            reported_ = true;
-            progress_.Row(std::atoll(text.c_str()));
-        }
+    void Tell(const StoreMessage &m) {
+        if (!m.Text.empty())
+            messages.push_back(Flattened(m.Text));
     }
     std::vector<std::string> messages;
-    bool nulQuestion = false, stripNulls = false;
 
   private:
+    void Phase(ProgressPhase phase) {
+        if (phase == ProgressPhase::Ended)
+            return;
+        bar_.Phase(StatusMessageText(static_cast<int>(phase)));
+        ++phases_;
+        reported_ = false;
+    }
+    void Row(std::int32_t row) {
+        if (!reported_)
+            InterruptIfAsked();
+        reported_ = true;
+        bar_.Row(static_cast<std::int64_t>(row) + 1);
+    }
     // For the tests of an interrupted run: VANTOR_INTERRUPT_IN_PHASE=K sends this process
     // Ctrl+C at the first row reported in its Kth phase (1: the load), and the run waits
     // there for the interrupt to end it, so the moment does not depend on the machine.
@@ -432,10 +437,13 @@ class BatchPlatform : public HeadlessPlatform {
         for (;;)
             ::pause();
     }
-    Progress &progress_;
+    Progress &bar_;
     int phases_ = 0;
     bool reported_ = false;
 };
+
+// The store's notices go to the run that is going on.
+BatchReports *noticesTo = nullptr;
 
 // The store's files through a seam that knows every file it made, so that an interrupt can
 // remove them: temporary files beside a file being saved, and those in the work directory.
@@ -516,14 +524,19 @@ class Run {
   public:
     Run(const Request &r, std::FILE *out, std::FILE *err, const std::string &workDir)
         : r_(r), out_(out), err_(err), progress_(err, !r.quiet && ::isatty(::fileno(err))),
-          ui_(progress_), workDir_(workDir) {}
+          reports_(progress_), workDir_(workDir) {}
 
     int All() {
         SetPlatform(&ui_);
+        noticesTo = &reports_;
+        SetStoreNoticeHook(
+            [](const StoreNotice &notice) { noticesTo->Tell(NoticeMessage(notice)); });
         int failed = 0;
         for (const std::string &file : r_.files)
             failed += OneFile(file) ? 0 : 1;
         CloseStore();
+        SetStoreNoticeHook(nullptr);
+        noticesTo = nullptr;
         SetPlatform(nullptr);
         return failed == 0 ? 0 : 2;
     }
@@ -534,25 +547,44 @@ class Run {
         std::fprintf(err_, "vantor: %s: %s\n", file.c_str(), why.c_str());
     }
     bool FailWithMessages(const std::string &file, const std::string &otherwise) {
-        if (ui_.messages.empty())
+        if (reports_.messages.empty())
             Fail(file, otherwise);
-        for (const std::string &m : ui_.messages) {
+        for (const std::string &m : reports_.messages) {
             progress_.Clear();
             std::fprintf(err_, "vantor: %s\n", m.c_str());
         }
-        ui_.messages.clear();
+        reports_.messages.clear();
         return false;
+    }
+    // A failed store operation: its message, after what the store reported before it.
+    bool FailWith(const std::string &file, const StoreMessage &message,
+                  const std::string &otherwise) {
+        reports_.Tell(message);
+        return FailWithMessages(file, otherwise);
+    }
+
+    // Loads path: stripNulls, the answer to the NUL question (true: strip; false: nothing
+    // is loaded). Returns whether the file holds NULs.
+    bool LoadAnswering(const std::string &path, bool stripNulls, Status *loaded) {
+        bool hasNulls = false;
+        LoadOptions options;
+        options.AskAboutNulls = [&](const std::string &) {
+            hasNulls = true;
+            return stripNulls ? NulAnswer::Strip : NulAnswer::Cancel;
+        };
+        options.Note = [this](const Status &note) { reports_.Tell(LoadNoteMessage(note)); };
+        options.progress = reports_.Hook();
+        ChooseCurrentFile(path);
+        FindCurrentFileDir();
+        *loaded = LoadFile(options);
+        return hasNulls;
     }
 
     // Loads path; with NUL bytes, refused unless --strip-nulls, and then stripped in a copy
     // of our own so that the file itself stays as it is until the result replaces it.
     bool Load(const std::string &file, const std::string &path) {
-        ui_.nulQuestion = false;
-        ui_.stripNulls = false;
-        Store.CurrentFile = path;
-        FindCurrentFileDir();
-        LoadFile(true);
-        if (ui_.nulQuestion) {
+        Status loaded;
+        if (LoadAnswering(path, false, &loaded)) {
             if (!r_.stripNulls) {
                 Fail(file, "it has NUL bytes; it is left as it is (--strip-nulls takes them out)");
                 return false;
@@ -563,14 +595,11 @@ class Run {
                      std::string("no copy for stripping the NUL bytes: ") + std::strerror(errno));
                 return false;
             }
-            ui_.stripNulls = true;
-            Store.CurrentFile = copy;
-            FindCurrentFileDir();
-            LoadFile(true);
+            LoadAnswering(copy, true, &loaded);
         }
         if (!Store.FileOpen)
-            return FailWithMessages(file, "not opened");
-        ui_.messages.clear(); // "opened view-only" does not concern a copy to elsewhere
+            return FailWith(file, NotOpenedMessage(loaded), "not opened");
+        reports_.messages.clear(); // "opened view-only" does not concern a copy to elsewhere
         return true;
     }
 
@@ -606,38 +635,44 @@ class Run {
 
     int Pass(const RowRange &range) {
         const int id = r_.utility->resourceId;
+        const vantor::Progress progress = reports_.Hook();
         if (id == kStrip)
-            return StripLineNumbers(range);
+            return StripLineNumbers(range, progress);
         if (id == IDD_RENUMBER)
-            return RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range);
-        return RunValuePass(id, ReadValueFields(id, r_.fields, r_.axes), range);
+            return RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range, progress);
+        return RunValuePass(id, ReadValueFields(id, r_.fields, r_.axes), range, progress);
     }
 
     bool Write(const std::string &file, const std::string &path) {
         if (r_.toStdout)
             return WriteToStdout(file);
-        if (!r_.output.empty())
-            return SaveFileAs(AbsolutePath(r_.output)) == 0 ||
-                   FailWithMessages(file, "not written");
-        if (Store.CurrentFile != path) // the stripped copy takes the file's place
-            return SaveFileAs(path) == 0 || FailWithMessages(file, "not saved");
+        Status saved;
+        if (!r_.output.empty()) {
+            saved = SaveFileAs(AbsolutePath(r_.output));
+            return saved || FailWith(file, NotSavedInRunMessage(saved), "not written");
+        }
+        if (Store.CurrentFile != path) { // the stripped copy takes the file's place
+            saved = SaveFileAs(path);
+            return saved || FailWith(file, NotSavedInRunMessage(saved), "not saved");
+        }
         if (!Store.Modified)
             return true; // nothing changed: the file stays as it is
-        return SaveFile() == 0 || FailWithMessages(file, "not saved");
+        saved = SaveFile(reports_.Hook());
+        return saved || FailWith(file, NotSavedInRunMessage(saved), "not saved");
     }
 
     bool WriteToStdout(const std::string &file) {
-        std::string copy = SaveWorkingCopy();
-        if (copy.empty())
-            return FailWithMessages(file, "not written");
+        std::string copy;
+        Status written = SaveWorkingCopy(&copy, reports_.Hook());
+        if (!written)
+            return FailWith(file, WorkingCopyMessage(written), "not written");
         int in = Io().Open(copy, O_RDONLY);
         bool ok = in >= 0;
         std::vector<char> buffer(1 << 20);
         std::fflush(out_);
         while (ok) {
-            ssize_t n = Io().Read(in, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
+            ssize_t n =
+                RetryInterrupted([&] { return Io().Read(in, buffer.data(), buffer.size()); });
             if (n <= 0) {
                 ok = n == 0;
                 break;
@@ -672,7 +707,7 @@ class Run {
         }
         progress_.BeginFile(file);
         CloseStore();
-        Store.Modified = 0;
+        ClearModified();
         if (!Load(file, path))
             return false;
         progress_.SetTotal(Store.LastRow + 1);
@@ -692,7 +727,8 @@ class Run {
     const Request &r_;
     std::FILE *out_, *err_;
     Progress progress_;
-    BatchPlatform ui_;
+    BatchReports reports_;
+    HeadlessPlatform ui_;
     std::string workDir_;
 };
 
@@ -760,9 +796,7 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
                      std::strerror(errno));
         return 2;
     }
-    Store.WorkDir = workDir;
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(workDir, Store.InstanceTag + "chng.txt");
+    UseWorkDirectory(workDir, MakeInstanceTag());
     static TrackingIo io; // the interrupt watcher may use it until the process ends
     SetFileIo(&io);
     if (handleInterrupts)

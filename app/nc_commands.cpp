@@ -1,6 +1,7 @@
 // The NC Utils command handlers and the dialogs that collect their input.
 #include "app/nc_commands.h"
 
+#include "app/store_messages.h"
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
 #include "platform/dialog_library.h"
@@ -114,16 +115,16 @@ ValueTransform MakeTransform(int resourceId, float factor, float (&perLetter)[26
     }
 }
 
-int StatusCodeOf(int resourceId) {
+ProgressPhase PhaseOf(int resourceId) {
     switch (resourceId) {
     case IDD_SCALE:
-        return 12;
+        return ProgressPhase::Scaling;
     case IDD_SHIFT:
-        return 13;
+        return ProgressPhase::Shifting;
     case IDD_ABS2INCR:
-        return 14;
+        return ProgressPhase::AbsoluteToIncremental;
     default:
-        return 15;
+        return ProgressPhase::IncrementalToAbsolute;
     }
 }
 
@@ -134,7 +135,8 @@ void RunValueCommand(int resourceId) {
     if (RunModalView(resourceId, ValueDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = RunValuePass(resourceId, input, UtilityRowRange());
+        int leftUnchanged =
+            RunValuePass(resourceId, input, UtilityRowRange(), StatusLineProgress());
         EndWaitCursor(previous);
         ShowStatusMessage(7);
         ReportRowsTooLong(leftUnchanged);
@@ -206,18 +208,24 @@ ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::s
     return input;
 }
 
-int RunRenumberPass(const RenumberInput &input, const RowRange &range) {
-    return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
-                        input.digits);
+void ReportRowsTooLong(int count) {
+    if (count > 0)
+        Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
 }
 
-int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range) {
-    ShowStatusMessage(StatusCodeOf(resourceId));
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress) {
+    return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
+                        input.digits, progress);
+}
+
+int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
+                 const Progress &progress) {
+    progress.ReportPhase(PhaseOf(resourceId));
     float perLetter[26] = {}; // every letter starts from 0 for each pass
-    int leftUnchanged =
-        RewriteWordValues(range, input.selection,
-                          MakeTransform(resourceId, input.factor, perLetter), input.precision);
-    Store.Modified = 1;
+    int leftUnchanged = RewriteWordValues(range, input.selection,
+                                          MakeTransform(resourceId, input.factor, perLetter),
+                                          input.precision, progress);
+    MarkModified();
     return leftUnchanged;
 }
 
@@ -227,7 +235,7 @@ void CommandRenumber() {
     if (RunModalView(IDD_RENUMBER, RenumberDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = RunRenumberPass(input, UtilityRowRange());
+        int leftUnchanged = RunRenumberPass(input, UtilityRowRange(), StatusLineProgress());
         RepaintView(kMainWindow);
         ReportRowsTooLong(leftUnchanged);
         Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONEXCLAMATION);
@@ -242,7 +250,7 @@ void CommandStrip() {
         Plat().MessageBox("  Are you sure?", "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = StripLineNumbers(UtilityRowRange());
+        int leftUnchanged = StripLineNumbers(UtilityRowRange(), StatusLineProgress());
         ReportRowsTooLong(leftUnchanged);
         EndWaitCursor(previous);
     }

@@ -35,9 +35,14 @@ std::string DefaultFieldText(int resourceId, int controlId);
 // The dialogs' reading of their fields at OK; ticked: the letters whose boxes are ticked.
 RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll);
 ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked);
-// The work done after OK, over range; each returns the rows left unchanged (too long).
-int RunRenumberPass(const RenumberInput &input, const RowRange &range);
-int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range);
+// The work done after OK, over range, telling `progress` how far it is; each returns the
+// rows left unchanged (too long).
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress);
+int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
+                 const Progress &progress);
+// Tells the user how many rows an NC utility left unchanged because they are, or would
+// become, too long for a row; nothing when there were none.
+void ReportRowsTooLong(int count);
 
 void CommandRenumber();
 void CommandStrip();

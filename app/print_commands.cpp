@@ -1,6 +1,8 @@
 #include "app/print_commands.h"
+#include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/store_messages.h"
 #include "compare/compare_engine.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -42,14 +44,13 @@ int Trouble(const std::string &message) {
 // printing from a script leaves nothing in the directory it was started in.
 void UseWindowlessWorkDirectory() {
     std::error_code ec;
-    App.HomeDir = std::filesystem::current_path(ec).string();
-    Store.WorkDir = "/tmp";
+    MutableApp.HomeDir = std::filesystem::current_path(ec).string();
+    std::string workDir = "/tmp";
     struct stat st;
     if (const char *tmp = std::getenv("TMPDIR");
         tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
-        Store.WorkDir = tmp;
-    Store.InstanceTag = MakeInstanceTag();
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+        workDir = tmp;
+    UseWorkDirectory(workDir, MakeInstanceTag());
 }
 
 std::string FullPath(const std::string &path) {
@@ -75,7 +76,7 @@ int PrintLoadedFile(const PrintRequest &request) {
     if (!RequestedRows(request, &range))
         return Trouble(request.file + ": has " + std::to_string(Store.LastRow + 1) +
                        " rows, none from row " + std::to_string(request.firstRow) + " on");
-    View.NcMode = request.ncLayout ? 1 : 0;
+    SetNcMode(request.ncLayout);
     if (!PrintRowsToPdf(request.pdfFile, range))
         return Trouble(request.pdfFile + ": the PDF file could not be written");
     return 0;
@@ -84,8 +85,9 @@ int PrintLoadedFile(const PrintRequest &request) {
 int PrintComparedFiles(const PrintCompareRequest &request) {
     CompareFiles files =
         MakeCompareFiles(request.file1, request.file2, Store.WorkDir, Store.InstanceTag);
-    if (RunCompare(files, request.lookAhead, request.ignoreSpaces) != 0 ||
-        WriteReport(request.differencesOnly) < 0)
+    int result = request.lookAhead > 0 ? RunCompare(files, request.lookAhead, request.ignoreSpaces)
+                                       : RunFewestChanges(files, request.ignoreSpaces);
+    if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
     if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
         return Trouble(request.pdfFile + ": the PDF file could not be written");
@@ -167,12 +169,12 @@ void CommandPrint(WindowId window) {
 
 int RunPrintRequest(const PrintRequest &request) {
     UseWindowlessWorkDirectory();
-    Store.CurrentFile = FullPath(request.file);
+    ChooseCurrentFile(FullPath(request.file));
     struct stat st;
     if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Trouble(request.file + ": no such file");
-    Store.PendingRow = -1;
-    LoadFile();
+    DropPendingRow();
+    LoadFileTellingUser();
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();

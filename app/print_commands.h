@@ -26,7 +26,7 @@ struct PrintCompareRequest {
     std::string file2, file1;
     std::string pdfFile;
     bool differencesOnly = false;
-    int lookAhead = 20;
+    int lookAhead = 0; // 0: the fewest changes; 1 to 99: the look-ahead
     bool ignoreSpaces = false;
 };
 

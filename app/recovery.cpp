@@ -46,28 +46,31 @@ bool OfferTheEditedRows(WindowId window, const JournalRecord &r) {
     std::string path;
     if (!AskSaveAsPath(window, &path))
         return false; // kept: the question comes again at the next start
-    std::string problem;
-    if (SaveRecoveredRowsAs(r, path, &problem) == 0)
+    Status saved = SaveRecoveredRowsAs(r, path);
+    if (saved)
         return true;
-    Tell(path + " was not saved: " + problem +
+    Tell(path + " was not saved: " + saved.Reason +
          ". The unsaved changes are kept for the next start.");
     return false;
 }
 
 // Opens the edited file with the editor's rows in it; false when they stay for a later start.
 bool Recover(WindowId window, const JournalRecord &r, bool putBack) {
-    Store.CurrentFile = r.File;
+    ChooseCurrentFile(r.File);
     OpenStartupFile(window);
     std::string problem;
     bool same = Store.FileOpen && IsTheEditedFile(r, putBack);
+    Status recovered;
     if (!same) {
         problem = "the file changed while it was opened";
-    } else if (RecoverEditedStore(r, &problem)) {
+    } else if (recovered = RecoverEditedStore(r); recovered) {
         UpdateScrollRange();
         SendToMain(WM_PAINT);
         UpdateMenuState(window);
         WriteJournalNow(true); // the recovered rows are this editor's now
         return true;
+    } else {
+        problem = recovered.Reason;
     }
     Tell("The unsaved changes of " + r.File + " could not be recovered: " + problem +
          ". They are kept for the next start.");

@@ -17,8 +17,7 @@ void ShowChangedRow(WindowId window, RowIndex row) {
     RowIndex top = std::max<RowIndex>(0, View.CurrentRow - View.CaretScreenRow);
     if (row < top || row > top + View.LastScreenRow)
         top = std::max<RowIndex>(0, row - std::min<RowIndex>(3, View.LastScreenRow));
-    View.CurrentRow = row;
-    View.CaretScreenRow = static_cast<std::int16_t>(row - top);
+    MoveCaretTo(row, row - top);
     ClearBlock();
     ResetScrollBar(window);
     PaintRows(window, top, View.LastScreenRow, View.ScreenColumns, 0);

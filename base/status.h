@@ -12,10 +12,12 @@ struct Status {
     // the reason's text.
     enum class Kind {
         Ok,
-        Open,    // a file could not be opened or made
-        Read,    // could not be read
-        Write,   // could not be written
-        Refused, // the operation was refused (its reason says why)
+        Open,     // a file could not be opened or made
+        Read,     // could not be read
+        Write,    // could not be written
+        Refused,  // the operation was refused (its reason says why)
+        ReadOnly, // opened, but only for reading
+        NoFile,   // no file is loaded: nothing was done and there is nothing to tell
         Cancelled,
     };
     Kind What = Kind::Ok;
@@ -24,6 +26,7 @@ struct Status {
     int Error = 0;      // errno, when the failure came from the system
 
     bool ok() const { return What == Kind::Ok; }
+    bool operator==(const Status &) const = default;
     explicit operator bool() const { return ok(); }
 
     static Status Ok() { return {}; }

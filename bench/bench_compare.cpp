@@ -1,9 +1,16 @@
-// The compare engine on big generated NC programs: two 1-million-line files with 20
-// scattered differences (changed, inserted and deleted runs within the look-ahead) against
-// GNU diff on the same pair, and two identical 10-million-line files against cmp. Also the
-// engine's peak memory (resident size grown during the compare), the report of the
-// differences, and the same compare run from the COMPARE FILES dialog, which lets waiting
-// window messages through as it goes, against the engine alone.
+// The compare engine on big generated NC programs. The look-ahead method, in this process:
+// two 1-million-line files with 20 scattered differences (changed, inserted and deleted runs
+// within the look-ahead) against GNU diff on the same pair, and two identical 10-million-line
+// files against cmp. Also the engine's peak memory (resident size grown during the compare), the
+// report of the differences, and the same compare run from the COMPARE FILES dialog, which lets
+// waiting window messages through as it goes, against the engine alone.
+//
+// The fewest-changes method, as whole processes (`vantor --diff FILE2 FILE1 --unified`):
+// against `diff -u` on the 1-million-line pair (vs_diff, aim: within 0.5), against cmp on the
+// identical 10-million-line pair (vs_cmp, aim: within 2), and on two 100-million-line files
+// with 1,000 scattered differences (peak_MiB, aim: under 64) only with VANTOR_BENCH_HUGE=1:
+// those files take about 9 GB of disk. VANTOR_BENCH_HUGE_DIFF=1 runs diff -u on them too
+// (it holds both files in memory: gigabytes).
 //
 // VANTOR_BENCH_MAX_LINES limits the sizes (e.g. 1000000 to leave out the 10 million files).
 // The files are made in a temporary directory under TMPDIR (or /tmp) and deleted at the end.
@@ -11,17 +18,26 @@
 
 #include "compare/compare_engine.h"
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/compare_dialog_ids.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace vantor::bench {
 namespace {
@@ -31,13 +47,70 @@ BenchEnvironment &Environment() {
     return env;
 }
 
+constexpr std::int64_t kHugeLines = 100000000;
+
+bool Wanted(const char *variable) {
+    const char *value = std::getenv(variable);
+    return value && *value && *value != '0';
+}
+
 bool SizeWanted(benchmark::State &state) {
     const char *max = std::getenv("VANTOR_BENCH_MAX_LINES");
     if (max && state.range(0) > std::atoll(max)) {
         state.SkipWithError("left out by VANTOR_BENCH_MAX_LINES");
         return false;
     }
+    if (state.range(0) >= kHugeLines && !Wanted("VANTOR_BENCH_HUGE")) {
+        state.SkipWithError("100 million lines only with VANTOR_BENCH_HUGE=1");
+        return false;
+    }
     return true;
+}
+
+struct Run {
+    double seconds = 0;
+    long peakKb = 0;
+    int exitCode = -1;
+};
+
+// Runs a program, its output discarded, and measures it as a whole.
+Run Measure(const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run run;
+    double start = NowSeconds();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        run.seconds = NowSeconds() - start;
+        run.peakKb = usage.ru_maxrss;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The best of three runs (the first also warms the page cache); exit codes 0 and 1 are
+// answers of a compare, anything else a failure.
+Run BestOfThree(const std::vector<std::string> &args) {
+    Run best;
+    best.seconds = 1e9;
+    for (int n = 0; n < 3; ++n) {
+        Run run = Measure(args);
+        if (run.exitCode != 0 && run.exitCode != 1)
+            return run;
+        if (run.seconds < best.seconds)
+            best = run;
+    }
+    return best;
 }
 
 std::string ProgramPath(std::int64_t lines) {
@@ -47,6 +120,12 @@ std::string ProgramPath(std::int64_t lines) {
         GenerateNcFile(path, static_cast<std::uint64_t>(lines), 7, 10);
         made[lines] = true;
     }
+    return path;
+}
+
+std::string ProgramPathOnce(std::int64_t lines) {
+    std::string path = Environment().Path("compare_" + std::to_string(lines) + ".nc");
+    GenerateNcFile(path, static_cast<std::uint64_t>(lines), 7, 10);
     return path;
 }
 
@@ -175,10 +254,10 @@ void BM_CompareFromTheDialog(benchmark::State &state) {
     }
     HeadlessPlatform ui;
     SetPlatform(&ui);
-    Store.WorkDir = Environment().dir;
-    Store.InstanceTag = "Bnch";
-    CompareUi.File1Path = file1;
-    CompareUi.File2Path = file2;
+    MutableStore.WorkDir = Environment().dir;
+    MutableStore.InstanceTag = "Bnch";
+    MutableCompareUi.File1Path = file1;
+    MutableCompareUi.File2Path = file2;
     double best = 1e9;
     int passes = 0;
     for (auto _ : state) {
@@ -201,6 +280,88 @@ void BM_CompareFromTheDialog(benchmark::State &state) {
     state.counters["message_passes"] = passes;
     RemoveFile(file2);
 }
+
+#ifdef VANTOR_PROGRAM
+// `vantor --diff file2 file1 --unified` with the fewest changes against `reference`.
+void TimeFewest(benchmark::State &state, const std::string &file1, const std::string &file2,
+                const Run &reference, const char *referenceName) {
+    if (reference.exitCode != 0 && reference.exitCode != 1) {
+        state.SkipWithError((std::string(referenceName) + " failed").c_str());
+        return;
+    }
+    Run best;
+    best.seconds = 1e9;
+    for (auto _ : state) {
+        Run run = Measure({VANTOR_PROGRAM, "--diff", file2, file1, "--unified"});
+        if (run.exitCode != 0 && run.exitCode != 1) {
+            state.SkipWithError("vantor --diff failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        if (run.seconds < best.seconds)
+            best = run;
+    }
+    state.counters["vantor_s"] = best.seconds;
+    state.counters["peak_MiB"] = static_cast<double>(best.peakKb) / 1024.0;
+    if (reference.seconds > 0) {
+        state.counters[std::string(referenceName) + "_s"] = reference.seconds;
+        state.counters[std::string("vs_") + referenceName] = best.seconds / reference.seconds;
+        state.counters[std::string(referenceName) + "_peak_MiB"] =
+            static_cast<double>(reference.peakKb) / 1024.0;
+    }
+}
+
+// range(0): lines; range(1): scattered differences.
+void BM_FewestScatteredDifferences(benchmark::State &state) {
+    if (!SizeWanted(state))
+        return;
+    bool huge = state.range(0) >= kHugeLines;
+    std::string file1 = huge ? ProgramPathOnce(state.range(0)) : ProgramPath(state.range(0));
+    std::string file2 = EditedCopy(file1, state.range(0), static_cast<int>(state.range(1)));
+    Run diff;
+    if (!huge || Wanted("VANTOR_BENCH_HUGE_DIFF"))
+        diff = huge ? Measure({"diff", "-u", file1, file2})
+                    : BestOfThree({"diff", "-u", file1, file2});
+    else
+        diff.exitCode = 0; // not run
+    TimeFewest(state, file1, file2, diff, "diff");
+    RemoveFile(file2);
+    if (huge)
+        RemoveFile(file1);
+}
+
+void BM_FewestIdentical(benchmark::State &state) {
+    if (!SizeWanted(state))
+        return;
+    std::string file1 = ProgramPath(state.range(0));
+    std::string file2 = file1 + ".copy";
+    if (std::system(("cp " + file1 + " " + file2).c_str()) != 0) {
+        state.SkipWithError("copy failed");
+        return;
+    }
+    TimeFewest(state, file1, file2, BestOfThree({"cmp", file1, file2}), "cmp");
+    RemoveFile(file2);
+}
+
+BENCHMARK(BM_FewestScatteredDifferences)
+    ->Args({1000000, 20})
+    ->ArgNames({"lines", "differences"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FewestScatteredDifferences)
+    ->Args({kHugeLines, 1000})
+    ->ArgNames({"lines", "differences"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FewestIdentical)
+    ->Arg(10000000)
+    ->ArgNames({"lines"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_CompareScatteredDifferences)
     ->ArgsProduct({{1000000}, {0, 1}})

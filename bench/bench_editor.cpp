@@ -24,6 +24,7 @@
 #include "resources/resources.h"
 #include "store/file_io.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "view/view.h"
 
 #include <benchmark/benchmark.h>
@@ -135,8 +136,8 @@ class Workspace {
         if (!ui)
             return 0;
         double start = NowSeconds();
-        Store.Modified = 0;
-        Store.MergeBackup.Set = false;
+        MutableStore.Modified = 0;
+        MutableStore.MergeBackup.Set = false;
         if (ui->WindowExists())
             ui->Send(WM_CLOSE);
         CloseStore();
@@ -226,7 +227,7 @@ double WriteRows(int calls, bool random) {
         SetLineBuffer("N1234 G01 X1.000 Y2.000 Z-0.500 F300");
         WriteRow(row);
     }
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     return NowSeconds() - start;
 }
 
@@ -274,7 +275,7 @@ Counters SavesOfEarlyRow(const std::string &program, int runs) {
         WriteRow(2);
         SetLineBuffer("N5 G01 X1 Y1 (middle)");
         WriteRow(Store.LastRow / 2);
-        Store.Modified = 1;
+        MutableStore.Modified = 1;
         SetFileIo(&clock);
         double start = NowSeconds();
         w.Command(IDM_SAVE);

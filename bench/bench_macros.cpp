@@ -5,10 +5,13 @@
 // 5 ms tick between passes, so a pass well under 1 ms leaves the tick as the run's pace.
 #include "app/app.h"
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "support/bench_support.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +44,8 @@ void LoadStampMacro() {
     events.push_back(Event(WM_KEYDOWN, VK_DOWN));
     events.push_back(Event(WM_KEYUP, VK_DOWN));
     for (size_t i = 0; i < events.size(); ++i)
-        Macros.MacroBuffer.Events[i] = events[i];
-    Macros.MacroEventCount = static_cast<int>(events.size());
+        MutableMacros.MacroBuffer.Events[i] = events[i];
+    MutableMacros.MacroEventCount = static_cast<int>(events.size());
 }
 
 std::map<long long, double> PassSeconds;
@@ -59,12 +62,12 @@ void BM_ReplayPass(benchmark::State &state) {
     StartEditor({path});
     env.ui.Resize(1920, 1080);
     LoadStampMacro();
-    View.CurrentRow = Store.LastRow / 2;
-    View.CaretScreenRow = 10;
+    MutableView.CurrentRow = MutableStore.LastRow / 2;
+    MutableView.CaretScreenRow = 10;
     double total = 0;
     for (auto _ : state) {
         if (CaretPastLastRow())
-            View.CurrentRow = 0, View.CaretScreenRow = 0;
+            MutableView.CurrentRow = 0, MutableView.CaretScreenRow = 0;
         auto start = std::chrono::steady_clock::now();
         ReplayMacro();
         double seconds =

@@ -10,6 +10,7 @@
 #include "nc/nc_utilities.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "view/view.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +92,7 @@ struct Editor {
     void Reload() {
         CloseStore();
         LoadFile();
-        Store.Modified = 0;
+        MutableStore.Modified = 0;
     }
 };
 

@@ -18,8 +18,11 @@
 #include "app/app.h"
 #include "nc/nc_utilities.h"
 #include "search/search.h"
+#include "search/search_internal.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,13 +57,13 @@ std::string ProgramPath(std::int64_t lines) {
 // The program loaded afresh, the caret on row 0.
 void Load(const std::string &path) {
     CloseStore();
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
     LoadFile();
-    Store.Modified = 0;
-    View.CurrentRow = 0;
-    View.CaretScreenRow = 0;
-    View.CaretColumn = 0;
+    MutableStore.Modified = 0;
+    MutableView.CurrentRow = 0;
+    MutableView.CaretScreenRow = 0;
+    MutableView.CaretColumn = 0;
 }
 
 // The machine is shared: the best of a few runs is the figure least disturbed by others.
@@ -113,7 +116,7 @@ void BM_ReplaceAllEveryRow(benchmark::State &state) {
         }
         Load(copy);
         Environment().ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
-        Search.SearchAction = kActionReplaceAll;
+        MutableSearch.SearchAction = kActionReplaceAll;
         long before = CurrentRssKb();
         double start = NowSeconds();
         FindReplace(kMainWindow, "x", "U", 0);
@@ -167,14 +170,14 @@ void BM_RenumberAfterReplaceAll(benchmark::State &state) {
         unchanged = std::min(unchanged, NowSeconds() - start);
         Load(path);
         Environment().ui.ExpectMessageBox(IDOK, "Find and Replace Complete");
-        Search.SearchAction = kActionReplaceAll;
+        MutableSearch.SearchAction = kActionReplaceAll;
         FindReplace(kMainWindow, "x", "U", 0);
         start = NowSeconds();
         RenumberRows(UtilityRowRange(), 10, 10, false, 0, 4);
         double took = NowSeconds() - start;
         state.SetIterationTime(took);
         changed = std::min(changed, took);
-        Store.Modified = 0; // nothing is saved
+        MutableStore.Modified = 0; // nothing is saved
     }
     state.counters["rows"] = Store.LastRow;
     state.counters["after_replace_s"] = changed;

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +40,10 @@ std::int64_t loadedLines = -1;
 
 void LoadProgram(std::int64_t lines) {
     CloseStore();
-    Store.CurrentFile = ProgramPath(lines);
+    MutableStore.CurrentFile = ProgramPath(lines);
     FindCurrentFileDir();
     LoadFile();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     loadedLines = lines;
 }
 
@@ -204,12 +205,12 @@ void BM_SaveOneChangedRow(benchmark::State &state) {
         LoadProgram(state.range(0));
         SetLineBuffer("N5 G00 X0 Y0 (changed)");
         WriteRow(Store.LastRow / 2);
-        Store.Modified = 1;
+        MutableStore.Modified = 1;
         ResetPeakRss();
         double start = NowSeconds();
-        int result = SaveFile();
+        bool saved = SaveFile().ok();
         double took = NowSeconds() - start;
-        if (result != 0)
+        if (!saved)
             state.SkipWithError("save failed");
         state.SetIterationTime(took);
         total += took;

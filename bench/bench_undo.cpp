@@ -11,6 +11,7 @@
 #include "nc/nc_utilities.h"
 #include "store/block_buffer.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <benchmark/benchmark.h>
@@ -45,10 +46,10 @@ const std::string &ProgramPath() {
 
 void LoadProgram() {
     CloseStore();
-    Store.CurrentFile = ProgramPath();
+    MutableStore.CurrentFile = ProgramPath();
     FindCurrentFileDir();
     LoadFile();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
 }
 
 void EnsureLoaded() {
@@ -189,9 +190,9 @@ void BM_SaveKeepingTheHistory(benchmark::State &state) {
             LoadProgram();
             SetLineBuffer("N5 G00 X0 Y0 (changed)");
             WriteRow(Store.LastRow / 2);
-            Store.Modified = 1;
+            MutableStore.Modified = 1;
             double start = NowSeconds();
-            if (SaveFile() != 0) {
+            if (!SaveFile().ok()) {
                 state.SkipWithError("save failed");
                 return;
             }

@@ -8,8 +8,10 @@
 #include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "support/bench_support.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,9 +64,9 @@ class Editor {
         if (loaded_ == path)
             return;
         CloseStore();
-        Store.CurrentFile = path;
+        MutableStore.CurrentFile = path;
         LoadFile();
-        Store.Modified = 0;
+        MutableStore.Modified = 0;
         ResetCaretForNewFile();
         ResetScrollBar(kMainWindow);
         RepaintView(kMainWindow);
@@ -83,9 +85,9 @@ Editor &TheEditor() {
 
 // Caret on a middle row, some rows down the screen.
 void ToMiddle() {
-    View.CurrentRow = Store.LastRow / 2;
-    View.CaretScreenRow = 5;
-    View.CaretColumn = 3;
+    MutableView.CurrentRow = MutableStore.LastRow / 2;
+    MutableView.CaretScreenRow = 5;
+    MutableView.CaretColumn = 3;
 }
 
 std::map<std::string, double> SmallTimes; // seconds per operation on the small file
@@ -130,8 +132,8 @@ void BM_PageDown(benchmark::State &state) {
 
 void BM_CtrlEnd(benchmark::State &state) {
     Measure(state, "ctrl end", [](Editor &ed) {
-        View.CurrentRow = 0;
-        View.CaretScreenRow = 0;
+        MutableView.CurrentRow = 0;
+        MutableView.CaretScreenRow = 0;
         ed.ui().PressKey(VK_END, false, true);
     });
 }

@@ -5,7 +5,7 @@
 set(VANTOR_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 
 # vantor_layer_headers(TARGET FOLDER [HEADERS h...]): offers FOLDER/*.h (or just HEADERS)
-# as "FOLDER/name.h" to TARGET and to whatever links it.
+# as "FOLDER/name.h" to TARGET and to whatever links it, but FOLDER/*_internal.h to TARGET only.
 function(vantor_layer_headers target folder)
   cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
   set(dir ${VANTOR_LAYER_ROOT}/${target}/${folder})
@@ -18,10 +18,19 @@ function(vantor_layer_headers target folder)
   else()
     file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   endif()
+  # A folder's "*_internal.h" headers are its own: they declare its writable state, so only
+  # the folder's sources see them (tests reach them from the source root).
+  set(own ${VANTOR_LAYER_ROOT}/${target}-internal/${folder})
   foreach(h ${headers})
     get_filename_component(name ${h} NAME)
-    if(NOT EXISTS ${dir}/${name})
-      file(CREATE_LINK ${h} ${dir}/${name} SYMBOLIC)
+    if(name MATCHES "_internal\\.h$")
+      file(MAKE_DIRECTORY ${own})
+      set(link ${own}/${name})
+    else()
+      set(link ${dir}/${name})
+    endif()
+    if(NOT EXISTS ${link})
+      file(CREATE_LINK ${h} ${link} SYMBOLIC)
     endif()
   endforeach()
   get_target_property(kind ${target} TYPE)
@@ -29,6 +38,7 @@ function(vantor_layer_headers target folder)
     target_include_directories(${target} INTERFACE ${VANTOR_LAYER_ROOT}/${target})
   else()
     target_include_directories(${target} PUBLIC ${VANTOR_LAYER_ROOT}/${target})
+    target_include_directories(${target} PRIVATE ${VANTOR_LAYER_ROOT}/${target}-internal)
   endif()
 endfunction()
 

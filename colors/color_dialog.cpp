@@ -1,4 +1,5 @@
 #include "colors/color_dialog.h"
+#include "colors/colors_internal.h"
 
 #include "colors/color_table.h"
 #include "platform/dialog_library.h"
@@ -10,9 +11,9 @@
 
 namespace vantor {
 
-ColorDialogState ColorDialog;
+template <> ColorDialogState OwnedState<ColorDialogState, colors_detail::Owner>::state_{};
 
-void ResetColorDialogState() { ColorDialog = ColorDialogState(); }
+void ResetColorDialogState() { MutableColorDialog = ColorDialogState(); }
 
 namespace {
 
@@ -54,7 +55,7 @@ void DrawSample(DialogView &view) {
 void SelectEntry(DialogView &view, int entry) {
     if (entry < 0 || entry >= kColorRecords)
         return;
-    ColorDialog.SelectedEntry = entry;
+    MutableColorDialog.SelectedEntry = entry;
     view.SetCheck(IDC_INCLUDE_NUMBERS, ColorTable[entry].IncludeNumbers != 0);
     view.Invalidate(IDC_SAMPLE);
 }
@@ -90,7 +91,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     if (message != WM_COMMAND)
         return 0;
     const int id = LowWord(wParam);
-    ColorRecord &record = ColorTable[ColorDialog.SelectedEntry];
+    ColorRecord &record = MutableColorTable[ColorDialog.SelectedEntry];
     if (id == IDC_COLOR_LIST && HighWord(wParam) == LBN_SELCHANGE) {
         SelectEntry(view, view.ListSelection(IDC_COLOR_LIST));
     } else if (id >= IDC_SWATCH_FIRST && id < IDC_SWATCH_FIRST + kSwatchCount) {
@@ -112,7 +113,7 @@ LRESULT ColorDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
 } // namespace
 
 int RunColorDialog(SaveSettingsFunction saveSettings) {
-    ColorDialog.SelectedEntry = 0;
+    MutableColorDialog.SelectedEntry = 0;
     return RunModalView(IDD_COLORS, ColorDialogProc, &saveSettings);
 }
 

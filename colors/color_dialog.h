@@ -3,6 +3,7 @@
 // after Cancel too, until the table is next loaded.
 #pragma once
 
+#include "base/owned_state.h"
 #include "platform/platform.h"
 
 namespace vantor {
@@ -11,7 +12,14 @@ struct ColorDialogState {
     int SelectedEntry = 0; // 0 to 27, the entry the swatches and the check box change
 };
 
-extern ColorDialogState ColorDialog;
+namespace colors_detail {
+struct Owner;
+}
+template <> ColorDialogState OwnedState<ColorDialogState, colors_detail::Owner>::state_;
+// Read-only outside colors: only its own sources write it (MutableColorDialog,
+// colors/colors_internal.h).
+inline constexpr const ColorDialogState &ColorDialog =
+    OwnedState<ColorDialogState, colors_detail::Owner>::State;
 
 void ResetColorDialogState();
 

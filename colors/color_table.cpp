@@ -1,8 +1,12 @@
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
+
+#include "base/endian.h"
 
 namespace vantor {
 
-ColorRecord ColorTable[kColorRecords];
+template <>
+ColorRecord OwnedState<ColorRecord[kColorRecords], colors_detail::Owner>::state_[kColorRecords]{};
 
 namespace {
 
@@ -30,54 +34,40 @@ constexpr DefaultColor kDefaultColors[] = {
     {kEditChangeClass, 0x0000FF}, // red
 };
 
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void PutU16(unsigned char *p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-std::uint32_t GetU32(const unsigned char *p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t GetU16(const unsigned char *p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
 } // namespace
 
 void ClearLetterColors() {
     for (int i = 0; i <= kCommentClass; ++i)
-        ColorTable[i].Color = 0;
+        MutableColorTable[i].Color = 0;
+}
+
+void ClearColorTable() {
+    for (ColorRecord &r : MutableColorTable)
+        r = ColorRecord();
 }
 
 void SetDefaultColors() {
-    for (ColorRecord &r : ColorTable)
+    for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
     for (const DefaultColor &d : kDefaultColors)
-        ColorTable[d.entry] = {d.color, 1, 0};
+        MutableColorTable[d.entry] = {d.color, 1, 0};
 }
 
 void ReadColorRecords(const unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         const unsigned char *p = image + i * kColorRecordBytes;
-        ColorTable[i].Color = GetU32(p);
-        ColorTable[i].IncludeNumbers = GetU16(p + 4);
-        ColorTable[i].Reserved = GetU16(p + 6);
+        MutableColorTable[i].Color = GetLe32(p);
+        MutableColorTable[i].IncludeNumbers = GetLe16(p + 4);
+        MutableColorTable[i].Reserved = GetLe16(p + 6);
     }
 }
 
 void WriteColorRecords(unsigned char *image) {
     for (int i = 0; i < kColorRecords; ++i) {
         unsigned char *p = image + i * kColorRecordBytes;
-        PutU32(p, ColorTable[i].Color);
-        PutU16(p + 4, ColorTable[i].IncludeNumbers);
-        PutU16(p + 6, ColorTable[i].Reserved);
+        PutLe32(p, ColorTable[i].Color);
+        PutLe16(p + 4, ColorTable[i].IncludeNumbers);
+        PutLe16(p + 6, ColorTable[i].Reserved);
     }
 }
 

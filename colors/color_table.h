@@ -4,6 +4,7 @@
 // Stored in the first 224 bytes of the settings file, 8 bytes a record (colors/FORMATS.md).
 #pragma once
 
+#include "base/owned_state.h"
 #include "resources/color_resources.h"
 
 #include <cstddef>
@@ -23,13 +24,23 @@ constexpr int kEditChangeClass = 27;
 constexpr std::size_t kColorRecordBytes = 8;
 constexpr std::size_t kColorTableBytes = kColorRecords * kColorRecordBytes; // 224
 
-extern ColorRecord ColorTable[kColorRecords];
+namespace colors_detail {
+struct Owner;
+}
+template <>
+ColorRecord OwnedState<ColorRecord[kColorRecords], colors_detail::Owner>::state_[kColorRecords];
+// Read-only outside colors: only its own sources write it (MutableColorTable,
+// colors/colors_internal.h).
+inline constexpr const ColorRecord (&ColorTable)[kColorRecords] =
+    OwnedState<ColorRecord[kColorRecords], colors_detail::Owner>::State;
 
 // The colours the dialog offers, swatch 1 to 16 (the icons "COL1" to "COL16" show them).
 inline constexpr const std::uint32_t (&ColorPalette)[kSwatchCount] = kSwatchColors;
 
 // Sets the colours of entries 0 to 26 (letters and comments) to 0 (default text).
 void ClearLetterColors();
+// Every record black, its numbers not coloured (no settings read).
+void ClearColorTable();
 
 // The table of a first start: the common address letters, comments and edit changes in
 // distinct colours that read well on white, their numbers coloured too; the rest black.

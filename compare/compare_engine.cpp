@@ -1,8 +1,12 @@
 // The compare engine: line comparison through the two windows, the greedy look-ahead over the
 // open gap, the finishing steps and the records.
 #include "compare/compare_engine.h"
+#include "compare/compare_internal.h"
 
+#include "base/endian.h"
+#include "base/io.h"
 #include "compare/compare_io.h"
+#include "compare/fewest_changes.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,14 +18,14 @@
 
 namespace vantor {
 
-CompareState Compare;
+template <> CompareState OwnedState<CompareState, compare_detail::Owner>::state_{};
 
 namespace {
 
 using compare_io::CloseHandle;
 using compare_io::NoteFailure;
 
-CompareState &C = Compare;
+CompareState &C = MutableCompare;
 
 // A window serves the byte at p while p lies from its start to its start + half the window;
 // otherwise it is loaded again from p taken down to a multiple of a quarter of the window.
@@ -33,32 +37,14 @@ constexpr FilePosition kWindowAlign = kWindowBytes / 4;
 std::vector<unsigned char> blockBytes(static_cast<size_t>(kResultBlockRecords) *
                                       kResultRecordBytes);
 
-void PutLittleEndian64(unsigned char *out, std::uint64_t v) {
-    out[0] = static_cast<unsigned char>(v);
-    out[1] = static_cast<unsigned char>(v >> 8);
-    out[2] = static_cast<unsigned char>(v >> 16);
-    out[3] = static_cast<unsigned char>(v >> 24);
-    out[4] = static_cast<unsigned char>(v >> 32);
-    out[5] = static_cast<unsigned char>(v >> 40);
-    out[6] = static_cast<unsigned char>(v >> 48);
-    out[7] = static_cast<unsigned char>(v >> 56);
-}
-
-std::uint64_t GetLittleEndian64(const unsigned char *in) {
-    return std::uint64_t(in[0]) | std::uint64_t(in[1]) << 8 | std::uint64_t(in[2]) << 16 |
-           std::uint64_t(in[3]) << 24 | std::uint64_t(in[4]) << 32 | std::uint64_t(in[5]) << 40 |
-           std::uint64_t(in[6]) << 48 | std::uint64_t(in[7]) << 56;
-}
-
 void EncodeRecord(const CompareRecord &r, unsigned char *out) {
     out[0] = static_cast<unsigned char>(r.Kind);
-    PutLittleEndian64(out + 1, r.StartA);
-    PutLittleEndian64(out + 9, r.StartB);
+    PutLe64(out + 1, r.StartA);
+    PutLe64(out + 9, r.StartB);
 }
 
 CompareRecord DecodeRecord(const unsigned char *in) {
-    return CompareRecord{static_cast<char>(in[0]), GetLittleEndian64(in + 1),
-                         GetLittleEndian64(in + 9)};
+    return CompareRecord{static_cast<char>(in[0]), GetLe64(in + 1), GetLe64(in + 9)};
 }
 
 FilePosition ResultOffset(RecordIndex k) {
@@ -78,8 +64,8 @@ void FlushBlock(ResultBlock &block) {
     RecordIndex count = block.DirtyHigh - block.DirtyLow + 1;
     for (RecordIndex n = 0; n < count; ++n)
         EncodeRecord(block.Records[block.DirtyLow + n], &blockBytes[n * kResultRecordBytes]);
-    if (!compare_io::WriteAt(C.ResultHandle, blockBytes.data(), count * kResultRecordBytes,
-                             ResultOffset(block.First + block.DirtyLow)))
+    if (!PwriteFully(C.ResultHandle, blockBytes.data(), count * kResultRecordBytes,
+                     ResultOffset(block.First + block.DirtyLow)))
         NoteFailure(C.Files.ResultFile, errno);
     MarkClean(block);
 }
@@ -88,8 +74,8 @@ void LoadBlock(ResultBlock &block, RecordIndex first) {
     block.First = first;
     MarkClean(block);
     block.Records.assign(kResultBlockRecords, CompareRecord());
-    long long got = compare_io::ReadAt(C.ResultHandle, blockBytes.data(), blockBytes.size(),
-                                       ResultOffset(first));
+    long long got =
+        PreadFully(C.ResultHandle, blockBytes.data(), blockBytes.size(), ResultOffset(first));
     if (got < 0) {
         NoteFailure(C.Files.ResultFile, errno);
         return;
@@ -175,6 +161,18 @@ void SetKind(RecordIndex k, char kind) {
         C.LastRecordB = std::max(C.LastRecordB, k);
 }
 
+// All of record k at once (the fewest-changes method writes each record once, in order).
+void SetRecord(RecordIndex k, char kind, FilePosition startA, FilePosition startB) {
+    CompareRecord &r = RecordSlot(k, true);
+    CountKind(r.Kind, -1);
+    r = CompareRecord{kind, startA, startB};
+    CountKind(kind, 1);
+    if (kind != kInserted)
+        C.LastRecordA = k;
+    if (kind != kDeleted)
+        C.LastRecordB = k;
+}
+
 // ---- bytes --------------------------------------------------------------------------
 
 struct Side {
@@ -193,7 +191,7 @@ void LoadWindow(const Side &s, FilePosition p) {
     w.Start = p - p % kWindowAlign;
     w.Loaded = true;
     w.Bytes.resize(kWindowBytes);
-    long long got = compare_io::ReadAt(w.Handle, w.Bytes.data(), kWindowBytes, w.Start);
+    long long got = PreadFully(w.Handle, w.Bytes.data(), kWindowBytes, w.Start);
     if (got < 0) {
         NoteFailure(s.Path, errno);
         got = 0;
@@ -571,6 +569,168 @@ void RunPasses() {
     Finish();
 }
 
+// ---- the fewest-changes method -------------------------------------------------------
+
+// Writes the records of the script in order. Each pair the script leaves unchanged is
+// compared on its bytes first (its hashes only said it might be the same); a run of changed
+// lines is recorded as the look-ahead records a gap: its first lines paired 'M', the rest 'D'
+// or 'I' each.
+class RecordWriter final : public fewest::ScriptSink {
+  public:
+    RecordWriter(FilePosition posA, FilePosition posB, RecordIndex next)
+        : a_(SideA()), b_(SideB()), runA_(posA), runB_(posB), curA_(posA), curB_(posB),
+          next_(next) {}
+
+    void Same(fewest::LineCount n) override {
+        for (; n > 0 && !Halted(); --n) {
+            LineScan scan{curA_, curB_};
+            C.LastEqual = true;
+            MatchLines(scan);
+            FilePosition pairA = curA_, pairB = curB_;
+            curA_ = scan.nextA;
+            curB_ = scan.nextB;
+            if (!scan.equal) { // two different lines with one hash
+                ++changedA_;
+                ++changedB_;
+                continue;
+            }
+            EndChangedRun();
+            Put(kSame, pairA, pairB);
+        }
+    }
+    void Deleted(fewest::LineCount n) override {
+        for (; n > 0 && !Halted(); --n, ++changedA_)
+            curA_ = SkipLine(a_, curA_);
+    }
+    void Inserted(fewest::LineCount n) override {
+        for (; n > 0 && !Halted(); --n, ++changedB_)
+            curB_ = SkipLine(b_, curB_);
+    }
+
+    // The changed run still open, and the lines after the script (none unless the search
+    // stopped); the last record.
+    void End() {
+        if (!Halted())
+            EndChangedRun();
+        C.LastRecord = next_ - 1;
+    }
+
+  private:
+    bool Halted() {
+        if ((++polls_ & 255) == 0)
+            Poll();
+        return C.Stopped || C.Failed;
+    }
+
+    void Put(char kind, FilePosition posA, FilePosition posB) {
+        SetRecord(next_++, kind, posA, posB);
+    }
+
+    void EndChangedRun() {
+        FilePosition posA = runA_, posB = runB_;
+        for (; changedA_ > 0 && changedB_ > 0; --changedA_, --changedB_) {
+            Put(kModified, posA, posB);
+            posA = SkipLine(a_, posA);
+            posB = SkipLine(b_, posB);
+        }
+        for (; changedA_ > 0; --changedA_) {
+            Put(kDeleted, posA, posB);
+            posA = SkipLine(a_, posA);
+        }
+        for (; changedB_ > 0; --changedB_) {
+            Put(kInserted, posA, posB);
+            posB = SkipLine(b_, posB);
+        }
+        runA_ = curA_;
+        runB_ = curB_;
+    }
+
+    Side a_, b_;
+    FilePosition runA_, runB_; // the first line of the changed run (or the next line)
+    FilePosition curA_, curB_; // the next line of the script
+    std::int64_t changedA_ = 0, changedB_ = 0;
+    RecordIndex next_;
+    unsigned polls_ = 0;
+};
+
+bool PollForSearch() { return Poll(); }
+
+// The lines of the common start of both files that are the same bytes, each a record 'S',
+// found a megabyte at a time; returns where the first line not wholly among them starts.
+FilePosition SameBytesStart(RecordIndex &next) {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<unsigned char> bytesA(kChunk), bytesB(kChunk);
+    FilePosition size = static_cast<FilePosition>(std::min(C.LastA, C.LastB) + 1);
+    FilePosition lineStart = 0;
+    for (FilePosition p = 0; p < size && !Poll();) {
+        std::size_t want = static_cast<std::size_t>(std::min<FilePosition>(kChunk, size - p));
+        long long gotA = PreadFully(C.WindowA.Handle, bytesA.data(), want, p);
+        long long gotB = PreadFully(C.WindowB.Handle, bytesB.data(), want, p);
+        if (gotA < 0 || gotB < 0) {
+            NoteFailure(gotA < 0 ? C.Files.File1 : C.Files.File2, errno);
+            break;
+        }
+        std::size_t n = static_cast<std::size_t>(std::min(gotA, gotB)), same = 0;
+        while (same < n) {
+            std::size_t step = std::min<std::size_t>(4096, n - same);
+            if (std::memcmp(bytesA.data() + same, bytesB.data() + same, step) != 0) {
+                while (bytesA[same] == bytesB[same])
+                    ++same;
+                break;
+            }
+            same += step;
+        }
+        for (const unsigned char *at = bytesA.data(), *end = at + same;;) {
+            const void *lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            if (!lf)
+                break;
+            SetRecord(next++, kSame, lineStart, lineStart);
+            at = static_cast<const unsigned char *>(lf) + 1;
+            lineStart = p + static_cast<FilePosition>(at - bytesA.data());
+        }
+        if (same < want)
+            break;
+        p += want;
+    }
+    return lineStart;
+}
+
+void RunFewest() {
+    Side a = SideA(), b = SideB();
+    RecordIndex next = 0;
+    // The common start is compared on the bytes as it is read: identical files cost one read.
+    FilePosition posA = SameBytesStart(next), posB = posA;
+    while (HasLine(a, posA) && HasLine(b, posB) && !Poll()) {
+        LineScan scan{posA, posB};
+        C.LastEqual = true;
+        MatchLines(scan);
+        if (!scan.equal)
+            break;
+        SetRecord(next++, kSame, posA, posB);
+        posA = scan.nextA;
+        posB = scan.nextB;
+    }
+    RecordWriter writer(posA, posB, next);
+    if (!C.Stopped && !C.Failed && (HasLine(a, posA) || HasLine(b, posB))) {
+        fewest::ScriptInput input;
+        input.HandleA = C.WindowA.Handle;
+        input.HandleB = C.WindowB.Handle;
+        input.FromA = posA;
+        input.FromB = posB;
+        input.LastA = C.LastA;
+        input.LastB = C.LastB;
+        input.IgnoreSpaces = C.IgnoreSpaces;
+        input.HashMask = C.HashMask;
+        input.PathA = C.Files.File1;
+        input.PathB = C.Files.File2;
+        input.HashFile = C.Files.HashFile;
+        if (!fewest::FindScript(input, PollForSearch, writer) && !C.Failed)
+            Poll(); // stopped: the records so far stand
+    }
+    writer.End();
+    C.EndA = C.EndB = true;
+}
+
 // ---- files --------------------------------------------------------------------------
 
 int OpenCompared(const std::string &path, ByteWindow &window, std::int64_t &last) {
@@ -605,7 +765,7 @@ int OpenResultFile() {
         return -1;
     }
     unsigned char zeros[kResultZeroRecords * kResultRecordBytes] = {};
-    if (!compare_io::WriteAt(C.ResultHandle, zeros, sizeof zeros, 0)) {
+    if (!PwriteFully(C.ResultHandle, zeros, sizeof zeros, 0)) {
         NoteFailure(C.Files.ResultFile, errno);
         return -1;
     }
@@ -623,6 +783,7 @@ void StartCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces, C
     C.i = C.j = C.d = 0;
     C.LastRecord = C.LastRecordA = C.LastRecordB = -1;
     C.Stopped = false;
+    C.FewestChanges = false;
     C.Failed = false;
     C.FailedFile.clear();
     C.FailedReason.clear();
@@ -641,7 +802,7 @@ CompareFiles MakeCompareFiles(const std::string &file1, const std::string &file2
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     return CompareFiles{file1, file2, dir + instanceTag + "tmpx.twr",
-                        dir + instanceTag + "tmdx.pnt"};
+                        dir + instanceTag + "tmdx.pnt", dir + instanceTag + "tmhx.hsh"};
 }
 
 int RunCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces, CompareYield yield) {
@@ -650,6 +811,18 @@ int RunCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces, Comp
         OpenCompared(files.File2, C.WindowB, C.LastB) != 0 || OpenResultFile() != 0)
         return -1;
     RunPasses();
+    FlushBlocks();
+    C.Yield = nullptr;
+    return C.Failed ? -1 : 0;
+}
+
+int RunFewestChanges(const CompareFiles &files, bool ignoreSpaces, CompareYield yield) {
+    StartCompare(files, kDefaultLookAhead, ignoreSpaces, std::move(yield));
+    C.FewestChanges = true;
+    if (OpenCompared(files.File1, C.WindowA, C.LastA) != 0 ||
+        OpenCompared(files.File2, C.WindowB, C.LastB) != 0 || OpenResultFile() != 0)
+        return -1;
+    RunFewest();
     FlushBlocks();
     C.Yield = nullptr;
     return C.Failed ? -1 : 0;

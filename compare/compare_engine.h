@@ -1,5 +1,6 @@
-// The compare engine: sets file 1 (the edited program) against file 2 line by line, greedily,
-// with a bounded look-ahead, and leaves one result record per result line. Records 0 to 3999
+// The compare engine: sets file 1 (the edited program) against file 2 line by line, either
+// greedily with a bounded look-ahead or with the fewest changes, and leaves one result record
+// per result line. Records 0 to 3999
 // are held in memory, the rest in the result file; the report file holds the results as text
 // for printing. Both files are read on disk through two small windows, so files of any length
 // compare in constant memory. File formats: compare/FORMATS.md.
@@ -9,6 +10,7 @@
 // (the dialog's counters and its Stop button) and answers whether to stop.
 #pragma once
 
+#include "base/owned_state.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,13 +51,15 @@ struct CompareRecord {
 
 enum class RecordField { Kind, StartA, StartB };
 
-// The files of one compare: the two compared files and the engine's two work files, which
-// the caller places (InstanceTag + "tmpx.twr" and InstanceTag + "tmdx.pnt" in WorkDir).
+// The files of one compare: the two compared files and the engine's three work files, which
+// the caller places (InstanceTag + "tmpx.twr", InstanceTag + "tmdx.pnt" and InstanceTag +
+// "tmhx.hsh" in WorkDir).
 struct CompareFiles {
     std::string File1;
     std::string File2;
     std::string ResultFile;
     std::string ReportFile;
+    std::string HashFile; // the hashes of the lines, for the fewest-changes method
 };
 
 CompareFiles MakeCompareFiles(const std::string &file1, const std::string &file2,
@@ -102,6 +106,10 @@ struct CompareState {
     RecordIndex LastRecord = -1;
     RecordIndex LastRecordA = -1, LastRecordB = -1; // last records carrying a line of file 1, 2
     bool Stopped = false;                           // the yield hook asked to stop
+    bool FewestChanges = false; // the records come from the fewest-changes method
+    // The bits of the line hashes the fewest-changes method keeps: all of them; fewer only to
+    // make different lines share a hash on purpose.
+    std::uint64_t HashMask = ~std::uint64_t{0};
 
     CompareFiles Files;
     ByteWindow WindowA, WindowB;
@@ -125,7 +133,14 @@ struct CompareState {
     FilePosition ReportSize = 0;
 };
 
-extern CompareState Compare;
+namespace compare_detail {
+struct Owner;
+}
+template <> CompareState OwnedState<CompareState, compare_detail::Owner>::state_;
+// Read-only outside compare: only its own sources write it (MutableCompare,
+// compare/compare_internal.h).
+inline constexpr const CompareState &Compare =
+    OwnedState<CompareState, compare_detail::Owner>::State;
 
 // Closes every file and puts the engine back to its state at process start (tests).
 void ResetCompareState();
@@ -136,6 +151,11 @@ void ResetCompareState();
 // CloseCompareFiles.
 int RunCompare(const CompareFiles &files, int lookAhead, bool ignoreSpaces,
                CompareYield yield = {});
+// The fewest-changes method: the same records as RunCompare, paired by a minimal edit script
+// (the most lines left unchanged), found over hashes of the lines in files.HashFile with
+// memory that does not grow with the files. Lines with equal hashes are compared on their
+// bytes before they are taken as the same. Returns as RunCompare does.
+int RunFewestChanges(const CompareFiles &files, bool ignoreSpaces, CompareYield yield = {});
 void CloseCompareFiles();
 
 // Compares the file 1 line of record a with the file 2 line of record b; sets LastEqual and

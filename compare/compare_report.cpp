@@ -1,6 +1,8 @@
 // The texts of the records' lines and the report file made from them.
 #include "compare/compare_engine.h"
+#include "compare/compare_internal.h"
 
+#include "base/io.h"
 #include "compare/compare_io.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ std::string CachedBytes(int fd, TextCache &cache, FilePosition pos, std::size_t 
     if (cache.Bytes.empty() || pos < cache.Start || pos + want > cache.Start + cache.Bytes.size()) {
         cache.Start = pos;
         cache.Bytes.resize(std::max(kTextCacheBytes, want));
-        long long got = compare_io::ReadAt(fd, cache.Bytes.data(), cache.Bytes.size(), pos);
+        long long got = PreadFully(fd, cache.Bytes.data(), cache.Bytes.size(), pos);
         cache.Bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
     std::size_t from = static_cast<std::size_t>(pos - cache.Start);
@@ -75,7 +77,7 @@ class ReportWriter {
     }
     bool Flush() {
         if (ok_ && !buffer_.empty())
-            ok_ = compare_io::WriteAt(fd_, buffer_.data(), buffer_.size(), offset_);
+            ok_ = PwriteFully(fd_, buffer_.data(), buffer_.size(), offset_);
         offset_ += buffer_.size();
         buffer_.clear();
         return ok_;
@@ -91,9 +93,9 @@ class ReportWriter {
 };
 
 void ClearFailure() {
-    Compare.Failed = false;
-    Compare.FailedFile.clear();
-    Compare.FailedReason.clear();
+    MutableCompare.Failed = false;
+    MutableCompare.FailedFile.clear();
+    MutableCompare.FailedReason.clear();
 }
 
 } // namespace
@@ -112,8 +114,8 @@ std::string RecordText(RecordIndex k, int file, int maxBytes) {
         return {};
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(maxBytes, last + 1 - static_cast<std::int64_t>(pos)));
-    std::string text = first ? CachedBytes(Compare.WindowA.Handle, Compare.TextA, pos, want)
-                             : CachedBytes(Compare.WindowB.Handle, Compare.TextB, pos, want);
+    std::string text = first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
+                             : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
     // The text ends at the line end, LF or CR LF; a CR would also end a report line.
     text.resize(std::min(text.find_first_of("\r\n"), text.size()));
     return text;
@@ -179,36 +181,35 @@ int OpenReport() {
     CloseReport();
     ClearFailure();
     const std::string &path = Compare.Files.ReportFile;
-    Compare.ReportHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    MutableCompare.ReportHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     off_t size = Compare.ReportHandle < 0 ? -1 : ::lseek(Compare.ReportHandle, 0, SEEK_END);
     if (size < 0) {
         NoteFailure(path, errno);
         CloseReport();
         return -1;
     }
-    Compare.ReportPosition = 0;
-    Compare.ReportSize = static_cast<FilePosition>(size);
+    MutableCompare.ReportPosition = 0;
+    MutableCompare.ReportSize = static_cast<FilePosition>(size);
     return 0;
 }
 
 std::int64_t ReadReportLine(std::string &buffer) {
     buffer.clear();
     char bytes[kReportLineBytes];
-    long long got =
-        compare_io::ReadAt(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
+    long long got = PreadFully(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
     if (got < 0)
         return -1;
     const char *cr = static_cast<const char *>(std::memchr(bytes, '\r', got));
     std::size_t length = cr ? static_cast<std::size_t>(cr - bytes) : static_cast<std::size_t>(got);
     buffer.assign(bytes, length);
-    Compare.ReportPosition += cr ? length + 2 : length;
-    Compare.ReportPosition = std::min(Compare.ReportPosition, Compare.ReportSize);
+    MutableCompare.ReportPosition += cr ? length + 2 : length;
+    MutableCompare.ReportPosition = std::min(Compare.ReportPosition, Compare.ReportSize);
     return static_cast<std::int64_t>(Compare.ReportPosition);
 }
 
 void CloseReport() {
-    compare_io::CloseHandle(Compare.ReportHandle);
-    Compare.ReportPosition = Compare.ReportSize = 0;
+    compare_io::CloseHandle(MutableCompare.ReportHandle);
+    MutableCompare.ReportPosition = MutableCompare.ReportSize = 0;
 }
 
 } // namespace vantor

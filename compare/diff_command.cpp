@@ -1,6 +1,7 @@
 #include "compare/diff_command.h"
 
 #include "compare/compare_engine.h"
+#include "compare/unified_diff.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,12 +15,21 @@ namespace {
 
 struct DiffOptions {
     std::string file2, file1;
-    int lookAhead = kDefaultLookAhead;
+    int lookAhead = 0; // 0: the fewest changes
     bool ignoreSpaces = false;
     bool differencesOnly = false;
+    bool unified = false;
+    int context = kDefaultContext;
     bool help = false;
     std::string error; // not empty: the words could not be read
 };
+
+bool ReadContext(const std::string &text, int &value) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return true;
+}
 
 bool ReadLookAhead(const std::string &text, int &value) {
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != text.npos)
@@ -34,12 +44,19 @@ DiffOptions ParseDiffArgs(const std::vector<std::string> &args) {
     bool optionsEnded = false;
     for (size_t n = 0; n < args.size() && o.error.empty(); ++n) {
         const std::string &a = args[n];
-        if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+        if (!optionsEnded && a.compare(0, 2, "-U") == 0) {
+            std::string value = a.size() > 2 ? a.substr(2) : n + 1 < args.size() ? args[++n] : "";
+            if (!ReadContext(value, o.context))
+                o.error = "the lines of context must be a number";
+            o.unified = true;
+        } else if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             files.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a == "--ignore-spaces") {
             o.ignoreSpaces = true;
+        } else if (a == "--unified") {
+            o.unified = true;
         } else if (a == "--differences-only") {
             o.differencesOnly = true;
         } else if (a == "--help") {
@@ -80,6 +97,7 @@ class PrivateWorkDir {
             return;
         ::unlink((path + "/" + kTag + "tmpx.twr").c_str());
         ::unlink((path + "/" + kTag + "tmdx.pnt").c_str());
+        ::unlink((path + "/" + kTag + "tmhx.hsh").c_str());
         ::rmdir(path.c_str());
     }
     PrivateWorkDir(const PrivateWorkDir &) = delete;
@@ -113,17 +131,28 @@ int PrintReport(bool differencesOnly, std::ostream &out, std::ostream &err) {
     return 0;
 }
 
+int PrintUnified(const DiffOptions &o, std::ostream &out, std::ostream &err) {
+    if (WriteUnifiedDiff(o.file1, o.file2, o.context, out) != 0)
+        return Trouble(err, Compare.FailedFile, Compare.FailedReason);
+    out.flush();
+    if (!out)
+        return Trouble(err, "standard output", "cannot be written");
+    return 0;
+}
+
 int CompareAndReport(const DiffOptions &o, std::ostream &out, std::ostream &err) {
     PrivateWorkDir work;
     if (work.path.empty())
         return Trouble(err, work.attempted, work.error);
     CompareFiles files = MakeCompareFiles(o.file1, o.file2, work.path, PrivateWorkDir::kTag);
-    if (RunCompare(files, o.lookAhead, o.ignoreSpaces) != 0) {
+    int result = o.lookAhead > 0 ? RunCompare(files, o.lookAhead, o.ignoreSpaces)
+                                 : RunFewestChanges(files, o.ignoreSpaces);
+    if (result != 0) {
         int rc = Trouble(err, Compare.FailedFile, Compare.FailedReason);
         CloseCompareFiles();
         return rc;
     }
-    int rc = PrintReport(o.differencesOnly, out, err);
+    int rc = o.unified ? PrintUnified(o, out, err) : PrintReport(o.differencesOnly, out, err);
     CloseCompareFiles();
     if (rc != 0)
         return rc;
@@ -133,7 +162,8 @@ int CompareAndReport(const DiffOptions &o, std::ostream &out, std::ostream &err)
 } // namespace
 
 const char *DiffCommandUsage() {
-    return "vantor --diff FILE2 FILE1 [--look-ahead N] [--ignore-spaces] [--differences-only]";
+    return "vantor --diff FILE2 FILE1 [--look-ahead N] [--ignore-spaces] [--differences-only] "
+           "[--unified [-U N]]";
 }
 
 int RunDiffCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
@@ -145,8 +175,11 @@ int RunDiffCommand(const std::vector<std::string> &args, std::ostream &out, std:
     if (o.help) {
         out << "Usage: " << DiffCommandUsage() << "\n"
             << "Compares FILE1 with FILE2 line by line and writes the report: 0 identical,\n"
-               "1 different, 2 trouble. The look-ahead (1 to 99, default 20) bounds how far\n"
-               "the compare looks for lines that bring the files back into step.\n";
+               "1 different, 2 trouble. The lines are paired with the fewest changes; with\n"
+               "--look-ahead (1 to 99) the compare looks no further than N lines for lines that\n"
+               "bring the files back into step. --unified writes a unified diff instead, with N\n"
+               "lines of context (-U N, 3 when not given), that patch applies to FILE1 to give\n"
+               "FILE2.\n";
         return 0;
     }
     return CompareAndReport(o, out, err);

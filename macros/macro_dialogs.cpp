@@ -1,6 +1,7 @@
 // The macro commands and their dialogs: Record Macro, Play Macro, the step dialog and the
 // continuous run.
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 
 #include "platform/dialog_library.h"
 #include "platform/platform.h"
@@ -71,10 +72,10 @@ bool DeleteSelectedMacro(DialogView &view, int listId, ListDialogState &state) {
 }
 
 void StartRecording(int index) {
-    Macros.MacroCurrent = index;
-    Macros.MacroEventCount = 0;
-    Macros.MacroBuffer.Events.fill(MacroEvent());
-    Macros.MacroRecording = 1;
+    MutableMacros.MacroCurrent = index;
+    MutableMacros.MacroEventCount = 0;
+    MutableMacros.MacroBuffer.Events.fill(MacroEvent());
+    MutableMacros.MacroRecording = 1;
     ShowStatusMessage(5);
 }
 
@@ -105,9 +106,9 @@ bool RecordPressed(DialogView &view) {
         return false;
     }
     int index = Macros.MacroCount;
-    Macros.MacroList[static_cast<size_t>(index)] = MacroListEntry{name, std::string()};
+    MutableMacros.MacroList[static_cast<size_t>(index)] = MacroListEntry{name, std::string()};
     NewMacroFileName(index);
-    Macros.MacroCount += 1;
+    MutableMacros.MacroCount += 1;
     StartRecording(index);
     return true;
 }
@@ -163,18 +164,18 @@ LRESULT PlayMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM)
         if (Macros.MacroCount < 1)
             return 1;
         ReadMacroFile(state.selection);
-        Macros.MacroCurrent = state.selection;
-        Macros.PlayChoice = static_cast<std::int16_t>(id);
+        MutableMacros.MacroCurrent = state.selection;
+        MutableMacros.PlayChoice = static_cast<std::int16_t>(id);
         view.End(id);
         return 1;
     case IDC_DELETE_MACRO:
         if (DeleteSelectedMacro(view, IDC_PLAY_LIST, state) && Macros.MacroCount < 1) {
-            Macros.PlayChoice = IDCANCEL;
+            MutableMacros.PlayChoice = IDCANCEL;
             view.End(IDCANCEL);
         }
         return 1;
     case IDCANCEL:
-        Macros.PlayChoice = IDCANCEL;
+        MutableMacros.PlayChoice = IDCANCEL;
         view.End(IDCANCEL);
         return 1;
     }
@@ -247,12 +248,12 @@ void CommandEndRecord() {
                           "Record Macro", MB_OK | MB_ICONSTOP);
         return;
     }
-    Macros.MacroRecording = 0;
+    MutableMacros.MacroRecording = 0;
 }
 
 void CommandPlayMacro() {
     SetCaretVisible(false);
-    Macros.PlayChoice = IDCANCEL;
+    MutableMacros.PlayChoice = IDCANCEL;
     ListDialogState state;
     RunModalView(IDD_PLAY_MACRO, PlayMacroProc, &state);
     if (Macros.PlayChoice == IDC_RUN_CONTINUOUSLY) {

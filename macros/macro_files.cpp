@@ -1,7 +1,10 @@
 // The macro list and the macro files in MacroDir. A macro file is outside input: whatever its
 // length or content, it is read into the fixed buffer and no further.
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 
+#include "base/endian.h"
+#include "base/io.h"
 #include "store/file_io.h"
 #include "store/paths.h"
 
@@ -17,30 +20,13 @@
 
 namespace vantor {
 
-MacroState Macros;
+template <> MacroState OwnedState<MacroState, macros_detail::Owner>::state_{};
 
-void ResetMacroState() { Macros = MacroState(); }
+void ResetMacroState() { MutableMacros = MacroState(); }
+
+void SetMacroDir(const std::string &dir) { MutableMacros.MacroDir = dir; }
 
 namespace {
-
-void PutU16(unsigned char *p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint16_t GetU16(const unsigned char *p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t GetU32(const unsigned char *p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 bool ValidIndex(int index) { return index >= 0 && index < Macros.MacroCount; }
 
@@ -63,29 +49,13 @@ int OpenMacroFile(const std::string &path) {
     return fd;
 }
 
-// Reads up to `size` bytes from the start of the file; -1 on a read error.
-ssize_t ReadUpTo(int fd, unsigned char *buffer, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 // The name a file holds in its first 33 bytes; empty when it does not open.
 std::string ReadMacroName(const std::string &path) {
     int fd = OpenMacroFile(path);
     if (fd < 0)
         return std::string();
     unsigned char name[kMacroNameField - 1] = {};
-    ssize_t n = ReadUpTo(fd, name, sizeof name);
+    ssize_t n = ReadFully(fd, name, sizeof name);
     ::close(fd);
     if (n <= 0)
         return std::string();
@@ -136,14 +106,14 @@ bool WriteImageOver(const std::string &path, const unsigned char *image, size_t 
 void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kMacroFileBytes]) {
     std::memset(image, 0, sizeof image);
     std::memcpy(image, buffer.Name, kMacroNameField);
-    PutU16(image + kMacroNameField, buffer.EventCount);
+    PutLe16(image + kMacroNameField, buffer.EventCount);
     for (int i = 0; i < kMacroSlots; ++i) {
         unsigned char *p = image + kMacroHeaderBytes + i * kMacroEventBytes;
         const MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
-        PutU32(p, e.Message);
-        PutU16(p + 4, e.WParam);
-        PutU16(p + 6, 0);
-        PutU32(p + 8, e.LParam);
+        PutLe32(p, e.Message);
+        PutLe16(p + 4, e.WParam);
+        PutLe16(p + 6, 0);
+        PutLe32(p + 8, e.LParam);
     }
 }
 
@@ -154,20 +124,20 @@ int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferI
     buffer.Name[kMacroNameField - 1] = '\0';
     if (size < kMacroHeaderBytes)
         return 0;
-    buffer.EventCount = GetU16(bytes + kMacroNameField);
+    buffer.EventCount = GetLe16(bytes + kMacroNameField);
     int present = static_cast<int>((size - kMacroHeaderBytes) / kMacroEventBytes);
     for (int i = 0; i < present; ++i) {
         const unsigned char *p = bytes + kMacroHeaderBytes + i * kMacroEventBytes;
         MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
-        e.Message = GetU32(p);
-        e.WParam = GetU16(p + 4);
-        e.LParam = GetU32(p + 8);
+        e.Message = GetLe32(p);
+        e.WParam = GetLe16(p + 4);
+        e.LParam = GetLe32(p + 8);
     }
     return std::min({static_cast<int>(buffer.EventCount), kMaxMacroEvents, present});
 }
 
 void ScanMacros() {
-    Macros.MacroCount = 0;
+    MutableMacros.MacroCount = 0;
     DIR *dir = ::opendir(Macros.MacroDir.c_str());
     if (!dir)
         return;
@@ -177,7 +147,8 @@ void ScanMacros() {
             break;
         if (!IsMacroFileName(found->d_name))
             continue;
-        MacroListEntry &entry = Macros.MacroList[static_cast<size_t>(Macros.MacroCount++)];
+        MacroListEntry &entry =
+            MutableMacros.MacroList[static_cast<size_t>(MutableMacros.MacroCount++)];
         entry.FileName = found->d_name;
         entry.Name = ReadMacroName(JoinPath(Macros.MacroDir, entry.FileName));
     }
@@ -190,7 +161,7 @@ void NewMacroFileName(int index) {
     int n = 1;
     while (n < kMaxMacros && NameTaken(NumberedFileName(n)))
         ++n;
-    Macros.MacroList[static_cast<size_t>(index)].FileName = NumberedFileName(n);
+    MutableMacros.MacroList[static_cast<size_t>(index)].FileName = NumberedFileName(n);
 }
 
 std::string MacroFilePath(int index) {
@@ -202,7 +173,7 @@ std::string MacroFilePath(int index) {
 int WriteMacroFile(int index) {
     if (!ValidIndex(index))
         return errno = EINVAL, -1;
-    MacroBufferImage &buffer = Macros.MacroBuffer;
+    MacroBufferImage &buffer = MutableMacros.MacroBuffer;
     std::memset(buffer.Name, 0, sizeof buffer.Name);
     const std::string &name = Macros.MacroList[static_cast<size_t>(index)].Name;
     std::memcpy(buffer.Name, name.data(), std::min<size_t>(name.size(), kMacroNameField - 1));
@@ -216,15 +187,16 @@ int WriteMacroFile(int index) {
 int ReadMacroFile(int index) {
     int fd = ValidIndex(index) ? OpenMacroFile(MacroFilePath(index)) : -1;
     static unsigned char image[kMacroFileBytes];
-    ssize_t n = fd < 0 ? -1 : ReadUpTo(fd, image, sizeof image);
+    ssize_t n = fd < 0 ? -1 : ReadFully(fd, image, sizeof image);
     if (fd >= 0)
         ::close(fd);
     if (n < 0) {
         // Nothing of another macro is played in its place.
-        Macros.MacroEventCount = 0;
+        MutableMacros.MacroEventCount = 0;
         return -1;
     }
-    Macros.MacroEventCount = DecodeMacroBuffer(image, static_cast<size_t>(n), Macros.MacroBuffer);
+    MutableMacros.MacroEventCount =
+        DecodeMacroBuffer(image, static_cast<size_t>(n), MutableMacros.MacroBuffer);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The recording hook of the main window and the replay of a macro.
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 
 #include "platform/platform.h"
 #include "store/line_store.h"
@@ -13,13 +14,13 @@ namespace {
 
 void RecordMacroEvent(unsigned message, WPARAM wParam, LPARAM lParam) {
     int slot = std::clamp(Macros.MacroEventCount, 0, kMacroSlots - 1);
-    MacroEvent &event = Macros.MacroBuffer.Events[static_cast<size_t>(slot)];
+    MacroEvent &event = MutableMacros.MacroBuffer.Events[static_cast<size_t>(slot)];
     event.Message = message;
     event.WParam = static_cast<std::uint16_t>(wParam & 0xFFFF);
     event.Unused = 0;
     event.LParam = static_cast<std::uint32_t>(lParam);
     // A recording that outgrows the buffer goes on from its start; the earliest events are lost.
-    Macros.MacroEventCount = slot + 1 == kMacroSlots ? 0 : slot + 1;
+    MutableMacros.MacroEventCount = slot + 1 == kMacroSlots ? 0 : slot + 1;
 }
 
 } // namespace
@@ -35,12 +36,12 @@ MacroInputScope::MacroInputScope(unsigned message, WPARAM wParam, LPARAM lParam)
         return;
     if (Macros.InputDepth == 0 && Macros.MacroRecording && Store.FileOpen)
         RecordMacroEvent(message, wParam, lParam);
-    ++Macros.InputDepth;
+    ++MutableMacros.InputDepth;
 }
 
 MacroInputScope::~MacroInputScope() {
     if (input_)
-        --Macros.InputDepth;
+        --MutableMacros.InputDepth;
 }
 
 void ReplayMacro() {
@@ -62,7 +63,7 @@ void ReplayMacro() {
     }
     if (Store.PendingRow != -1) {
         WriteRow(Store.PendingRow);
-        Store.PendingRow = -1;
+        DropPendingRow();
     }
 }
 

@@ -2,6 +2,7 @@
 // reads, and the recording flags read by the main window and the menu state.
 #pragma once
 
+#include "base/owned_state.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -51,7 +52,13 @@ struct MacroState {
     int InputDepth = 0;
 };
 
-extern MacroState Macros;
+namespace macros_detail {
+struct Owner;
+}
+template <> MacroState OwnedState<MacroState, macros_detail::Owner>::state_;
+// Read-only outside macros: only its own sources write it (MutableMacros,
+// macros/macros_internal.h).
+inline constexpr const MacroState &Macros = OwnedState<MacroState, macros_detail::Owner>::State;
 
 void ResetMacroState();
 

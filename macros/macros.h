@@ -16,6 +16,8 @@ namespace vantor {
 // Rebuilds MacroList and MacroCount from the "macro.*" files of MacroDir, in directory order,
 // at most 50.
 void ScanMacros();
+// The folder of the macro files (set at start-up; ends with "/").
+void SetMacroDir(const std::string &dir);
 // Gives entry index the first free file name MACRO.001 .. MACRO.050.
 void NewMacroFileName(int index);
 // The entry's name and MacroEventCount into the buffer, then the buffer to the entry's file,

@@ -1,6 +1,5 @@
 #include "nc/nc_grammar.h"
 
-#include "platform/status_line.h"
 #include "store/line_store.h"
 #include "store/row_pieces.h"
 #include "store/undo.h"
@@ -136,13 +135,13 @@ void FormatValue(float value, char *text, int precision) {
 double ReadDecimal(const char *text) { return ReadDecimal(text, text + std::strlen(text)); }
 
 int RewriteWordValues(const RowRange &range, const char *letterSelection,
-                      const ValueTransform &transform, int precision) {
+                      const ValueTransform &transform, int precision, const Progress &progress) {
     UndoStepScope step; // the pass is undone as one
     const LetterSet selected(letterSelection);
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
         if ((row - range.first) % kRowsPerLoadSegment == 0 && row > range.first)
-            ShowProgressRow(row - 1);
+            progress.ReportRow(row - 1);
         ReadRow(row);
         if (Store.RowOverlong) {
             // Only the row's start is in LineBuffer; writing it back would cut the row. It

@@ -3,6 +3,7 @@
 // Layer: uses store/, platform/ and resources/; the caller gives the rows to work on.
 #pragma once
 
+#include "base/progress.h"
 #include "resources/nc_dialog_ids.h"
 
 #include <cstdint>
@@ -45,8 +46,10 @@ struct RowRange {
 // Computes a word's new value from its letter and the value read.
 using ValueTransform = std::function<float(char letter, double value)>;
 
-// Returns the number of rows left unchanged because the result would not fit a row.
+// Returns the number of rows left unchanged because the result would not fit a row. The
+// rows reached are told to `progress`.
 int RewriteWordValues(const RowRange &range, const char *letterSelection,
-                      const ValueTransform &transform, int precision);
+                      const ValueTransform &transform, int precision,
+                      const Progress &progress = {});
 
 } // namespace vantor

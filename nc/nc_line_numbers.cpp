@@ -2,8 +2,6 @@
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
 
-#include "platform/platform.h"
-#include "platform/status_line.h"
 #include "store/line_store.h"
 #include "store/undo.h"
 
@@ -23,9 +21,9 @@ constexpr int kNumberScanEnd = 30;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLineNumberLetter(char c) { return c == 'N' || c == 'n'; }
 
-void TestProgress(RowIndex row, RowIndex &mark) {
+void TestProgress(const Progress &progress, RowIndex row, RowIndex &mark) {
     if (row == mark) {
-        ShowProgressRow(row - 1);
+        progress.ReportRow(row - 1);
         mark += kProgressStep;
     }
 }
@@ -95,15 +93,10 @@ std::string RowsTooLongText(int count) {
            "characters).";
 }
 
-void ReportRowsTooLong(int count) {
-    if (count > 0)
-        Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
-}
-
 int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t start, bool numberAll,
-                 std::int32_t limit, std::int16_t digits) {
+                 std::int32_t limit, std::int16_t digits, const Progress &progress) {
     UndoStepScope step; // the pass is undone as one
-    ShowStatusMessage(9);
+    progress.ReportPhase(ProgressPhase::Renumbering);
     // Without a limit the highest number a line number can hold is the limit.
     const std::int64_t highest = limit > 0 ? limit : std::numeric_limits<std::int32_t>::max();
     const std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
@@ -111,7 +104,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     RowIndex mark = 0;
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
-        TestProgress(row, mark);
+        TestProgress(progress, row, mark);
         ReadRow(row);
         const NumberPlan plan = PlanRow(Store.LineBuffer, numberAll);
         if (!plan.numbered)
@@ -124,21 +117,21 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             ++leftUnchanged;
         } else {
             WriteRow(row);
-            Store.Modified = 1;
+            MarkModified();
         }
         current += increment;
     }
-    ShowProgressRow(range.end - 1);
+    progress.ReportRow(range.end - 1);
     return leftUnchanged;
 }
 
-int StripLineNumbers(const RowRange &range) {
+int StripLineNumbers(const RowRange &range, const Progress &progress) {
     UndoStepScope step;
-    ShowStatusMessage(11);
+    progress.ReportPhase(ProgressPhase::StrippingNumbers);
     RowIndex mark = 0;
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
-        TestProgress(row, mark);
+        TestProgress(progress, row, mark);
         ReadRow(row);
         char *text = Store.LineBuffer;
         const bool strips = IsLineNumberLetter(text[0]) || text[0] == '/';
@@ -158,7 +151,7 @@ int StripLineNumbers(const RowRange &range) {
         }
         WriteRow(row);
     }
-    Store.Modified = 1;
+    MarkModified();
     return leftUnchanged;
 }
 

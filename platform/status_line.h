@@ -1,5 +1,6 @@
-// The status line's message and progress fields, which every layer may set; the caret
-// position belongs to the view and the file title to the shell.
+// The status line's message and progress fields, set by the layers with a screen (the store
+// and the NC passes report to a Progress hook instead); the caret position belongs to the
+// view and the file title to the shell.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // job) serves both jobs. Layer: uses view/ (block marks, NC layout) and what it links.
 #pragma once
 
+#include "base/owned_state.h"
 #include "nc/nc_grammar.h"
 #include "platform/platform.h"
 #include "store/line_store.h"
@@ -36,7 +37,12 @@ struct PrintState {
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
 };
 
-extern PrintState Printing;
+namespace print_detail {
+struct Owner;
+}
+template <> PrintState OwnedState<PrintState, print_detail::Owner>::state_;
+// Read-only outside print: only its own sources write it (MutablePrinting, print/print_internal.h).
+inline constexpr const PrintState &Printing = OwnedState<PrintState, print_detail::Owner>::State;
 
 void ResetPrintState();
 

@@ -1,5 +1,6 @@
 // Printing the compare results: the Print Compare Results dialog, and the compare's report
 // file printed line by line.
+#include "base/io.h"
 #include "platform/dialog_library.h"
 #include "platform/status_line.h"
 #include "print/print.h"
@@ -31,14 +32,14 @@ LRESULT ComparePrintDialogProc(DialogView &view, unsigned message, WPARAM wParam
         view.SetText(IDC_PRINT_PRINTER, printer.substr(0, kPrinterNameChars));
         view.SetCheck(IDC_PRINT_ALL, true);
         view.SetCheck(IDC_PRINT_DIFFERENCES_ONLY, false);
-        Printing.DifferencesOnly = 0;
+        MutablePrinting.DifferencesOnly = 0;
         return 1;
     }
     if (message != WM_COMMAND)
         return 0;
     switch (LowWord(wParam)) {
     case IDOK:
-        Printing.DifferencesOnly = view.GetCheck(IDC_PRINT_DIFFERENCES_ONLY) ? 1 : 0;
+        MutablePrinting.DifferencesOnly = view.GetCheck(IDC_PRINT_DIFFERENCES_ONLY) ? 1 : 0;
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -81,10 +82,7 @@ class ReportReader {
 
   private:
     bool Fill() {
-        ssize_t n;
-        do
-            n = ::read(fd_, buffer_, sizeof buffer_);
-        while (n < 0 && errno == EINTR);
+        ssize_t n = ReadSome(fd_, buffer_, sizeof buffer_);
         failed_ = n < 0;
         next_ = 0;
         end_ = n > 0 ? static_cast<size_t>(n) : 0;
@@ -127,7 +125,7 @@ void CommandPrintCompareResults(WindowId owner, const std::string &reportPath) {
 }
 
 int PrintReportFile(WindowId owner, const std::string &reportPath) {
-    Printing.DocumentName = kCompareDocument;
+    MutablePrinting.DocumentName = kCompareDocument;
     int fd = ::open(reportPath.c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
@@ -160,9 +158,9 @@ int PrintReportFile(WindowId owner, const std::string &reportPath) {
 }
 
 int PrintReportToPdf(const std::string &pdfFile, const std::string &reportPath) {
-    Printing.PdfFile = pdfFile;
+    MutablePrinting.PdfFile = pdfFile;
     int result = PrintReportFile(0, reportPath);
-    Printing.PdfFile.clear();
+    MutablePrinting.PdfFile.clear();
     return result && !Printing.Aborted;
 }
 

@@ -44,22 +44,22 @@ bool PrintStoredRow(RowIndex row) {
     if (View.NcMode)
         NcLayoutLine();
     PrintNewLine(Store.LineBuffer);
-    ++Printing.LinesOnPage;
+    ++MutablePrinting.LinesOnPage;
     return true;
 }
 
 } // namespace
 
 int PrintRows(WindowId owner, RowRange range) {
-    Printing.DocumentName = Store.CurrentFile;
-    Printing.FirstRow = range.first;
-    Printing.LastRow = range.end - 1;
+    MutablePrinting.DocumentName = Store.CurrentFile;
+    MutablePrinting.FirstRow = range.first;
+    MutablePrinting.LastRow = range.end - 1;
     if (!StartPrintJob(owner))
         return 0;
     bool ok =
         PrintJobLine(kHeaderPoints, Store.CurrentFile.c_str()) && PrintJobLine(kHeaderPoints, "");
     for (RowIndex row = range.first; ok && row < range.end; ++row) {
-        Printing.CurrentRow = row;
+        MutablePrinting.CurrentRow = row;
         ok = PrintStoredRow(row);
         if (row % print_detail::kProgressEvery == 0)
             ShowProgressRow(row);
@@ -77,9 +77,9 @@ int PrintRows(WindowId owner, RowRange range) {
 }
 
 int PrintRowsToPdf(const std::string &pdfFile, RowRange range) {
-    Printing.PdfFile = pdfFile;
+    MutablePrinting.PdfFile = pdfFile;
     int result = PrintRows(0, range);
-    Printing.PdfFile.clear();
+    MutablePrinting.PdfFile.clear();
     return result && !Printing.Aborted;
 }
 

@@ -1,7 +1,20 @@
 // What the print jobs share inside print/.
 #pragma once
 
+#include "print/print.h"
+
 #include <string>
+
+namespace vantor {
+// The one friend of the folder's state: its sources write it as MutablePrinting; every other
+// folder reads it read-only as Printing.
+namespace print_detail {
+struct Owner {
+    static constexpr PrintState &Printing = OwnedState<PrintState, Owner>::state_;
+};
+} // namespace print_detail
+inline constexpr PrintState &MutablePrinting = print_detail::Owner::Printing;
+} // namespace vantor
 
 namespace vantor::print_detail {
 

@@ -9,9 +9,9 @@
 
 namespace vantor {
 
-PrintState Printing;
+template <> PrintState OwnedState<PrintState, print_detail::Owner>::state_{};
 
-void ResetPrintState() { Printing = PrintState(); }
+void ResetPrintState() { MutablePrinting = PrintState(); }
 
 namespace {
 
@@ -29,10 +29,10 @@ const char *PrinterErrorText(int code) {
 }
 
 void StartPage() {
-    Printing.PenX = 0;
-    Printing.PenY = 0;
-    Printing.LinesOnPage = 0;
-    Printing.CurrentPoints = 0;
+    MutablePrinting.PenX = 0;
+    MutablePrinting.PenY = 0;
+    MutablePrinting.LinesOnPage = 0;
+    MutablePrinting.CurrentPoints = 0;
 }
 
 // Whether one more line of the current font still ends above the printable bottom.
@@ -52,16 +52,16 @@ void ReportDialogError(WindowId owner, int code) {
 }
 
 int StartPrintJob(WindowId owner) {
-    Printing.Aborted = false;
-    Printing.Owner = owner;
+    MutablePrinting.Aborted = false;
+    MutablePrinting.Owner = owner;
     int code = Plat().StartPrintDocument({Printing.DocumentName, Printing.PdfFile});
     if (code != PRINTER_OK) {
         ReportDialogError(owner, code);
         return 0;
     }
-    Printing.JobRunning = true;
-    Printing.PageArea = Plat().PrintableArea();
-    Printing.LinesPerPage = kLinesPerPage;
+    MutablePrinting.JobRunning = true;
+    MutablePrinting.PageArea = Plat().PrintableArea();
+    MutablePrinting.LinesPerPage = kLinesPerPage;
     StartPage();
     return 1;
 }
@@ -73,16 +73,16 @@ int SelectPrintFont(int points) {
     PrinterFont font;
     if (!Plat().SelectPrinterFont(points, &font) || font.lineHeight <= 0 || font.charWidth <= 0)
         return 0;
-    Printing.CurrentFont = font;
-    Printing.CurrentPoints = points;
+    MutablePrinting.CurrentFont = font;
+    MutablePrinting.CurrentPoints = points;
     return 1;
 }
 
 void PrintNewLine(const char *text) {
     if (Printing.CurrentFont.charWidth <= 0)
         return; // no font was made for the line
-    Printing.PenX = 0;
-    Printing.PenY += Printing.CurrentFont.lineHeight;
+    MutablePrinting.PenX = 0;
+    MutablePrinting.PenY += Printing.CurrentFont.lineHeight;
     // A line longer than the page is cut at the right margin, never wrapped.
     int width = Printing.PageArea.right - Printing.PageArea.left - Printing.PenX;
     size_t columns = static_cast<size_t>(std::max(0, width / Printing.CurrentFont.charWidth));
@@ -91,8 +91,8 @@ void PrintNewLine(const char *text) {
 }
 
 void EndPrintFont() {
-    Printing.CurrentPoints = 0;
-    Printing.PenX = 0;
+    MutablePrinting.CurrentPoints = 0;
+    MutablePrinting.PenX = 0;
 }
 
 void NewPrintPage() {
@@ -103,7 +103,7 @@ void NewPrintPage() {
 int EndPrintJob() {
     if (!Printing.JobRunning)
         return 0;
-    Printing.JobRunning = false;
+    MutablePrinting.JobRunning = false;
     if (Printing.Aborted) {
         Plat().AbortPrintDocument();
         return 1;
@@ -121,7 +121,7 @@ bool PrintJobRunning() { return Printing.JobRunning; }
 
 void StopPrintJob() {
     if (Printing.JobRunning)
-        Printing.Aborted = true;
+        MutablePrinting.Aborted = true;
 }
 
 namespace print_detail {
@@ -155,14 +155,14 @@ bool PrintJobLine(int points, const char *text) {
     if (!BeginJobLine(points))
         return false;
     PrintNewLine(text);
-    ++Printing.LinesOnPage;
+    ++MutablePrinting.LinesOnPage;
     return true;
 }
 
 void DropJob() {
     if (!Printing.JobRunning)
         return;
-    Printing.JobRunning = false;
+    MutablePrinting.JobRunning = false;
     Plat().AbortPrintDocument();
 }
 

@@ -11,6 +11,7 @@ enum : int {
     IDC_COMPARE_INSERTS = 104,
     IDC_COMPARE_DELETES = 105,
     IDC_COMPARE_IGNORE_SPACES = 106, // "Ignore Spaces"
+    IDC_COMPARE_FEWEST = 107,        // "Fewest changes": on, the look-ahead is not used
     IDC_COMPARE_START = 1,           // "Compare"
     IDC_COMPARE_STOP = 2,            // "Stop"
 

@@ -9,45 +9,15 @@
 
 namespace vantor {
 
-// Command ids of the menu and the accelerators.
+// Command ids of the menu and the accelerators, from the rows of resources/commands.h.
 enum : int {
-    IDM_OPEN = 1001,
-    IDM_SAVE = 1002,
-    IDM_SAVEAS = 1003,
-    IDM_MERGE = 1004,
-    IDM_PRINT = 1005,
-    IDM_COMPARE = 1006,
-    IDM_EXIT = 1007,
-    IDM_CUT = 1008,
-    IDM_COPY = 1009,
-    IDM_PASTE = 1010,
-    IDM_DELETE = 1011,
-    IDM_REPLACE = 1012,
-    IDM_ROW_GOTO = 1013,
-    IDM_LINE_GOTO = 1014,
-    IDM_FIND = 1015,
-    IDM_COLORS = 1016,
-    IDM_ENABLE_COLORS = 1017,
-    IDM_COLOR_CHANGES = 1018,
-    IDM_NC_MODE = 1019,
-    IDM_RENUM = 1020,
-    IDM_STRIP = 1021,
-    IDM_SHIFT = 1022,
-    IDM_SCALE = 1023,
-    IDM_INCR2ABS = 1024,
-    IDM_ABS2INCR = 1025,
-    IDM_PLAY_MACRO = 1026,
-    IDM_RECORD_MACRO = 1027,
-    IDM_END_RECORD = 1028,
-    IDM_BACKSPACE = 1031,
-    IDM_CLOSE = 1035,
-    IDM_HELP_CONTENTS = 1037,
-    IDM_HELP_ON_HELP = 1039,
-    IDM_TECH_SUPPORT = 1040,
-    IDM_ABOUT = 1041,
-    // Undo and redo, outside the range of the other commands and of the dialog resources.
-    IDM_UNDO = 3001,
-    IDM_REDO = 3002,
+#define VANTOR_MENU(popup, text, helpId, help)
+#define VANTOR_COMMAND(name, id, popup, text, keys, start, enabled, handler, help) name = id,
+#define VANTOR_SEPARATOR(popup)
+#include "resources/commands.h"
+#undef VANTOR_MENU
+#undef VANTOR_COMMAND
+#undef VANTOR_SEPARATOR
 };
 
 constexpr const char *kProgramTitle = "Vantor NC Editor";
@@ -72,6 +42,20 @@ const std::vector<MenuPopup> &MainMenu();
 bool HasMenuItem(int id);
 
 // ---- Accelerators ----------------------------------------------------------------------
+
+// A key with the modifiers it is pressed with, as the rows of resources/commands.h name it.
+struct KeyChord {
+    int virtualKey = 0;
+    bool ctrl = false;
+    bool shift = false;
+};
+
+constexpr KeyChord PlainKey(int virtualKey) { return {virtualKey, false, false}; }
+constexpr KeyChord CtrlKey(int virtualKey) { return {virtualKey, true, false}; }
+constexpr KeyChord ShiftKey(int virtualKey) { return {virtualKey, false, true}; }
+constexpr KeyChord CtrlShiftKey(int virtualKey) { return {virtualKey, true, true}; }
+#define VANTOR_KEYS(...)                                                                           \
+    { __VA_ARGS__ }
 
 struct Accelerator {
     int virtualKey = 0;

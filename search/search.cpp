@@ -16,9 +16,9 @@
 
 namespace vantor {
 
-SearchState Search;
+template <> SearchState OwnedState<SearchState, search_detail::Owner>::state_{};
 
-void ResetSearchState() { Search = SearchState(); }
+void ResetSearchState() { MutableSearch = SearchState(); }
 
 namespace {
 
@@ -68,7 +68,7 @@ bool TakeRow(const char *text, int textLength, SearchRow &r) {
     r.length = LineLength();
     std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
     r.overlong = Store.RowOverlong;
-    r.count = FindCharPositions(text[0], Search.Candidates);
+    r.count = FindCharPositions(text[0], MutableSearch.Candidates);
     for (int i = 0; i < r.count; ++i)
         r.candidates[i] = Search.Candidates[i];
     return true;
@@ -145,7 +145,7 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, in
     r.length = newLength;
     SetLineBuffer(r.text);
     WriteRow(row);
-    Store.Modified = 1;
+    MarkModified();
     // Text brought in by the replacement is not searched again.
     const int delta = replacementLength - searchLength;
     for (int j = i + 1; j < r.count; ++j)
@@ -296,9 +296,8 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
     run.progress.Flush();
     if (Search.SearchAction == kActionReplaceAll) {
         // Row 0 at the top, the caret where it was on the screen.
-        if (View.CaretScreenRow > Store.LastRow)
-            View.CaretScreenRow = static_cast<std::int16_t>(Store.LastRow);
-        View.CurrentRow = View.CaretScreenRow;
+        RowIndex row = std::min<RowIndex>(View.CaretScreenRow, Store.LastRow);
+        MoveCaretTo(row, row);
         PaintRows(window, 0, View.LastScreenRow, View.ScreenColumns, 0);
         PlaceCaret();
     }

@@ -2,6 +2,7 @@
 // A to Z matched without regard to case. Layer: uses view/ (and what it links).
 #pragma once
 
+#include "base/owned_state.h"
 #include "platform/platform.h"
 #include "store/line_store.h"
 
@@ -36,7 +37,13 @@ struct SearchState {
     unsigned char Candidates[255] = {};
 };
 
-extern SearchState Search;
+namespace search_detail {
+struct Owner;
+}
+template <> SearchState OwnedState<SearchState, search_detail::Owner>::state_;
+// Read-only outside search: only its own sources write it (MutableSearch,
+// search/search_internal.h).
+inline constexpr const SearchState &Search = OwnedState<SearchState, search_detail::Owner>::State;
 
 void ResetSearchState();
 

@@ -30,11 +30,11 @@ void ShowDirection(DialogView &view, bool down) {
 
 // Find (1300): the search text and the direction, always starting "Down".
 LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
-    Search.SearchAction = kActionNone;
+    MutableSearch.SearchAction = kActionNone;
     if (message == WM_INITDIALOG) {
         if (!Search.FindOpened)
-            std::memset(Search.SearchText, 0, sizeof Search.SearchText);
-        Search.FindOpened = true;
+            std::memset(MutableSearch.SearchText, 0, sizeof Search.SearchText);
+        MutableSearch.FindOpened = true;
         view.SetText(IDC_FIND_TEXT, Search.SearchText);
         ShowDirection(view, true);
         view.SetFocus(IDC_FIND_TEXT);
@@ -48,9 +48,9 @@ LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM
         ShowDirection(view, LowWord(wParam) == IDC_FIND_DOWN);
         return 1;
     case IDOK:
-        KeepText(Search.SearchText, view, IDC_FIND_TEXT);
-        Search.Direction = view.GetCheck(IDC_FIND_DOWN) ? 1 : 0;
-        Search.GoFlag = 1;
+        KeepText(MutableSearch.SearchText, view, IDC_FIND_TEXT);
+        MutableSearch.Direction = view.GetCheck(IDC_FIND_DOWN) ? 1 : 0;
+        MutableSearch.GoFlag = 1;
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -64,10 +64,10 @@ LRESULT FindDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM
 LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         if (!Search.ReplaceOpened) {
-            std::memset(Search.SearchText, 0, sizeof Search.SearchText);
-            std::memset(Search.ReplacementText, 0, sizeof Search.ReplacementText);
+            std::memset(MutableSearch.SearchText, 0, sizeof Search.SearchText);
+            std::memset(MutableSearch.ReplacementText, 0, sizeof Search.ReplacementText);
         }
-        Search.ReplaceOpened = true;
+        MutableSearch.ReplaceOpened = true;
         view.SetText(IDC_FIND_TEXT, Search.SearchText);
         view.SetText(IDC_REPLACE_TEXT, Search.ReplacementText);
         view.SetFocus(IDC_FIND_TEXT);
@@ -86,11 +86,11 @@ LRESULT FindReplaceDialogProc(DialogView &view, unsigned message, WPARAM wParam,
             view.SetFocus(IDC_REPLACE_TEXT);
             return 1;
         }
-        KeepText(Search.SearchText, view, IDC_FIND_TEXT);
-        KeepText(Search.ReplacementText, view, IDC_REPLACE_TEXT);
-        Search.GoFlag = id == IDC_FIND_NEXT ? 1 : 0;
+        KeepText(MutableSearch.SearchText, view, IDC_FIND_TEXT);
+        KeepText(MutableSearch.ReplacementText, view, IDC_REPLACE_TEXT);
+        MutableSearch.GoFlag = id == IDC_FIND_NEXT ? 1 : 0;
         if (id == IDC_REPLACE_ALL)
-            Search.SearchAction = kActionReplaceAll;
+            MutableSearch.SearchAction = kActionReplaceAll;
         view.End(IDOK);
         return 1;
     case IDCANCEL:
@@ -125,7 +125,7 @@ LRESULT StepDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM
     std::int16_t action = ActionOf(LowWord(wParam));
     if (action == kActionNone)
         return 0;
-    Search.SearchAction = action;
+    MutableSearch.SearchAction = action;
     view.End(action);
     return 1;
 }
@@ -137,10 +137,10 @@ namespace search_detail {
 void AskStep(int resourceId) {
     // The choice is read from SearchAction, never from the end code, which a dialog that
     // could not be shown leaves as a code of its own.
-    Search.SearchAction = kActionNone;
+    MutableSearch.SearchAction = kActionNone;
     RunModalView(resourceId, StepDialogProc);
     if (Search.SearchAction == kActionNone)
-        Search.SearchAction = kActionDone;
+        MutableSearch.SearchAction = kActionDone;
 }
 
 } // namespace search_detail
@@ -149,7 +149,7 @@ void CommandFind(WindowId window) {
     if (!Store.FileOpen)
         return;
     SetCaretVisible(false);
-    Search.GoFlag = 0;
+    MutableSearch.GoFlag = 0;
     RunModalView(IDD_FIND, FindDialogProc);
     if (Search.GoFlag)
         FindText(window, Search.SearchText, Search.Direction);
@@ -160,8 +160,8 @@ void CommandReplace(WindowId window) {
     if (!Store.FileOpen || Store.ViewOnly)
         return;
     SetCaretVisible(false);
-    Search.SearchAction = kActionNone;
-    Search.GoFlag = 0;
+    MutableSearch.SearchAction = kActionNone;
+    MutableSearch.GoFlag = 0;
     RunModalView(IDD_FIND_REPLACE, FindReplaceDialogProc);
     if (Search.GoFlag || Search.SearchAction == kActionReplaceAll) {
         Plat().SetCursor(CursorKind::IBeam);

@@ -2,7 +2,19 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "search/search.h"
 #include "view/view.h"
+
+namespace vantor {
+// The one friend of the folder's state: its sources write it as MutableSearch; every other
+// folder reads it read-only as Search.
+namespace search_detail {
+struct Owner {
+    static constexpr SearchState &Search = OwnedState<SearchState, Owner>::state_;
+};
+} // namespace search_detail
+inline constexpr SearchState &MutableSearch = search_detail::Owner::Search;
+} // namespace vantor
 
 namespace vantor::search_detail {
 

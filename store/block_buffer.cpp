@@ -18,7 +18,7 @@
 
 namespace vantor {
 
-BlockBufferState BlockBuffer;
+template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 
@@ -44,7 +44,7 @@ bool InsertTextInRow(RowIndex row, int index, const std::string &taken) {
     text.insert(static_cast<size_t>(index), taken);
     SetLineBuffer(text.c_str());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     return true;
 }
 
@@ -70,7 +70,7 @@ std::uint64_t LoadedSize() {
 
 } // namespace
 
-void ResetBlockBufferState() { BlockBuffer = BlockBufferState{}; }
+void ResetBlockBufferState() { MutableBlockBuffer = BlockBufferState{}; }
 
 std::string CutFilePath() { return JoinPath(Store.WorkDir, Store.InstanceTag + "CUT.INX"); }
 
@@ -141,7 +141,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         // The texts are on disk before any entry points at them.
         ok = ok && out.Flush();
         if (ok) {
-            Store.ChangeEnd = out.Position();
+            MutableStore.ChangeEnd = out.Position();
             RowIndex fits = std::min<RowIndex>(piece, Store.LastRow + 1 - (atRow + done));
             if (fits > 0)
                 WriteEntries(atRow + done, fits, entries.data());
@@ -159,10 +159,10 @@ void CutTextInRow(RowIndex row) {
         return;
     const BlockMarks &m = BlockBuffer.CutMarks;
     std::string removed = RemoveFromLine(m.Start.Column, m.End.Column - m.Start.Column);
-    std::memset(BlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
-    std::memcpy(BlockBuffer.CutText, removed.data(), removed.size());
+    std::memset(MutableBlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
+    std::memcpy(MutableBlockBuffer.CutText, removed.data(), removed.size());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 void CopyTextInRow(RowIndex row) {
@@ -171,10 +171,16 @@ void CopyTextInRow(RowIndex row) {
     int length = LineLength();
     int start = std::clamp<int>(m.Start.Column, 0, length);
     int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
-    std::memset(BlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
-    std::memcpy(BlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
+    std::memset(MutableBlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
+    std::memcpy(MutableBlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
 }
 
-void ClearCutMarks() { BlockBuffer.CutMarks.Clear(); }
+void ClearCutMarks() { MutableBlockBuffer.CutMarks.Clear(); }
+
+void SetCutMarks(const BlockMarks &marks) { MutableBlockBuffer.CutMarks = marks; }
+
+void SetCopyMarks(const BlockMarks &marks) { MutableBlockBuffer.CopyMarks = marks; }
+
+void DropCopyMarks() { MutableBlockBuffer.CopyMarks.Clear(); }
 
 } // namespace vantor

@@ -2,6 +2,7 @@
 // file) and of text within a row.
 #pragma once
 
+#include "base/owned_state.h"
 #include "store/block_mark.h"
 #include "store/line_store.h"
 
@@ -21,7 +22,14 @@ struct BlockBufferState {
     char CopyText[kLineBufferSize] = {};
 };
 
-extern BlockBufferState BlockBuffer;
+namespace store_detail {
+struct Owner;
+}
+template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::state_;
+// Read-only outside store: only its own sources write it (MutableBlockBuffer,
+// store/store_internal.h).
+inline constexpr const BlockBufferState &BlockBuffer =
+    OwnedState<BlockBufferState, store_detail::Owner>::State;
 
 void ResetBlockBufferState();
 std::string CutFilePath();
@@ -33,6 +41,11 @@ void CutTextInRow(RowIndex row);
 // Takes the characters of CopyMarks from the row into CopyText; the row stays as it is.
 void CopyTextInRow(RowIndex row);
 void ClearCutMarks();
+// What the last Cut or Copy took (its marks as the block was then), and a Copy that left
+// nothing to paste.
+void SetCutMarks(const BlockMarks &marks);
+void SetCopyMarks(const BlockMarks &marks);
+void DropCopyMarks();
 
 // ---- text within a row (the view places it at the caret and takes it from the marks) ----
 // Reads the row; false (after a beep) when it is too long to be edited as text.

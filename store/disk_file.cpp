@@ -33,8 +33,8 @@ FileIdentity IdentityOfPath(const std::string &path) {
 }
 
 void store_detail::RecordLoadedIdentity() {
-    Store.LoadedIdentity = IdentityOfFd(Store.LoadedFd);
-    Store.PathIdentity = IdentityOfPath(Store.CurrentFile);
+    MutableStore.LoadedIdentity = IdentityOfFd(Store.LoadedFd);
+    MutableStore.PathIdentity = IdentityOfPath(Store.CurrentFile);
 }
 
 DiskChange CheckLoadedFile() {
@@ -49,6 +49,6 @@ DiskChange CheckLoadedFile() {
     return path.Exists ? DiskChange::Replaced : DiskChange::Removed;
 }
 
-void AcceptFileOnDisk() { Store.PathIdentity = IdentityOfPath(Store.CurrentFile); }
+void AcceptFileOnDisk() { MutableStore.PathIdentity = IdentityOfPath(Store.CurrentFile); }
 
 } // namespace vantor

@@ -1,5 +1,7 @@
 #include "store/file_io.h"
 
+#include "base/io.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -88,65 +90,27 @@ FileIo *currentIo = &plainIo;
 FileIo &Io() { return *currentIo; }
 void SetFileIo(FileIo *io) { currentIo = io ? io : &plainIo; }
 
-namespace {
-
-// Writes all of count bytes with `write(p, n, done)`, retrying interrupted and short writes;
-// a write that takes nothing is a full disk.
-template <class Write> bool WriteFully(const void *buffer, size_t count, Write write) {
-    const char *p = static_cast<const char *>(buffer);
-    std::uint64_t done = 0;
-    while (count > 0) {
-        ssize_t n = write(p, count, done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        count -= static_cast<size_t>(n);
-        done += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
 int OpenNewWorkFile(const std::string &path, int flags) {
     Io().Unlink(path);
     return Io().Open(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
 }
 
 bool WriteAll(int fd, const void *buffer, size_t count) {
-    return WriteFully(buffer, count, [fd](const char *p, size_t n, std::uint64_t) {
+    return WriteFullyWith(buffer, count, [fd](const char *p, size_t n, std::uint64_t) {
         return Io().Write(fd, p, n);
     });
 }
 
 bool PWriteAll(int fd, const void *buffer, size_t count, std::uint64_t offset) {
-    return WriteFully(buffer, count, [fd, offset](const char *p, size_t n, std::uint64_t done) {
+    return WriteFullyWith(buffer, count, [fd, offset](const char *p, size_t n, std::uint64_t done) {
         return Io().PWrite(fd, p, n, offset + done);
     });
 }
 
 ssize_t PReadFull(int fd, void *buffer, size_t count, std::uint64_t offset) {
-    char *p = static_cast<char *>(buffer);
-    size_t total = 0;
-    while (total < count) {
-        ssize_t n = Io().PRead(fd, p + total, count - total, offset + total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        total += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(total);
+    return ReadFullyWith(buffer, count, [fd, offset](char *p, size_t n, std::uint64_t done) {
+        return Io().PRead(fd, p, n, offset + done);
+    });
 }
 
 namespace {
@@ -185,12 +149,10 @@ bool CopyBytes(int in, std::uint64_t offset, std::uint64_t length, int out,
     while (length > 0) {
         size_t piece =
             length > (std::uint64_t{1} << 30) ? (size_t{1} << 30) : static_cast<size_t>(length);
-        ssize_t n = Io().CopyRange(in, &offset, out, outOffset, piece);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t n =
+            RetryInterrupted([&] { return Io().CopyRange(in, &offset, out, outOffset, piece); });
+        if (n < 0)
             return false;
-        }
         if (n == 0) {
             errno = ENODATA;
             return false;

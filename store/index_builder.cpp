@@ -2,7 +2,6 @@
 // an earlier index (the undo history stepping back over a save). Rows of the loaded file that
 // follow each other are not written anywhere: their segments are described by the file.
 #include "platform/platform.h"
-#include "platform/status_line.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/paths.h"
@@ -149,25 +148,25 @@ RowIndex IndexBuilder::RowsInSegment() const {
 bool IndexBuilder::BeginSegment() {
     if (RowsInSegment() == 0)
         return true;
-    if (showProgress_)
-        ShowProgressRow(static_cast<std::int32_t>(rows_ - 1));
+    if (showProgress_ && progress_)
+        progress_->ReportRow(static_cast<std::int32_t>(rows_ - 1));
     Segment next;
     next.FirstRow = static_cast<RowIndex>(rows_);
-    Store.Segments.push_back(next);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.Segments.push_back(next);
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
     return true;
 }
 
 bool IndexBuilder::WriteSegment() {
     if (used_ == 0)
         return true;
-    Segment &s = Store.Segments.back();
+    Segment &s = MutableStore.Segments.back();
     std::string path;
     int out = -1;
     bool spare = false;
     while (out < 0 && !Store.SpareSegmentNames.empty()) {
         path = JoinPath(Store.WorkDir, Store.SpareSegmentNames.back());
-        Store.SpareSegmentNames.pop_back();
+        MutableStore.SpareSegmentNames.pop_back();
         out = Io().Open(path, O_WRONLY | O_NOFOLLOW);
         spare = out >= 0;
     }
@@ -218,14 +217,15 @@ void IndexBuilder::ShowRowsSoFar() {
     if (Store.Segments.size() < 2)
         return;                            // not one segment found yet
     Segment found = Store.Segments.back(); // the one being found is left out
-    Store.Segments.pop_back();
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.LastRow = found.FirstRow - 1;
-    ShowProgressRow(Store.LastRow);
+    MutableStore.Segments.pop_back();
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.LastRow = found.FirstRow - 1;
+    if (progress_)
+        progress_->ReportRow(Store.LastRow);
     Plat().ProcessPendingMessages();
-    Store.Segments.push_back(found);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = Store.SegmentCount - 1;
+    MutableStore.Segments.push_back(found);
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.LocatedSegment = Store.SegmentCount - 1;
     shown_ = std::chrono::steady_clock::now();
 }
 
@@ -235,7 +235,7 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
     if (!WriteSegment() || !BeginSegment())
         return false;
     inFileRun_ = true;
-    Segment *s = &Store.Segments.back();
+    Segment *s = &MutableStore.Segments.back();
     s->InFile = true;
     s->FileOffset = offset;
     ++rows_; // the run's first row, at offset
@@ -276,23 +276,23 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             next.FirstRow = static_cast<RowIndex>(rows_);
             next.InFile = true;
             next.FileOffset = s->FileEnd;
-            Store.Segments.push_back(next);
-            Store.SegmentCount = static_cast<int>(Store.Segments.size());
-            s = &Store.Segments.back();
+            MutableStore.Segments.push_back(next);
+            MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+            s = &MutableStore.Segments.back();
             ++rows_;
             --left;
             asked = want = separatorsWanted();
         }
         at += static_cast<std::uint64_t>(n);
         ShowRowsSoFar();
-        s = &Store.Segments.back();
+        s = &MutableStore.Segments.back();
     }
     // The end of the file: the separators found since the last segment began rows, and the
     // last row ends with the file.
     rows_ += asked - want;
     left -= asked - want;
     s->FileEnd = at;
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
     if (rows_ > kMaxRows) {
         problem_ = "it has more lines than the editor can hold (" + std::to_string(kMaxRows) + ")";
         return false;
@@ -310,8 +310,8 @@ bool AddFileRows(IndexBuilder &index, int fd, std::uint64_t offset, std::int64_t
 
 bool IndexBuilder::Finish() {
     bool ok = WriteSegment();
-    Store.LastRow = static_cast<RowIndex>(rows_ - 1);
-    Store.CurrentSegment = 0;
+    MutableStore.LastRow = static_cast<RowIndex>(rows_ - 1);
+    MutableStore.LocatedSegment = 0;
     DeleteSpareSegments();
     return ok;
 }

@@ -1,6 +1,8 @@
 // The journal of this editor: written at idle moments, read back by the next start.
 #include "store/journal.h"
 
+#include "base/crc32.h"
+#include "base/endian.h"
 #include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -22,7 +24,7 @@
 
 namespace vantor {
 
-JournalState Journal;
+template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_{};
 
 namespace {
 
@@ -35,31 +37,14 @@ constexpr size_t kMaxJournal = 64u << 20; // no journal of this editor is near t
 
 // ---- bytes --------------------------------------------------------------------------------
 
-std::uint32_t Crc32(const unsigned char *p, size_t n) {
-    static std::uint32_t table[256];
-    static bool made = false;
-    if (!made) {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        made = true;
-    }
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 class Writer {
   public:
     void U8(std::uint64_t v) { bytes_.push_back(static_cast<unsigned char>(v)); }
     // Bytes past the eighth of a wider field are zero.
     void Le(std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            U8(i < 8 ? v >> (8 * i) : 0);
+        size_t at = bytes_.size();
+        bytes_.resize(at + static_cast<size_t>(n));
+        PutLe(bytes_.data() + at, v, n);
     }
     void U16(std::uint64_t v) { Le(v, 2); }
     void U32(std::uint64_t v) { Le(v, 4); }
@@ -90,9 +75,7 @@ class Reader {
             ok_ = false;
             return 0;
         }
-        std::uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i)
-            v = v << 8 | p_[at_ + static_cast<size_t>(i)];
+        std::uint64_t v = GetLe(p_ + at_, n);
         at_ += static_cast<size_t>(n);
         return v;
     }
@@ -158,15 +141,12 @@ std::uint64_t ProcessStart(std::uint32_t pid) {
 
 // ---- the record -----------------------------------------------------------------------------
 
-void ShowJournalFailure(int error) {
+void ReportJournalFailure(int error) {
     if (Journal.FailureShown)
         return;
-    Journal.FailureShown = true;
-    Plat().MessageBox("The journal " + Journal.Path +
-                          " could not be written: " + std::strerror(error) +
-                          ". Unsaved changes made now may be lost if the editor ends "
-                          "unexpectedly.",
-                      "System Error", MB_OK | MB_ICONEXCLAMATION);
+    MutableJournal.FailureShown = true;
+    ReportStoreNotice(
+        {StoreNotice::About::Journal, Status::FromErrno(Status::Kind::Write, Journal.Path, error)});
 }
 
 bool StoreIsJournaled() {
@@ -224,9 +204,10 @@ void FlushToDisk(const std::string &name) {
 // of them at once (after a load) go in one flush of their file system.
 void FlushWorkFiles() {
     constexpr size_t kOneByOne = 16;
-    std::sort(Journal.Unsynced.begin(), Journal.Unsynced.end());
-    Journal.Unsynced.erase(std::unique(Journal.Unsynced.begin(), Journal.Unsynced.end()),
-                           Journal.Unsynced.end());
+    std::sort(MutableJournal.Unsynced.begin(), MutableJournal.Unsynced.end());
+    MutableJournal.Unsynced.erase(
+        std::unique(MutableJournal.Unsynced.begin(), MutableJournal.Unsynced.end()),
+        MutableJournal.Unsynced.end());
     if (Journal.Unsynced.size() > kOneByOne && Store.ChangeFd >= 0) {
         ::syncfs(Store.ChangeFd);
     } else {
@@ -235,7 +216,7 @@ void FlushWorkFiles() {
         for (const std::string &name : Journal.Unsynced)
             FlushToDisk(name);
     }
-    Journal.Unsynced.clear();
+    MutableJournal.Unsynced.clear();
 }
 
 // Writes the record beside the journal and renames it over it: the journal on disk is always
@@ -253,7 +234,7 @@ bool WriteRecord(const JournalRecord &r, bool sync) {
     if (!ok) {
         if (fd >= 0)
             Io().Unlink(temp);
-        ShowJournalFailure(error);
+        ReportJournalFailure(error);
         return false;
     }
     if (sync)
@@ -266,31 +247,31 @@ bool Write(bool withStore, bool sync) {
         return false;
     JournalRecord r;
     if (!Snapshot(withStore, &r)) {
-        ShowJournalFailure(errno);
+        ReportJournalFailure(errno);
         return false;
     }
     if (sync && r.FileLoaded)
         FlushWorkFiles();
     if (!r.FileLoaded)
-        Journal.Unsynced.clear(); // no journal names them now
+        MutableJournal.Unsynced.clear(); // no journal names them now
     if (!WriteRecord(r, sync))
         return false;
-    Journal.Sequence = r.Sequence;
-    Journal.DescribesStore = r.FileLoaded;
-    Journal.WrittenChanges = Store.ChangeCount;
-    Journal.WrittenPendingRow = r.PendingRow;
-    Journal.WrittenPendingText = r.PendingText;
-    Journal.WrittenModified = r.Modified;
+    MutableJournal.Sequence = r.Sequence;
+    MutableJournal.DescribesStore = r.FileLoaded;
+    MutableJournal.WrittenChanges = Store.ChangeCount;
+    MutableJournal.WrittenPendingRow = r.PendingRow;
+    MutableJournal.WrittenPendingText = r.PendingText;
+    MutableJournal.WrittenModified = r.Modified;
     if (!sync) {
-        Journal.WrittenSinceSync = true;
+        MutableJournal.WrittenSinceSync = true;
         return true;
     }
-    Journal.WrittenSinceSync = false;
-    Journal.LastSync = Clock::now();
+    MutableJournal.WrittenSinceSync = false;
+    MutableJournal.LastSync = Clock::now();
     // No journal on disk names them any more.
     for (const std::string &name : Journal.Retired)
         Io().Unlink(JoinPath(Store.WorkDir, name));
-    Journal.Retired.clear();
+    MutableJournal.Retired.clear();
     return true;
 }
 
@@ -309,7 +290,7 @@ bool Unwritten() {
 
 void ArmTimer(int milliseconds) {
     Plat().SetTimer(kJournalTimer, std::max(1, milliseconds));
-    Journal.TimerArmed = true;
+    MutableJournal.TimerArmed = true;
 }
 
 // The tags that files of the work directory begin with.
@@ -329,7 +310,7 @@ std::set<std::string> TagsInUse() {
 
 } // namespace
 
-void ResetJournalState() { Journal = JournalState{}; }
+void ResetJournalState() { MutableJournal = JournalState{}; }
 
 std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     Writer w;
@@ -361,12 +342,8 @@ std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     w.Text(r.InPlaceCopy, 2);
     std::vector<unsigned char> &b = w.Bytes();
     std::memcpy(b.data(), kMagic, 4);
-    std::uint32_t length = static_cast<std::uint32_t>(b.size());
-    std::uint32_t crc = Crc32(b.data() + kHeader, b.size() - kHeader);
-    for (int i = 0; i < 4; ++i) {
-        b[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(length >> (8 * i));
-        b[8 + static_cast<size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
-    }
+    PutLe32(b.data() + 4, static_cast<std::uint32_t>(b.size()));
+    PutLe32(b.data() + 8, Crc32(b.data() + kHeader, b.size() - kHeader));
     return b;
 }
 
@@ -450,13 +427,13 @@ bool JournalOwnerRuns(const JournalRecord &r) {
 }
 
 bool StartJournal(std::string (*newTag)()) {
-    Journal = JournalState{};
+    MutableJournal = JournalState{};
     if (Store.WorkDir.empty())
         return false;
     std::set<std::string> taken = TagsInUse();
     for (int tries = 0; tries < 1000; ++tries) {
         if (taken.count(Store.InstanceTag) != 0 || tries > 0)
-            Store.InstanceTag = newTag();
+            MutableStore.InstanceTag = newTag();
         if (taken.count(Store.InstanceTag) != 0)
             continue;
         std::string path = JoinPath(Store.WorkDir, JournalName(Store.InstanceTag));
@@ -466,13 +443,13 @@ bool StartJournal(std::string (*newTag)()) {
         if (fd < 0)
             return false;
         Io().Close(fd);
-        Journal.Path = path;
+        MutableJournal.Path = path;
         break;
     }
     if (Journal.Path.empty())
         return false;
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
-    Journal.Active = true;
+    MutableStore.ChangeFilePath = JoinPath(Store.WorkDir, Store.InstanceTag + "chng.txt");
+    MutableJournal.Active = true;
     Write(false, true);
     return true;
 }
@@ -482,7 +459,7 @@ bool WriteJournalNow(bool sync) { return Write(true, sync); }
 void JournalTick() {
     if (!Journal.Active) {
         Plat().KillTimer(kJournalTimer);
-        Journal.TimerArmed = false;
+        MutableJournal.TimerArmed = false;
         return;
     }
     Clock::time_point now = Clock::now();
@@ -497,7 +474,7 @@ void JournalTick() {
         ArmTimer(static_cast<int>(kJournalSyncMs - sinceSync.count())); // the flush to disk
     } else {
         Plat().KillTimer(kJournalTimer);
-        Journal.TimerArmed = false;
+        MutableJournal.TimerArmed = false;
     }
 }
 
@@ -513,36 +490,36 @@ void EndJournal() {
         Io().Unlink(JoinPath(Store.WorkDir, name));
     if (Journal.TimerArmed)
         Plat().KillTimer(kJournalTimer);
-    Journal = JournalState{};
+    MutableJournal = JournalState{};
 }
 
 void JournalSaveBegins(const std::string &target) {
     if (!Journal.Active)
         return;
-    Journal.SaveTarget = target;
-    Journal.SaveTemp = FileIdentity{};
+    MutableJournal.SaveTarget = target;
+    MutableJournal.SaveTemp = FileIdentity{};
     Write(true, false);
 }
 
 void JournalSaveRenames(int tempFd) {
     if (!Journal.Active)
         return;
-    Journal.SaveTemp = IdentityOfFd(tempFd);
+    MutableJournal.SaveTemp = IdentityOfFd(tempFd);
     Write(true, false);
 }
 
 void JournalInPlace(const std::string &copy) {
     if (!Journal.Active)
         return;
-    Journal.InPlaceCopy = copy;
+    MutableJournal.InPlaceCopy = copy;
     Write(true, true);
 }
 
 void JournalSaveEnds() {
-    Journal.SaveTarget.clear();
-    Journal.SaveTemp = FileIdentity{};
-    Journal.InPlaceCopy.clear();
-    Journal.WrittenChanges = ~std::uint64_t{0}; // what the next write says has changed
+    MutableJournal.SaveTarget.clear();
+    MutableJournal.SaveTemp = FileIdentity{};
+    MutableJournal.InPlaceCopy.clear();
+    MutableJournal.WrittenChanges = ~std::uint64_t{0}; // what the next write says has changed
 }
 
 void JournalIndexGoes() {
@@ -552,14 +529,14 @@ void JournalIndexGoes() {
 
 void JournalFileWritten(const std::string &name) {
     if (Journal.Active && !name.empty())
-        Journal.Unsynced.push_back(name);
+        MutableJournal.Unsynced.push_back(name);
 }
 
 void JournalRetire(const std::string &name) {
     if (name.empty())
         return;
     if (Journal.Active && Journal.DescribesStore)
-        Journal.Retired.push_back(name);
+        MutableJournal.Retired.push_back(name);
     else
         Io().Unlink(JoinPath(Store.WorkDir, name));
 }

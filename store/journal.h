@@ -7,6 +7,7 @@
 // written survives kill -9 at once. The row being typed goes into it as it is.
 #pragma once
 
+#include "base/owned_state.h"
 #include "store/line_store.h"
 
 #include <chrono>
@@ -72,7 +73,12 @@ struct JournalState {
     bool FailureShown = false;
 };
 
-extern JournalState Journal;
+namespace store_detail {
+struct Owner;
+}
+template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_;
+// Read-only outside store: only its own sources write it (MutableJournal, store/store_internal.h).
+inline constexpr const JournalState &Journal = OwnedState<JournalState, store_detail::Owner>::State;
 
 void ResetJournalState();
 

@@ -1,7 +1,6 @@
 // Rows of the store: index entries in segments, changed text in the change file.
 #include "store/line_store.h"
 
-#include "platform/platform.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/paths.h"
@@ -15,10 +14,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace vantor {
 
-StoreState Store;
+template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 
@@ -58,7 +58,7 @@ bool FlushEntryWindow() {
         return true;
     if (!FlushChangeFile())
         return false;
-    Segment &s = Store.Segments[w.SegmentIndex];
+    Segment &s = MutableStore.Segments[w.SegmentIndex];
     if (s.InFile) {
         // A segment described by the loaded file changed: the window holds all of it, and
         // it goes into a file of its own.
@@ -216,7 +216,7 @@ bool AppendChangeRecord(const char *record, size_t n) {
         std::memcpy(a.Bytes.data() + a.Used, record, n);
         a.Used += n;
     }
-    Store.ChangeEnd += n;
+    MutableStore.ChangeEnd += n;
     return true;
 }
 
@@ -240,38 +240,38 @@ bool NameSegment(Segment &s) {
     return true;
 }
 
-// The segments whose files are open, the one used last first: moving between a few segments
-// (two on the screen, a block copied from one to another, edits all over the file) costs no
-// closing and opening of files each time.
+// At most this many segment files are open (Store.OpenSegments): moving between a few
+// segments (two on the screen, a block copied from one to another, edits all over the file)
+// costs no closing and opening of files each time.
 constexpr size_t kOpenSegments = 32;
-std::vector<int> openSegments;
 
 void NoteSegmentUsed(int k) {
-    auto it = std::find(openSegments.begin(), openSegments.end(), k);
-    if (it == openSegments.begin())
+    std::vector<int> &open = MutableStore.OpenSegments;
+    auto it = std::find(open.begin(), open.end(), k);
+    if (it == open.begin())
         return;
-    if (it != openSegments.end())
-        openSegments.erase(it);
-    openSegments.insert(openSegments.begin(), k);
+    if (it != open.end())
+        open.erase(it);
+    open.insert(open.begin(), k);
 }
 
 // Opens the segment's file (a segment described by the loaded file has none); the file used
 // longest ago is closed when too many are open.
 bool OpenSegment(int k) {
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     if (s.IsOpen) {
         NoteSegmentUsed(k);
         return true;
     }
     if (s.InFile)
         return false;
-    if (openSegments.size() >= kOpenSegments) {
-        int oldest = openSegments.back();
+    if (Store.OpenSegments.size() >= kOpenSegments) {
+        int oldest = MutableStore.OpenSegments.back();
         if (entryWindow.SegmentIndex == oldest)
             DropEntryWindow(true);
         if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
-            CloseSegmentFile(Store.Segments[oldest]);
-            openSegments.pop_back();
+            CloseSegmentFile(MutableStore.Segments[oldest]);
+            MutableStore.OpenSegments.pop_back();
         }
     }
     if (!NameSegment(s))
@@ -291,9 +291,11 @@ bool OpenSegment(int k) {
 // it (and none of the held scattered entries is the row's); nullptr when the entry cannot be
 // had that way (the window's changes could not be written back).
 unsigned char *EntrySlot(RowIndex row) {
-    std::int64_t pos = LocateRow(row);
-    int k = Store.CurrentSegment;
-    Segment &s = Store.Segments[k];
+    const RowLocation found = LocateRow(row);
+    const int k = found.Segment;
+    const std::int64_t pos = found.Offset;
+    OpenSegment(k);
+    Segment &s = MutableStore.Segments[k];
     EntryWindow &w = entryWindow;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     // Rows met in ascending order, one after another or a few apart.
@@ -369,7 +371,7 @@ void ReadEntryText(const IndexEntry &e) {
     bool loaded = e.Type == 'O';
     int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
     if (fd < 0) {
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
         return;
     }
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
@@ -384,13 +386,13 @@ void ReadEntryText(const IndexEntry &e) {
         length = static_cast<size_t>(sep - bytes);
         if (loaded && sep == lf && length > 0 && bytes[length - 1] == '\r')
             --length;
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
     } else {
         length = n;
-        Store.LineEnded = n == 0 || n > limit;
+        MutableStore.LineEnded = n == 0 || n > limit;
     }
     if (length > limit) {
-        Store.RowOverlong = true;
+        MutableStore.RowOverlong = true;
         length = limit;
     }
     CopyBytes(Store.LineBuffer, bytes, length);
@@ -428,7 +430,7 @@ bool WriteEntry(RowIndex row, const IndexEntry &e) {
     if (HistoryRecords())
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
-    ++Store.ChangeCount;
+    ++MutableStore.ChangeCount;
     EntryWindow &w = entryWindow;
     if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
         return true; // a held scattered entry
@@ -472,8 +474,9 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize);
     bool ok = true;
     while (count > 0) {
-        std::int64_t pos = LocateRow(first);
-        int k = Store.CurrentSegment;
+        const RowLocation found = LocateRow(first);
+        const int k = found.Segment;
+        const std::int64_t pos = found.Offset;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0)
             break;
@@ -495,8 +498,9 @@ namespace {
 bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in, RowIndex *done) {
     *done = 0;
     while (count > 0) {
-        std::int64_t pos = LocateRow(first);
-        int k = Store.CurrentSegment;
+        const RowLocation found = LocateRow(first);
+        const int k = found.Segment;
+        const std::int64_t pos = found.Offset;
         RowIndex inSegment = std::min(count, SegmentRows(k) - (first - Store.Segments[k].FirstRow));
         if (inSegment <= 0) {
             errno = EINVAL;
@@ -517,7 +521,7 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     if (s.InFile) {
         // The segment changes for the first time: its entries (as the window has them) go
         // into a file of their own.
@@ -537,7 +541,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         return false;
     } else {
         JournalFileWritten(s.Name);
-        ++Store.ChangeCount;
+        ++MutableStore.ChangeCount;
     }
     OverlapWithWindow(k, at, count, const_cast<unsigned char *>(in), true);
     return true;
@@ -597,14 +601,14 @@ bool AppendBlankRows(RowIndex n) {
         }
         if (HistoryRecords())
             RecordRowsInserted(Store.LastRow + 1, n);
-        Store.LastRow += n;
+        MutableStore.LastRow += n;
         return true;
     }
     if (!OpenSegment(last))
         return false;
     // Written past the last row: until LastRow grows, nothing reads these bytes, so a write
     // that fails part-way changes nothing.
-    Segment &s = Store.Segments[last];
+    Segment &s = MutableStore.Segments[last];
     if (!PWriteAll(s.Handle, blanks.data(), blanks.size(),
                    static_cast<std::uint64_t>(count) * kEntrySize)) {
         ReportWorkFileError(SegmentPath(s), errno);
@@ -613,8 +617,8 @@ bool AppendBlankRows(RowIndex n) {
     if (HistoryRecords())
         RecordRowsInserted(Store.LastRow + 1, n);
     JournalFileWritten(s.Name);
-    ++Store.ChangeCount;
-    Store.LastRow += n;
+    ++MutableStore.ChangeCount;
+    MutableStore.LastRow += n;
     return true;
 }
 
@@ -628,9 +632,9 @@ int SegmentOf(RowIndex row) {
 
 void CloseAllSegmentFiles() {
     DropEntryWindow(true);
-    for (Segment &s : Store.Segments)
+    for (Segment &s : MutableStore.Segments)
         CloseSegmentFile(s);
-    openSegments.clear();
+    MutableStore.OpenSegments.clear();
 }
 
 void RetireSegmentFile(const std::string &name) {
@@ -663,7 +667,7 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
         return false;
     }
-    Store.ChangeEnd = out.Position();
+    MutableStore.ChangeEnd = out.Position();
     return true;
 }
 
@@ -695,11 +699,13 @@ void ListedEntries(const void *list, std::int64_t i, unsigned char *out) {
     EncodeEntry(e.Offset, e.Type, out);
 }
 
-void MarkIndexDamaged() { Store.IndexDamaged = true; }
+void MarkIndexDamaged() { MutableStore.IndexDamaged = true; }
 
 namespace {
 int operationDepth = 0;
 bool reportedInOperation = false;
+StoreNoticeHook noticeHook = nullptr;
+std::vector<StoreNotice> keptNotices;
 } // namespace
 
 WorkFileOperation::WorkFileOperation() {
@@ -723,12 +729,13 @@ bool OpenChangeFile(bool empty) {
     DiscardChangeBuffers();
     // Emptied, it is made anew, never through a link; not emptied, it goes on where it ended
     // (the undo history points into it).
-    Store.ChangeFd = empty ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
-                           : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    Store.ChangeEnd = 0;
+    MutableStore.ChangeFd = empty
+                                ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
+                                : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    MutableStore.ChangeEnd = 0;
     struct stat st;
     if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
-        Store.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
+        MutableStore.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
     if (Store.ChangeFd < 0) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
@@ -746,9 +753,9 @@ void CloseStoreFiles() {
         Io().Close(Store.LoadedFd);
     if (Store.ChangeFd >= 0)
         Io().Close(Store.ChangeFd);
-    Store.LoadedFd = Store.ChangeFd = -1;
-    Store.LoadedIdentity = Store.PathIdentity = FileIdentity{};
-    Store.ChangeEnd = 0;
+    MutableStore.LoadedFd = MutableStore.ChangeFd = -1;
+    MutableStore.LoadedIdentity = MutableStore.PathIdentity = FileIdentity{};
+    MutableStore.ChangeEnd = 0;
     ResetStore();
 }
 
@@ -817,60 +824,70 @@ void DeleteSpareSegments() {
     if (!Store.WorkDir.empty())
         for (const std::string &name : Store.SpareSegmentNames)
             Io().Unlink(JoinPath(Store.WorkDir, name));
-    Store.SpareSegmentNames.clear();
+    MutableStore.SpareSegmentNames.clear();
 }
 
 void ReportWorkFileError(const std::string &path, int error) {
     // An edit that is refused says so each time; other failures once per loaded file.
-    bool &shown = operationDepth > 0 ? reportedInOperation : Store.WorkFileErrorShown;
+    bool &shown = operationDepth > 0 ? reportedInOperation : MutableStore.WorkFileErrorShown;
     if (shown)
         return;
     shown = true;
-    Plat().MessageBox("The work file " + path + " could not be written: " + std::strerror(error) +
-                          ". Changes made now may not be kept.",
-                      "System Error", MB_OK | MB_ICONSTOP);
+    ReportStoreNotice(
+        {StoreNotice::About::WorkFile, Status::FromErrno(Status::Kind::Write, path, error)});
+}
+
+void ReportStoreNotice(StoreNotice notice) {
+    if (noticeHook)
+        noticeHook(notice);
+    else
+        keptNotices.push_back(std::move(notice));
 }
 
 } // namespace store_detail
 
 // ---- the store's operations ---------------------------------------------------------------
 
+void SetStoreNoticeHook(StoreNoticeHook hook) { noticeHook = hook; }
+
+std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(keptNotices, {}); }
+
 void ResetStoreState() {
     ResetJournalState(); // nothing of a test before is written any more
     ResetUndoState();
     CloseStoreFiles();
     DeleteSpareSegments();
-    Store = StoreState{};
+    MutableStore = StoreState{};
+    keptNotices.clear(); // the hook stays: it is the shell's wiring, not the store's state
 }
 
-std::int64_t LocateRow(RowIndex row) {
-    int k = Store.CurrentSegment;
+RowLocation LocateRow(RowIndex row) {
+    int k = Store.LocatedSegment;
     bool inCurrent = k >= 0 && k < Store.SegmentCount && row >= Store.Segments[k].FirstRow &&
                      (k + 1 == Store.SegmentCount || row < Store.Segments[k + 1].FirstRow);
     if (!inCurrent)
         k = SegmentOf(row);
     if (k >= Store.SegmentCount)
         k = Store.SegmentCount - 1;
-    Store.CurrentSegment = k;
-    OpenSegment(k);
-    return std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize;
+    MutableStore.LocatedSegment = k;
+    return {k, std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize};
 }
 
 void ResetStore() {
     JournalIndexGoes();
-    ++Store.ChangeCount;
+    ++MutableStore.ChangeCount;
     DropEntryWindow(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
     entryWindow.PreviousRow = -2;
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
-    for (Segment &s : Store.Segments)
+    for (Segment &s : MutableStore.Segments)
         if (!s.Name.empty())
-            Store.SpareSegmentNames.push_back(s.Name);
-    Store.Segments.assign(1, Segment{});
-    Store.SegmentCount = 1;
-    Store.CurrentSegment = 0;
+            MutableStore.SpareSegmentNames.push_back(s.Name);
+    MutableStore.Segments.assign(1, Segment{});
+    MutableStore.SegmentCount = 1;
+    MutableStore.LocatedSegment = 0;
 }
 
 void CloseStore() {
@@ -878,10 +895,10 @@ void CloseStore() {
     if (!Undo.ReloadPending)
         EndUndoHistory();
     CloseStoreFiles();
-    Store.FileOpen = 0;
-    Store.LastRow = 0;
-    Store.PendingRow = -1;
-    Store.LastReadRow = -1;
+    MutableStore.FileOpen = 0;
+    MutableStore.LastRow = 0;
+    MutableStore.PendingRow = -1;
+    MutableStore.LastReadRow = -1;
 }
 
 int LineLength() { return static_cast<int>(strnlen(Store.LineBuffer, kLineBufferSize - 1)); }
@@ -893,22 +910,22 @@ void SetLineBuffer(const char *text) {
 }
 
 char ReadRow(RowIndex row) {
-    Store.LineEnded = false;
-    Store.RowOverlong = false;
-    Store.LastReadRow = row;
+    MutableStore.LineEnded = false;
+    MutableStore.RowOverlong = false;
+    MutableStore.LastReadRow = row;
     ClearBytes(Store.LineBuffer, kLineBufferSize);
     if (row < 0 || row > Store.LastRow) {
-        Store.RowType = 'B';
+        MutableStore.RowType = 'B';
         return Store.RowType;
     }
     IndexEntry e = ReadEntry(row);
     if (e.Type == 'B')
-        Store.LineEnded = true;
+        MutableStore.LineEnded = true;
     else
         ReadEntryText(e);
     if (Store.RowOverlong)
-        std::memcpy(Store.OverlongShown, Store.LineBuffer, kLineBufferSize);
-    Store.RowType = e.Type;
+        std::memcpy(MutableStore.OverlongShown, Store.LineBuffer, kLineBufferSize);
+    MutableStore.RowType = e.Type;
     return Store.RowType;
 }
 
@@ -940,7 +957,7 @@ bool WriteRow(RowIndex row) {
         return false;
     if (WriteEntry(row, made))
         return true;
-    Store.LastRow = lastRow; // the rows appended for it go again
+    MutableStore.LastRow = lastRow; // the rows appended for it go again
     return false;
 }
 
@@ -991,7 +1008,7 @@ bool InsertAfterAppends(RowIndex row) {
 
 bool SplitRow(RowIndex row, int column) {
     UndoStepScope step;
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     WorkFileOperation operation;
     if (column <= 0)
         return InsertBlankRows(row, 1);
@@ -1020,7 +1037,7 @@ bool SplitRow(RowIndex row, int column) {
     if (!ChangeRows(c))
         return false;
     Store.LineBuffer[column] = '\0';
-    Store.RowOverlong = false;
+    MutableStore.RowOverlong = false;
     if (!overlong)
         SetLineBuffer(rest.c_str());
     return true;
@@ -1035,8 +1052,8 @@ bool JoinRows(RowIndex row) {
     bool secondOverlong = Store.RowOverlong;
     auto refuse = [&] {
         SetLineBuffer(first.c_str());
-        Store.RowOverlong = firstOverlong;
-        Store.LastReadRow = row;
+        MutableStore.RowOverlong = firstOverlong;
+        MutableStore.LastReadRow = row;
         return false;
     };
     if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
@@ -1056,11 +1073,11 @@ bool JoinRows(RowIndex row) {
     c.KeepFinalRowEmpty = true;
     if (!ChangeRows(c))
         return refuse();
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     SetLineBuffer(joined.c_str());
-    Store.RowType = 'C';
-    Store.RowOverlong = false;
-    Store.LastReadRow = row;
+    MutableStore.RowType = 'C';
+    MutableStore.RowOverlong = false;
+    MutableStore.LastReadRow = row;
     return true;
 }
 
@@ -1075,7 +1092,7 @@ void WritePendingRow(bool beforeCommand) {
     if (Store.PendingRow == -1)
         return;
     RowIndex row = Store.PendingRow;
-    Store.PendingRow = -1;
+    MutableStore.PendingRow = -1;
     UndoStepScope step; // the typed row, and the new final row after it
     WriteRow(row);
     if (beforeCommand && row == Store.LastRow && LineLength() > 0)

@@ -5,7 +5,12 @@
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
 
+#include "base/owned_state.h"
+#include "base/progress.h"
+#include "base/status.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +67,8 @@ struct StoreState {
     std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
     bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
-    char LineBuffer[kLineBufferSize] = {};
+    // The one row text every layer fills and reads (so it stays writable through Store).
+    mutable char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
     char RowType = 'B';
     bool LineEnded = false;
@@ -81,7 +87,11 @@ struct StoreState {
 
     std::vector<Segment> Segments = std::vector<Segment>(1); // grows as needed
     int SegmentCount = 1;
-    int CurrentSegment = 0;
+    // The caches of LocateRow and the segment files: the segment it found last (the next
+    // row is looked for there first) and the segments whose files are open, the one used
+    // last first.
+    int LocatedSegment = 0;
+    std::vector<int> OpenSegments;
 
     // The open files behind the rows: the loaded file (read only through it) and the
     // change file, which only grows while a file stays loaded.
@@ -107,14 +117,61 @@ struct StoreState {
     std::vector<std::string> SpareSegmentNames;
 };
 
-extern StoreState Store;
+namespace store_detail {
+struct Owner;
+}
+template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_;
+// Read-only outside store/: only the store's own sources write it (MutableStore in
+// store/store_internal.h, a header no other folder sees); the others call its functions.
+inline constexpr const StoreState &Store = OwnedState<StoreState, store_detail::Owner>::State;
 
 // Puts the store back to its state at process start (tests).
 void ResetStoreState();
 
+// ---- what the layers above decide for the store (store_setup.cpp) -----------------------
+// Where this instance keeps its work files, and the tag that names them.
+void UseWorkDirectory(const std::string &dir, const std::string &instanceTag);
+// Started view-only: every file opens view-only.
+void StartViewOnly();
+// As at start-up: no file open, no row pending, this platform's line end for a new file and
+// no merge backup.
+void StartWithNoFile();
+// The file the next LoadFile loads; empty: none. FindCurrentFileDir follows it.
+void ChooseCurrentFile(const std::string &path);
+// The file the next MergeFile merges in.
+void ChooseMergeFile(const std::string &path);
+// The rows differ from the file on disk (a command that changed them), or the user's changes
+// are saved or given up.
+void MarkModified();
+void ClearModified();
+// No backup of a merge is kept for the file any more (the question about it was answered,
+// or another file is loaded).
+void ForgetMergeBackup();
+// The working copy served its one use and is gone.
+void ForgetWorkingCopy();
+// The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
+void MarkRowPending(RowIndex row);
+void DropPendingRow();
+
+// ---- notices --------------------------------------------------------------------------
+// What failed in the store's own files while it worked, where no caller gets it back: a
+// work file (told once per loaded file, and once for each edit it refuses), the undo
+// history (once, and it ends), the rows before a save that could not be brought back, the
+// journal (once).
+struct StoreNotice {
+    enum class About { WorkFile, UndoHistory, HistoryRestore, Journal };
+    About Subject = About::WorkFile;
+    Status Problem;
+};
+// The shell sets the hook at start-up and tells the user at once; while none is set the
+// notices are kept until taken.
+using StoreNoticeHook = void (*)(const StoreNotice &);
+void SetStoreNoticeHook(StoreNoticeHook hook);
+std::vector<StoreNotice> TakeStoreNotices();
+
 // ---- rows -----------------------------------------------------------------------------
 // Each operation that changes rows either does all of it or, when a work file cannot be
-// written, nothing (the user is told) and returns false.
+// written, nothing (a StoreNotice says why) and returns false.
 char ReadRow(RowIndex row);
 bool WriteRow(RowIndex row);
 bool InsertBlankRows(RowIndex row, RowIndex n);
@@ -123,7 +180,12 @@ bool SplitRow(RowIndex row, int column);
 // Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
 bool JoinRows(RowIndex row);
 bool EnsureFinalRow(bool force);
-std::int64_t LocateRow(RowIndex row);
+// Where a row's index entry is: its segment and its byte offset in the segment's entries.
+struct RowLocation {
+    int Segment = 0;
+    std::int64_t Offset = 0;
+};
+RowLocation LocateRow(RowIndex row);
 void ResetStore();
 void CloseStore();
 // The PendingRow rule: writes the pending row back; before a menu command (beforeCommand)
@@ -136,22 +198,47 @@ int LineLength();
 void SetLineBuffer(const char *text);
 
 // ---- files ----------------------------------------------------------------------------
-// Builds the store from CurrentFile. askAboutNulls: offer to strip NUL bytes (once per file
-// opened; a reload of the same file after a save keeps the answer).
-void LoadFile(bool askAboutNulls = true);
-int CheckForNulls(bool ask = true);
-int StripNulls(const std::string &source, const std::string &target);
-int MoveFileContents(const std::string &source, const std::string &target);
-// Writers return 0 on success, -1 when the file could not be written; on failure the target
-// is as it was, the user has been told, and Modified stays set.
-int SaveFile();
-int SaveFileAs(const std::string &path);
-// Returns the working copy's path, or empty when it could not be written.
-std::string SaveWorkingCopy();
-// Merges the chosen file in before row atRow (the caret's row).
-int MergeFile(RowIndex atRow);
-void RestoreMergeBackup();
-int AskSaveChanges();
+// Each operation on files returns what failed, the path and why (Status); the store tells
+// the user nothing: the caller does.
+
+// What a file holding NUL bytes is to become.
+enum class NulAnswer { Keep, Strip, Cancel };
+struct LoadOptions {
+    // Asked when the file holds NUL bytes (once per file opened: a reload of the same file
+    // after a save asks nothing); Strip takes them out of the file itself, Cancel loads
+    // nothing. Not set: they are kept.
+    std::function<NulAnswer(const std::string &path)> AskAboutNulls;
+    // Told what the load met and went on past: the NULs that could not be stripped (Write),
+    // a file opened view-only because it can only be read (ReadOnly).
+    std::function<void(const Status &)> Note;
+    Progress progress;
+};
+// Builds the store from CurrentFile. On failure (Open: the path, and why when known)
+// nothing is loaded and CurrentFile is empty; Cancelled when the NUL question was cancelled.
+Status LoadFile(const LoadOptions &options = {});
+// Probes CurrentFile for NUL bytes (and takes its line-end style from its start); with
+// NULs, asks AskAboutNulls and strips them when it answers Strip; a failed strip goes to
+// Note. Returns the answer (Keep when nothing was asked).
+NulAnswer CheckForNulls(const LoadOptions &options = {});
+// Writes source without its NUL bytes to target, then deletes source.
+Status StripNulls(const std::string &source, const std::string &target);
+// Puts source in target's place (renamed, or copied across file systems), then deletes it.
+Status MoveFileContents(const std::string &source, const std::string &target);
+// Writers: on failure (Refused: the reason; Write: what the system said; NoFile: nothing
+// loaded, nothing to tell) the target is as it was and Modified stays set. Path: the file
+// that was not saved.
+Status SaveFile(const Progress &progress = {});
+Status SaveFileAs(const std::string &path);
+// Writes the working copy for the compare and gives its path; Path of a failure: the
+// loaded file.
+Status SaveWorkingCopy(std::string *copyPath, const Progress &progress = {});
+// Merges the chosen file in before row atRow (the caret's row). Open: the merged file
+// could not be opened; Refused: nothing was tried; Write: the merge failed, the file is
+// unchanged. Path: the file concerned.
+Status MergeFile(RowIndex atRow);
+// Path of a failure: the file that could not be put back; its reason says where the earlier
+// text is kept.
+Status RestoreMergeBackup();
 
 // What another program did to the loaded file since it was loaded (or last accepted).
 enum class DiskChange {
@@ -167,7 +254,7 @@ FileIdentity IdentityOfPath(const std::string &path);
 FileIdentity IdentityOfFd(int fd);
 // Writes the rows the user changed or inserted, in order, to a new file `path` (what the
 // editor still holds for certain once the loaded file was changed in place).
-int SaveEditedRowsAs(const std::string &path);
+Status SaveEditedRowsAs(const std::string &path);
 void FindCurrentFileDir();
 
 } // namespace vantor

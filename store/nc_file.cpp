@@ -1,7 +1,6 @@
 // Loading an NC file into the store, writing the store back (save, save as, working copy),
 // merging another file into it, and the NUL question.
-#include "platform/platform.h"
-#include "platform/status_line.h"
+#include "base/io.h"
 #include "store/file_io.h"
 #include "store/journal.h"
 #include "store/line_store.h"
@@ -121,7 +120,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     // now on (the undo history reads the rows before the save from it).
     if (ok && sources(Store.LoadedFd) == copy) {
         Io().Close(Store.LoadedFd);
-        Store.LoadedFd = copy;
+        MutableStore.LoadedFd = copy;
         ForgetLoadedReadAhead();
         RecordLoadedIdentity();
     } else {
@@ -208,8 +207,7 @@ class EntryCursor {
   public:
     IndexEntry At(RowIndex row) {
         if (row < first_ || row >= first_ + count_) {
-            LocateRow(row);
-            int k = Store.CurrentSegment;
+            int k = LocateRow(row).Segment;
             first_ = row;
             count_ = SegmentRows(k) - (row - Store.Segments[k].FirstRow);
             if (count_ > Store.LastRow + 1 - row)
@@ -350,10 +348,10 @@ bool TakeWrittenIndex(const FileIdentity &loaded) {
     writtenIndex = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
         return false;
-    Store.Segments = std::move(w.Segments);
-    Store.SegmentCount = static_cast<int>(Store.Segments.size());
-    Store.CurrentSegment = 0;
-    Store.LastRow = w.LastRow;
+    MutableStore.Segments = std::move(w.Segments);
+    MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());
+    MutableStore.LocatedSegment = 0;
+    MutableStore.LastRow = w.LastRow;
     DeleteSpareSegments(); // the segment files of the index before it are done with
     return true;
 }
@@ -409,7 +407,7 @@ void SplitKeptLineEnd(const char *record, size_t *length, const char **lineEnd,
 // lies, and gets the file's line end when it has none; the final row is written only when
 // it holds text. A segment still described by the loaded file is one stretch of it, copied
 // as it is.
-bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string &reason,
+bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &reason,
                     WrittenIndexPlan *plan = nullptr) {
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
@@ -446,7 +444,7 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string &reason,
     };
 
     bool finalWritten = false;
-    ProgressClock progress;
+    ProgressClock clock;
     // The entries of the segments from one that changed on, as many as kChunkRows rows, and
     // the texts of their changed rows. The last segment, when it is described by the loaded
     // file, is found before anything is written (a save in place writes over that file).
@@ -492,8 +490,8 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string &reason,
             continue;
         if (plan)
             plan->BeginRows(first, count, out.Position() + (runEnd - runStart));
-        if (showProgress && first > 0 && progress.Due())
-            ShowProgressRow(first);
+        if (first > 0 && progress.Row && clock.Due())
+            progress.ReportRow(first);
         if (IsStretch(k)) {
             // Rows unchanged since loading: the stretch of the file they are.
             if (s.FileOffset > s.FileEnd || s.FileEnd > sourceSize) {
@@ -589,17 +587,16 @@ bool WriteStoreRows(int fd, int loaded, bool showProgress, std::string &reason,
     return true;
 }
 
-void ShowSaveError(const std::string &path, const std::string &reason) {
-    Plat().MessageBox(path + " was not saved: " + reason +
-                          ".\nYour changes are still in the editor.",
-                      "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+// A load that failed: nothing is loaded, and no file is current.
+Status NotOpened(std::string path, std::string why) {
+    MutableStore.FileOpen = 0;
+    MutableStore.CurrentFile.clear();
+    return Status::Failure(Status::Kind::Open, std::move(path), std::move(why));
 }
 
-void ShowNotOpened(const std::string &text) {
-    Plat().MessageBox(text, "Access Denied",
-                      MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
-    Store.FileOpen = 0;
-    Store.CurrentFile.clear();
+// A save that failed: the file is as it was. Refused: nothing was written.
+Status NotSaved(const std::string &path, std::string why, Status::Kind what = Status::Kind::Write) {
+    return Status::Failure(what, path, std::move(why));
 }
 
 // Whether the file's last byte ends a row (LF or NUL): the final row is then the empty one
@@ -616,8 +613,9 @@ bool EndsWithLineEnd(int fd) {
 
 // Builds the index of the file open on fd: one row at the start of the file and one after
 // every LF or NUL, the segments described by the file itself (nothing is written).
-bool BuildIndex(int fd, bool scan, std::string &problem) {
+bool BuildIndex(int fd, bool scan, const Progress &progress, std::string &problem) {
     IndexBuilder index;
+    index.SetProgress(&progress);
     if (!index.AddFileRows(fd, 0, 1, scan) || !index.Finish()) {
         problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
@@ -636,36 +634,33 @@ bool store_detail::WriteFileSafely(const std::string &target,
 
 // ---- loading -------------------------------------------------------------------------------
 
-int CheckForNulls(bool ask) {
+NulAnswer CheckForNulls(const LoadOptions &options) {
+    constexpr NulAnswer kNone = NulAnswer::Keep;
     if (!HasText(Store.CurrentFile) || !FileExists(Store.CurrentFile))
-        return 0;
+        return kNone;
     // A FIFO or device is not waited on; LoadFile refuses it.
     int fd = Io().Open(Store.CurrentFile, O_RDONLY | O_NONBLOCK);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         Io().Close(fd);
-        return 0;
+        return kNone;
     }
     if (fd < 0)
-        return 0;
+        return kNone;
     char probe[kNulProbeBytes];
     ssize_t n = PReadFull(fd, probe, sizeof probe, 0);
     Io().Close(fd);
     if (n <= 0)
-        return 0;
+        return kNone;
     int nuls = 0;
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
-    Store.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
-    if (nuls < kNulQuestionCount || !ask)
-        return 0;
-    int answer =
-        Plat().MessageBox(Store.CurrentFile + " has NULLs. Do you wish to strip them? ", "VidoVizi",
-                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    if (answer == IDCANCEL)
-        return -1;
-    if (answer != IDYES)
-        return 0;
+    MutableStore.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    if (nuls < kNulQuestionCount || !options.AskAboutNulls)
+        return kNone;
+    NulAnswer answer = options.AskAboutNulls(Store.CurrentFile);
+    if (answer != NulAnswer::Strip)
+        return answer;
     // The stripped text replaces the file in one step; the file is never missing.
     std::string reason;
     int source = Io().Open(Store.CurrentFile, O_RDONLY);
@@ -679,9 +674,8 @@ int CheckForNulls(bool ask) {
                 OutBuffer sink(out, 0);
                 int in = sources(source);
                 for (std::uint64_t at = 0;;) {
-                    ssize_t got = Io().PRead(in, buffer.data(), buffer.size(), at);
-                    if (got < 0 && errno == EINTR)
-                        continue;
+                    ssize_t got = RetryInterrupted(
+                        [&] { return Io().PRead(in, buffer.data(), buffer.size(), at); });
                     if (got < 0) {
                         why = Reason(errno);
                         return false;
@@ -707,31 +701,30 @@ int CheckForNulls(bool ask) {
             reason);
         Io().Close(source);
         if (ok)
-            return 0;
+            return answer;
     }
-    Plat().MessageBox("The NULLs could not be stripped from " + Store.CurrentFile + ": " + reason +
-                          ". The file is unchanged.",
-                      "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    return 0;
+    if (options.Note)
+        options.Note(Status::Failure(Status::Kind::Write, Store.CurrentFile, reason));
+    return NulAnswer::Keep;
 }
 
-void LoadFile(bool askAboutNulls) {
-    if (CheckForNulls(askAboutNulls) == -1) {
+Status LoadFile(const LoadOptions &options) {
+    if (CheckForNulls(options) == NulAnswer::Cancel) {
         // Nothing is loaded: a store closed for a reload has no file, and so no history.
         if (Undo.ReloadPending)
             StartOrContinueUndoHistory(false);
-        return;
+        return Status::Failure(Status::Kind::Cancelled, Store.CurrentFile, "");
     }
     // A reload after a save or merge goes on with the history, and so with the change file
     // whose records the history points at.
     const bool keepChanges = Undo.ReloadPending;
-    Undo.Loading = true;
+    MutableUndo.Loading = true;
     CloseStoreFiles();
-    Store.LastRow = 0;
-    Store.PendingRow = -1;
-    Store.LastReadRow = -1;
-    Store.WorkFileErrorShown = false;
-    Store.IndexDamaged = false;
+    MutableStore.LastRow = 0;
+    MutableStore.PendingRow = -1;
+    MutableStore.LastReadRow = -1;
+    MutableStore.WorkFileErrorShown = false;
+    MutableStore.IndexDamaged = false;
 
     const std::string &path = Store.CurrentFile;
     int fd = -1;
@@ -755,28 +748,27 @@ void LoadFile(bool askAboutNulls) {
         why = "it is not a regular file";
     }
     if (fd < 0) {
-        ShowNotOpened(path + " not opened" + (why.empty() ? "" : ": " + why));
+        Status failed = NotOpened(path, why);
         StartOrContinueUndoHistory(false);
-        return;
+        return failed;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A read-only file is viewed only; the next file is edited again unless the editor was
     // started view-only.
     if (readOnly) {
-        Store.ViewOnly = 1;
-        Store.ViewOnlyForFile = true;
+        MutableStore.ViewOnly = 1;
+        MutableStore.ViewOnlyForFile = true;
     } else if (Store.ViewOnlyForFile) {
-        Store.ViewOnly = Store.StartedViewOnly;
-        Store.ViewOnlyForFile = false;
+        MutableStore.ViewOnly = Store.StartedViewOnly;
+        MutableStore.ViewOnlyForFile = false;
     }
-    if (readOnly && !Store.StartedViewOnly)
-        Plat().MessageBox(path + " can be read but not written: it is opened view-only.",
-                          "Access Denied", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    if (readOnly && !Store.StartedViewOnly && options.Note)
+        options.Note(Status::Failure(Status::Kind::ReadOnly, path, ""));
     if (static_cast<std::uint64_t>(st.st_size) > kMaxEntryOffset) {
         Io().Close(fd);
-        ShowNotOpened(path + " not opened: it is too large");
+        Status failed = NotOpened(path, "it is too large");
         StartOrContinueUndoHistory(false);
-        return;
+        return failed;
     }
     // A new or empty file holds one line end from now on; it is the end of the one row.
     bool empty = st.st_size == 0;
@@ -788,75 +780,79 @@ void LoadFile(bool askAboutNulls) {
     FileIdentity loadedAtOpen = IdentityOfFd(fd);
     FileIdentity pathAtOpen = IdentityOfPath(path);
 
-    Store.FileOpen = 1;
+    MutableStore.FileOpen = 1;
     OpenChangeFile(!keepChanges);
-    ShowStatusMessage(8);
-    ShowProgressRow(0);
+    options.progress.ReportPhase(ProgressPhase::Loading);
+    options.progress.ReportRow(0);
     std::string problem;
-    Store.LoadedFd = fd; // the rows found so far are shown while a long load goes on
-    if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, problem)) {
+    MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, options.progress, problem)) {
         CloseStoreFiles();
-        Store.LastRow = 0;
-        ShowNotOpened(path + " not opened: " + problem);
-        ShowStatusMessage(7);
+        MutableStore.LastRow = 0;
+        Status failed = NotOpened(path, problem);
+        options.progress.ReportPhase(ProgressPhase::Ended);
         StartOrContinueUndoHistory(false);
-        return;
+        return failed;
     }
-    Store.LoadedFd = fd;
-    Store.LoadedIdentity = loadedAtOpen;
-    Store.PathIdentity = pathAtOpen;
-    Store.CurrentSegment = 0;
+    MutableStore.LoadedFd = fd;
+    MutableStore.LoadedIdentity = loadedAtOpen;
+    MutableStore.PathIdentity = pathAtOpen;
+    MutableStore.LocatedSegment = 0;
     if (!EndsWithLineEnd(fd))
         AppendBlankRows(1); // a blank final row follows a last line without a line end
     StartOrContinueUndoHistory(true);
-    ShowStatusMessage(7);
+    options.progress.ReportPhase(ProgressPhase::Ended);
+    return Status::Ok();
 }
 
-int StripNulls(const std::string &source, const std::string &target) {
+Status StripNulls(const std::string &source, const std::string &target) {
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, errno);
     int out = Io().Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0) {
+        Status failed = Status::FromErrno(Status::Kind::Open, target, errno);
         Io().Close(in);
-        return -1;
+        return failed;
     }
     std::vector<char> buffer(1 << 20);
     OutBuffer sink(out, 0);
     bool ok = true;
+    int error = 0;
     for (;;) {
-        ssize_t got = Io().Read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = RetryInterrupted([&] { return Io().Read(in, buffer.data(), buffer.size()); });
         if (got <= 0) {
             ok = got == 0;
+            error = ok ? 0 : errno;
             break;
         }
         for (ssize_t i = 0; i < got; ++i)
             if (buffer[static_cast<size_t>(i)] != '\0')
                 sink.Append(&buffer[static_cast<size_t>(i)], 1);
     }
-    ok = ok && sink.Flush() && Io().Fsync(out) == 0;
-    ok = Io().Close(out) == 0 && ok;
+    if (ok && !(sink.Flush() && Io().Fsync(out) == 0))
+        ok = false, error = sink.failed() ? sink.error() : errno;
+    if (Io().Close(out) != 0 && ok)
+        ok = false, error = errno;
     Io().Close(in);
     if (!ok) {
         Io().Unlink(target);
-        return -1;
+        return Status::FromErrno(Status::Kind::Write, target, error != 0 ? error : EIO);
     }
     Io().Unlink(source);
-    return 0;
+    return Status::Ok();
 }
 
-int MoveFileContents(const std::string &source, const std::string &target) {
+Status MoveFileContents(const std::string &source, const std::string &target) {
     if (!FileExists(source))
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, ENOENT);
     std::string real = RealTarget(target);
     if (Io().Rename(source, real) == 0)
-        return 0;
+        return Status::Ok();
     // Another file system: copy beside the target, then take its place.
     int in = Io().Open(source, O_RDONLY);
     if (in < 0)
-        return -1;
+        return Status::FromErrno(Status::Kind::Open, source, errno);
     struct stat st;
     std::uint64_t size = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     std::string reason;
@@ -873,92 +869,86 @@ int MoveFileContents(const std::string &source, const std::string &target) {
         reason);
     Io().Close(in);
     if (!ok)
-        return -1;
+        return Status::Failure(Status::Kind::Write, target, reason);
     Io().Unlink(source);
-    return 0;
+    return Status::Ok();
 }
 
 // ---- saving --------------------------------------------------------------------------------
 
-int SaveFile() {
+Status SaveFile(const Progress &progress) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
-        return -1;
-    if (Store.IndexDamaged || CheckLoadedFile() == DiskChange::ChangedInPlace) {
-        ShowSaveError(Store.CurrentFile,
-                      Store.IndexDamaged ? kDamagedReason : kChangedInPlaceReason);
-        return -1;
-    }
-    ShowStatusMessage(10);
+        return NotSaved(Store.CurrentFile, "", Status::Kind::NoFile);
+    if (Store.IndexDamaged || CheckLoadedFile() == DiskChange::ChangedInPlace)
+        return NotSaved(Store.CurrentFile,
+                        Store.IndexDamaged ? kDamagedReason : kChangedInPlaceReason,
+                        Status::Kind::Refused);
+    progress.ReportPhase(ProgressPhase::Saving);
     std::string reason;
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         Store.CurrentFile,
-        [&plan](int fd, const Sources &sources, std::string &why) {
-            return WriteStoreRows(fd, sources(Store.LoadedFd), true, why, &plan);
+        [&plan, &progress](int fd, const Sources &sources, std::string &why) {
+            return WriteStoreRows(fd, sources(Store.LoadedFd), progress, why, &plan);
         },
         reason);
-    if (!ok) {
-        ShowSaveError(Store.CurrentFile, reason);
-        return -1;
-    }
+    if (!ok)
+        return NotSaved(Store.CurrentFile, reason);
     plan.Keep();
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     if (Store.MergeBackup.Set) {
         if (FileExists(Store.MergeBackup.BackupPath))
             Io().Unlink(Store.MergeBackup.BackupPath);
-        Store.MergeBackup = MergeBackupState{};
+        MutableStore.MergeBackup = MergeBackupState{};
     }
-    return 0;
+    return Status::Ok();
 }
 
-int SaveFileAs(const std::string &path) {
+Status SaveFileAs(const std::string &path) {
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
-        return -1;
-    if (CheckLoadedFile() == DiskChange::ChangedInPlace) {
-        ShowSaveError(path, "its rows come from " + Store.CurrentFile +
-                                ", which was changed on disk by another program after it was "
-                                "opened: the rows you have not edited can no longer be read as "
-                                "you saw them");
-        return -1;
-    }
+        return NotSaved(path, "", Status::Kind::NoFile);
+    if (CheckLoadedFile() == DiskChange::ChangedInPlace)
+        return NotSaved(path,
+                        "its rows come from " + Store.CurrentFile +
+                            ", which was changed on disk by another program after it was "
+                            "opened: the rows you have not edited can no longer be read as "
+                            "you saw them",
+                        Status::Kind::Refused);
     std::string reason;
     WrittenIndexPlan plan;
     bool ok = ReplaceFile(
         path,
         [&plan](int fd, const Sources &sources, std::string &why) {
-            return WriteStoreRows(fd, sources(Store.LoadedFd), false, why, &plan);
+            return WriteStoreRows(fd, sources(Store.LoadedFd), Progress{}, why, &plan);
         },
         reason);
-    if (!ok) {
-        ShowSaveError(path, reason);
-        return -1;
-    }
+    if (!ok)
+        return NotSaved(path, reason);
     plan.Keep();
-    Store.Modified = 0;
-    return 0;
+    MutableStore.Modified = 0;
+    return Status::Ok();
 }
 
-int SaveEditedRowsAs(const std::string &path) {
+Status SaveEditedRowsAs(const std::string &path) {
     WritePendingRow(true);
     if (!Store.FileOpen)
-        return -1;
+        return NotSaved(path, "", Status::Kind::NoFile);
     std::string reason;
     bool ok = ReplaceFile(
         path, [](int fd, const Sources &, std::string &why) { return WriteEditedRows(fd, why); },
         reason);
-    if (!ok) {
-        ShowSaveError(path, reason);
-        return -1;
-    }
-    return 0;
+    if (!ok)
+        return NotSaved(path, reason);
+    return Status::Ok();
 }
 
-std::string SaveWorkingCopy() {
+Status SaveWorkingCopy(std::string *copyPath, const Progress &progress) {
+    copyPath->clear();
     WritePendingRow(true);
     if (!Store.FileOpen || Store.LoadedFd < 0)
-        return std::string();
+        return NotSaved(Store.CurrentFile, "", Status::Kind::NoFile);
     std::string reason;
     std::string path;
     bool ok = CheckLoadedFile() != DiskChange::ChangedInPlace;
@@ -972,19 +962,17 @@ std::string SaveWorkingCopy() {
     if (ok && fd < 0)
         ok = false, reason = Reason(errno);
     if (ok)
-        ok = WriteStoreRows(fd, Store.LoadedFd, true, reason);
+        ok = WriteStoreRows(fd, Store.LoadedFd, progress, reason);
     if (fd >= 0 && Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
     if (!ok) {
         if (!path.empty())
             Io().Unlink(path);
-        Plat().MessageBox("The working copy of " + Store.CurrentFile +
-                              " for the compare was not written: " + reason + ".",
-                          "Save Error", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-        return std::string();
+        return NotSaved(Store.CurrentFile, reason);
     }
-    Store.WorkingCopyPath = path;
-    return path;
+    MutableStore.WorkingCopyPath = path;
+    *copyPath = path;
+    return Status::Ok();
 }
 
 // ---- merging -------------------------------------------------------------------------------
@@ -1028,23 +1016,21 @@ bool CopyWithLineEnds(ByteWindow &from, std::uint64_t size, OutBuffer &out) {
 
 } // namespace
 
-int MergeFile(RowIndex atRow) {
+Status MergeFile(RowIndex atRow) {
     FindCurrentFileDir();
     if (!Store.FileOpen || Store.LoadedFd < 0)
-        return -1;
-    auto fail = [](const std::string &text) {
-        Plat().MessageBox(text, "Merge Error", MB_OK | MB_ICONSTOP);
-        return -1;
+        return Status::Failure(Status::Kind::NoFile, Store.CurrentFile, "");
+    auto refused = [](std::string why) {
+        return Status::Failure(Status::Kind::Refused, Store.CurrentFile, std::move(why));
     };
     if (Store.IndexDamaged)
-        return fail(Store.CurrentFile + " was not merged: " + kDamagedReason + ".");
+        return refused(kDamagedReason);
     if (CheckLoadedFile() == DiskChange::ChangedInPlace)
-        return fail(Store.CurrentFile + " was not merged: " + kChangedInPlaceReason + ".");
+        return refused(kChangedInPlaceReason);
     // Finding the row may change the open segment file, which writes buffered entries; a
     // failure then stops the merge before anything is lost.
     if (!FlushStoreBuffers())
-        return fail(Store.CurrentFile + " was not merged: " + Reason(errno) +
-                    ". The file is unchanged.");
+        return Status::FromErrno(Status::Kind::Write, Store.CurrentFile, errno);
     RowIndex row = atRow < 0 ? 0 : (atRow > Store.LastRow ? Store.LastRow : atRow);
     std::uint64_t size = LoadedFileSize();
     IndexEntry at = ReadEntry(row);
@@ -1054,7 +1040,7 @@ int MergeFile(RowIndex atRow) {
     else if (row == Store.LastRow)
         offset = size;
     else
-        return fail(Store.CurrentFile + " was not merged: save the changes first.");
+        return refused("save the changes first");
 
     // Text before the merged file ends with a line end, and so does the merged file when
     // text follows it.
@@ -1063,7 +1049,7 @@ int MergeFile(RowIndex atRow) {
         offset > 0 && current.ByteAt(offset - 1) != '\n' && current.ByteAt(offset - 1) != 0;
     int source = Io().Open(Store.MergeSourcePath, O_RDONLY);
     if (source < 0)
-        return fail(Store.MergeSourcePath + " not opened: " + Reason(errno));
+        return Status::FromErrno(Status::Kind::Open, Store.MergeSourcePath, errno);
     struct stat st;
     std::uint64_t sourceSize =
         ::fstat(source, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -1133,45 +1119,36 @@ int MergeFile(RowIndex atRow) {
     if (!ok) {
         if (madeBackup)
             Io().Unlink(backup.BackupPath);
-        return fail(Store.CurrentFile + " was not merged: " + reason + ". The file is unchanged.");
+        return Status::Failure(Status::Kind::Write, Store.CurrentFile, reason);
     }
-    Store.MergeBackup = backup;
-    Store.Modified = 1;
+    MutableStore.MergeBackup = backup;
+    MutableStore.Modified = 1;
     // The rows as they were before the merge stay in the history: the merge is undone there.
     BeginMergeGeneration(row);
     CloseStore();
-    return 0;
+    return Status::Ok();
 }
 
-void RestoreMergeBackup() {
+Status RestoreMergeBackup() {
     if (!Store.MergeBackup.Set)
-        return;
+        return Status::Ok();
     CloseStore();
     const MergeBackupState &b = Store.MergeBackup;
     bool current = SameFile(Store.CurrentFile, b.File);
     // The backup takes the merged file's place in one step; a file that is no longer the
     // loaded one is left as the user made it.
+    Status result;
     if ((current || !FileExists(b.File)) && FileExists(b.BackupPath) &&
         Io().Rename(b.BackupPath, RealTarget(b.File)) != 0)
-        Plat().MessageBox(b.File + " could not be put back as it was before the merge: " +
-                              Reason(errno) + ". The earlier text is kept in " + b.BackupPath + ".",
-                          "Merge Error", MB_OK | MB_ICONSTOP);
-    Store.MergeBackup = MergeBackupState{};
-}
-
-int AskSaveChanges() {
-    int answer = Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
-                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    if (answer == IDYES)
-        return 1;
-    if (answer == IDCANCEL)
-        return -1;
-    return 0;
+        result = Status::Failure(Status::Kind::Write, b.File,
+                                 Reason(errno) + ". The earlier text is kept in " + b.BackupPath);
+    MutableStore.MergeBackup = MergeBackupState{};
+    return result;
 }
 
 void FindCurrentFileDir() {
     size_t slash = Store.CurrentFile.find_last_of('/');
-    Store.CurrentFileDir =
+    MutableStore.CurrentFileDir =
         slash == std::string::npos ? std::string() : Store.CurrentFile.substr(0, slash + 1);
 }
 

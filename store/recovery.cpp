@@ -234,7 +234,9 @@ bool IsTheEditedFile(const JournalRecord &r, bool afterPutBack) {
     return now.SameFile(r.Identity) && now.Size == r.Identity.Size;
 }
 
-bool RecoverEditedStore(const JournalRecord &r, std::string *problem) {
+namespace {
+
+bool RecoverRows(const JournalRecord &r, std::string *problem) {
     EndedStore ended(r);
     if (!ended.Open(problem) || !FlushStoreBuffers() || !OpenChangeFile(false)) {
         if (problem->empty())
@@ -262,23 +264,33 @@ bool RecoverEditedStore(const JournalRecord &r, std::string *problem) {
             *problem = out.failed() ? std::strerror(out.error()) : index.Problem();
         return false;
     }
-    Store.ChangeEnd = out.Position();
-    Store.CurrentSegment = 0;
+    MutableStore.ChangeEnd = out.Position();
+    MutableStore.LocatedSegment = 0;
     if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1) {
         SetLineBuffer(r.PendingText.c_str());
-        Store.PendingRow = r.PendingRow;
+        MutableStore.PendingRow = r.PendingRow;
         WritePendingRow(true);
     }
     StartOrContinueUndoHistory(true);
-    Undo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
-    Store.Modified = 1;
+    MutableUndo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
+    MutableStore.Modified = 1;
     return true;
 }
 
-int SaveRecoveredRowsAs(const JournalRecord &r, const std::string &path, std::string *problem) {
+} // namespace
+
+Status RecoverEditedStore(const JournalRecord &r) {
+    std::string problem;
+    if (!RecoverRows(r, &problem))
+        return Status::Failure(Status::Kind::Read, r.File, problem);
+    return Status::Ok();
+}
+
+Status SaveRecoveredRowsAs(const JournalRecord &r, const std::string &path) {
     EndedStore ended(r);
-    if (!ended.Open(problem))
-        return -1;
+    std::string problem;
+    if (!ended.Open(&problem))
+        return Status::Failure(Status::Kind::Read, path, problem);
     bool ok = WriteFileSafely(
         path,
         [&](int fd, std::string &why) {
@@ -325,8 +337,8 @@ int SaveRecoveredRowsAs(const JournalRecord &r, const std::string &path, std::st
             }
             return true;
         },
-        *problem);
-    return ok ? 0 : -1;
+        problem);
+    return ok ? Status::Ok() : Status::Failure(Status::Kind::Write, path, problem);
 }
 
 void RemoveEndedEditorFiles(const std::string &tag) {

@@ -27,12 +27,12 @@ bool IsTheEditedFile(const JournalRecord &record, bool afterPutBack);
 
 // The loaded store, just loaded from the edited file, gets the editor's rows (text of changed
 // rows copied into this editor's change file) and its row being typed, and is marked
-// modified; its undo history begins empty. False, with the reason, when the work files do
-// not hold what the journal says (the store is then as loaded).
-bool RecoverEditedStore(const JournalRecord &record, std::string *problem);
+// modified; its undo history begins empty. A failure (Read, with the reason) when the work
+// files do not hold what the journal says (the store is then as loaded).
+Status RecoverEditedStore(const JournalRecord &record);
 // Writes the rows the editor had changed or inserted, in order, to a new file `path`: what
-// is left of the edits once the file itself changed. 0, or -1 with the reason.
-int SaveRecoveredRowsAs(const JournalRecord &record, const std::string &path, std::string *problem);
+// is left of the edits once the file itself changed. A failure: Write, Path `path`.
+Status SaveRecoveredRowsAs(const JournalRecord &record, const std::string &path);
 // Deletes every work file of the editor, its journal last.
 void RemoveEndedEditorFiles(const std::string &tag);
 

@@ -72,17 +72,17 @@ void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex de
     std::vector<std::string> old;
     for (int k = first; k <= last; ++k)
         old.push_back(Store.Segments[k].Name);
-    auto &segs = Store.Segments;
+    auto &segs = MutableStore.Segments;
     segs.erase(segs.begin() + first, segs.begin() + last + 1);
     segs.insert(segs.begin() + first, made.begin(), made.end());
-    Store.SegmentCount = static_cast<int>(segs.size());
+    MutableStore.SegmentCount = static_cast<int>(segs.size());
     for (int k = first + static_cast<int>(made.size()); k < Store.SegmentCount; ++k)
         segs[k].FirstRow += delta;
-    Store.LastRow += delta;
+    MutableStore.LastRow += delta;
     if (Store.LastRow < 0)
-        Store.LastRow = 0;
-    Store.CurrentSegment = 0;
-    ++Store.ChangeCount;
+        MutableStore.LastRow = 0;
+    MutableStore.LocatedSegment = 0;
+    ++MutableStore.ChangeCount;
     for (const Segment &s : made)
         JournalFileWritten(s.Name);
     for (const std::string &name : old)

@@ -110,11 +110,11 @@ bool GiveSegmentAFile(int k, const unsigned char *entries, RowIndex count) {
     std::string name = WriteSegmentFile(entries, count, &path);
     if (name.empty())
         return false;
-    Segment &s = Store.Segments[k];
+    Segment &s = MutableStore.Segments[k];
     s.Name = name;
     s.InFile = false;
     JournalFileWritten(s.Name);
-    ++Store.ChangeCount;
+    ++MutableStore.ChangeCount;
     return true;
 }
 

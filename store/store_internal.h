@@ -1,13 +1,35 @@
 // What the three parts of the store (rows, files, block buffer) share and nothing else uses.
 #pragma once
 
+#include "base/endian.h"
+#include "store/block_buffer.h"
+#include "store/journal.h"
 #include "store/line_store.h"
+#include "store/undo.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace vantor {
+// The one friend of the folder's state: its sources write it as MutableStore, MutableJournal,
+// MutableUndo and MutableBlockBuffer; every other folder reads it read-only as Store, Journal,
+// Undo and BlockBuffer.
+namespace store_detail {
+struct Owner {
+    static constexpr StoreState &Store = OwnedState<StoreState, Owner>::state_;
+    static constexpr JournalState &Journal = OwnedState<JournalState, Owner>::state_;
+    static constexpr UndoState &Undo = OwnedState<UndoState, Owner>::state_;
+    static constexpr BlockBufferState &BlockBuffer = OwnedState<BlockBufferState, Owner>::state_;
+};
+} // namespace store_detail
+inline constexpr StoreState &MutableStore = store_detail::Owner::Store;
+inline constexpr JournalState &MutableJournal = store_detail::Owner::Journal;
+inline constexpr UndoState &MutableUndo = store_detail::Owner::Undo;
+inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::BlockBuffer;
+} // namespace vantor
 
 namespace vantor::store_detail {
 
@@ -23,21 +45,14 @@ struct IndexEntry {
 };
 
 inline void EncodeEntry(std::uint64_t offset, char type, unsigned char *out) {
-    out[0] = static_cast<unsigned char>(offset);
-    out[1] = static_cast<unsigned char>(offset >> 8);
-    out[2] = static_cast<unsigned char>(offset >> 16);
-    out[3] = static_cast<unsigned char>(offset >> 24);
+    PutLe32(out, static_cast<std::uint32_t>(offset));
     out[4] = static_cast<unsigned char>(type);
-    out[5] = static_cast<unsigned char>(offset >> 32);
-    out[6] = static_cast<unsigned char>(offset >> 40);
-    out[7] = static_cast<unsigned char>(offset >> 48);
+    PutLe(out + 5, offset >> 32, 3);
 }
 
 inline IndexEntry DecodeEntry(const unsigned char *in) {
     IndexEntry e;
-    e.Offset = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
-               std::uint64_t{in[3]} << 24 | std::uint64_t{in[5]} << 32 |
-               std::uint64_t{in[6]} << 40 | std::uint64_t{in[7]} << 48;
+    e.Offset = GetLe32(in) | GetLe(in + 5, 3) << 32;
     e.Type = static_cast<char>(in[4]);
     if (e.Type != 'O' && e.Type != 'C')
         e = IndexEntry{}; // anything unknown (a short segment file) reads as blank
@@ -63,7 +78,7 @@ bool EntryIsEmpty(const IndexEntry &entry);
 // The rows [From, From + RemoveCount) give way to InsertCount rows whose entries Inserted
 // gives. The segments concerned are written into new files first, and only when all of
 // them are on disk does the segment table change: a failed write leaves the store as it
-// was (the user is told) and returns false.
+// was (a StoreNotice says why) and returns false.
 struct RowsChange {
     RowIndex From = 0;
     RowIndex RemoveCount = 0;
@@ -162,8 +177,11 @@ void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)> &fileR
 void DeleteSpareSegments();
 bool OpenChangeFile(bool empty);
 std::string ChangeFilePath();
-// Tells the user once per loaded file that a work file could not be written.
+// Keeps, once per loaded file, that a work file could not be written, for the user to be
+// told (ReportStoreNotice).
 void ReportWorkFileError(const std::string &path, int error);
+// Hands a notice to the hook the shell set, or keeps it until it is taken.
+void ReportStoreNotice(StoreNotice notice);
 
 // A window of one file read in large pieces, for scanning rows in order.
 class ByteWindow {
@@ -277,7 +295,11 @@ class ChangedTexts {
 // store must be reset first (one empty segment); Finish sets LastRow to the last row added.
 class IndexBuilder {
   public:
+    // showProgress: a load the user waits for, whose rows found so far are shown now and
+    // then (waiting messages are let through) and whose rows reached are told to the
+    // progress hook set by SetProgress.
     explicit IndexBuilder(bool showProgress = true);
+    void SetProgress(const Progress *progress) { progress_ = progress; }
     bool Add(std::uint64_t offset, char type) {
         if (used_ == entries_.size() || inFileRun_) [[unlikely]] {
             if (!NextSegment())
@@ -309,6 +331,7 @@ class IndexBuilder {
     std::int64_t rows_ = 0;
     bool inFileRun_ = false;
     bool showProgress_;
+    const Progress *progress_ = nullptr;
     std::string problem_;
     std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
     int timesShown_ = 0;

@@ -2,7 +2,7 @@
 // history file (store/FORMATS.md), walked back to undo and forward to redo.
 #include "store/undo.h"
 
-#include "platform/platform.h"
+#include "base/endian.h"
 #include "store/file_io.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
@@ -15,7 +15,7 @@
 
 namespace vantor {
 
-UndoState Undo;
+template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_{};
 
 using namespace store_detail;
 
@@ -29,27 +29,6 @@ constexpr size_t kItemTail = 9; // length, kind letter
 constexpr RowIndex kRunEntries = 4096;
 // Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
 constexpr int kMinFileRun = 64;
-
-void PutU32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutU64(unsigned char *p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t GetU32(const unsigned char *p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-std::uint64_t GetU64(const unsigned char *p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 // ---- writing ------------------------------------------------------------------------------
 
@@ -71,24 +50,25 @@ EntryRun run;
 
 bool failureShown = false;
 
-// The history cannot go on: it ends (nothing is recorded until the next load) and the user
-// is told once.
-void HistoryEnds(const std::string &why) {
-    std::string path = Undo.HistoryPath;
+// The history cannot go on: it ends (nothing is recorded until the next load) and a notice
+// says why, once.
+void HistoryEnds(Status why) {
+    why.Path = Undo.HistoryPath;
     EndUndoHistory();
     if (failureShown)
         return;
     failureShown = true;
-    Plat().MessageBox("The undo history " + path + " " + why +
-                          ". Undo is off until a file is opened again.",
-                      "System Error", MB_OK | MB_ICONSTOP);
+    ReportStoreNotice({StoreNotice::About::UndoHistory, std::move(why)});
 }
 
-void HistoryFailed(const char *what, int error) {
-    HistoryEnds(std::string("could not be ") + what + ": " + std::strerror(error));
+void HistoryFailed(Status::Kind what, int error) {
+    HistoryEnds(Status::FromErrno(what, std::string(), error));
 }
 
-void HistoryDamaged() { HistoryEnds("is damaged"); }
+// Its reason is the whole of what is said about the history.
+void HistoryDamaged() {
+    HistoryEnds(Status::Failure(Status::Kind::Read, std::string(), "is damaged"));
+}
 
 void WriteHeader();
 
@@ -97,7 +77,7 @@ bool Flush() {
     if (out.Used == 0)
         return true;
     if (!PWriteAll(Undo.HistoryFd, out.Bytes.data(), out.Used, Undo.End - out.Used)) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return false;
     }
     out.Used = 0;
@@ -112,7 +92,7 @@ unsigned char *Reserve(size_t n) {
         return nullptr;
     unsigned char *at = out.Bytes.data() + out.Used;
     out.Used += n;
-    Undo.End += n;
+    MutableUndo.End += n;
     return at;
 }
 
@@ -125,20 +105,20 @@ void Append(const void *data, size_t n) {
     if (!Undo.Active || !Flush())
         return;
     if (!PWriteAll(Undo.HistoryFd, data, n, Undo.End)) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.End += n;
+    MutableUndo.End += n;
 }
 
 void AppendU32(std::uint32_t v) {
     unsigned char b[4];
-    PutU32(b, v);
+    PutLe32(b, v);
     Append(b, 4);
 }
 void AppendU64(std::uint64_t v) {
     unsigned char b[8];
-    PutU64(b, v);
+    PutLe64(b, v);
     Append(b, 8);
 }
 
@@ -147,14 +127,14 @@ void Patch(std::uint64_t at, std::uint64_t v) {
     if (!Undo.Active)
         return;
     unsigned char b[8];
-    PutU64(b, v);
+    PutLe64(b, v);
     std::uint64_t buffered = Undo.End - out.Used;
     if (at >= buffered) {
         std::memcpy(out.Bytes.data() + (at - buffered), b, 8);
         return;
     }
     if (!PWriteAll(Undo.HistoryFd, b, 8, at))
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
 }
 
 // An item whose length is known when it begins (0: written when it ends).
@@ -162,7 +142,7 @@ std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
     std::uint64_t start = Undo.End;
     unsigned char head[kItemHead];
     head[0] = static_cast<unsigned char>(kind);
-    PutU64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
+    PutLe64(head + 1, bodyLength ? kItemHead + bodyLength + kItemTail : 0);
     Append(head, sizeof head);
     return start;
 }
@@ -170,7 +150,7 @@ std::uint64_t BeginItem(char kind, std::uint64_t bodyLength = 0) {
 void EndItem(std::uint64_t start, char kind, bool lengthKnown = false) {
     std::uint64_t length = Undo.End + kItemTail - start;
     unsigned char tail[kItemTail];
-    PutU64(tail, length);
+    PutLe64(tail, length);
     tail[8] = static_cast<unsigned char>(kind);
     Append(tail, sizeof tail);
     if (!lengthKnown)
@@ -184,9 +164,9 @@ void AppendItem(char kind, const unsigned char *body, size_t n) {
     if (!item)
         return;
     item[0] = static_cast<unsigned char>(kind);
-    PutU64(item + 1, length);
+    PutLe64(item + 1, length);
     std::memcpy(item + kItemHead, body, n);
-    PutU64(item + kItemHead + n, length);
+    PutLe64(item + kItemHead + n, length);
     item[kItemHead + n + 8] = static_cast<unsigned char>(kind);
 }
 
@@ -195,11 +175,11 @@ void WriteHeader() {
         return;
     unsigned char h[kHeaderSize] = {};
     std::memcpy(h, kMagic, 4);
-    PutU64(h + 4, Undo.Position);
-    PutU64(h + 12, Undo.SavedPosition);
-    PutU32(h + 20, Undo.Generation);
+    PutLe64(h + 4, Undo.Position);
+    PutLe64(h + 12, Undo.SavedPosition);
+    PutLe32(h + 20, Undo.Generation);
     if (!PWriteAll(Undo.HistoryFd, h, sizeof h, 0))
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
 }
 
 void FlushRun() {
@@ -211,8 +191,8 @@ void FlushRun() {
     if (length > out.Bytes.size()) {
         std::uint64_t start = BeginItem('W', 8 + 2 * n);
         unsigned char rows[8];
-        PutU32(rows, static_cast<std::uint32_t>(run.First));
-        PutU32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
+        PutLe32(rows, static_cast<std::uint32_t>(run.First));
+        PutLe32(rows + 4, static_cast<std::uint32_t>(n / kEntrySize));
         Append(rows, sizeof rows);
         Append(run.Before.data(), n);
         Append(run.After.data(), n);
@@ -224,12 +204,12 @@ void FlushRun() {
     if (!item)
         return;
     item[0] = 'W';
-    PutU64(item + 1, length);
-    PutU32(item + kItemHead, static_cast<std::uint32_t>(run.First));
-    PutU32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
+    PutLe64(item + 1, length);
+    PutLe32(item + kItemHead, static_cast<std::uint32_t>(run.First));
+    PutLe32(item + kItemHead + 4, static_cast<std::uint32_t>(n / kEntrySize));
     std::memcpy(item + kItemHead + 8, run.Before.data(), n);
     std::memcpy(item + kItemHead + 8 + n, run.After.data(), n);
-    PutU64(item + length - kItemTail, length);
+    PutLe64(item + length - kItemTail, length);
     item[length - 1] = 'W';
 }
 
@@ -237,7 +217,7 @@ void CloseGenerationsAfter(std::uint32_t generation) {
     while (Undo.Generations.size() > generation + 1) {
         if (Undo.Generations.back().Fd >= 0)
             Io().Close(Undo.Generations.back().Fd);
-        Undo.Generations.pop_back();
+        MutableUndo.Generations.pop_back();
     }
 }
 
@@ -246,13 +226,13 @@ void DropRedo() {
     if (Undo.Position >= Undo.End || !Flush())
         return;
     if (::ftruncate(Undo.HistoryFd, static_cast<off_t>(Undo.Position)) != 0) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.End = Undo.Position;
+    MutableUndo.End = Undo.Position;
     CloseGenerationsAfter(Undo.Generation);
     if (Undo.SavedPosition != kNoSavedPosition && Undo.SavedPosition > Undo.Position)
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
 }
 
 // Something changes: the step begins in the file with its first change.
@@ -261,13 +241,13 @@ void StartRecord(RowIndex row) {
         DropRedo();
         if (!Undo.Active)
             return;
-        Undo.StepStart = Undo.End;
-        Undo.StepOpen = true;
-        Undo.StepFirstRow = -1;
+        MutableUndo.StepStart = Undo.End;
+        MutableUndo.StepOpen = true;
+        MutableUndo.StepFirstRow = -1;
     }
     if (Undo.QuietChanges == 0 && (Undo.StepFirstRow < 0 || row < Undo.StepFirstRow))
-        Undo.StepFirstRow = row;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.StepFirstRow = row;
+    MutableUndo.SavedAtStepEnd = false;
 }
 
 void CloseStep() {
@@ -275,14 +255,14 @@ void CloseStep() {
         return;
     FlushRun();
     unsigned char body[12];
-    PutU64(body, Undo.StepStart);
-    PutU32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
+    PutLe64(body, Undo.StepStart);
+    PutLe32(body + 8, static_cast<std::uint32_t>(Undo.StepFirstRow));
     AppendItem('E', body, sizeof body);
-    Undo.StepOpen = false;
-    Undo.Position = Undo.End;
+    MutableUndo.StepOpen = false;
+    MutableUndo.Position = Undo.End;
     if (Undo.SavedAtStepEnd)
-        Undo.SavedPosition = Undo.Position;
-    Undo.SavedAtStepEnd = false;
+        MutableUndo.SavedPosition = Undo.Position;
+    MutableUndo.SavedAtStepEnd = false;
     // Written when the buffer fills or the history is read: a step costs no file access.
 }
 
@@ -299,7 +279,7 @@ bool ReadBytes(std::uint64_t at, void *into, size_t n) {
     ssize_t got = PReadFull(Undo.HistoryFd, into, n, at);
     if (got == static_cast<ssize_t>(n))
         return true;
-    HistoryFailed("read", got < 0 ? errno : ENODATA);
+    HistoryFailed(Status::Kind::Read, got < 0 ? errno : ENODATA);
     return false;
 }
 
@@ -314,7 +294,7 @@ bool ItemAt(std::uint64_t at, Item *item) {
     unsigned char h[kItemHead];
     if (!ReadBytes(at, h, sizeof h))
         return false;
-    *item = Item{static_cast<char>(h[0]), at, GetU64(h + 1)};
+    *item = Item{static_cast<char>(h[0]), at, GetLe64(h + 1)};
     return ValidItem(*item);
 }
 
@@ -322,7 +302,7 @@ bool ItemBefore(std::uint64_t end, Item *item) {
     unsigned char t[kItemTail];
     if (end < kHeaderSize + kItemTail || !ReadBytes(end - kItemTail, t, sizeof t))
         return false;
-    std::uint64_t length = GetU64(t);
+    std::uint64_t length = GetLe64(t);
     if (length > end) {
         HistoryDamaged();
         return false;
@@ -345,14 +325,14 @@ class BodyReader {
         unsigned char b[4];
         if (!Read(b, 4))
             return false;
-        *v = GetU32(b);
+        *v = GetLe32(b);
         return true;
     }
     bool U64(std::uint64_t *v) {
         unsigned char b[8];
         if (!Read(b, 8))
             return false;
-        *v = GetU64(b);
+        *v = GetLe64(b);
         return true;
     }
     std::uint64_t At() const { return at_; }
@@ -456,16 +436,16 @@ void AppendSnapshot() {
 void SwitchGeneration(std::uint32_t generation) {
     if (generation == Undo.Generation || generation >= Undo.Generations.size())
         return;
-    UndoGeneration &current = Undo.Generations[Undo.Generation];
-    UndoGeneration &next = Undo.Generations[generation];
+    UndoGeneration &current = MutableUndo.Generations[Undo.Generation];
+    UndoGeneration &next = MutableUndo.Generations[generation];
     current.Fd = Store.LoadedFd;
     current.LfOnly = Store.LfOnly;
     current.Identity = Store.LoadedIdentity;
-    Store.LoadedFd = next.Fd;
-    Store.LfOnly = next.LfOnly;
-    Store.LoadedIdentity = next.Identity;
+    MutableStore.LoadedFd = next.Fd;
+    MutableStore.LfOnly = next.LfOnly;
+    MutableStore.LoadedIdentity = next.Identity;
     next.Fd = -1;
-    Undo.Generation = generation;
+    MutableUndo.Generation = generation;
     ForgetLoadedReadAhead();
 }
 
@@ -498,13 +478,12 @@ bool RestoreSnapshot(std::uint64_t at) {
     }
     int error = errno;
     ok = index.Finish() && ok;
-    Store.LastReadRow = -1;
+    MutableStore.LastReadRow = -1;
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
-        Plat().MessageBox(
-            "The rows as they were before the save could not be brought back: " + problem + ".",
-            "System Error", MB_OK | MB_ICONSTOP);
+        ReportStoreNotice(
+            {StoreNotice::About::HistoryRestore, Status::Failure(Status::Kind::Read, "", problem)});
     }
     return ok;
 }
@@ -548,7 +527,7 @@ bool ApplyGeneration(BodyReader &body, bool forward) {
     unsigned char head[13];
     if (!body.Read(head, sizeof head))
         return false;
-    std::uint32_t from = GetU32(head + 5), to = GetU32(head + 9);
+    std::uint32_t from = GetLe32(head + 5), to = GetLe32(head + 9);
     std::uint64_t snapshotA = body.At();
     std::uint64_t lengthA;
     if (!body.U64(&lengthA))
@@ -612,7 +591,7 @@ bool UndoItems(RowIndex *firstRow) {
         // A save: the rows go back to the file as it was before it.
         if (!ApplyItem(item, false))
             return false;
-        Undo.Position = item.Start;
+        MutableUndo.Position = item.Start;
     }
     std::uint64_t stepStart;
     if (item.Kind != 'E' || !ReadStepEnd(item, &stepStart, firstRow))
@@ -622,7 +601,7 @@ bool UndoItems(RowIndex *firstRow) {
             return false;
         at = item.Start;
     }
-    Undo.Position = stepStart;
+    MutableUndo.Position = stepStart;
     return true;
 }
 
@@ -638,7 +617,7 @@ bool CrossSavesForward() {
             return true;
         if (!ApplyItem(item, true))
             return false;
-        Undo.Position = item.End();
+        MutableUndo.Position = item.End();
     }
     return true;
 }
@@ -654,7 +633,7 @@ bool RedoItems(RowIndex *firstRow) {
             std::uint64_t start;
             if (!ReadStepEnd(item, &start, firstRow))
                 return false;
-            Undo.Position = item.End();
+            MutableUndo.Position = item.End();
             break;
         }
         if (!ApplyItem(item, true))
@@ -671,17 +650,17 @@ RowIndex Walk(bool undo) {
     if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
         return -1;
     RowIndex firstRow = -1;
-    Undo.Applying = true;
+    MutableUndo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
-    Undo.Applying = false;
-    Store.LastReadRow = -1;
+    MutableUndo.Applying = false;
+    MutableStore.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
     if (!ok) {
         HistoryDamaged();
         return -1;
     }
-    Store.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
+    MutableStore.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
     WriteHeader();
     return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
 }
@@ -698,19 +677,19 @@ void BeginGeneration(char kind, RowIndex row) {
         return;
     }
     FlushRun();
-    Undo.Generations[Undo.Generation].Fd = kept;
-    Undo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
-    Undo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
+    MutableUndo.Generations[Undo.Generation].Fd = kept;
+    MutableUndo.Generations[Undo.Generation].LfOnly = Store.LfOnly;
+    MutableUndo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
-    Undo.Generations.push_back(UndoGeneration{});
-    Undo.GenerationItem = BeginItem('G');
+    MutableUndo.Generations.push_back(UndoGeneration{});
+    MutableUndo.GenerationItem = BeginItem('G');
     Append(&kind, 1);
     AppendU32(static_cast<std::uint32_t>(row));
     AppendU32(Undo.Generation);
     AppendU32(next);
     AppendSnapshot();
-    Undo.ReloadPending = Undo.Active;
-    Undo.ReloadIsMerge = kind == 'M';
+    MutableUndo.ReloadPending = Undo.Active;
+    MutableUndo.ReloadIsMerge = kind == 'M';
 }
 
 void FinishGeneration() {
@@ -718,20 +697,20 @@ void FinishGeneration() {
     EndItem(Undo.GenerationItem, 'G');
     if (!Undo.Active)
         return;
-    Undo.ReloadPending = false;
-    Undo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
-    Undo.Generations.back().LfOnly = Store.LfOnly;
+    MutableUndo.ReloadPending = false;
+    MutableUndo.Generation = static_cast<std::uint32_t>(Undo.Generations.size() - 1);
+    MutableUndo.Generations.back().LfOnly = Store.LfOnly;
     if (Undo.ReloadIsMerge) {
         // The merged file is on disk, yet it is a change until it is saved (or undone, when
         // the file is put back as it was at exit).
-        Undo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedPosition = kNoSavedPosition;
         EndUndoStep();
     } else if (Undo.StepOpen) {
-        Undo.SavedPosition = kNoSavedPosition;
-        Undo.SavedAtStepEnd = true;
+        MutableUndo.SavedPosition = kNoSavedPosition;
+        MutableUndo.SavedAtStepEnd = true;
     } else {
-        Undo.Position = Undo.End;
-        Undo.SavedPosition = Undo.Position;
+        MutableUndo.Position = Undo.End;
+        MutableUndo.SavedPosition = Undo.Position;
     }
     if (Flush())
         WriteHeader();
@@ -742,16 +721,16 @@ void StartUndoHistory() {
     if (Store.ViewOnly || Store.WorkDir.empty())
         return;
     failureShown = false;
-    Undo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
-    Undo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
+    MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (Undo.HistoryFd < 0) {
-        HistoryFailed("written", errno);
+        HistoryFailed(Status::Kind::Write, errno);
         return;
     }
-    Undo.Active = true;
-    Undo.Position = Undo.End = Undo.SavedPosition = kHeaderSize;
-    Undo.Generation = 0;
-    Undo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
+    MutableUndo.Active = true;
+    MutableUndo.Position = MutableUndo.End = MutableUndo.SavedPosition = kHeaderSize;
+    MutableUndo.Generation = 0;
+    MutableUndo.Generations.assign(1, UndoGeneration{-1, Store.LfOnly});
     WriteHeader();
 }
 
@@ -794,8 +773,8 @@ void RecordRowsInserted(RowIndex row, RowIndex count) {
     StartRecord(row);
     FlushRun();
     unsigned char body[8];
-    PutU32(body, static_cast<std::uint32_t>(row));
-    PutU32(body + 4, static_cast<std::uint32_t>(count));
+    PutLe32(body, static_cast<std::uint32_t>(row));
+    PutLe32(body + 4, static_cast<std::uint32_t>(count));
     AppendItem('I', body, sizeof body);
 }
 
@@ -817,8 +796,8 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     EndItem(start, 'D', true);
 }
 
-QuietRowChange::QuietRowChange() { ++Undo.QuietChanges; }
-QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
+QuietRowChange::QuietRowChange() { ++MutableUndo.QuietChanges; }
+QuietRowChange::~QuietRowChange() { --MutableUndo.QuietChanges; }
 
 } // namespace store_detail
 
@@ -827,11 +806,11 @@ QuietRowChange::~QuietRowChange() { --Undo.QuietChanges; }
 void BeginUndoStep() {
     if (Undo.Depth == 0)
         CloseStep(); // changes made outside any step so far
-    ++Undo.Depth;
+    ++MutableUndo.Depth;
 }
 
 void EndUndoStep() {
-    if (Undo.Depth > 0 && --Undo.Depth == 0)
+    if (Undo.Depth > 0 && --MutableUndo.Depth == 0)
         CloseStep();
 }
 
@@ -870,7 +849,7 @@ void BeginMergeGeneration(RowIndex row) {
 }
 
 void StartOrContinueUndoHistory(bool loaded) {
-    Undo.Loading = false;
+    MutableUndo.Loading = false;
     if (!loaded)
         EndUndoHistory();
     else if (Undo.ReloadPending)
@@ -890,15 +869,15 @@ void EndUndoHistory() {
     int depth = Undo.Depth;
     if (Undo.ReloadPending && Undo.ReloadIsMerge && depth > 0)
         --depth; // the merge's step ends with it
-    Undo = UndoState{};
-    Undo.Depth = depth; // the caller's steps still close
+    MutableUndo = UndoState{};
+    MutableUndo.Depth = depth; // the caller's steps still close
     out.Used = 0;
     run.Count = 0;
 }
 
 void ResetUndoState() {
     EndUndoHistory();
-    Undo = UndoState{};
+    MutableUndo = UndoState{};
     failureShown = false;
 }
 

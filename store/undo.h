@@ -22,6 +22,7 @@
 // the history: 0 exactly at the state that is in the file on disk.
 #pragma once
 
+#include "base/owned_state.h"
 #include "store/line_store.h"
 
 #include <cstdint>
@@ -65,7 +66,12 @@ struct UndoState {
 
 constexpr std::uint64_t kNoSavedPosition = ~std::uint64_t{0};
 
-extern UndoState Undo;
+namespace store_detail {
+struct Owner;
+}
+template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_;
+// Read-only outside store: only its own sources write it (MutableUndo, store/store_internal.h).
+inline constexpr const UndoState &Undo = OwnedState<UndoState, store_detail::Owner>::State;
 
 void BeginUndoStep();
 void EndUndoStep();

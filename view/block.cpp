@@ -124,7 +124,7 @@ void FitCaretToView(WindowId window) {
     if (screenRow == View.CaretScreenRow)
         return;
     // The caret keeps its row: the view's top moves so that the row stays on screen.
-    View.CaretScreenRow = S16(screenRow);
+    MutableView.CaretScreenRow = S16(screenRow);
     RepaintView(window);
 }
 
@@ -132,8 +132,8 @@ namespace view_detail {
 
 ShownRow &ShownAt(int screenRow) {
     if (screenRow >= static_cast<int>(View.ShownRows.size()))
-        View.ShownRows.resize(static_cast<size_t>(screenRow) + 1);
-    return View.ShownRows[static_cast<size_t>(screenRow)];
+        MutableView.ShownRows.resize(static_cast<size_t>(screenRow) + 1);
+    return MutableView.ShownRows[static_cast<size_t>(screenRow)];
 }
 
 ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row) {

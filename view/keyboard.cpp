@@ -39,7 +39,7 @@ void RefuseOverlong() { Plat().Beep(BEEP_EXCLAMATION); }
 
 // Repaints the edited row where it stands; LineBuffer keeps the edit, the row is pending.
 void RepaintEditedRow(WindowId window) {
-    Store.PendingRow = View.CurrentRow;
+    MarkRowPending(View.CurrentRow);
     PaintOneRow(window, View.CurrentRow);
 }
 
@@ -70,16 +70,16 @@ bool TypeCharacter(WindowId window, char c) {
         text[p] = c;
     }
     if (c == '(')
-        View.CommentTyping = 1;
+        MutableView.CommentTyping = 1;
     else if (c == ')')
-        View.CommentTyping = 0;
-    Store.Modified = 1;
-    Store.PendingRow = View.CurrentRow;
+        MutableView.CommentTyping = 0;
+    MarkModified();
+    MarkRowPending(View.CurrentRow);
     if (View.NcMode) {
         BuildNcColumnMap();
-        View.CaretColumn = S16(View.NcColumnMap[p]);
+        MutableView.CaretColumn = S16(View.NcColumnMap[p]);
     }
-    View.CaretColumn = S16(View.CaretColumn + 1);
+    MutableView.CaretColumn = S16(View.CaretColumn + 1);
     if (!KeepCaretInView(window))
         RepaintEditedRow(window);
     return true;
@@ -92,15 +92,15 @@ void EnterKey(WindowId window, bool withCtrl) {
     bool overlong = LineOverlong;
     if (Store.PendingRow != -1) {
         WriteRow(Store.PendingRow);
-        Store.PendingRow = -1;
+        DropPendingRow();
     }
     bool textChanged = false;
     if (withCtrl && View.CaretColumn == 0) {
-        View.BlockStart.Row = View.CurrentRow;
-        View.BlockEnd.Row = View.CurrentRow;
-        View.BlockStart.ScreenRow = View.CaretScreenRow;
-        View.BlockEnd.ScreenRow = View.CaretScreenRow;
-        View.BlockStart.Column = 0;
+        MutableView.BlockStart.Row = View.CurrentRow;
+        MutableView.BlockEnd.Row = View.CurrentRow;
+        MutableView.BlockStart.ScreenRow = View.CaretScreenRow;
+        MutableView.BlockEnd.ScreenRow = View.CaretScreenRow;
+        MutableView.BlockStart.Column = 0;
         SendToMain(WM_COMMAND, IDM_DELETE, 0);
         return;
     }
@@ -116,7 +116,7 @@ void EnterKey(WindowId window, bool withCtrl) {
         // Text left on the final row gets a new empty final row after it.
         if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0)
             SplitRow(View.CurrentRow, TextLength(Store.LineBuffer));
-        Store.Modified = 1;
+        MarkModified();
         textChanged = true;
     } else if (!View.OverwriteMode) {
         if (overlong && p > 0) {
@@ -139,13 +139,13 @@ void EnterKey(WindowId window, bool withCtrl) {
         textChanged = true;
     }
     if (!withCtrl && View.CurrentRow < Store.LastRow) {
-        View.CurrentRow += 1;
-        View.CaretScreenRow = S16(View.CaretScreenRow + 1);
-        View.CaretColumn = 0;
+        MutableView.CurrentRow += 1;
+        MutableView.CaretScreenRow = S16(View.CaretScreenRow + 1);
+        MutableView.CaretColumn = 0;
     }
     bool repainted = false;
     if (View.CaretScreenRow > View.LastScreenRow) {
-        View.CaretScreenRow = View.LastScreenRow;
+        MutableView.CaretScreenRow = View.LastScreenRow;
         repainted = KeepCaretInView(window);
         if (!repainted)
             RepaintView(window);
@@ -158,9 +158,9 @@ void EnterKey(WindowId window, bool withCtrl) {
     SyncMarkScreenRows();
     PlaceCaret();
     ShowCaretPosition();
-    View.CommentTyping = 0;
-    View.LastEditRow = View.CurrentRow;
-    Store.PendingRow = -1;
+    MutableView.CommentTyping = 0;
+    MutableView.LastEditRow = View.CurrentRow;
+    DropPendingRow();
 }
 
 void BackspaceKey(WindowId window) {
@@ -170,7 +170,7 @@ void BackspaceKey(WindowId window) {
             RefuseOverlong();
             return;
         }
-        View.CaretColumn = S16(View.NcMode ? View.NcColumnMap[p - 1] : p - 1);
+        MutableView.CaretColumn = S16(View.NcMode ? View.NcColumnMap[p - 1] : p - 1);
         SendToMain(WM_KEYDOWN, VK_DELETE, 1);
         return;
     }
@@ -178,15 +178,15 @@ void BackspaceKey(WindowId window) {
         return;
     if (Store.PendingRow != -1) {
         WriteRow(Store.PendingRow);
-        Store.PendingRow = -1;
+        DropPendingRow();
     }
-    View.CurrentRow -= 1;
+    MutableView.CurrentRow -= 1;
     bool topMoved = View.CaretScreenRow == 0;
     if (!topMoved)
-        View.CaretScreenRow = S16(View.CaretScreenRow - 1);
+        MutableView.CaretScreenRow = S16(View.CaretScreenRow - 1);
     ReadRow(View.CurrentRow);
     LineOverlong = Store.RowOverlong;
-    View.CaretColumn =
+    MutableView.CaretColumn =
         S16(View.NcMode ? NcLayoutLength(Store.LineBuffer) : TextLength(Store.LineBuffer));
     SendToMain(WM_KEYDOWN, VK_DELETE, 1);
     // A refused join did not repaint: the view still has to show its new top row.
@@ -211,7 +211,7 @@ bool EscapeKey() {
         return false;
     PlaceCaret();
     ShowCaretPosition();
-    View.LastEditRow = View.CurrentRow;
+    MutableView.LastEditRow = View.CurrentRow;
     return true;
 }
 
@@ -227,7 +227,7 @@ void DeleteKey(WindowId window) {
     int n = TextLength(text);
     if (p < n) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
-        Store.Modified = 1;
+        MarkModified();
         RepaintEditedRow(window);
     } else if (p == n) {
         // Text typed on the row is an undo step of its own, before the join.
@@ -246,7 +246,7 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
     int repeat = std::max(1, LowWord(static_cast<std::uintptr_t>(lParam)));
     bool ctrl = Plat().IsKeyDown(VK_CONTROL);
     if (View.CurrentRow != View.LastEditRow)
-        View.CommentTyping = 0;
+        MutableView.CommentTyping = 0;
     if (View.BlockMarking)
         EndMarking(window);
     else
@@ -276,7 +276,7 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
     KeepCaretInView(window);
     PlaceCaret();
     ShowCaretPosition();
-    View.LastEditRow = View.CurrentRow;
+    MutableView.LastEditRow = View.CurrentRow;
 }
 
 void OnKeyDown(WindowId window, int virtualKey) {
@@ -296,7 +296,7 @@ void OnKeyDown(WindowId window, int virtualKey) {
     case VK_INSERT:
         CommitPendingRow();
         if (!shift && !ctrl)
-            View.OverwriteMode = View.OverwriteMode ? 0 : 1;
+            MutableView.OverwriteMode = View.OverwriteMode ? 0 : 1;
         break;
     default:
         if (IsMovementKey(virtualKey))

@@ -32,16 +32,16 @@ CellPoint CellOf(LPARAM lParam) {
 
 // Moves the caret to a screen row, never past the rows 0..LastRow.
 void MoveCaretToScreenRow(int screenRow) {
-    View.CurrentRow += screenRow - View.CaretScreenRow;
-    View.CaretScreenRow = S16(screenRow);
+    MutableView.CurrentRow += screenRow - View.CaretScreenRow;
+    MutableView.CaretScreenRow = S16(screenRow);
     if (View.CurrentRow > Store.LastRow) {
-        View.CaretScreenRow =
+        MutableView.CaretScreenRow =
             S16(std::max<RowIndex>(0, View.CaretScreenRow - (View.CurrentRow - Store.LastRow)));
-        View.CurrentRow = Store.LastRow;
+        MutableView.CurrentRow = Store.LastRow;
     }
     if (View.CurrentRow < 0) {
-        View.CaretScreenRow = S16(View.CaretScreenRow - View.CurrentRow);
-        View.CurrentRow = 0;
+        MutableView.CaretScreenRow = S16(View.CaretScreenRow - View.CurrentRow);
+        MutableView.CurrentRow = 0;
     }
 }
 
@@ -68,13 +68,13 @@ void DragTo(WindowId window, const CellPoint &p) {
     if (View.BlockEnd.Row != -1 && View.BlockEnd.Row < View.BlockStart.Row)
         SwapBlockEnds();
     MoveCaretToScreenRow(p.screenRow);
-    View.CaretColumn = S16(p.column);
+    MutableView.CaretColumn = S16(p.column);
     if (View.BlockStart.Column < View.CaretColumn) {
-        View.BlockEnd.Column = View.CaretColumn;
+        MutableView.BlockEnd.Column = View.CaretColumn;
     } else {
         if (View.BlockEnd.Column < View.BlockStart.Column)
-            View.BlockEnd.Column = View.BlockStart.Column;
-        View.BlockStart.Column = View.CaretColumn;
+            MutableView.BlockEnd.Column = View.BlockStart.Column;
+        MutableView.BlockStart.Column = View.CaretColumn;
     }
     if (View.CaretScreenRow != View.BlockStart.ScreenRow) {
         RowIndex row = View.CurrentRow;
@@ -82,16 +82,16 @@ void DragTo(WindowId window, const CellPoint &p) {
             // Leaving the row of the press upward: the marks run from the row above it,
             // however far the first move went.
             if (View.BlockEnd.Row == -1)
-                SetMark(View.BlockEnd, View.BlockStart.Column, View.BlockStart.ScreenRow - 1,
+                SetMark(MutableView.BlockEnd, View.BlockStart.Column, View.BlockStart.ScreenRow - 1,
                         View.BlockStart.Row - 1);
             if (row < View.BlockStart.Row || row > View.BlockEnd.Row)
-                SetMark(View.BlockStart, View.CaretColumn, View.CaretScreenRow, row);
+                SetMark(MutableView.BlockStart, View.CaretColumn, View.CaretScreenRow, row);
             else
-                SetMark(View.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
+                SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
         } else if (View.BlockStart.Row <= row && row < View.BlockEnd.Row) {
             StartBlockAtCaret();
         } else {
-            SetMark(View.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
+            SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
         }
         PaintBlockOverView(window);
     }
@@ -112,10 +112,10 @@ void OnMouseDown(WindowId window, WPARAM, LPARAM lParam) {
     if (p.screenColumn >= 0 && p.screenColumn <= View.ScreenColumns && p.screenRow >= 0 &&
         p.screenRow <= View.LastScreenRow) {
         MoveCaretToScreenRow(p.screenRow);
-        View.CaretColumn = S16(p.column);
+        MutableView.CaretColumn = S16(p.column);
     }
     // A drag compares its moves with the row of the press, not with where the caret was.
-    View.PrevMouseScreenRow = View.CaretScreenRow;
+    MutableView.PrevMouseScreenRow = View.CaretScreenRow;
     ShowCaretPosition();
     if (!View.BlockMarking)
         PlaceCaret();
@@ -128,14 +128,15 @@ void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam) {
         Plat().CaptureMouse();
         StartBlockAtCaret();
     }
-    View.MovedSinceOpen = true;
+    MutableView.MovedSinceOpen = true;
     if (View.BlockMarking && leftAlone && p.screenColumn >= 0 &&
         p.screenColumn <= View.ScreenColumns) {
         if (p.screenRow < 0 || p.screenRow > View.LastScreenRow) {
             if (p.screenRow > View.LastScreenRow && View.CaretScreenRow == View.LastScreenRow &&
                 View.CurrentRow < Store.LastRow) {
-                View.CurrentRow += 1;
-                SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
+                MutableView.CurrentRow += 1;
+                SetMark(MutableView.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow,
+                        View.CurrentRow);
                 RepaintView(window);
                 SyncMarkScreenRows();
             }
@@ -150,13 +151,13 @@ void OnMouseMove(WindowId window, WPARAM keys, LPARAM lParam) {
         } else {
             // In the NC layout a drag marks whole rows at once.
             StartBlockAtCaret();
-            View.BlockEnd.Row = View.BlockStart.Row;
-            View.BlockEnd.ScreenRow = View.CaretScreenRow;
+            MutableView.BlockEnd.Row = View.BlockStart.Row;
+            MutableView.BlockEnd.ScreenRow = View.CaretScreenRow;
             PaintBlockOverView(window);
         }
     }
     SyncMarkScreenRows();
-    View.PrevMouseScreenRow = View.CaretScreenRow;
+    MutableView.PrevMouseScreenRow = View.CaretScreenRow;
 }
 
 void OnMouseUp(WindowId window, WPARAM, LPARAM) {
@@ -189,22 +190,22 @@ void AutoScrollTick(WindowId window, int, LPARAM screenPos) {
     int textBottom = client.top + (View.LastScreenRow + 1) * View.CellHeight;
     if (y < client.top && View.CurrentRow >= 1) {
         if (View.CaretScreenRow > 0)
-            View.CurrentRow -= View.CaretScreenRow;
+            MutableView.CurrentRow -= View.CaretScreenRow;
         else
-            View.CurrentRow -= 1;
-        View.CaretScreenRow = 0;
-        View.BlockStart.Row = View.CurrentRow;
-        View.BlockStart.ScreenRow = 0;
+            MutableView.CurrentRow -= 1;
+        MutableView.CaretScreenRow = 0;
+        MutableView.BlockStart.Row = View.CurrentRow;
+        MutableView.BlockStart.ScreenRow = 0;
         RepaintView(window);
         SyncMarkScreenRows();
     } else if (y >= textBottom && View.CurrentRow < Store.LastRow) {
         RowIndex step =
             View.CaretScreenRow < View.LastScreenRow ? View.LastScreenRow - View.CaretScreenRow : 1;
         step = std::min<RowIndex>(step, Store.LastRow - View.CurrentRow);
-        View.CurrentRow += step;
-        View.CaretScreenRow =
+        MutableView.CurrentRow += step;
+        MutableView.CaretScreenRow =
             S16(std::min<RowIndex>(View.CaretScreenRow + step, View.LastScreenRow));
-        SetMark(View.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
+        SetMark(MutableView.BlockEnd, View.BlockEnd.Column, View.CaretScreenRow, View.CurrentRow);
         RepaintView(window);
         SyncMarkScreenRows();
     }

@@ -3,6 +3,7 @@
 #include "platform/dialog_library.h"
 #include "resources/resources.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,7 @@ void GotoRow(DialogView &view, const std::string &typed) {
     std::int64_t n = FieldDigitsValue(typed);
     RowIndex rows = TextRowsEnd();
     if (n >= 1 && n <= rows) {
-        View.CurrentRow = static_cast<RowIndex>(n - 1);
+        MutableView.CurrentRow = static_cast<RowIndex>(n - 1);
         view.End(0);
         return;
     }
@@ -66,7 +67,7 @@ void GotoLineNumber(DialogView &view, const std::string &typed) {
         EndWaitCursor(previous);
     }
     if (row >= 0)
-        View.CurrentRow = row;
+        MutableView.CurrentRow = row;
     else
         Warn("Line Number '" + typed + "' not found.", "Move To Line Number");
 }
@@ -84,12 +85,12 @@ LRESULT LineGotoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) 
 void RunRowGotoDialog() {
     RunModalView(IDD_ROW_GOTO, RowGotoProc);
     // The command shows the current row at the top with the caret in column 0.
-    View.HScrollColumn = 0;
+    MutableView.HScrollColumn = 0;
 }
 
 void RunLineGotoDialog() {
     RunModalView(IDD_LINE_GOTO, LineGotoProc);
-    View.HScrollColumn = 0;
+    MutableView.HScrollColumn = 0;
 }
 
 RowIndex FindLineNumber(std::int32_t value) {

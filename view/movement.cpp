@@ -21,9 +21,9 @@ BlockMark CaretMark() {
 
 // Marking by keyboard starts a new block: marks left from an earlier block are dropped.
 void BeginKeyMarking() {
-    View.BlockStart.Clear();
-    View.BlockEnd.Clear();
-    View.BlockMarking = 1;
+    MutableView.BlockStart.Clear();
+    MutableView.BlockEnd.Clear();
+    MutableView.BlockMarking = 1;
     SetCaretVisible(false);
 }
 
@@ -36,9 +36,9 @@ int ShownLength() {
 
 // One row down, scrolling the view when the caret is on the bottom row. True when scrolled.
 bool StepDown() {
-    View.CurrentRow += 1;
+    MutableView.CurrentRow += 1;
     if (View.CaretScreenRow < View.LastScreenRow) {
-        View.CaretScreenRow = S16(View.CaretScreenRow + 1);
+        MutableView.CaretScreenRow = S16(View.CaretScreenRow + 1);
         return false;
     }
     return true;
@@ -47,11 +47,11 @@ bool StepDown() {
 void KeyLeft(WindowId window, bool shift, bool starting) {
     if (starting) {
         BeginKeyMarking();
-        View.BlockEnd.Column = View.CaretColumn;
+        MutableView.BlockEnd.Column = View.CaretColumn;
     }
     if (shift && View.BlockEnd.Row != -1)
         return;
-    View.CaretColumn = S16(std::max(0, View.CaretColumn - 1));
+    MutableView.CaretColumn = S16(std::max(0, View.CaretColumn - 1));
     if (shift) {
         StartBlockAtCaret();
         PaintOneRow(window, View.CurrentRow);
@@ -65,9 +65,9 @@ void KeyRight(WindowId window, bool shift, bool starting) {
     }
     if (shift && View.BlockEnd.Row != -1)
         return;
-    View.CaretColumn = S16(std::min(LastCaretColumn(), View.CaretColumn + 1));
+    MutableView.CaretColumn = S16(std::min(LastCaretColumn(), View.CaretColumn + 1));
     if (shift) {
-        View.BlockEnd.Column = View.CaretColumn;
+        MutableView.BlockEnd.Column = View.CaretColumn;
         PaintOneRow(window, View.CurrentRow);
     }
 }
@@ -75,20 +75,20 @@ void KeyRight(WindowId window, bool shift, bool starting) {
 void KeyHome(WindowId window, bool shift, bool ctrl, bool starting) {
     if (starting) {
         BeginKeyMarking();
-        View.BlockEnd.Column = View.CaretColumn;
+        MutableView.BlockEnd.Column = View.CaretColumn;
     }
     // Shift+Home marks within a row: a block of whole rows stays as it is (as with Left).
     if (shift && !ctrl && View.BlockEnd.Row != -1)
         return;
     if (shift && ctrl && View.BlockEnd.Row == -1) {
         // Ctrl+Shift+Home marks whole rows: from the first row to the caret's row.
-        View.BlockEnd.Row = View.CurrentRow;
-        View.BlockEnd.ScreenRow = View.CaretScreenRow;
+        MutableView.BlockEnd.Row = View.CurrentRow;
+        MutableView.BlockEnd.ScreenRow = View.CaretScreenRow;
     }
-    View.CaretColumn = 0;
+    MutableView.CaretColumn = 0;
     if (ctrl) {
-        View.CurrentRow = 0;
-        View.CaretScreenRow = 0;
+        MutableView.CurrentRow = 0;
+        MutableView.CaretScreenRow = 0;
     }
     if (shift)
         StartBlockAtCaret();
@@ -106,15 +106,15 @@ void KeyEnd(WindowId window, bool shift, bool ctrl, bool starting) {
     if (shift && !ctrl && View.BlockEnd.Row != -1)
         return;
     if (ctrl) {
-        View.CurrentRow = Store.LastRow;
-        View.CaretScreenRow = S16(std::min<RowIndex>(Store.LastRow, View.LastScreenRow));
+        MutableView.CurrentRow = Store.LastRow;
+        MutableView.CaretScreenRow = S16(std::min<RowIndex>(Store.LastRow, View.LastScreenRow));
     }
-    View.CaretColumn = S16(ShownLength());
+    MutableView.CaretColumn = S16(ShownLength());
     if (shift) {
         if (ctrl)
-            View.BlockEnd = CaretMark();
+            MutableView.BlockEnd = CaretMark();
         else
-            View.BlockEnd.Column = View.CaretColumn;
+            MutableView.BlockEnd.Column = View.CaretColumn;
     }
     if (ctrl)
         RepaintView(window);
@@ -127,12 +127,12 @@ void KeyUp(WindowId window, bool shift, bool starting) {
         return;
     if (starting) {
         BeginKeyMarking();
-        View.BlockEnd.Column = S16(View.CaretColumn - 1);
-        View.BlockEnd.ScreenRow = S16(View.CaretScreenRow - 1);
-        View.BlockEnd.Row = View.CurrentRow - 1;
+        MutableView.BlockEnd.Column = S16(View.CaretColumn - 1);
+        MutableView.BlockEnd.ScreenRow = S16(View.CaretScreenRow - 1);
+        MutableView.BlockEnd.Row = View.CurrentRow - 1;
     }
-    View.CurrentRow -= 1;
-    View.CaretScreenRow = S16(std::max(0, View.CaretScreenRow - 1));
+    MutableView.CurrentRow -= 1;
+    MutableView.CaretScreenRow = S16(std::max(0, View.CaretScreenRow - 1));
     if (!shift) {
         if (View.CaretScreenRow == 0)
             RepaintView(window);
@@ -143,18 +143,18 @@ void KeyUp(WindowId window, bool shift, bool starting) {
         View.BlockStart.Row == -1 || row < View.BlockStart.Row || row > View.BlockEnd.Row;
     if (outside) {
         if (View.CaretColumn == 0) {
-            View.BlockStart.Row = row;
-            View.BlockStart.ScreenRow = View.CaretScreenRow;
+            MutableView.BlockStart.Row = row;
+            MutableView.BlockStart.ScreenRow = View.CaretScreenRow;
         } else {
             StartBlockAtCaret();
-            View.BlockEnd.Row += 1;
-            View.BlockEnd.ScreenRow = S16(View.BlockEnd.ScreenRow + 1);
-            View.CaretColumn = 0;
+            MutableView.BlockEnd.Row += 1;
+            MutableView.BlockEnd.ScreenRow = S16(View.BlockEnd.ScreenRow + 1);
+            MutableView.CaretColumn = 0;
         }
     } else {
-        View.BlockEnd.Row -= 1;
-        View.BlockEnd.ScreenRow = S16(View.BlockEnd.ScreenRow - 1);
-        View.BlockEnd.Column = View.CaretColumn;
+        MutableView.BlockEnd.Row -= 1;
+        MutableView.BlockEnd.ScreenRow = S16(View.BlockEnd.ScreenRow - 1);
+        MutableView.BlockEnd.Column = View.CaretColumn;
         if (View.BlockEnd.Row < View.BlockStart.Row)
             ClearBlock();
     }
@@ -183,15 +183,15 @@ void KeyDown(WindowId window, bool shift, bool starting) {
             if (previous == View.BlockEnd.Row) {
                 ClearBlock();
             } else {
-                View.BlockEnd.Column = View.CaretColumn;
-                View.BlockEnd.ScreenRow = S16(View.CaretScreenRow - 1);
-                View.BlockEnd.Row = row - 1;
+                MutableView.BlockEnd.Column = View.CaretColumn;
+                MutableView.BlockEnd.ScreenRow = S16(View.CaretScreenRow - 1);
+                MutableView.BlockEnd.Row = row - 1;
             }
         } else {
             // Marked from inside a row: that row and this one are marked, and the caret goes
             // on to the start of the next row, below the block.
-            View.BlockEnd = CaretMark();
-            View.CaretColumn = 0;
+            MutableView.BlockEnd = CaretMark();
+            MutableView.CaretColumn = 0;
             if (View.CurrentRow + 1 <= Store.LastRow)
                 scrolled = StepDown() || scrolled;
         }
@@ -209,13 +209,13 @@ void KeyPageUp(WindowId window, bool shift, bool starting) {
         newTop = 0;
     if (starting) {
         BeginKeyMarking();
-        View.BlockEnd = CaretMark();
+        MutableView.BlockEnd = CaretMark();
     }
     // Page Up with the first row already on top goes to the first row.
     if (newTop == 0 && top == 0)
-        View.CaretScreenRow = 0;
-    View.LastPageUpTop = newTop;
-    View.CurrentRow = std::min(newTop + View.CaretScreenRow, Store.LastRow);
+        MutableView.CaretScreenRow = 0;
+    MutableView.LastPageUpTop = newTop;
+    MutableView.CurrentRow = std::min(newTop + View.CaretScreenRow, Store.LastRow);
     if (shift)
         StartBlockAtCaret();
     RepaintView(window);
@@ -232,19 +232,19 @@ void KeyPageDown(WindowId window, bool shift, bool starting) {
     newTop = std::min<RowIndex>(newTop, Store.LastRow - View.LastScreenRow + 1);
     // The scroll bar may have left the top below the last full page: never page back up.
     newTop = std::max(newTop, TopRow());
-    View.LastPageUpTop = newTop;
+    MutableView.LastPageUpTop = newTop;
     if (newTop == Store.LastRow) {
-        View.CaretScreenRow = 0;
-        View.CurrentRow = newTop;
+        MutableView.CaretScreenRow = 0;
+        MutableView.CurrentRow = newTop;
     } else {
-        View.CurrentRow = newTop + View.CaretScreenRow;
+        MutableView.CurrentRow = newTop + View.CaretScreenRow;
         if (View.CurrentRow > Store.LastRow) {
-            View.CaretScreenRow = S16(Store.LastRow - newTop);
-            View.CurrentRow = Store.LastRow;
+            MutableView.CaretScreenRow = S16(Store.LastRow - newTop);
+            MutableView.CurrentRow = Store.LastRow;
         }
     }
     if (shift)
-        View.BlockEnd = CaretMark();
+        MutableView.BlockEnd = CaretMark();
     RepaintView(window);
 }
 
@@ -295,10 +295,10 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_LINEUP:
     case SB_LINEDOWN:
         if (code == SB_LINEUP && View.CurrentRow != 0 && TopRow() > 0) {
-            View.CurrentRow -= 1;
+            MutableView.CurrentRow -= 1;
             RepaintView(window);
         } else if (code == SB_LINEDOWN && View.CurrentRow < Store.LastRow) {
-            View.CurrentRow += 1;
+            MutableView.CurrentRow += 1;
             RepaintView(window);
         }
         PlaceCaret();
@@ -315,10 +315,10 @@ void OnVScroll(WindowId window, WPARAM wParam, LPARAM) {
     case SB_THUMBTRACK: // the text follows the thumb while it is dragged
     case SB_THUMBPOSITION: {
         RowIndex top = TopRowForScrollPos(position);
-        View.CurrentRow = top + View.CaretScreenRow;
+        MutableView.CurrentRow = top + View.CaretScreenRow;
         if (View.CurrentRow > Store.LastRow) {
-            View.CurrentRow = Store.LastRow;
-            View.CaretScreenRow = S16(Store.LastRow - top);
+            MutableView.CurrentRow = Store.LastRow;
+            MutableView.CaretScreenRow = S16(Store.LastRow - top);
         }
         RepaintView(window);
         PlaceCaret();
@@ -362,8 +362,8 @@ void OnHScroll(WindowId window, WPARAM wParam, LPARAM) {
     first = std::clamp(first, 0, std::max(0, kLastTextColumn + 1 - columns));
     if (first == View.HScrollColumn)
         return;
-    View.HScrollColumn = first;
-    View.CaretColumn = S16(std::clamp<int>(View.CaretColumn, first, first + columns - 1));
+    MutableView.HScrollColumn = first;
+    MutableView.CaretColumn = S16(std::clamp<int>(View.CaretColumn, first, first + columns - 1));
     RepaintView(window);
     PlaceCaret();
     ShowCaretPosition();

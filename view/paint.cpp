@@ -27,8 +27,8 @@ constexpr CellColors kPlain{kBlack, kWhite};
 constexpr CellColors kInverse{kWhite, kBlack};
 
 void RefreshCellSize() {
-    View.CellWidth = std::max(1, Plat().FontCellWidth());
-    View.CellHeight = std::max(1, Plat().FontCellHeight());
+    MutableView.CellWidth = std::max(1, Plat().FontCellWidth());
+    MutableView.CellHeight = std::max(1, Plat().FontCellHeight());
 }
 
 std::string_view Blanks(int count) {
@@ -155,7 +155,7 @@ class LineBufferGuard {
     ~LineBufferGuard() {
         if (row_ != -1) {
             std::memcpy(Store.LineBuffer, text_, sizeof text_);
-            Store.PendingRow = row_;
+            MarkRowPending(row_);
         } else if (View.CurrentRow >= 0 && View.CurrentRow <= Store.LastRow) {
             ReadRow(View.CurrentRow);
         }
@@ -219,7 +219,7 @@ void PaintRows(WindowId, RowIndex firstRow, int lastScreenRow, int columns, int 
 void PaintBlockChange(WindowId, RowIndex firstRow, int lastScreenRow, int columns,
                       int firstScreenRow) {
     if (View.CurrentRow < 0)
-        View.CurrentRow = 0;
+        MutableView.CurrentRow = 0;
     if (!View.BlockMarking)
         SetCaretVisible(false);
     PaintRowRange(firstRow, lastScreenRow, columns, firstScreenRow, true);
@@ -287,8 +287,8 @@ int ScrollRowIntoView(WindowId window, RowIndex row) {
     if (top <= row && row <= top + View.LastScreenRow)
         return static_cast<int>(row - top);
     int k = row < 4 ? 0 : std::min<int>(3, View.LastScreenRow);
-    View.CurrentRow = row;
-    View.CaretScreenRow = S16(k);
+    MutableView.CurrentRow = row;
+    MutableView.CaretScreenRow = S16(k);
     PaintRows(window, row - k, View.LastScreenRow, View.ScreenColumns, 0);
     if (Store.PendingRow != row)
         ReadRow(row);
@@ -304,9 +304,9 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
         if (column >= 0 && column < 255)
             column = View.NcColumnMap[column];
     }
-    View.CurrentRow = row;
-    View.CaretColumn = S16(column);
-    View.CaretScreenRow = S16(s);
+    MutableView.CurrentRow = row;
+    MutableView.CaretColumn = S16(column);
+    MutableView.CaretScreenRow = S16(s);
     if (KeepCaretInView(window) && Store.PendingRow != row)
         ReadRow(row);
     if (View.NcMode)
@@ -344,7 +344,7 @@ void RepaintRow(WindowId window, RowIndex row, bool asChanged) {
 }
 
 void ClearView(WindowId) {
-    View.ShownRows.clear();
+    MutableView.ShownRows.clear();
     Plat().BeginDraw();
     RefreshCellSize();
     for (int s = 0; s <= View.LastScreenRow; ++s)
@@ -393,8 +393,8 @@ int Layout(const char *text, int length, std::uint16_t *map, char *out) {
 } // namespace
 
 void BuildNcColumnMap() {
-    std::fill(std::begin(View.NcColumnMap), std::end(View.NcColumnMap), 0);
-    Layout(Store.LineBuffer, TextLength(Store.LineBuffer), View.NcColumnMap, nullptr);
+    std::fill(std::begin(MutableView.NcColumnMap), std::end(MutableView.NcColumnMap), 0);
+    Layout(Store.LineBuffer, TextLength(Store.LineBuffer), MutableView.NcColumnMap, nullptr);
 }
 
 void NcLayoutLine() {

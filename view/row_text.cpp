@@ -41,7 +41,7 @@ void DeleteTextInRow(RowIndex row) {
         return;
     RemoveFromLine(block.FromColumn, block.ToColumn - block.FromColumn);
     WriteRow(row);
-    Store.Modified = 1;
+    MarkModified();
 }
 
 int ShownColumnOf(RowIndex row, int index) {
@@ -57,8 +57,8 @@ int ShownColumnOf(RowIndex row, int index) {
 }
 
 void ClearCopyMarks() {
-    BlockBuffer.CopyMarks.Clear();
-    View.BlockMarking = 0;
+    DropCopyMarks();
+    MutableView.BlockMarking = 0;
     SetCaretVisible(true);
 }
 

@@ -3,6 +3,7 @@
 // resources/; messages for the main window go through SendToMain (platform/platform.h).
 #pragma once
 
+#include "base/owned_state.h"
 #include "nc/nc_grammar.h"
 #include "platform/platform.h"
 #include "store/block_mark.h"
@@ -65,9 +66,30 @@ struct ViewState {
     int WaitCursorCount = 0;
 };
 
-extern ViewState View;
+namespace view_detail {
+struct Owner;
+}
+template <> ViewState OwnedState<ViewState, view_detail::Owner>::state_;
+// Read-only outside view/: only the view's own sources write it (MutableView in
+// view/view_internal.h, a header no other folder sees); the others call its functions.
+inline constexpr const ViewState &View = OwnedState<ViewState, view_detail::Owner>::State;
 
 void ResetViewState();
+
+// ---- what the layers above set in the view (view_state.cpp; nothing is repainted) -------
+// The window's client area: its size in pixels and its top and bottom edge on screen.
+void SetViewSize(int width, int height, int screenTop, int screenBottom);
+// The size of one character cell of the font.
+void SetCellSize(int width, int height);
+// The caret goes to `row`, shown on screen row `screenRow`; MoveCaretToColumn: to a column of
+// its row.
+void MoveCaretTo(RowIndex row, int screenRow);
+void MoveCaretToColumn(int column);
+// The marking of a block ends where it is; the marks stay.
+void StopBlockMarking();
+// Enable Colors (the NC letters) and Color Changes (the changed rows).
+void SetColoring(bool enableColors, bool colorChanges);
+void SetNcMode(bool on);
 
 // ---- painting -------------------------------------------------------------------------
 void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,

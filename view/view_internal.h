@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+namespace vantor {
+// The one friend of the folder's state: its sources write it as MutableView; every other folder
+// reads it read-only as View.
+namespace view_detail {
+struct Owner {
+    static constexpr ViewState &View = OwnedState<ViewState, Owner>::state_;
+};
+} // namespace view_detail
+inline constexpr ViewState &MutableView = view_detail::Owner::View;
+} // namespace vantor
+
 namespace vantor::view_detail {
 
 // Highest caret column: every character of a 255-character row can be reached.

@@ -10,9 +10,40 @@ namespace vantor {
 
 using namespace view_detail;
 
-ViewState View;
+template <> ViewState OwnedState<ViewState, view_detail::Owner>::state_{};
 
-void ResetViewState() { View = ViewState{}; }
+void ResetViewState() { MutableView = ViewState{}; }
+
+void SetViewSize(int width, int height, int screenTop, int screenBottom) {
+    MutableView.WindowTopCells = screenTop / View.CellHeight;
+    MutableView.WindowBottomCells = screenBottom / View.CellHeight;
+    MutableView.ClientWidth = width;
+    MutableView.ClientHeight = height;
+    MutableView.ScreenColumns = static_cast<std::int16_t>(std::max(1, width / View.CellWidth));
+    MutableView.LastScreenRow =
+        static_cast<std::int16_t>(std::max(1, height / View.CellHeight - 3));
+}
+
+void SetCellSize(int width, int height) {
+    MutableView.CellWidth = width;
+    MutableView.CellHeight = height;
+}
+
+void MoveCaretTo(RowIndex row, int screenRow) {
+    MutableView.CurrentRow = row;
+    MutableView.CaretScreenRow = static_cast<std::int16_t>(screenRow);
+}
+
+void MoveCaretToColumn(int column) { MutableView.CaretColumn = static_cast<std::int16_t>(column); }
+
+void StopBlockMarking() { MutableView.BlockMarking = 0; }
+
+void SetColoring(bool enableColors, bool colorChanges) {
+    MutableView.ColorsEnabled = enableColors ? 1 : 0;
+    MutableView.ColorChanges = colorChanges ? 1 : 0;
+}
+
+void SetNcMode(bool on) { MutableView.NcMode = on ? 1 : 0; }
 
 // ---- caret -----------------------------------------------------------------------------
 
@@ -20,7 +51,7 @@ void SetCaretVisible(bool on) {
     // The platform counts shows and hides; only real changes reach it so the count never drifts.
     if ((View.CaretShown != 0) == on)
         return;
-    View.CaretShown = on ? 1 : 0;
+    MutableView.CaretShown = on ? 1 : 0;
     if (on)
         Plat().ShowCaret();
     else
@@ -35,52 +66,52 @@ void PlaceCaret() {
 }
 
 void ResetCaretForNewFile() {
-    View.CurrentRow = 0;
-    View.CaretScreenRow = 0;
-    View.CaretColumn = 0;
-    View.HScrollColumn = 0;
-    View.ScrollPos = 0;
-    View.LastPageUpTop = 0;
-    View.LastEditRow = -1;
-    View.CommentTyping = 0;
-    View.MovedSinceOpen = false;
-    View.PrevMouseScreenRow = 0;
+    MutableView.CurrentRow = 0;
+    MutableView.CaretScreenRow = 0;
+    MutableView.CaretColumn = 0;
+    MutableView.HScrollColumn = 0;
+    MutableView.ScrollPos = 0;
+    MutableView.LastPageUpTop = 0;
+    MutableView.LastEditRow = -1;
+    MutableView.CommentTyping = 0;
+    MutableView.MovedSinceOpen = false;
+    MutableView.PrevMouseScreenRow = 0;
     ClearBlock();
 }
 
 // ---- block marks -----------------------------------------------------------------------
 
 void StartBlockAtCaret() {
-    View.BlockMarking = 1;
+    MutableView.BlockMarking = 1;
     SetCaretVisible(false);
-    View.BlockStart.Column = View.CaretColumn;
-    View.BlockStart.ScreenRow = View.CaretScreenRow;
-    View.BlockStart.Row = View.CurrentRow;
+    MutableView.BlockStart.Column = View.CaretColumn;
+    MutableView.BlockStart.ScreenRow = View.CaretScreenRow;
+    MutableView.BlockStart.Row = View.CurrentRow;
 }
 
 void ClearBlock() {
-    View.BlockMarking = 0;
+    MutableView.BlockMarking = 0;
     SetCaretVisible(true);
-    View.BlockStart.Clear();
-    View.BlockEnd.Clear();
+    MutableView.BlockStart.Clear();
+    MutableView.BlockEnd.Clear();
 }
 
 void SwapBlockEnds() {
-    View.BlockMarking = 1;
+    MutableView.BlockMarking = 1;
     SetCaretVisible(false);
-    std::swap(View.BlockStart, View.BlockEnd);
+    std::swap(MutableView.BlockStart, MutableView.BlockEnd);
 }
 
 // ---- wait cursor -----------------------------------------------------------------------
 
 CursorKind BeginWaitCursor() {
-    ++View.WaitCursorCount;
+    ++MutableView.WaitCursorCount;
     return Plat().SetCursor(CursorKind::Wait);
 }
 
 void EndWaitCursor(CursorKind previous) {
     if (View.WaitCursorCount > 0)
-        --View.WaitCursorCount;
+        --MutableView.WaitCursorCount;
     Plat().SetCursor(previous);
 }
 
@@ -96,11 +127,11 @@ void UpdateScrollRange() {
     int pageRows = std::max<int>(1, View.LastScreenRow);
     RowIndex pages = Store.LastRow / pageRows;
     if (pages > kScrollCap) {
-        View.ScrollMax = kScrollCap;
-        View.ScrollScale = static_cast<float>(Store.LastRow) / kScrollCap;
+        MutableView.ScrollMax = kScrollCap;
+        MutableView.ScrollScale = static_cast<float>(Store.LastRow) / kScrollCap;
     } else {
-        View.ScrollMax = pages;
-        View.ScrollScale = 1.0f;
+        MutableView.ScrollMax = pages;
+        MutableView.ScrollScale = 1.0f;
     }
 }
 
@@ -131,7 +162,7 @@ RowIndex TopRowForScrollPos(std::int32_t pos) {
 void ResetScrollBar(WindowId) {
     UpdateScrollRange();
     Plat().SetScrollRange(0, View.ScrollMax, false);
-    View.ScrollPos = CurrentScrollPos();
+    MutableView.ScrollPos = CurrentScrollPos();
     Plat().SetScrollPos(View.ScrollPos, true);
 }
 
@@ -146,7 +177,7 @@ int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextCo
 void CommitPendingRow() { WritePendingRow(true); }
 
 void EndMarking(WindowId window) {
-    View.BlockMarking = 0;
+    MutableView.BlockMarking = 0;
     SetCaretVisible(true);
     RepaintView(window);
     ClearBlock();
@@ -159,13 +190,13 @@ void DropHiddenMarks() {
 
 void SyncMarkScreenRows() {
     RowIndex top = TopRow();
-    for (BlockMark *mark : {&View.BlockStart, &View.BlockEnd})
+    for (BlockMark *mark : {&MutableView.BlockStart, &MutableView.BlockEnd})
         if (mark->Row != -1)
             mark->ScreenRow = S16(std::clamp<RowIndex>(mark->Row - top, 0, kScrollCap));
 }
 
 void ShowScrollPos() {
-    View.ScrollPos = CurrentScrollPos();
+    MutableView.ScrollPos = CurrentScrollPos();
     Plat().SetScrollPos(View.ScrollPos, true);
     int columns = std::max<int>(1, View.ScreenColumns);
     Plat().SetHScrollRange(std::max(0, kLastTextColumn + 1 - columns), columns);
@@ -176,7 +207,7 @@ void ShowTopRowPage() {
     int pageRows = std::max<int>(1, View.LastScreenRow);
     if (ScrollCapped() || TopRow() % pageRows != 0)
         return;
-    View.ScrollPos = TopRow() / pageRows;
+    MutableView.ScrollPos = TopRow() / pageRows;
     Plat().SetScrollPos(View.ScrollPos, true);
 }
 
@@ -194,7 +225,7 @@ bool KeepCaretInView(WindowId window) {
         first = std::max(0, View.CaretColumn - columns + 1);
     if (first == View.HScrollColumn)
         return false;
-    View.HScrollColumn = first;
+    MutableView.HScrollColumn = first;
     RepaintView(window);
     return true;
 }
@@ -210,7 +241,7 @@ int EditPosition() {
 
 void ShowCaretPosition() {
     if (View.CurrentRow < 0)
-        View.CurrentRow = 0;
+        MutableView.CurrentRow = 0;
     Plat().SetStatusField(STATUS_OVR, View.OverwriteMode ? " OVR" : "    ");
     Plat().SetStatusField(STATUS_ROW, std::to_string(View.CurrentRow + 1));
     Plat().SetStatusField(STATUS_COLUMN, std::to_string(View.CaretColumn + 1));

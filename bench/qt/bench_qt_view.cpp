@@ -8,10 +8,13 @@
 #include "app/app.h"
 #include "app/main_window.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "platform/qt/qt_platform.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "support/bench_support.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -31,13 +34,13 @@ constexpr long long kRows = 20000;
 
 void SetColours(bool on) {
     for (int i = 0; i < 26; ++i) {
-        ColorTable[i].Color = on ? 0x00200000u * static_cast<unsigned>(i % 8) +
-                                       0x00001800u * static_cast<unsigned>(i % 5) + 0x40
-                                 : 0;
-        ColorTable[i].IncludeNumbers = on ? 1 : 0;
+        MutableColorTable[i].Color = on ? 0x00200000u * static_cast<unsigned>(i % 8) +
+                                              0x00001800u * static_cast<unsigned>(i % 5) + 0x40
+                                        : 0;
+        MutableColorTable[i].IncludeNumbers = on ? 1 : 0;
     }
-    ColorTable[kCommentClass].Color = on ? 0x00008000u : 0;
-    View.ColorsEnabled = on ? 1 : 0;
+    MutableColorTable[kCommentClass].Color = on ? 0x00008000u : 0;
+    MutableView.ColorsEnabled = on ? 1 : 0;
 }
 
 // The editor on the Qt platform with a generated program, its text view 1280 x 800.
@@ -60,7 +63,7 @@ class QtEditor {
         QApplication::processEvents();
     }
     ~QtEditor() {
-        Store.Modified = 0;
+        MutableStore.Modified = 0;
         CloseStore();
         RemoveWorkFiles();
         fs::current_path(previousDir_);
@@ -86,8 +89,8 @@ QtEditor &TheEditor() {
 template <typename Operation> void Measure(benchmark::State &state, Operation operation) {
     QtEditor &ed = TheEditor();
     SetColours(state.range(0) != 0);
-    View.CurrentRow = Store.LastRow / 2;
-    View.CaretScreenRow = 5;
+    MutableView.CurrentRow = MutableStore.LastRow / 2;
+    MutableView.CaretScreenRow = 5;
     double cpu = 0;
     for (auto _ : state) {
         double start = bench::CpuSeconds();
@@ -109,7 +112,7 @@ void BM_QtFullRepaint(benchmark::State &state) {
 void BM_QtPageDown(benchmark::State &state) {
     Measure(state, [](QtEditor &ed) {
         if (View.CurrentRow + 2 * View.LastScreenRow > Store.LastRow)
-            View.CurrentRow = View.CaretScreenRow;
+            MutableView.CurrentRow = View.CaretScreenRow;
         ed.Platform().Send(WM_KEYDOWN, VK_NEXT, 1);
     });
 }

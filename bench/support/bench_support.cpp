@@ -1,8 +1,10 @@
 #include "support/bench_support.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,10 +31,10 @@ BenchEnvironment::BenchEnvironment() {
     dir = name.data();
     files_ = std::make_unique<EditorFilesIn>(dir);
     SetPlatform(&ui);
-    App.HomeDir = dir;
-    Store.WorkDir = dir;
-    Store.InstanceTag = "Bnch";
-    Store.ChangeFilePath = JoinPath(dir, Store.InstanceTag + "chng.txt");
+    MutableApp.HomeDir = dir;
+    MutableStore.WorkDir = dir;
+    MutableStore.InstanceTag = "Bnch";
+    MutableStore.ChangeFilePath = JoinPath(dir, MutableStore.InstanceTag + "chng.txt");
 }
 
 BenchEnvironment::~BenchEnvironment() {

@@ -4,6 +4,7 @@
 // Layer: stands on print/ (and the view below it) and on the compare engine.
 #pragma once
 
+#include "base/owned_state.h"
 #include "compare/compare_engine.h"
 #include "platform/platform.h"
 
@@ -25,8 +26,9 @@ struct CompareUiState {
 
     // COMPARE FILES
     int LookAhead = kDefaultLookAhead;
-    bool Running = false;                             // the engine runs inside the dialog's Compare
-    bool StopRequested = false;                       // Stop while it runs
+    bool FewestChanges = true;  // "Fewest changes"; off, the look-ahead pairs the lines
+    bool Running = false;       // the engine runs inside the dialog's Compare
+    bool StopRequested = false; // Stop while it runs
     std::int64_t ShownCounters[4] = {-1, -1, -1, -1}; // Matches, Mods, Inserts, Deletes
     // Waiting window messages are let through at most this often while the engine runs.
     int MessagePassMs = 5;
@@ -42,7 +44,14 @@ struct CompareUiState {
     int CellWidth = 8, CellHeight = 16;
 };
 
-extern CompareUiState CompareUi;
+namespace compare_ui_detail {
+struct Owner;
+}
+template <> CompareUiState OwnedState<CompareUiState, compare_ui_detail::Owner>::state_;
+// Read-only outside compare/ui: only its own sources write it (MutableCompareUi,
+// compare/ui/compare_ui_internal.h).
+inline constexpr const CompareUiState &CompareUi =
+    OwnedState<CompareUiState, compare_ui_detail::Owner>::State;
 
 void ResetCompareUiState();
 

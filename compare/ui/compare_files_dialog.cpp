@@ -1,6 +1,7 @@
-// The COMPARE FILES dialog: the look-ahead and Ignore Spaces, the engine run from Compare with
-// its counters shown every 500 ms, Stop; and the whole compare of one command.
+// The COMPARE FILES dialog: Fewest changes, the look-ahead and Ignore Spaces, the engine run from
+// Compare with its counters shown every 500 ms, Stop; and the whole compare of one command.
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 
 #include "platform/dialog_library.h"
 #include "print/print.h"
@@ -13,7 +14,7 @@
 
 namespace vantor {
 
-CompareUiState CompareUi;
+template <> CompareUiState OwnedState<CompareUiState, compare_ui_detail::Owner>::state_{};
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kCounterMs = 500;
 constexpr int kLookAheadChars = 30;
 const char *const kDefaultLookAheadText = "20";
 
-CompareUiState &S = CompareUi;
+CompareUiState &S = MutableCompareUi;
 
 // A look-ahead from 1 to 99 written in digits; 0 for anything else.
 int LookAheadValue(const std::string &text) {
@@ -39,6 +40,9 @@ void OpenDialog(DialogView &view) {
     view.SetText(IDC_COMPARE_LOOK_AHEAD, kDefaultLookAheadText);
     S.LookAhead = kDefaultLookAhead;
     view.SetCheck(IDC_COMPARE_IGNORE_SPACES, true);
+    S.FewestChanges = true;
+    view.SetCheck(IDC_COMPARE_FEWEST, true);
+    view.Enable(IDC_COMPARE_LOOK_AHEAD, false);
     for (std::int64_t &shown : S.ShownCounters)
         shown = -1;
     view.SetTimer(kCounterTimer, kCounterMs);
@@ -88,8 +92,15 @@ CompareYield MessagePasser(DialogView &view) {
     };
 }
 
+// The look-ahead is for the other method only: greyed while Fewest changes is on.
+void FewestChangesClicked(DialogView &view) {
+    S.FewestChanges = view.GetCheck(IDC_COMPARE_FEWEST);
+    view.Enable(IDC_COMPARE_LOOK_AHEAD, !S.FewestChanges);
+}
+
 void EnableInputs(DialogView &view, bool enabled) {
-    view.Enable(IDC_COMPARE_LOOK_AHEAD, enabled);
+    view.Enable(IDC_COMPARE_FEWEST, enabled);
+    view.Enable(IDC_COMPARE_LOOK_AHEAD, enabled && !S.FewestChanges);
     view.Enable(IDC_COMPARE_IGNORE_SPACES, enabled);
     view.Enable(IDC_COMPARE_START, enabled);
 }
@@ -129,7 +140,10 @@ void StartCompare(DialogView &view) {
     EnableInputs(view, false);
     S.Running = true;
     CursorKind cursor = BeginWaitCursor();
-    int result = RunCompare(files, S.LookAhead, ignoreSpaces, MessagePasser(view));
+    S.FewestChanges = view.GetCheck(IDC_COMPARE_FEWEST);
+    int result = S.FewestChanges
+                     ? RunFewestChanges(files, ignoreSpaces, MessagePasser(view))
+                     : RunCompare(files, S.LookAhead, ignoreSpaces, MessagePasser(view));
     EndWaitCursor(cursor);
     S.Running = false;
     view.KillTimer(kCounterTimer);
@@ -162,6 +176,10 @@ LRESULT CompareFilesProc(DialogView &view, unsigned message, WPARAM wParam, LPAR
         }
         if (HighWord(wParam) != 0)
             return 0;
+        if (LowWord(wParam) == IDC_COMPARE_FEWEST) {
+            FewestChangesClicked(view);
+            return 1;
+        }
         if (LowWord(wParam) == IDC_COMPARE_START) {
             StartCompare(view);
             return 1;
@@ -190,7 +208,7 @@ void PrintResults(WindowId owner) {
 
 } // namespace
 
-void ResetCompareUiState() { CompareUi = CompareUiState(); }
+void ResetCompareUiState() { MutableCompareUi = CompareUiState(); }
 
 int RunCompareFilesDialog() {
     S.CompareState = kCompareIdle;

@@ -2,6 +2,7 @@
 // marker in colour, the selected record's lines below, moving from record to record and from
 // difference to difference, and the way to printing.
 #include "compare/ui/compare_dialogs.h"
+#include "compare/ui/compare_ui_internal.h"
 
 #include "platform/dialog_library.h"
 #include "platform/status_line.h"
@@ -15,7 +16,7 @@ namespace vantor {
 
 namespace {
 
-CompareUiState &S = CompareUi;
+CompareUiState &S = MutableCompareUi;
 
 constexpr int kScrollCap = 30000;
 constexpr int kMarkerColumns = 6;

@@ -52,6 +52,10 @@ class HeadlessDialog : public DialogView {
     void SetCheck(int controlId, bool checked) override;
     void SetFocus(int controlId) override { focus_ = controlId; }
     void Enable(int controlId, bool enabled) override { enabled_[controlId] = enabled; }
+    bool IsEnabled(int controlId) const {
+        auto it = enabled_.find(controlId);
+        return it == enabled_.end() || it->second;
+    }
     void AddListItem(int controlId, const std::string &text) override;
     void ClearList(int controlId) override;
     int ListCount(int controlId) const override;

@@ -562,55 +562,6 @@ class MenuBarStyle : public QProxyStyle {
     }
 };
 
-// A popup of the menu bar. Where items share a mnemonic ("&Redo", "Move To &Row..."), only
-// the items that can be chosen take the letter: one alone is chosen at once, several are
-// stepped through. Qt would also count a greyed item, which cannot be highlighted, and then
-// never reach the other one.
-class MenuBarPopup : public QMenu {
-  public:
-    MenuBarPopup(const QString &title, QWidget *parent) : QMenu(title, parent) {}
-
-  protected:
-    void keyPressEvent(QKeyEvent *event) override {
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        if (event->text().size() != 1 || (mods & ~(Qt::ShiftModifier | Qt::AltModifier))) {
-            QMenu::keyPressEvent(event);
-            return;
-        }
-        const QChar letter = event->text().at(0).toUpper();
-        std::vector<QAction *> matching;
-        for (QAction *action : actions())
-            if (action->isEnabled() && action->isVisible() && !action->isSeparator() &&
-                Mnemonic(action->text()) == letter)
-                matching.push_back(action);
-        if (matching.empty()) {
-            QMenu::keyPressEvent(event);
-            return;
-        }
-        auto current = std::find(matching.begin(), matching.end(), activeAction());
-        QAction *next = current == matching.end() || current + 1 == matching.end()
-                            ? matching.front()
-                            : *(current + 1);
-        setActiveAction(next);
-        if (matching.size() == 1) {
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QMenu::keyPressEvent(&enter);
-        }
-    }
-
-  private:
-    static QChar Mnemonic(const QString &text) {
-        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != QLatin1Char('&'))
-                continue;
-            if (text[i + 1] != QLatin1Char('&'))
-                return text[i + 1].toUpper();
-            ++i; // "&&" is an ampersand shown
-        }
-        return {};
-    }
-};
-
 } // namespace
 
 MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
@@ -684,8 +635,7 @@ QAction *MainWindow::Action(int id) const {
 
 void MainWindow::BuildMenu() {
     for (const MenuPopup &popup : MainMenu()) {
-        QMenu *menu = new MenuBarPopup(ToQString(popup.text), menuBar());
-        menuBar()->addMenu(menu);
+        QMenu *menu = menuBar()->addMenu(ToQString(popup.text));
         const int helpId = popup.helpId;
         connect(menu, &QMenu::aboutToShow, this, [this, helpId] { ShowMenuHelp(helpId); });
         connect(menu, &QMenu::aboutToHide, this, [this] { EndMenuHelp(); });

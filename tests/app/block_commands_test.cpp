@@ -5,6 +5,7 @@
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 namespace vantor {
 namespace {
@@ -20,30 +21,31 @@ class BlockCommandsTest : public EditorTest {
   protected:
     // Marks rows first..last as a drag or Shift+Down would, with the caret on `first`.
     void MarkRows(RowIndex first, RowIndex last) {
-        View.CurrentRow = first;
-        View.CaretScreenRow = static_cast<std::int16_t>(first);
-        View.CaretColumn = 0;
-        View.BlockStart = {0, static_cast<std::int16_t>(first), first};
-        View.BlockEnd = {0, static_cast<std::int16_t>(last), last};
-        View.BlockMarking = 1;
+        MutableView.CurrentRow = first;
+        MutableView.CaretScreenRow = static_cast<std::int16_t>(first);
+        MutableView.CaretColumn = 0;
+        MutableView.BlockStart = {0, static_cast<std::int16_t>(first), first};
+        MutableView.BlockEnd = {0, static_cast<std::int16_t>(last), last};
+        MutableView.BlockMarking = 1;
         UpdateMenuState(kMainWindow);
     }
     // Marks columns [from, to) of a row.
     void MarkInRow(RowIndex row, int from, int to) {
-        View.CurrentRow = row;
-        View.CaretScreenRow = static_cast<std::int16_t>(row);
-        View.CaretColumn = static_cast<std::int16_t>(to);
-        View.BlockStart = {static_cast<std::int16_t>(from), static_cast<std::int16_t>(row), row};
-        View.BlockEnd = {static_cast<std::int16_t>(to), -1, -1};
-        View.BlockMarking = 1;
+        MutableView.CurrentRow = row;
+        MutableView.CaretScreenRow = static_cast<std::int16_t>(row);
+        MutableView.CaretColumn = static_cast<std::int16_t>(to);
+        MutableView.BlockStart = {static_cast<std::int16_t>(from), static_cast<std::int16_t>(row),
+                                  row};
+        MutableView.BlockEnd = {static_cast<std::int16_t>(to), -1, -1};
+        MutableView.BlockMarking = 1;
         UpdateMenuState(kMainWindow);
     }
     // The caret put somewhere else, as a click does: the marking ends.
     void CaretAt(RowIndex row, int column) {
         ClearBlock();
-        View.CurrentRow = row;
-        View.CaretScreenRow = static_cast<std::int16_t>(row);
-        View.CaretColumn = static_cast<std::int16_t>(column);
+        MutableView.CurrentRow = row;
+        MutableView.CaretScreenRow = static_cast<std::int16_t>(row);
+        MutableView.CaretColumn = static_cast<std::int16_t>(column);
     }
 };
 

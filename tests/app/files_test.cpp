@@ -4,6 +4,7 @@
 // a dialog is open.
 #include "app/app.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "resources/nc_dialog_ids.h"
 #include "store/block_buffer.h"
 #include "store/paths.h"
@@ -51,7 +52,7 @@ TEST_F(FilesTest, ReadOnlySettingsAreReadAsTheyAreAndNeverReplaced) {
         ed.Start();
         EXPECT_EQ(ColorTable[0].Color, 0x00336699u);
         EXPECT_EQ(App.SettingsImage[224], 0x5a);
-        ColorTable[1].Color = 0x0000ff;
+        MutableColorTable[1].Color = 0x0000ff;
         EXPECT_EQ(SaveSettings(), -1);
         EXPECT_EQ(errno, EACCES);
         EXPECT_EQ(EditorSession::ReadFile(path), image);

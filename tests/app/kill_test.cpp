@@ -7,6 +7,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <chrono>
 #include <csignal>
@@ -100,20 +101,20 @@ class KillTest : public ::testing::Test {
         InitWorkDirectories();
         StartJournal(MakeInstanceTag);
         (void)!::write(fds[1], Store.InstanceTag.data(), 4);
-        Store.CurrentFile = path;
+        MutableStore.CurrentFile = path;
         FindCurrentFileDir();
         LoadFile();
         for (RowIndex row : kEditedRows) {
             SetLineBuffer(("EDITED ROW " + std::to_string(row)).c_str());
             WriteRow(row);
         }
-        Store.Modified = 1;
+        MutableStore.Modified = 1;
         NoteJournalActivity();
         JournalTick(); // the idle moment after the edits, as the window's timer gives it
         (void)!::write(fds[1], "r", 1);
-        int saved = SaveFile();
+        bool saved = SaveFile().ok();
         (void)!::write(fds[1], "d", 1);
-        ::_exit(saved == 0 && ui.Failures().empty() ? 0 : 1);
+        ::_exit(saved && ui.Failures().empty() ? 0 : 1);
     }
     // The temporary files a save of `tag` left beside the file.
     static int Strays(const std::string &tag) {

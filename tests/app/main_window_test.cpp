@@ -4,7 +4,9 @@
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "macros/macro_state.h"
+#include "macros/macros_internal.h"
 #include "resources/input_filter.h"
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
@@ -35,14 +37,14 @@ TEST(Menu, PopupsAndItemTexts) {
         {1003, "Save &As..."},
         {1004, "&Merge..."},
         {1005, "&Print"},
-        {1006, "&Compare\tF6"},
+        {1006, "Compa&re\tF6"},
         {1007, "E&xit"},
         {1008, "Cu&t\tCtrl+X"},
         {1009, "&Copy\tCtrl+C"},
         {1010, "&Paste\tCtrl+V"},
         {1011, "&Delete\tDel"},
-        {1012, "&Find and Replace...\tCtrl+H"},
-        {1013, "Move To &Row..."},
+        {1012, "Find and R&eplace...\tCtrl+H"},
+        {1013, "Move To Ro&w..."},
         {1014, "Move To &Line Number..."},
         {1015, "&Find...\tCtrl+F"},
         {1016, "&Set Colors..."},
@@ -203,13 +205,13 @@ TEST_F(MainWindowTest, MenuStateViewOnly) {
 
 TEST_F(MainWindowTest, MenuStateWhileRecording) {
     ed.Open("N10 X1.\n");
-    Macros.MacroRecording = 1;
-    Macros.MacroCount = 1;
+    MutableMacros.MacroRecording = 1;
+    MutableMacros.MacroCount = 1;
     UpdateMenuState(kMainWindow);
     EXPECT_TRUE(Enabled(IDM_END_RECORD));
     EXPECT_FALSE(Enabled(IDM_RECORD_MACRO));
     EXPECT_FALSE(Enabled(IDM_PLAY_MACRO));
-    Macros.MacroRecording = 0;
+    MutableMacros.MacroRecording = 0;
     UpdateMenuState(kMainWindow);
     EXPECT_FALSE(Enabled(IDM_END_RECORD));
     EXPECT_TRUE(Enabled(IDM_RECORD_MACRO));
@@ -230,7 +232,7 @@ TEST_F(MainWindowTest, ViewOnlyIgnoresTypingAndDeleting) {
 
 TEST_F(MainWindowTest, ColorSwitchesAreExclusive) {
     ed.Open("N10 X1.\n");
-    ColorTable[23].Color = 0x0000FF; // X
+    MutableColorTable[23].Color = 0x0000FF; // X
     SaveSettings();
     ed.Key(VkFunction(4)); // edit changes on, colours off
     EXPECT_EQ(View.ColorChanges, 1);

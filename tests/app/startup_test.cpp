@@ -1,6 +1,7 @@
 // Start-up: command line, work directories, instance tag, settings file, clean-up at exit.
 #include "app/app.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "store/paths.h"
 #include "tests/support/editor_fixture.h"
 
@@ -145,7 +146,7 @@ TEST_F(StartupTest, SettingsKeepReservedBytesAndAcceptOddLengths) {
     ed.Start();
     EXPECT_EQ(ColorTable[0].Color, 0x332211u);
     EXPECT_EQ(ColorTable[0].IncludeNumbers, 1);
-    ColorTable[25].Color = 0x0000FF; // Z red
+    MutableColorTable[25].Color = 0x0000FF; // Z red
     ASSERT_EQ(SaveSettings(), 0);
     std::string written = EditorSession::ReadFile(ed.home + "/VTED.INI");
     ASSERT_EQ(written.size(), 2300u);

@@ -23,7 +23,8 @@ const std::string kProgram = "%\r\nO1000\r\nN10 G90 G21\r\nN20 G00 X1.5 Y2.\nN30
 
 // What a save would write now (the store's own writer), without saving.
 std::string SavedNow() {
-    std::string path = SaveWorkingCopy();
+    std::string path;
+    EXPECT_TRUE(SaveWorkingCopy(&path).ok());
     std::string text = EditorSession::ReadFile(path);
     std::remove(path.c_str());
     return text;

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "store/journal.h"
 
 #include <filesystem>
@@ -43,7 +44,7 @@ TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
     old[0] = '\x11';
     old += "LATER PART";
     ed.WriteFile("VTED.INI", old);
-    ColorTable[0].Color = 0x00123456;
+    MutableColorTable[0].Color = 0x00123456;
     std::vector<std::string> before = FileNames(ed.home);
 
     FaultyIo faulty;

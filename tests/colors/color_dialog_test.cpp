@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "resources/color_resources.h"
 #include "resources/resources.h"
 #include "tests/support/editor_fixture.h"
@@ -76,7 +77,7 @@ constexpr const char *kProgram = "N10 G01 X123.456 Y2.5 (ROUGH CUT)\nX-1.5\n";
 
 TEST_F(ColorsTest, OpensOnTheFirstEntryOfTheTwentyEightWithItsSample) {
     Start(kProgram, &kZeros);
-    ColorTable[0].IncludeNumbers = 1; // shown by the box at opening, not saved
+    MutableColorTable[0].IncludeNumbers = 1; // shown by the box at opening, not saved
     SetColors([](HeadlessDialog &d) {
         std::vector<std::string> expected;
         for (char c = 'A'; c <= 'Z'; ++c)
@@ -299,7 +300,7 @@ TEST_F(ColorsTest, TheFirst224BytesOfTheSettingsFileReadBackAsBytes) {
 
 TEST_F(ColorsTest, SetColorsDropsChangesThatWereNeverSaved) {
     Start(kProgram, &kZeros);
-    ColorTable[kX].Color = kBlue; // as a Cancel leaves it
+    MutableColorTable[kX].Color = kBlue; // as a Cancel leaves it
     SetColors([](HeadlessDialog &d) {
         EXPECT_EQ(ColorTable[kX].Color, 0u);
         d.PressEnter();

@@ -1,5 +1,6 @@
 // The report file byte for byte (pieces of 35 for long lines, one line for an empty line,
 // texts ending at LF or CR LF), all records or the differences only, and reading it back.
+#include "compare/compare_internal.h"
 #include "tests/compare/compare_fixture.h"
 
 #include <unistd.h>
@@ -147,7 +148,7 @@ TEST_F(CompareTest, TheHeadingCutsLongPathsToItsColumns) {
 
 TEST_F(CompareTest, AReportThatCannotBeWrittenSaysSo) {
     ASSERT_EQ(Run("A\n", "B\n"), 0);
-    Compare.Files.ReportFile = dir + "/no-such-dir/report";
+    MutableCompare.Files.ReportFile = dir + "/no-such-dir/report";
     EXPECT_EQ(WriteReport(false), -1);
     EXPECT_EQ(Compare.FailedFile, Compare.Files.ReportFile);
     EXPECT_EQ(Compare.FailedReason, "No such file or directory");

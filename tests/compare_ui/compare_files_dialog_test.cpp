@@ -3,6 +3,7 @@
 // cannot be read.
 #include "tests/compare_ui/compare_ui_flows.h"
 
+#include "compare/ui/compare_ui_internal.h"
 #include "platform/status_line.h"
 
 #include <algorithm>
@@ -12,6 +13,12 @@ namespace vantor {
 namespace {
 
 class CompareFilesDialogTest : public CompareUiTest {};
+
+// "Fewest changes" off: the look-ahead pairs the lines.
+void UseLookAhead(HeadlessDialog &d) {
+    d.Tick(IDC_COMPARE_FEWEST, false);
+    d.Click(IDC_COMPARE_FEWEST);
+}
 
 TEST_F(CompareFilesDialogTest, OpensWithLookAheadTwentyIgnoreSpacesAndTheCounterTimer) {
     ed.Open(NumberedLines(1, 5), "one.nc");
@@ -37,6 +44,64 @@ TEST_F(CompareFilesDialogTest, OpensWithLookAheadTwentyIgnoreSpacesAndTheCounter
     EXPECT_EQ(Compare.LastRecord, -1);
 }
 
+TEST_F(CompareFilesDialogTest, FewestChangesIsOnGreysTheLookAheadAndKeepsTheMostLines) {
+    // Thirty inserted lines: further than the look-ahead of 20 sees.
+    ed.Open(NumberedLines(1, 60), "one.nc");
+    std::string two = ed.WriteFile("two.nc", NumberedLines(1, 10) + NumberedLines(500, 529) +
+                                                 NumberedLines(11, 60));
+    for (bool fewest : {true, false}) {
+        ExpectCompareDialog([&](HeadlessDialog &d) {
+            EXPECT_TRUE(d.GetCheck(IDC_COMPARE_FEWEST));
+            EXPECT_FALSE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            UseLookAhead(d);
+            EXPECT_TRUE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            if (fewest) {
+                d.Tick(IDC_COMPARE_FEWEST, true);
+                d.Click(IDC_COMPARE_FEWEST);
+                EXPECT_FALSE(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD));
+            }
+            d.Click(IDC_COMPARE_START);
+            // Greyed while the compare runs, whichever the method.
+            EXPECT_EQ(d.IsEnabled(IDC_COMPARE_LOOK_AHEAD), false);
+        });
+        ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
+        CompareWith(two);
+        EXPECT_EQ(Compare.FewestChanges, fewest);
+        if (fewest) {
+            EXPECT_EQ(Compare.Matches, 60);
+            EXPECT_EQ(Compare.Inserts, 30);
+            EXPECT_EQ(Compare.Mods, 0);
+        } else {
+            EXPECT_LT(Compare.Matches, 60);
+        }
+    }
+}
+
+TEST_F(CompareFilesDialogTest, StopDuringAFewestChangesRunKeepsTheRecordsSoFar) {
+    ed.Open(NumberedLines(1, 3000), "one.nc");
+    std::string two =
+        ed.WriteFile("two.nc", NumberedLines(1, 1000) + "N0 NEW\n" + NumberedLines(1001, 2000) +
+                                   NumberedLines(2100, 3000));
+    MutableCompareUi.MessagePassMs = 0;
+    ExpectCompareDialog([](HeadlessDialog &d) {
+        d.WhilePassing([](HeadlessDialog &dialog) {
+            if (dialog.Passes() == 2)
+                dialog.Click(IDC_COMPARE_STOP);
+        });
+        d.Click(IDC_COMPARE_START);
+        EXPECT_TRUE(d.Ended());
+        EXPECT_LE(d.Passes(), 3);
+    });
+    ExpectResults([](HeadlessDialog &d) { d.Click(IDC_RESULTS_EXIT); });
+    CompareWith(two);
+    EXPECT_TRUE(Compare.Stopped);
+    EXPECT_TRUE(Compare.FewestChanges);
+    EXPECT_GE(Compare.LastRecord, 0);
+    EXPECT_LT(Compare.LastRecord, 3000);
+    EXPECT_EQ(Compare.Matches + Compare.Mods + Compare.Inserts + Compare.Deletes,
+              Compare.LastRecord + 1);
+}
+
 TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
     struct Case {
         std::string typed, field;
@@ -50,6 +115,7 @@ TEST_F(CompareFilesDialogTest, LookAheadOutsideOneToNinetyNinePutsTwentyBack) {
     std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN9\n" + NumberedLines(2, 5));
     for (const Case &c : cases) {
         ExpectCompareDialog([&](HeadlessDialog &d) {
+            UseLookAhead(d);
             d.Clear(IDC_COMPARE_LOOK_AHEAD);
             if (c.typed.empty())
                 d.Send(WM_COMMAND, MakeWParam(IDC_COMPARE_LOOK_AHEAD, EN_CHANGE), 0);
@@ -96,10 +162,11 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
     ed.Open(NumberedLines(1, 400), "one.nc");
     std::string changed = NumberedLines(1, 100) + "N0 CHANGED\n" + NumberedLines(102, 400);
     std::string two = ed.WriteFile("two.nc", changed);
-    CompareUi.MessagePassMs = 0; // every line lets the waiting messages through
+    MutableCompareUi.MessagePassMs = 0; // every line lets the waiting messages through
     std::vector<long> matches;
     std::string mods;
     ExpectCompareDialog([&](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([&](HeadlessDialog &dialog) {
             if (dialog.Passes() % 50 != 0)
                 return;
@@ -124,8 +191,9 @@ TEST_F(CompareFilesDialogTest, CountersGrowOnTheTimerWhileTheEngineRuns) {
 TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", "N0 NEW\n" + NumberedLines(1, 300));
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 40)
                 dialog.Click(IDC_COMPARE_STOP);
@@ -153,8 +221,9 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
 TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentical) {
     ed.Open(NumberedLines(1, 300), "one.nc");
     std::string two = ed.WriteFile("two.nc", NumberedLines(1, 299) + "N300 CHANGED\n");
-    CompareUi.MessagePassMs = 0;
+    MutableCompareUi.MessagePassMs = 0;
     ExpectCompareDialog([](HeadlessDialog &d) {
+        UseLookAhead(d);
         d.WhilePassing([](HeadlessDialog &dialog) {
             if (dialog.Passes() == 10)
                 dialog.Click(IDC_COMPARE_STOP);
@@ -187,14 +256,14 @@ TEST_F(CompareFilesDialogTest, TemplateHasThePartsControlsInTabOrder) {
     const DialogTemplate *d = FindDialogTemplate(IDD_COMPARE_FILES);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 131);
-    EXPECT_EQ(d->height, 176);
+    EXPECT_EQ(d->height, 190);
     std::vector<std::string> texts;
     for (const ControlTemplate &c : d->controls)
         if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
             c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton)
             texts.push_back(c.text);
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Lines to ", "&Look Ahead :", "&Ignore Spaces",
+                         "&Fewest changes", "Lines to ", "&Look Ahead :", "&Ignore Spaces",
                          "Matches:", "Mods    :", "Inserts  :", "Deletes :", "&Compare", "&Stop"}));
     EXPECT_TRUE(d->Find(IDC_COMPARE_LOOK_AHEAD)->notifyChanges);
     EXPECT_EQ(d->Find(IDC_COMPARE_START)->kind, ControlKind::DefaultButton);

@@ -1,10 +1,12 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,17 +75,17 @@ void StartWindow(HeadlessPlatform &ui) {
     ResetAllState();
     SetPlatform(&ui);
     SetMainWindowProc(MainWndProc);
-    App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
-    Store.InstanceTag = "Fuzz";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    MutableApp.HomeDir = dir;
+    MutableStore.WorkDir = JoinPath(dir, "work");
+    MutableStore.InstanceTag = "Fuzz";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
     ui.CreateMainWindow(MainWndProc);
-    App.MainWindow = kMainWindow;
+    MutableApp.MainWindow = kMainWindow;
     ui.ShowMaximized();
 }
 
 void EndWindow() {
-    Store.Modified = 0;
+    MutableStore.Modified = 0;
     CloseStore();
     SetPlatform(&Ui());
 }

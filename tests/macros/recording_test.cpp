@@ -3,6 +3,7 @@
 #include "tests/macros/macro_test_support.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "view/view.h"
 
 namespace vantor {
@@ -138,7 +139,7 @@ TEST_F(RecordingTest, EventsAreStoredOnlyWhileAFileIsOpenAndRecordingSurvivesClo
     ed.Type("zz");
     ed.MouseDown(1, 1);
     ed.MouseUp(1, 1);
-    App.PendingOpenPath = ed.home + "/other.nc";
+    MutableApp.PendingOpenPath = ed.home + "/other.nc";
     ed.Command(IDM_OPEN);
     EXPECT_TRUE(ed.ui.IsMenuItemEnabled(IDM_END_RECORD));
     ed.Type("b");

@@ -2,7 +2,9 @@
 // character positions of search, number reading and formatting, the row range.
 #include "nc/nc_grammar.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -156,18 +158,18 @@ TEST(NcGrammar, FormatValueLeavesTextAloneOutsidePrecisionRange) {
 
 TEST(NcGrammar, RowRange) {
     ResetViewState();
-    Store.LastRow = 10;
+    MutableStore.LastRow = 10;
     RowRange all = UtilityRowRange();
     EXPECT_EQ(all.first, 0);
     EXPECT_EQ(all.end, 10); // every row but the final empty one
 
-    View.BlockStart.Row = 3;
-    View.BlockEnd.Row = 5;
+    MutableView.BlockStart.Row = 3;
+    MutableView.BlockEnd.Row = 5;
     RowRange block = UtilityRowRange();
     EXPECT_EQ(block.first, 3);
     EXPECT_EQ(block.end, 6);
 
-    View.BlockEnd.Row = -1; // a block inside one row
+    MutableView.BlockEnd.Row = -1; // a block inside one row
     RowRange inside = UtilityRowRange();
     EXPECT_GE(inside.first, inside.end);
     ResetViewState();

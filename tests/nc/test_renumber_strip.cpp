@@ -2,6 +2,7 @@
 #include "nc/nc_utilities.h"
 #include "tests/nc/nc_flows.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,8 @@ TEST(Renumber, CancelChangesNothing) {
 TEST(Renumber, BlockInsideOneRowChangesNothingButStillReports) {
     EditorSession ed;
     ed.Open("N5 G00\nN6 G01\n");
-    View.BlockStart = {2, 0, 1};
-    View.BlockEnd.Clear();
+    MutableView.BlockStart = {2, 0, 1};
+    MutableView.BlockEnd.Clear();
     Renumber(ed, {"10", "10", "4", "0", true});
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N5 G00", "N6 G01"}));
     ed.ExpectNoSurprises();
@@ -144,8 +145,8 @@ TEST(Renumber, BlockInsideOneRowChangesNothingButStillReports) {
 TEST(Renumber, MarkedRowsOnly) {
     EditorSession ed;
     ed.Open("N1\nN2\nN3\nN4\n");
-    View.BlockStart = {0, 1, 1};
-    View.BlockEnd = {0, 2, 2};
+    MutableView.BlockStart = {0, 1, 1};
+    MutableView.BlockEnd = {0, 2, 2};
     Renumber(ed, {"100", "5", "1", "0", false});
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N1", "N100", "N105", "N4"}));
     ed.ExpectNoSurprises();
@@ -215,8 +216,8 @@ TEST(Strip, QuestionAndNo) {
 TEST(Strip, MarkedRowsOnly) {
     EditorSession ed;
     ed.Open("N1 A\nN2 B\nN3 C\n");
-    View.BlockStart = {0, 1, 1};
-    View.BlockEnd = {0, 1, 1};
+    MutableView.BlockStart = {0, 1, 1};
+    MutableView.BlockEnd = {0, 1, 1};
     Strip(ed);
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N1 A", "B", "N3 C"}));
     EXPECT_EQ(ed.StoreRowType(0), 'O');

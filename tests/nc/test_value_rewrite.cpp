@@ -2,6 +2,7 @@
 // rewrite pass as the user sees it in the rows.
 #include "tests/nc/nc_flows.h"
 #include "view/view.h"
+#include "view/view_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,8 @@ TEST(ShiftScale, CancelChangesNothing) {
 TEST(ShiftScale, BlockInsideOneRowChangesNothing) {
     EditorSession ed;
     ed.Open("X1\nX2\n");
-    View.BlockStart = {1, 0, 0};
-    View.BlockEnd.Clear();
+    MutableView.BlockStart = {1, 0, 0};
+    MutableView.BlockEnd.Clear();
     Shift(ed, "1", "2", "X");
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"X1", "X2"}));
     EXPECT_EQ(ed.StoreRowType(0), 'O');
@@ -249,8 +250,8 @@ TEST(Conversions, RoundTrip) {
 TEST(Conversions, MarkedBlockStartsFromZeroAtItsFirstRow) {
     EditorSession ed;
     ed.Open("X5\nX7\nX8\nX20\n");
-    View.BlockStart = {0, 1, 1};
-    View.BlockEnd = {0, 2, 2};
+    MutableView.BlockStart = {0, 1, 1};
+    MutableView.BlockEnd = {0, 2, 2};
     AbsToIncr(ed, "3", "X");
     EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"X5", "X7.000", "X1.000", "X20"}));
     EXPECT_EQ(ed.StoreRowType(0), 'O');

@@ -2,6 +2,7 @@
 #include "tests/support/editor_fixture.h"
 
 #include "print/print.h"
+#include "print/print_internal.h"
 #include "resources/print_dialog_ids.h"
 
 namespace vantor {
@@ -49,7 +50,7 @@ TEST_F(PrintCompareTest, DialogShowsThePrinterAndReportsTheChoiceOfItsButtons) {
         {"Differences Only, Cancel", true, IDCANCEL, 0, 0},
     };
     for (const Case &c : cases) {
-        Printing.DifferencesOnly = 1;
+        MutablePrinting.DifferencesOnly = 1;
         std::string printer;
         int result = RunDialog(
             [&](HeadlessDialog &d) {

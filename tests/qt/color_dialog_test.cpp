@@ -4,6 +4,7 @@
 
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "platform/dialog_library.h"
 #include "platform/qt/qt_support.h"
 #include "resources/color_resources.h"
@@ -61,7 +62,7 @@ TEST_F(ColorDialogOnQt, SwatchIconsAreDrawnInExactlyThePaletteColours) {
 }
 
 TEST_F(ColorDialogOnQt, UsedFromTheKeyboardAloneWithNamedSwatches) {
-    for (ColorRecord &r : ColorTable)
+    for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
     saves = 0;
     std::vector<std::string> names, tips, focus;
@@ -144,9 +145,9 @@ TEST_F(ColorDialogOnQt, EscIsCancelAndSavesNothing) {
 // The sample is painted whenever its area is: grey cells, the letter in its colour, the rest
 // black without Include Numbers.
 TEST_F(ColorDialogOnQt, TheSampleIsPaintedOnEveryRepaint) {
-    for (ColorRecord &r : ColorTable)
+    for (ColorRecord &r : MutableColorTable)
         r = ColorRecord();
-    ColorTable[0] = {0x0000FF, 0, 0}; // A red, its numbers black
+    MutableColorTable[0] = {0x0000FF, 0, 0}; // A red, its numbers black
     const int cw = platform->FontCellWidth(), ch = platform->FontCellHeight();
     std::vector<QImage> shots;
     auto ran = WhenModal<QDialog>([&](QDialog *dialog) {

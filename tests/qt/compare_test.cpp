@@ -7,6 +7,7 @@
 #include "compare/ui/compare_dialogs.h"
 #include "store/line_store.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -149,10 +150,16 @@ TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) 
              Lines(1, 4) + "N5 CHANGED\n" + Lines(6, 30) + "N31 CHANGED\n" + Lines(32, 40));
     ASSERT_EQ(StartEditor({}), 1);
     std::string lookAheadShown;
+    bool fewestGreyed = false;
     auto compared = WhenDialog(IDD_COMPARE_FILES, [&](QDialog *d) {
-        // The field's text is all selected: typing replaces it, and 0 puts 20 back.
+        // Fewest changes is on and greys the look-ahead; a click turns it off, Alt+L goes to
+        // the field, whose text is all selected: typing replaces it, and 0 puts 20 back.
         auto *edit = d->findChild<QLineEdit *>("control101");
-        ASSERT_TRUE(edit);
+        auto *fewest = d->findChild<QCheckBox *>("control107");
+        ASSERT_TRUE(edit && fewest);
+        fewestGreyed = fewest->isChecked() && !edit->isEnabled();
+        fewest->click();
+        Key(Qt::Key_L, Qt::AltModifier);
         ASSERT_EQ(QApplication::focusWidget(), edit);
         QTest::keyClicks(edit, "0");
         lookAheadShown = edit->text().toStdString();
@@ -186,7 +193,9 @@ TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) 
     RunCompareSession(kMainWindow, "one.nc", "two.nc", "one.nc", "two.nc");
     ASSERT_TRUE(*compared);
     ASSERT_TRUE(*shown);
+    EXPECT_TRUE(fewestGreyed);
     EXPECT_EQ(lookAheadShown, "20");
+    EXPECT_FALSE(Compare.FewestChanges);
     EXPECT_EQ(Compare.LookAhead, 7);
     EXPECT_TRUE(scrollBarFocused);
     EXPECT_GT(greenPixels, 20); // the MOD marker on the first page, nothing else green

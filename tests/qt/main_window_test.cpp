@@ -174,44 +174,52 @@ TEST_F(MainWindowTest, TheMenuBarShowsItHoldsTheKeyboardAfterEsc) {
     EXPECT_FALSE(highlighted());
 }
 
-// Two items of a menu may share a mnemonic ("&Redo" and "Move To &Row..."): a greyed item
-// never takes the letter from an item that can be chosen, and with both available the letter
-// steps from one to the next until Enter chooses.
-TEST_F(MainWindowTest, AMnemonicSharedWithAGreyedItemChoosesTheOtherItem) {
-    struct MnemonicCase {
-        const char *name;
+// Each item of File and Edit has a letter of its own, which chooses it at once; the letter of
+// a greyed item chooses nothing and leaves the menu open.
+TEST_F(MainWindowTest, EachLetterOfFileAndEditChoosesItsItem) {
+    struct LetterCase {
         Qt::Key menuKey;
-        int greyed; // 0: every item available
-        std::vector<Qt::Key> keys;
+        Qt::Key key;
         int command;
+        int greyed = 0; // an item greyed first
     };
-    const MnemonicCase cases[] = {
-        {"R with Redo greyed", Qt::Key_E, IDM_REDO, {Qt::Key_R}, IDM_ROW_GOTO},
-        {"R, R, Enter with Redo available",
-         Qt::Key_E,
-         0,
-         {Qt::Key_R, Qt::Key_R, Qt::Key_Return},
-         IDM_ROW_GOTO},
-        {"R, Enter with Redo available", Qt::Key_E, 0, {Qt::Key_R, Qt::Key_Return}, IDM_REDO},
-        {"C with Close greyed", Qt::Key_F, IDM_CLOSE, {Qt::Key_C}, IDM_COMPARE},
-        {"F, F, Enter", Qt::Key_E, 0, {Qt::Key_F, Qt::Key_F, Qt::Key_Return}, IDM_FIND},
-        {"N, the only one", Qt::Key_V, 0, {Qt::Key_N}, IDM_NC_MODE},
+    const LetterCase cases[] = {
+        {Qt::Key_F, Qt::Key_O, IDM_OPEN},      {Qt::Key_F, Qt::Key_C, IDM_CLOSE},
+        {Qt::Key_F, Qt::Key_S, IDM_SAVE},      {Qt::Key_F, Qt::Key_A, IDM_SAVEAS},
+        {Qt::Key_F, Qt::Key_M, IDM_MERGE},     {Qt::Key_F, Qt::Key_P, IDM_PRINT},
+        {Qt::Key_F, Qt::Key_R, IDM_COMPARE},   {Qt::Key_F, Qt::Key_X, IDM_EXIT},
+        {Qt::Key_E, Qt::Key_U, IDM_UNDO},      {Qt::Key_E, Qt::Key_R, IDM_REDO},
+        {Qt::Key_E, Qt::Key_T, IDM_CUT},       {Qt::Key_E, Qt::Key_C, IDM_COPY},
+        {Qt::Key_E, Qt::Key_P, IDM_PASTE},     {Qt::Key_E, Qt::Key_D, IDM_DELETE},
+        {Qt::Key_E, Qt::Key_E, IDM_REPLACE},   {Qt::Key_E, Qt::Key_W, IDM_ROW_GOTO},
+        {Qt::Key_E, Qt::Key_L, IDM_LINE_GOTO}, {Qt::Key_E, Qt::Key_F, IDM_FIND},
+        {Qt::Key_E, Qt::Key_R, 0, IDM_REDO},   {Qt::Key_E, Qt::Key_W, 0, IDM_ROW_GOTO},
+        {Qt::Key_F, Qt::Key_C, 0, IDM_CLOSE},
     };
-    for (const MnemonicCase &c : cases) {
-        for (int id : {IDM_REDO, IDM_CLOSE, IDM_COMPARE, IDM_ROW_GOTO, IDM_FIND, IDM_REPLACE})
-            platform->EnableMenuItem(id, id != c.greyed);
+    for (const LetterCase &c : cases) {
+        const std::string name = std::to_string(c.command ? c.command : c.greyed);
+        for (const MenuPopup &popup : MainMenu())
+            for (const MenuItem &item : popup.items)
+                if (item.id)
+                    platform->EnableMenuItem(item.id, item.id != c.greyed);
         SentMessages().clear();
         QTest::keyClick(QApplication::focusWidget(), c.menuKey, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
-            << c.name;
-        for (Qt::Key key : c.keys)
-            if (QWidget *menu = QApplication::activePopupWidget())
-                QTest::keyClick(menu, key);
-        auto commands = MessagesOf(WM_COMMAND);
-        ASSERT_EQ(commands.size(), 1u) << c.name;
-        EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << c.name;
+            << name;
+        QTest::keyClick(QApplication::activePopupWidget(), c.key);
+        if (c.command) {
+            auto commands = MessagesOf(WM_COMMAND);
+            ASSERT_EQ(commands.size(), 1u) << name;
+            EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(c.command)) << name;
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(MessagesOf(WM_COMMAND).empty()) << name;
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << name;
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
-            << c.name;
+            << name;
     }
 }
 

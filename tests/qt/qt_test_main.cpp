@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "store/line_store.h"
+#include "store/store_internal.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -103,7 +104,7 @@ void QtEditorTest::TearDown() {
     if (!platform)
         return;
     if (platform->Window()) {
-        Store.Modified = 0; // leave without questions
+        MutableStore.Modified = 0; // leave without questions
         platform->Send(WM_CLOSE);
     }
     CloseStore();

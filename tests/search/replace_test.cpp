@@ -1,6 +1,7 @@
 // Find and Replace through the real dialogs: what a replacement makes of a row, the step
 // dialog's four choices, rows too long for a replacement, and what the store and the file keep.
 #include "colors/color_table.h"
+#include "colors/colors_internal.h"
 #include "tests/search/search_flows.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST_F(ReplaceTest, SavedFileHoldsTheReplacementsInItsOwnLineEnds) {
 TEST_F(ReplaceTest, ReplacedRowsShowInTheChangeColour) {
     OpenShown(ed, "G1 X1\nG1 Y1\n");
     const Color change = 0x0000C0;
-    ColorTable[kEditChangeClass] = {change, 0, 0};
+    MutableColorTable[kEditChangeClass] = {change, 0, 0};
     ed.Command(IDM_COLOR_CHANGES);
     ExpectReplaceDialog(ed, "G1", "G01", IDC_FIND_NEXT);
     ExpectSteps(ed, IDD_REPLACE_STEP, {IDC_REPLACE_ONE, IDC_FIND_NEXT}, nullptr);

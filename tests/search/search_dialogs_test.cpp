@@ -133,7 +133,7 @@ TEST(SearchMenu, FindAndReplaceShowTheirKeys) {
         return std::string();
     };
     EXPECT_EQ(text(IDM_FIND), "&Find...\tCtrl+F");
-    EXPECT_EQ(text(IDM_REPLACE), "&Find and Replace...\tCtrl+H");
+    EXPECT_EQ(text(IDM_REPLACE), "Find and R&eplace...\tCtrl+H");
     EXPECT_EQ(MatchAccelerator('F', true, false), IDM_FIND);
     EXPECT_EQ(MatchAccelerator('H', true, false), IDM_REPLACE);
     EXPECT_EQ(MatchAccelerator('F', false, false), 0);

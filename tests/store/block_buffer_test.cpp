@@ -1,5 +1,7 @@
 // Cut, copy and paste of rows through the cut file, and of text within a row.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
+#include "view/view_internal.h"
 
 namespace vantor {
 namespace {
@@ -43,7 +45,7 @@ TEST_F(StoreTest, PasteRowsAcrossSegmentsKeepsEveryRow) {
     EXPECT_EQ(Row(11000), "R1000");
     EXPECT_EQ(Row(17999), "R7999");
     EXPECT_EQ(Row(18000), "R11000");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected = Numbered(11000);
     for (int i = 1000; i < 8000; ++i)
         expected += "R" + std::to_string(i) + "\n";
@@ -54,34 +56,34 @@ TEST_F(StoreTest, PasteRowsAcrossSegmentsKeepsEveryRow) {
 
 TEST_F(StoreTest, CutTextInRowAndPasteElsewhere) {
     LoadText("G01 X10 Y20\nG00\n");
-    BlockBuffer.CutMarks.Start = {4, 0, 0};
-    BlockBuffer.CutMarks.End = {8, -1, -1};
+    MutableBlockBuffer.CutMarks.Start = {4, 0, 0};
+    MutableBlockBuffer.CutMarks.End = {8, -1, -1};
     CutTextInRow(0);
     EXPECT_EQ(std::string(BlockBuffer.CutText), "X10 ");
     EXPECT_EQ(Row(0), "G01 Y20");
     EXPECT_EQ(Store.Modified, 1);
-    View.CaretColumn = 3;
+    MutableView.CaretColumn = 3;
     EXPECT_TRUE(PasteCutText(1));
     EXPECT_EQ(Row(1), "G00X10 ");
 }
 
 TEST_F(StoreTest, CopiedTextIsTakenAtTheMomentOfCopying) {
     LoadText("ABCDEF\nxy\n");
-    BlockBuffer.CopyMarks.Start = {1, 0, 0};
-    BlockBuffer.CopyMarks.End = {3, -1, -1};
+    MutableBlockBuffer.CopyMarks.Start = {1, 0, 0};
+    MutableBlockBuffer.CopyMarks.End = {3, -1, -1};
     CopyTextInRow(0);
     EXPECT_EQ(std::string(BlockBuffer.CopyText), "BC");
     EXPECT_EQ(Row(0), "ABCDEF");
     SetRow(0, "A12DEF");
-    View.CaretColumn = 1;
+    MutableView.CaretColumn = 1;
     EXPECT_TRUE(PasteCopiedText(1));
     EXPECT_EQ(Row(1), "xBCy");
 }
 
 TEST_F(StoreTest, DeleteTextInRowRemovesBlockColumns) {
     LoadText("G01 X10 Y20\n");
-    View.BlockStart = {3, 0, 0};
-    View.BlockEnd = {7, -1, -1};
+    MutableView.BlockStart = {3, 0, 0};
+    MutableView.BlockEnd = {7, -1, -1};
     DeleteTextInRow(0);
     EXPECT_EQ(Row(0), "G01 Y20");
     EXPECT_EQ(Store.Modified, 1);
@@ -99,8 +101,8 @@ TEST_P(PasteLimit, RowMayNotReach256) {
     std::string row(static_cast<size_t>(c.rowLength), 'r');
     LoadText(row + "\n");
     std::string text(static_cast<size_t>(c.textLength), 't');
-    std::memcpy(BlockBuffer.CutText, text.c_str(), text.size() + 1);
-    View.CaretColumn = 0;
+    std::memcpy(MutableBlockBuffer.CutText, text.c_str(), text.size() + 1);
+    MutableView.CaretColumn = 0;
     int beeps = ui.Beeps();
     EXPECT_EQ(PasteCutText(0), c.accepted);
     EXPECT_EQ(Row(0), c.accepted ? text + row : row);
@@ -117,20 +119,20 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PasteLimit,
 TEST_F(StoreTest, TextEditsOfOverlongRowAreRefused) {
     std::string longRow(300, 'L');
     std::string path = LoadText("A\n" + longRow + "\n");
-    std::strcpy(BlockBuffer.CutText, "Z");
-    View.CaretColumn = 0;
+    std::strcpy(MutableBlockBuffer.CutText, "Z");
+    MutableView.CaretColumn = 0;
     EXPECT_FALSE(PasteCutText(1));
-    View.BlockStart = {0, 0, 1};
-    View.BlockEnd = {5, -1, -1};
+    MutableView.BlockStart = {0, 0, 1};
+    MutableView.BlockEnd = {5, -1, -1};
     DeleteTextInRow(1);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\n" + longRow + "\n");
 }
 
 TEST_F(StoreTest, ClearMarks) {
-    BlockBuffer.CutMarks.Start = {1, 1, 1};
-    BlockBuffer.CopyMarks.Start = {1, 1, 1};
-    View.BlockMarking = 1;
+    MutableBlockBuffer.CutMarks.Start = {1, 1, 1};
+    MutableBlockBuffer.CopyMarks.Start = {1, 1, 1};
+    MutableView.BlockMarking = 1;
     ClearCutMarks();
     EXPECT_FALSE(BlockBuffer.CutMarks.IsSet());
     ClearCopyMarks();

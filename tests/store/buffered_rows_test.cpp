@@ -132,7 +132,7 @@ std::string Expected(const Model &m) {
 
 Step Save() {
     return {"save", [](Context &c) {
-                ASSERT_EQ(SaveFile(), 0);
+                ASSERT_EQ(SaveFile(), Status::Ok());
                 EXPECT_TRUE(StoreTest::ReadFileForTest(c.path) == Expected(c.model))
                     << "saved file";
             }};
@@ -140,7 +140,7 @@ Step Save() {
 
 Step WorkingCopy() {
     return {"working copy", [](Context &c) {
-                std::string copy = SaveWorkingCopy();
+                std::string copy = SavedWorkingCopy();
                 ASSERT_FALSE(copy.empty());
                 EXPECT_TRUE(StoreTest::ReadFileForTest(copy) == Expected(c.model))
                     << "working copy";
@@ -150,9 +150,9 @@ Step WorkingCopy() {
 // Saves and loads the saved file again: nothing buffered for the old load may leak in.
 Step SaveAndReload() {
     return {"save and reload", [](Context &c) {
-                ASSERT_EQ(SaveFile(), 0);
+                ASSERT_EQ(SaveFile(), Status::Ok());
                 CloseStore();
-                Store.CurrentFile = c.path;
+                MutableStore.CurrentFile = c.path;
                 LoadFile();
                 if (c.model.rows.back() != "")
                     c.model.rows.push_back("");
@@ -250,12 +250,11 @@ TEST_F(StoreTest, BufferedRowsStayWhenTheirFlushFails) {
     SetRow(1, "B changed");
     faulty.byteBudget = 0;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "was not saved");
-    EXPECT_EQ(SaveFile(), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "was not saved"));
     SetFileIo(nullptr);
     EXPECT_EQ(ReadFile(path), "A\nB\nC\n");
     EXPECT_EQ(Row(1), "B changed");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\nB changed\nC\n");
 }
 

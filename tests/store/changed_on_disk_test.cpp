@@ -1,4 +1,5 @@
 // What the store sees of the loaded file on disk, and that no writer mixes two versions of it.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <cstdio>
@@ -79,15 +80,13 @@ TEST_F(StoreTest, NoWriterMixesAFileWrittenInPlaceWithTheEdits) {
     SetRow(1, "TYPED");
     Overwrite(path, "OTHER\n");
     std::string reason = "changed on disk by another program after it was opened";
-    ui.ExpectMessageBox(IDOK, reason);
-    EXPECT_EQ(SaveFile(), -1);
-    ui.ExpectMessageBox(IDOK, reason);
-    EXPECT_EQ(SaveFileAs(Path("other.nc")), -1);
-    ui.ExpectMessageBox(IDOK, reason);
-    EXPECT_EQ(SaveWorkingCopy(), "");
-    ui.ExpectMessageBox(IDOK, reason);
-    Store.MergeSourcePath = Write("merge.nc", "M\n");
-    EXPECT_EQ(MergeFile(1), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, reason));
+    EXPECT_TRUE(FailedSaying(SaveFileAs(Path("other.nc")), NotSavedMessage, reason));
+    std::string copy;
+    EXPECT_TRUE(FailedSaying(SaveWorkingCopy(&copy), WorkingCopyMessage, reason));
+    EXPECT_EQ(copy, "");
+    MutableStore.MergeSourcePath = Write("merge.nc", "M\n");
+    EXPECT_TRUE(FailedSaying(MergeFile(1), NotMergedMessage, reason));
     EXPECT_EQ(ReadFile(path), "OTHER\n");
     EXPECT_FALSE(FileExists(Path("other.nc")));
     EXPECT_EQ(Store.Modified, 1);
@@ -100,7 +99,7 @@ TEST_F(StoreTest, TheEditedRowsAloneAreSavedWithTheirLineEnds) {
     InsertBlankRows(3, 1); // a blank row before E
     Overwrite(path, "OTHER\n");
     std::string rescue = Path("rescue.nc");
-    ASSERT_EQ(SaveEditedRowsAs(rescue), 0);
+    ASSERT_EQ(SaveEditedRowsAs(rescue), Status::Ok());
     EXPECT_EQ(ReadFile(rescue), "TYPED\r\nB\n\r\n");
     EXPECT_EQ(ReadFile(path), "OTHER\n");
 }

@@ -1,5 +1,6 @@
 // Every program of the corpus loads and saves back byte for byte, and after one changed row
 // only that row's bytes differ, in the file's own line-end style.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ TEST_P(CorpusRoundTrip, SavesBackByteForByte) {
     std::vector<FileRow> rows = SplitRows(original);
     // Rows of the file, then the blank final row.
     EXPECT_EQ(Store.LastRow, static_cast<RowIndex>(rows.size()));
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string saved = ReadFile(path);
     bool endsWithSeparator =
         !original.empty() && (original.back() == '\n' || original.back() == '\0');
@@ -70,7 +71,7 @@ TEST_P(CorpusRoundTrip, OneChangedRowChangesOnlyItsBytes) {
     ASSERT_EQ(Row(row), text.substr(0, kMaxReadLength));
     std::string changed = text.substr(0, 200) + " (checked)";
     SetRow(row, changed);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
 
     std::string expected = original;
     expected.replace(r.start, r.end - r.start, changed + (Store.LfOnly ? "\n" : "\r\n"));
@@ -113,9 +114,9 @@ TEST_P(NulQuestion, AnswerDecides) {
     std::string original = std::string(8, '\0') + ReadFile(CorpusPath(kNulFile));
     std::string path = Write("binary.nc", original);
     ui.ExpectMessageBox(c.answer, path + " has NULLs. Do you wish to strip them? ");
-    Store.CurrentFile = path;
-    Store.FileOpen = 0;
-    LoadFile();
+    MutableStore.CurrentFile = path;
+    MutableStore.FileOpen = 0;
+    LoadFileTellingUser(); // the question is the shell's box
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes().back().caption, "VidoVizi");
     EXPECT_EQ(ui.MessageBoxes().back().flags & MB_BUTTONMASK, MB_YESNOCANCEL);
@@ -146,20 +147,20 @@ TEST_F(StoreTest, FiveNulsAreNotAskedAbout) {
 TEST_F(StoreTest, StripNullsWritesTargetAndDeletesSource) {
     std::string source = Write("s.nc", std::string("A\0B\0\n", 5));
     std::string target = Path("t.nc");
-    EXPECT_EQ(StripNulls(source, target), 0);
+    EXPECT_EQ(StripNulls(source, target), Status::Ok());
     EXPECT_EQ(ReadFile(target), "AB\n");
     EXPECT_FALSE(FileExists(source));
-    EXPECT_EQ(StripNulls(Path("missing.nc"), target), -1);
+    EXPECT_EQ(StripNulls(Path("missing.nc"), target).What, Status::Kind::Open);
     EXPECT_EQ(ReadFile(target), "AB\n");
 }
 
 TEST_F(StoreTest, MoveFileContentsReplacesTarget) {
     std::string source = Write("s.nc", "new\n");
     std::string target = Write("t.nc", "old\n");
-    EXPECT_EQ(MoveFileContents(source, target), 0);
+    EXPECT_EQ(MoveFileContents(source, target), Status::Ok());
     EXPECT_EQ(ReadFile(target), "new\n");
     EXPECT_FALSE(FileExists(source));
-    EXPECT_EQ(MoveFileContents(source, target), -1);
+    EXPECT_FALSE(MoveFileContents(source, target).ok());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // its bytes were copied into the work directory; a failure puts them back.
 #include "tests/store/store_fixture.h"
 
+#include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <filesystem>
@@ -72,7 +73,7 @@ class InPlaceSave : public StoreTest {
 
 TEST_F(InPlaceSave, SaveWritesTheFileItselfAndLeavesNoFileBehind) {
     std::string path = LoadSealed();
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     SetFileIo(nullptr);
     EXPECT_TRUE(ReadFile(path) == Edited(Program()));
     ExpectSameFile(path);
@@ -84,7 +85,7 @@ TEST_F(InPlaceSave, SaveWritesTheFileItselfAndLeavesNoFileBehind) {
 // The rows before the save come back with Ctrl+Z, although the file itself was overwritten.
 TEST_F(InPlaceSave, UndoAfterTheSaveGivesTheRowsAsTheyWere) {
     std::string path = LoadSealed();
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     SetFileIo(nullptr);
     KeepUndoHistoryOverReload();
     CloseStore();
@@ -100,8 +101,8 @@ TEST_F(InPlaceSave, UndoAfterTheSaveGivesTheRowsAsTheyWere) {
     for (const std::string &row : rows)
         text += row + "\n";
     EXPECT_TRUE(text == Program()) << "the rows before the save did not come back";
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string saved = ReadFile(path);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 30000);
 }
@@ -111,7 +112,7 @@ TEST_F(InPlaceSave, SaveAsOverAnotherFileOfSuchADirectory) {
     std::string other = Write(JoinPath(sealed, "other.nc"), "OLD\n");
     ::stat(other.c_str(), &before);
     ::chmod(other.c_str(), 0640);
-    ASSERT_EQ(SaveFileAs(other), 0);
+    ASSERT_EQ(SaveFileAs(other), Status::Ok());
     SetFileIo(nullptr);
     EXPECT_TRUE(ReadFile(other) == Edited(Program()));
     ExpectSameFile(other);
@@ -134,8 +135,8 @@ TEST_P(InPlaceFailure, LeavesTheFileAsItWas) {
     std::string original = Program();
     std::string path = LoadSealed(original);
     GetParam().arm(faulty);
-    ui.ExpectMessageBox(IDOK, GetParam().says);
-    EXPECT_EQ(SaveFile(), -1);
+    Status saved = SaveFile();
+    EXPECT_TRUE(FailedSaying(saved, NotSavedMessage, GetParam().says));
     SetFileIo(nullptr);
     EXPECT_EQ(Store.Modified, 1);
     EXPECT_EQ(Names(sealed), std::vector<std::string>{"part.nc"});
@@ -143,13 +144,13 @@ TEST_P(InPlaceFailure, LeavesTheFileAsItWas) {
     if (GetParam().copyKept) {
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_TRUE(ReadFile(kept[0]) == original);
-        EXPECT_NE(ui.MessageBoxes().back().text.find(kept[0]), std::string::npos);
+        EXPECT_NE(NotSavedMessage(saved).Text.find(kept[0]), std::string::npos);
         return;
     }
     EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(ReadFile(path) == original) << "the file was not put back";
     ExpectSameFile(path);
-    ASSERT_EQ(SaveFile(), 0) << "with the disk working again the save goes through";
+    ASSERT_EQ(SaveFile(), Status::Ok()) << "with the disk working again the save goes through";
     EXPECT_TRUE(ReadFile(path) == Edited(original));
 }
 
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InPlaceSave, ANewFileInSuchADirectoryIsRefused) {
     LoadSealed();
     std::string fresh = JoinPath(sealed, "new.nc");
-    ui.ExpectMessageBox(IDOK, "no new file can be made in " + sealed);
-    EXPECT_EQ(SaveFileAs(fresh), -1);
+    EXPECT_TRUE(
+        FailedSaying(SaveFileAs(fresh), NotSavedMessage, "no new file can be made in " + sealed));
     SetFileIo(nullptr);
     EXPECT_FALSE(FileExists(fresh));
 }
@@ -182,9 +183,10 @@ TEST_F(InPlaceSave, NulBytesAreStrippedInPlace) {
     std::string path = Write(JoinPath(sealed, "nul.nc"), std::string("A\0\0\0B\0\0\0C\n", 11));
     faulty.refuseNewFilesIn = sealed;
     SetFileIo(&faulty);
-    Store.CurrentFile = path;
-    ui.ExpectMessageBox(IDYES, "has NULLs");
-    LoadFile();
+    MutableStore.CurrentFile = path;
+    LoadOptions strip;
+    strip.AskAboutNulls = [](const std::string &) { return NulAnswer::Strip; };
+    EXPECT_EQ(LoadFile(strip), Status::Ok());
     SetFileIo(nullptr);
     EXPECT_EQ(ReadFile(path), "ABC\n");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"ABC", ""}));
@@ -214,11 +216,11 @@ TEST_F(InPlaceSave, AUserWhoMayWriteTheFileButNotItsDirectory) {
     if (child == 0) {
         if (::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
             ::_exit(3);
-        Store.WorkDir = work;
-        Store.ChangeFilePath = JoinPath(work, "Tst1chng.txt");
+        MutableStore.WorkDir = work;
+        MutableStore.ChangeFilePath = JoinPath(work, "Tst1chng.txt");
         LoadPath(path);
         SetRow(0, "Z");
-        bool saved = SaveFile() == 0 && ReadFile(path) == "Z\nB\n" && ui.Failures().empty();
+        bool saved = SaveFile().ok() && ReadFile(path) == "Z\nB\n" && ui.Failures().empty();
         CloseStore();
         ::_exit(saved ? 0 : 1);
     }

@@ -4,6 +4,7 @@
 #include "tests/support/editor_fixture.h"
 
 #include "app/main_window.h"
+#include "store/store_internal.h"
 
 namespace vantor {
 namespace {
@@ -24,8 +25,8 @@ class KeptLineEnd : public StoreTest, public ::testing::WithParamInterface<KeptC
 TEST_P(KeptLineEnd, SavesTheUntouchedRowsWithTheirOwnBytes) {
     std::string path = LoadText(GetParam().content);
     GetParam().edit();
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == GetParam().saved)
         << "saved:\n"
         << ::testing::PrintToString(ReadFile(path)) << "\nwanted:\n"

@@ -1,4 +1,5 @@
 // Loading files into the store and writing them back: rows, line ends, the final row.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <algorithm>
@@ -55,12 +56,12 @@ TEST_F(StoreTest, MissingFileIsCreatedWithOneLineEnd) {
 }
 
 TEST_F(StoreTest, FileInMissingDirectoryIsNotOpened) {
-    ui.ExpectMessageBox(IDOK, "not opened");
-    LoadPath(Path("nowhere/part.nc"));
+    MutableStore.CurrentFile = Path("nowhere/part.nc");
+    Status loaded = LoadFile();
     EXPECT_EQ(Store.FileOpen, 0);
     EXPECT_EQ(Store.CurrentFile, "");
-    ASSERT_FALSE(ui.MessageBoxes().empty());
-    EXPECT_EQ(ui.MessageBoxes().back().caption, "Access Denied");
+    EXPECT_TRUE(FailedSaying(loaded, NotOpenedMessage, Path("nowhere/part.nc") + " not opened"));
+    EXPECT_EQ(NotOpenedMessage(loaded).Caption, "Access Denied");
 }
 
 TEST_F(StoreTest, ExactlyFiveThousandLinesBeginSecondSegmentWithFinalRow) {
@@ -102,13 +103,13 @@ TEST_P(SaveCases, WritesEveryRowOnceWithOneLineEnd) {
     const SaveCase &c = GetParam();
     std::string path = LoadText(c.content);
     c.edit(*this);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), c.saved);
     EXPECT_EQ(Store.Modified, 0);
     // Loaded and saved again, nothing more is added.
     CloseStore();
     LoadPath(path);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), c.saved);
 }
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"TypedOnFinalRowAfterUnendedLine", "A\nB",
                  [](StoreTest &) {
                      SetLineBuffer("C");
-                     Store.PendingRow = Store.LastRow;
+                     MutableStore.PendingRow = Store.LastRow;
                  },
                  "A\nB\nC\n"},
         SaveCase{"M30OnFinalRow", "A\nB\n",
@@ -182,7 +183,7 @@ TEST_F(StoreTest, DeletingEveryRowLeavesOneEmptyRowAndSavesEmptyFile) {
     DeleteRows(0, Store.LastRow + 1);
     EXPECT_EQ(Store.LastRow, 0);
     EXPECT_EQ(Row(0), "");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "");
 }
 
@@ -192,7 +193,7 @@ TEST_F(StoreTest, OnlyTheChangedRowDiffers) {
         text += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + "\r\n";
     std::string path = LoadText(text);
     SetRow(3, "N30 G00 X99");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected = text;
     size_t at = expected.find("N30 G01 X3\r\n");
     expected.replace(at, std::string("N30 G01 X3").size(), "N30 G00 X99");
@@ -203,7 +204,7 @@ TEST_F(StoreTest, SaveAsWritesNewFileAndLeavesOriginal) {
     std::string path = LoadText("A\nB\n");
     SetRow(0, "Z");
     std::string other = Path("copy.nc");
-    ASSERT_EQ(SaveFileAs(other), 0);
+    ASSERT_EQ(SaveFileAs(other), Status::Ok());
     EXPECT_EQ(ReadFile(other), "Z\nB\n");
     EXPECT_EQ(ReadFile(path), "A\nB\n");
     EXPECT_EQ(Store.Modified, 0);
@@ -212,7 +213,7 @@ TEST_F(StoreTest, SaveAsWritesNewFileAndLeavesOriginal) {
 TEST_F(StoreTest, WorkingCopyLeavesFileAndModifiedAlone) {
     std::string path = LoadText("A\nB\n");
     SetRow(1, "Y");
-    std::string copy = SaveWorkingCopy();
+    std::string copy = SavedWorkingCopy();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(copy, Store.WorkingCopyPath);
     EXPECT_EQ(copy.rfind(JoinPath(Store.WorkDir, "Tst1DX"), 0), 0u);
@@ -228,7 +229,7 @@ TEST_F(StoreTest, SaveKeepsPermissionBitsAndReplacesThroughSymlink) {
     std::filesystem::create_symlink(real, link);
     LoadPath(link);
     SetRow(0, "Q");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFile(real), "Q\nB\n");
     EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
@@ -248,7 +249,7 @@ TEST_F(StoreTest, AskSaveChangesAnswers) {
 TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     std::string path = LoadText("A\nB\n");
     SetRow(0, "Q");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::vector<std::string> before = WorkFileNames();
     const std::string changed = Store.Segments[0].Name; // row 0's segment got a file
     ASSERT_NE(std::find(before.begin(), before.end(), changed), before.end());
@@ -259,6 +260,50 @@ TEST_F(StoreTest, ReloadEmptiesTheChangeFileAndLeavesNoOldSegments) {
     // The reload keeps every work file but the segment file of the rows before it.
     before.erase(std::find(before.begin(), before.end(), changed));
     EXPECT_EQ(WorkFileNames(), before);
+}
+
+// What a load and a save tell the caller's progress hook: the phase first, then the rows
+// reached in order (row 0 at once, later ones as time goes by), then the end; the store
+// shows nothing itself.
+struct ProgressLog {
+    std::vector<ProgressPhase> phases;
+    std::vector<std::int32_t> rows;
+    Progress Hook() {
+        Progress p;
+        p.Context = this;
+        p.Phase = [](void *log, ProgressPhase phase) {
+            static_cast<ProgressLog *>(log)->phases.push_back(phase);
+        };
+        p.Row = [](void *log, std::int32_t row) {
+            static_cast<ProgressLog *>(log)->rows.push_back(row);
+        };
+        return p;
+    }
+};
+
+TEST_F(StoreTest, LoadAndSaveReportTheirPhasesAndRowsToTheHook) {
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += "N" + std::to_string(i) + " X1\n";
+    std::string path = Write("long.nc", text);
+    MutableStore.CurrentFile = path;
+    ProgressLog load;
+    LoadOptions options;
+    options.progress = load.Hook();
+    ASSERT_EQ(LoadFile(options), Status::Ok());
+    EXPECT_EQ(load.phases,
+              (std::vector<ProgressPhase>{ProgressPhase::Loading, ProgressPhase::Ended}));
+    ASSERT_FALSE(load.rows.empty());
+    EXPECT_EQ(load.rows.front(), 0);
+    EXPECT_TRUE(std::is_sorted(load.rows.begin(), load.rows.end()));
+    EXPECT_LE(load.rows.back(), Store.LastRow);
+
+    SetRow(11000, "N11000 X2");
+    ProgressLog save;
+    ASSERT_EQ(SaveFile(save.Hook()), Status::Ok());
+    EXPECT_EQ(save.phases, std::vector<ProgressPhase>{ProgressPhase::Saving});
+    EXPECT_TRUE(std::is_sorted(save.rows.begin(), save.rows.end()));
+    EXPECT_TRUE(ui.StatusField(STATUS_MESSAGE).empty()) << "the store wrote the status line";
 }
 
 } // namespace

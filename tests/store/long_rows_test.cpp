@@ -32,7 +32,7 @@ TEST_P(LongRowSaves, LongRowSurvives) {
     const LongRowCase &c = GetParam();
     std::string path = LoadText(c.content);
     c.edit(*this);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), c.saved);
 }
 
@@ -100,7 +100,7 @@ TEST_F(StoreTest, ChangedRowOf255CharactersComesBackWhole) {
     SetRow(1, text);
     EXPECT_EQ(Row(1), text);
     EXPECT_FALSE(Store.RowOverlong);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\n" + text + "\n");
 }
 
@@ -134,7 +134,7 @@ TEST_F(StoreTest, FileOfMoreThanFiveMillionLinesOpensAndEdits) {
     DeleteRows(2, 3);
     EXPECT_EQ(Row(lines - 3), "M30");
     EXPECT_EQ(Row(2), "5");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
 
     std::ifstream in(path, std::ios::binary);
     in.seekg(-12, std::ios::end);

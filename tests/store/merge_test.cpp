@@ -1,4 +1,5 @@
 // Merging another file into the loaded one, on disk, with its DX backup.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <filesystem>
@@ -18,8 +19,8 @@ class Merge : public StoreTest, public ::testing::WithParamInterface<MergeCase> 
 TEST_P(Merge, InsertsBeforeCurrentRowAndBackupRestores) {
     const MergeCase &c = GetParam();
     std::string path = LoadText(c.content);
-    Store.MergeSourcePath = Write("sub.nc", c.merged);
-    ASSERT_EQ(MergeFile(c.row < 0 ? Store.LastRow : c.row), 0);
+    MutableStore.MergeSourcePath = Write("sub.nc", c.merged);
+    ASSERT_EQ(MergeFile(c.row < 0 ? Store.LastRow : c.row), Status::Ok());
     EXPECT_EQ(Store.FileOpen, 0);
     EXPECT_EQ(Store.Modified, 1);
     EXPECT_EQ(ReadFile(path), c.result);
@@ -28,7 +29,7 @@ TEST_P(Merge, InsertsBeforeCurrentRowAndBackupRestores) {
     EXPECT_EQ(ReadFile(Path("DX1")), c.content);
 
     LoadPath(path);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     RestoreMergeBackup();
     EXPECT_EQ(ReadFile(path), c.content);
     EXPECT_FALSE(FileExists(Path("DX1")));
@@ -52,15 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {
     std::string path = LoadText("A\n");
-    Store.MergeSourcePath = Write("sub.nc", "X\n");
-    ASSERT_EQ(MergeFile(0), 0);
+    MutableStore.MergeSourcePath = Write("sub.nc", "X\n");
+    ASSERT_EQ(MergeFile(0), Status::Ok());
     LoadPath(path);
-    ASSERT_EQ(MergeFile(0), 0);
+    ASSERT_EQ(MergeFile(0), Status::Ok());
     LoadPath(path);
     EXPECT_EQ(ReadFile(path), "X\nX\nA\n");
     EXPECT_EQ(ReadFile(Path("DX1")), "A\n");
     EXPECT_FALSE(FileExists(Path("DX2")));
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_FALSE(FileExists(Path("DX1")));
     EXPECT_FALSE(Store.MergeBackup.Set);
 }
@@ -68,17 +69,16 @@ TEST_F(StoreTest, SecondMergeKeepsFirstBackupAndSaveDropsIt) {
 TEST_F(StoreTest, BackupNameSkipsExistingDxFiles) {
     Write("DX1", "someone's\n");
     std::string path = LoadText("A\n");
-    Store.MergeSourcePath = Write("sub.nc", "X\n");
-    ASSERT_EQ(MergeFile(0), 0);
+    MutableStore.MergeSourcePath = Write("sub.nc", "X\n");
+    ASSERT_EQ(MergeFile(0), Status::Ok());
     EXPECT_EQ(Store.MergeBackup.BackupPath, Path("DX2"));
     EXPECT_EQ(ReadFile(Path("DX1")), "someone's\n");
 }
 
 TEST_F(StoreTest, MergeOfMissingFileIsRefused) {
     std::string path = LoadText("A\n");
-    Store.MergeSourcePath = Path("missing.nc");
-    ui.ExpectMessageBox(IDOK, "not opened");
-    EXPECT_EQ(MergeFile(0), -1);
+    MutableStore.MergeSourcePath = Path("missing.nc");
+    EXPECT_TRUE(FailedSaying(MergeFile(0), NotMergedMessage, "not opened"));
     EXPECT_EQ(ReadFile(path), "A\n");
     EXPECT_EQ(Store.FileOpen, 1);
     EXPECT_FALSE(Store.MergeBackup.Set);

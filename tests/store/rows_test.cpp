@@ -51,7 +51,7 @@ TEST_P(DeleteAcrossSegments, RemainingRowsKeepTheirText) {
     EXPECT_EQ(r, Store.LastRow);
     for (int k = 1; k < Store.SegmentCount; ++k)
         EXPECT_LT(Store.Segments[k - 1].FirstRow, Store.Segments[k].FirstRow);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == expected);
 }
 
@@ -90,7 +90,7 @@ TEST_F(StoreTest, LargeInsertSplitsIntoSegmentsOfBoundedSize) {
     EXPECT_EQ(Row(5), "");
     EXPECT_EQ(Row(5 + 23456), "L5");
     EXPECT_EQ(Row(9 + 23456), "L9");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(std::filesystem::file_size(path), Numbered(10).size() + 23456);
 }
 
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, Split,
 TEST_F(StoreTest, PendingFinalRowIsSplitBeforeACommand) {
     LoadText("A\n");
     SetLineBuffer("M30");
-    Store.PendingRow = 1;
+    MutableStore.PendingRow = 1;
     WritePendingRow(true);
     EXPECT_EQ(Store.PendingRow, -1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "M30", ""}));
@@ -172,11 +172,11 @@ TEST_F(StoreTest, PendingFinalRowIsSplitBeforeACommand) {
 TEST_F(StoreTest, PendingRowIsWrittenWhenCaretLeaves) {
     LoadText("A\nB\n");
     SetLineBuffer("AX");
-    Store.PendingRow = 0;
+    MutableStore.PendingRow = 0;
     WritePendingRow(false);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"AX", "B", ""}));
     SetLineBuffer("T");
-    Store.PendingRow = 2;
+    MutableStore.PendingRow = 2;
     WritePendingRow(false); // leaving the final row by the caret: no split yet
     EXPECT_EQ(Rows(), (std::vector<std::string>{"AX", "B", "T"}));
 }
@@ -238,9 +238,9 @@ TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     EXPECT_EQ(WorkFileNames(), expected);
     EXPECT_EQ(Row(7000), "changed");
     EXPECT_EQ(Row(15003), "L15000");
-    ReadRow(7000);
-    EXPECT_EQ(Store.CurrentSegment, 1); // row 7000
-    EXPECT_EQ(LocateRow(7001), (7001 - 5000) * 8);
+    EXPECT_EQ(LocateRow(7000).Segment, 1);
+    EXPECT_EQ(LocateRow(7001).Segment, 1);
+    EXPECT_EQ(LocateRow(7001).Offset, (7001 - 5000) * 8);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A save that fails part-way never loses the file: the original stays byte for byte, no
 // temporary file is left, the user is told, and the changes stay in the editor.
+#include "store/store_internal.h"
 #include "tests/store/store_fixture.h"
 
 #include <filesystem>
@@ -42,21 +43,24 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
     fault.arm(faulty);
     SetFileIo(&faulty);
     const char *caption = writer == Writer::Merge ? "Merge Error" : "Save Error";
-    ui.ExpectMessageBox(IDOK, writer == Writer::Merge ? "was not merged" : "was not saved");
-    int result;
+    Status result;
     if (writer == Writer::Save) {
         result = SaveFile();
     } else if (writer == Writer::SaveAs) {
         result = SaveFileAs(saveAsTarget);
     } else {
-        Store.MergeSourcePath = mergeSource;
+        MutableStore.MergeSourcePath = mergeSource;
         result = MergeFile(100);
     }
     SetFileIo(nullptr);
 
-    EXPECT_EQ(result, -1);
-    ASSERT_FALSE(ui.MessageBoxes().empty());
-    EXPECT_EQ(ui.MessageBoxes().back().caption, caption);
+    StoreMessage told =
+        writer == Writer::Merge ? NotMergedMessage(result) : NotSavedMessage(result);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(told.Text.find(writer == Writer::Merge ? "was not merged" : "was not saved"),
+              std::string::npos)
+        << told.Text;
+    EXPECT_EQ(told.Caption, caption);
     EXPECT_TRUE(ReadFile(path) == original) << "the original was touched";
     EXPECT_EQ(ReadFile(saveAsTarget), "other file\n");
     EXPECT_EQ(DirectoryNames(), before) << "a temporary file was left behind";
@@ -65,7 +69,7 @@ TEST_P(SaveFailure, OriginalStaysAndChangesStay) {
 
     // The changes are all still there, and the next save, with room on the disk, keeps them.
     ASSERT_EQ(Row(15000), "N15000 CHANGED");
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string saved = ReadFile(path);
     EXPECT_NE(saved.find("\nN5 CHANGED\n"), std::string::npos);
     EXPECT_NE(saved.find("\nN29999 CHANGED\n"), std::string::npos);
@@ -95,8 +99,7 @@ TEST_F(StoreTest, SaveIntoReadOnlyFileIsRefused) {
     std::filesystem::permissions(path, std::filesystem::perms(0444));
     if (::access(path.c_str(), W_OK) == 0)
         GTEST_SKIP() << "running with rights that ignore file permissions";
-    ui.ExpectMessageBox(IDOK, "was not saved: Permission denied");
-    EXPECT_EQ(SaveFile(), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "was not saved: Permission denied"));
     EXPECT_EQ(ReadFile(path), "A\nB\n");
     EXPECT_EQ(Store.Modified, 1);
 }
@@ -109,8 +112,7 @@ TEST_F(StoreTest, SaveWhenDirectoryIsGone) {
     LoadPath(path);
     SetRow(0, "Z");
     std::filesystem::remove_all(sub);
-    ui.ExpectMessageBox(IDOK, "was not saved");
-    EXPECT_EQ(SaveFile(), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "was not saved"));
     EXPECT_EQ(Store.Modified, 1);
     EXPECT_EQ(Row(0), "Z");
 }
@@ -120,9 +122,10 @@ TEST_F(StoreTest, WorkingCopyFailureIsReportedAndLeavesNothing) {
     SetRow(1, "X");
     faulty.failWriteNumber = 2;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "was not written");
     size_t workFiles = std::distance(std::filesystem::directory_iterator(Store.WorkDir), {});
-    EXPECT_EQ(SaveWorkingCopy(), "");
+    std::string copy;
+    EXPECT_TRUE(FailedSaying(SaveWorkingCopy(&copy), WorkingCopyMessage, "was not written"));
+    EXPECT_EQ(copy, "");
     SetFileIo(nullptr);
     EXPECT_EQ(
         static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Store.WorkDir), {})),

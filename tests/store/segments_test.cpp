@@ -60,7 +60,7 @@ Seen SeeStore() {
         s.types += ReadRow(r);
         s.rows.push_back(Store.LineBuffer);
     }
-    std::string copy = SaveWorkingCopy();
+    std::string copy = SavedWorkingCopy();
     s.saved = StoreTest::ReadFileForTest(copy);
     fs::remove(copy);
     return s;
@@ -142,8 +142,8 @@ class SaveThenLoad : public StoreTest, public ::testing::WithParamInterface<Edit
 TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     std::string path = LoadText(GetParam().text);
     GetParam().edit();
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string copy = Path("copy.nc");
     fs::copy_file(path, copy);
     CloseStore();
@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
     std::string path = LoadText(Lines(8000));
     Set(7000, "N7 (changed)");
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     // Another program writes the file in place: same size, other rows, a later time.
     std::string other = Lines(8000);
     std::replace(other.begin(), other.end(), 'X', '\n');
@@ -256,8 +256,8 @@ TEST_F(StoreTest, ScatteredWritesAreAlwaysSeen) {
         Set(row, "T");
         model[static_cast<size_t>(row)] = "T";
     }
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected;
     for (size_t i = 0; i + 1 < model.size(); ++i)
         expected += model[i] + "\n";
@@ -297,11 +297,11 @@ TEST_F(StoreTest, AnEditWhileTheFileCannotBeReadLosesNoRow) {
     int loaded = Store.LoadedFd;
     faulty.failReadsOf = [loaded](int fd) { return fd == loaded; };
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "could not be written: Input/output error");
     SetRow(7000, "N70000 TYPED");
+    ExpectNotices({"could not be written: Input/output error"});
     SetFileIo(nullptr);
     EXPECT_EQ(Row(7001), RowsOf(original)[7001]);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == original);
 }
 
@@ -315,8 +315,7 @@ TEST_F(StoreTest, ASaveWhoseSegmentFileCannotBeReadKeepsTheFile) {
     ASSERT_FALSE(Store.Segments[1].InFile);
     faulty.failReadsOf = [](int fd) { return fd == Store.Segments[1].Handle; };
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "was not saved: Input/output error");
-    EXPECT_EQ(SaveFile(), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "was not saved: Input/output error"));
     SetFileIo(nullptr);
     EXPECT_TRUE(ReadFile(path) == original);
     EXPECT_EQ(Row(7000), "N70000 TYPED");
@@ -329,8 +328,8 @@ TEST_F(StoreTest, EditedRowsWhoseSegmentFileCannotBeReadAreNotSavedElsewhere) {
     ASSERT_TRUE(store_detail::FlushStoreBuffers());
     faulty.failReadsOf = [](int fd) { return fd == Store.Segments[1].Handle; };
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "was not saved: Input/output error");
-    EXPECT_EQ(SaveEditedRowsAs(Path("edited.nc")), -1);
+    EXPECT_TRUE(FailedSaying(SaveEditedRowsAs(Path("edited.nc")), NotSavedMessage,
+                             "was not saved: Input/output error"));
     SetFileIo(nullptr);
     EXPECT_FALSE(std::filesystem::exists(Path("edited.nc")));
 }

@@ -1,6 +1,8 @@
 #include "tests/store/store_fixture.h"
 
+#include "app/app_internal.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 #include "tests/support/test_directory.h"
 
 #include <algorithm>
@@ -15,23 +17,34 @@ namespace fs = std::filesystem;
 void StoreTest::SetUp() {
     dir = MakeTestDirectory("vantor-store");
     ResetAllState();
+    SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);
-    App.HomeDir = dir;
-    Store.WorkDir = JoinPath(dir, "work");
+    MutableApp.HomeDir = dir;
+    MutableStore.WorkDir = JoinPath(dir, "work");
     fs::create_directory(Store.WorkDir);
-    Store.InstanceTag = "Tst1";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Tst1chng.txt");
+    MutableStore.InstanceTag = "Tst1";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Tst1chng.txt");
 }
 
 void StoreTest::TearDown() {
     SetFileIo(nullptr);
     for (const std::string &f : ui.Failures())
         ADD_FAILURE() << f;
+    for (const StoreNotice &n : TakeStoreNotices())
+        ADD_FAILURE() << "a notice no test looked at: " << NoticeMessage(n).Text;
     CloseStore();
     ResetStoreState();
     SetPlatform(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+void StoreTest::ExpectNotices(const std::vector<std::string> &texts) {
+    std::vector<StoreNotice> notices = TakeStoreNotices();
+    ASSERT_EQ(notices.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(NoticeMessage(notices[i]).Text.find(texts[i]), std::string::npos)
+            << NoticeMessage(notices[i]).Text << " where \"" << texts[i] << "\" was expected";
 }
 
 std::string StoreTest::Path(const std::string &name) const { return JoinPath(dir, name); }
@@ -57,10 +70,20 @@ std::string StoreTest::LoadText(const std::string &content, const std::string &n
 }
 
 void StoreTest::LoadPath(const std::string &path) {
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     FindCurrentFileDir();
-    LoadFile();
-    Store.Modified = 0;
+    // Whatever the load would ask or tell is unexpected here, as a box was.
+    LoadOptions options;
+    options.AskAboutNulls = [](const std::string &p) {
+        ADD_FAILURE() << "NUL question asked for " << p;
+        return NulAnswer::Cancel;
+    };
+    options.Note = [](const Status &note) {
+        ADD_FAILURE() << "load note: " << LoadNoteMessage(note).Text;
+    };
+    Status loaded = LoadFile(options);
+    EXPECT_TRUE(loaded.ok()) << NotOpenedMessage(loaded).Text;
+    MutableStore.Modified = 0;
 }
 
 std::string StoreTest::Row(RowIndex row) {
@@ -85,7 +108,7 @@ std::string StoreTest::Types() {
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
     SetLineBuffer(text.c_str());
     WriteRow(row);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
 }
 
 std::vector<std::string> StoreTest::DirectoryNames() const {

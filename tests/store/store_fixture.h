@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/store_messages.h"
 #include "platform/headless/headless_platform.h"
 #include "store/block_buffer.h"
 #include "store/file_io.h"
@@ -138,6 +139,30 @@ class FaultyIo : public FileIo {
     std::map<int, std::string> paths_;
 };
 
+// A status as a failed check shows it.
+inline void PrintTo(const Status &s, std::ostream *os) {
+    *os << (s.ok() ? "ok"
+                   : "failed " + std::to_string(static_cast<int>(s.What)) + " " + s.Path + ": " +
+                         s.Reason);
+}
+
+// The status is a failure, and the words the user is told of it (by `message`) hold `text`.
+inline ::testing::AssertionResult
+FailedSaying(const Status &s, StoreMessage (*message)(const Status &), const std::string &text) {
+    if (s.ok())
+        return ::testing::AssertionFailure() << "it worked";
+    std::string told = message(s).Text;
+    if (told.find(text) == std::string::npos)
+        return ::testing::AssertionFailure() << "told \"" << told << "\", not \"" << text << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+// The working copy's path, or empty when it was not written.
+inline std::string SavedWorkingCopy() {
+    std::string path;
+    return SaveWorkingCopy(&path).ok() ? path : std::string();
+}
+
 class StoreTest : public ::testing::Test {
   public:
     static std::string ReadFileForTest(const std::string &path) { return ReadFile(path); }
@@ -160,6 +185,9 @@ class StoreTest : public ::testing::Test {
     std::vector<std::string> DirectoryNames() const;
     // Names in the work directory (segment files, the change file), sorted.
     static std::vector<std::string> WorkFileNames();
+    // Takes the notices the store kept: one for each text given, in order, each holding its
+    // text in the words the user is told.
+    static void ExpectNotices(const std::vector<std::string> &texts);
 
     HeadlessPlatform ui;
     std::string dir;

@@ -2,6 +2,7 @@
 // rows' entry types, the bytes a save writes), across segments, saves and merges.
 #include "tests/store/store_fixture.h"
 
+#include "store/store_internal.h"
 #include "store/undo.h"
 
 #include <filesystem>
@@ -42,7 +43,7 @@ class UndoTest : public StoreTest {
     };
     // What the store holds and what a save would write.
     State Now() {
-        std::string copy = SaveWorkingCopy();
+        std::string copy = SavedWorkingCopy();
         State s{Rows(), Types(), ReadFile(copy)};
         fs::remove(copy);
         return s;
@@ -53,7 +54,7 @@ class UndoTest : public StoreTest {
         LoadPath(Store.CurrentFile);
     }
     void Save() {
-        ASSERT_EQ(SaveFile(), 0);
+        ASSERT_EQ(SaveFile(), Status::Ok());
         Reload();
     }
 };
@@ -84,7 +85,7 @@ TEST_P(RowOperations, UndoGivesTheRowsBeforeAndRedoTheRowsAfter) {
     LoadText(op.big ? Numbered(12000) : kMixed);
     State before = Now();
     op.apply();
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     State after = Now();
     ASSERT_NE(after, before);
     ASSERT_TRUE(CanUndo());
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowOperation{"WritePendingFinalRow", false,
                      [] {
                          SetLineBuffer("N50");
-                         Store.PendingRow = Store.LastRow;
+                         MutableStore.PendingRow = Store.LastRow;
                          WritePendingRow(true);
                      }},
         RowOperation{"ManyRowsInOneStep", true,
@@ -238,14 +239,14 @@ TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
     SetText(1, "B1");
     faulty.failWriteNumber = 1;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "The undo history");
     EXPECT_EQ(UndoStep(), -1);
+    ExpectNotices({"The undo history"});
     SetFileIo(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "B1", "C", ""}));
     EXPECT_FALSE(CanUndo());
     SetText(2, "C1");
     EXPECT_FALSE(CanUndo());
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A1\nB1\nC1\n");
     LoadPath(path);
     SetText(0, "A2");
@@ -253,7 +254,7 @@ TEST_F(UndoTest, AHistoryThatCannotBeWrittenEndsAndLosesNothing) {
 }
 
 TEST_F(UndoTest, ViewOnlyKeepsNoHistory) {
-    Store.ViewOnly = 1;
+    MutableStore.ViewOnly = 1;
     LoadText("A\n");
     EXPECT_FALSE(Undo.Active);
     EXPECT_FALSE(fs::exists(JoinPath(Store.WorkDir, "Tst1undo.his")));
@@ -265,14 +266,14 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     State s0 = Now();
     SetText(1, "N10 G91");
     DeleteRows(3, 1);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
     std::string firstSave = ReadFile(path);
     EXPECT_EQ(Store.Modified, 0);
     EXPECT_EQ(Types(), std::string(Store.LastRow + 1, 'O')) << "the saved file is loaded again";
     InsertBlankRows(0, 1);
     SplitRow(2, 3);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
 
     EXPECT_EQ(Store.Modified, 0);
@@ -287,7 +288,7 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     EXPECT_EQ(UndoStep(), -1);
     // The rows are those of the loaded file again: a save writes it as it was (with the
     // line end that every save gives a last line without one).
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_TRUE(ReadFile(path) == original + "\r\n");
     EXPECT_EQ(ReadFile(path), s0.saved);
     Reload();
@@ -297,7 +298,7 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     // Redo over a save, from the start again.
     LoadText(original);
     SetText(0, "%1");
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     Save();
     std::string saved = ReadFile(path);
     UndoStep();
@@ -311,11 +312,11 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
 
 TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
     std::string path = LoadText("A\nB\n");
-    Store.MergeSourcePath = Write("sub.nc", "X\nY\n");
+    MutableStore.MergeSourcePath = Write("sub.nc", "X\nY\n");
     State before = Now();
-    ASSERT_EQ(MergeFile(1), 0);
+    ASSERT_EQ(MergeFile(1), Status::Ok());
     LoadPath(path);
-    Store.Modified = 1;
+    MutableStore.Modified = 1;
     State merged = Now();
     EXPECT_EQ(merged.saved, "A\nX\nY\nB\n");
     EXPECT_EQ(UndoStep(), 1);
@@ -326,7 +327,7 @@ TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {
     EXPECT_EQ(RedoStep(), 1);
     EXPECT_EQ(Now(), merged);
     UndoStep();
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\nB\n");
 }
 

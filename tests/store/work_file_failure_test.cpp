@@ -5,6 +5,7 @@
 #include "tests/support/editor_fixture.h"
 
 #include "app/main_window.h"
+#include "store/store_internal.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -84,8 +85,8 @@ TEST_P(RefusedEdit, LeavesTheStoreAsItWas) {
     else
         faulty.failNewFileNumber = fault == WorkFault::NewSegmentFile ? 1 : 2;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "could not be written");
     EXPECT_FALSE(edit.edit());
+    ExpectNotices({"could not be written"});
     SetFileIo(nullptr);
 
     EXPECT_EQ(WorkFileNames(), filesBefore) << "a new work file was left behind";
@@ -93,7 +94,7 @@ TEST_P(RefusedEdit, LeavesTheStoreAsItWas) {
     EXPECT_TRUE(Types() == types) << "a row's type changed";
     EXPECT_TRUE(Rows() == rows) << "a row changed";
     EXPECT_FALSE(Store.IndexDamaged);
-    ASSERT_EQ(SaveFile(), 0);
+    ASSERT_EQ(SaveFile(), Status::Ok());
     std::string expected = original;
     expected.replace(expected.find("N30 X3\n"), 7, "N30 TYPED\n");
     EXPECT_TRUE(ReadFile(path) == expected);
@@ -143,7 +144,6 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
     std::string path = LoadText(Program(12000));
     faulty.byteBudget = 0;
     SetFileIo(&faulty);
-    ui.ExpectMessageBox(IDOK, "could not be written: No space left on device");
     RowIndex refused = -1;
     std::vector<RowIndex> written;
     for (RowIndex row = 0; row < 11000 && refused < 0; row += 2500) {
@@ -154,6 +154,7 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
         else
             written.push_back(row);
     }
+    ExpectNotices({"could not be written: No space left on device"});
     ASSERT_GT(refused, 0);
     EXPECT_EQ(Row(refused), "N" + std::to_string(refused * 10) + " X" + std::to_string(refused));
     EXPECT_EQ(Row(11000), "N110000 X11000"); // another segment: its rows are read all the same
@@ -161,8 +162,8 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
     for (RowIndex row : written)
         EXPECT_EQ(Row(row), "ROW " + std::to_string(row));
     SetFileIo(nullptr);
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path).substr(0, 6), "ROW 0\n");
 }
 
@@ -179,22 +180,20 @@ TEST_F(StoreTest, AStoreThatCanNoLongerBeTrustedIsNotSavedOverTheOriginal) {
         std::string name = TitleOf(p);
         return name.size() == 10 && name.rfind("Tst1", 0) == 0;
     };
-    ui.ExpectMessageBox(IDOK, "could not be written: No space left on device");
     SetLineBuffer("N100 TYPED");
     EXPECT_FALSE(WriteRow(10));
+    ExpectNotices({"could not be written: No space left on device"});
     SetFileIo(nullptr);
     EXPECT_TRUE(Store.IndexDamaged);
 
-    ui.ExpectMessageBox(IDOK, "use Save As");
-    EXPECT_EQ(SaveFile(), -1);
+    EXPECT_TRUE(FailedSaying(SaveFile(), NotSavedMessage, "use Save As"));
     EXPECT_TRUE(ReadFile(path) == original);
     EXPECT_EQ(Store.Modified, 1);
-    ui.ExpectMessageBox(IDOK, "was not merged");
-    Store.MergeSourcePath = Write("merge.nc", "G90\n");
-    EXPECT_EQ(MergeFile(5), -1);
+    MutableStore.MergeSourcePath = Write("merge.nc", "G90\n");
+    EXPECT_TRUE(FailedSaying(MergeFile(5), NotMergedMessage, "was not merged"));
     EXPECT_TRUE(ReadFile(path) == original);
     std::string other = Path("rescued.nc");
-    EXPECT_EQ(SaveFileAs(other), 0);
+    EXPECT_EQ(SaveFileAs(other), Status::Ok());
     std::string rescued = ReadFile(other);
     EXPECT_EQ(std::count(rescued.begin(), rescued.end(), '\n'), 12000);
     EXPECT_NE(rescued.find("N110000 TYPED\n"), std::string::npos);
@@ -232,12 +231,12 @@ TEST_F(FullTmpfs, EnterAfterN40RefusedAndTheSaveAfterSpaceIsFreedWritesTheFileAs
     std::string path = LoadText(kEightRows);
     std::vector<std::string> rows = Rows();
     std::string filler = Fill();
-    ui.ExpectMessageBox(IDOK, "No space left on device. Changes made now may not be kept.");
     EXPECT_FALSE(SplitRow(3, 4));
+    ExpectNotices({"No space left on device. Changes made now may not be kept."});
     EXPECT_TRUE(Rows() == rows);
     ::unlink(filler.c_str());
-    Store.Modified = 1;
-    ASSERT_EQ(SaveFile(), 0);
+    MutableStore.Modified = 1;
+    ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), kEightRows);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "store/store_internal.h"
 #include "tests/support/test_directory.h"
 
 #include <algorithm>
@@ -40,8 +41,8 @@ void EditorSession::Enter() {
 EditorSession::~EditorSession() {
     if (started_ && ui.WindowExists()) {
         // Leave without questions: the test has checked what it wanted.
-        Store.Modified = 0;
-        Store.MergeBackup.Set = false;
+        MutableStore.Modified = 0;
+        MutableStore.MergeBackup.Set = false;
         ui.Send(WM_CLOSE);
     }
     CloseStore();
@@ -132,9 +133,9 @@ std::string EditorSession::StoreRow(RowIndex row) {
     ReadRow(row);
     std::string text = Store.LineBuffer;
     std::copy(std::begin(saved.LineBuffer), std::end(saved.LineBuffer), Store.LineBuffer);
-    Store.RowType = type;
-    Store.LineEnded = ended;
-    Store.RowOverlong = overlong;
+    MutableStore.RowType = type;
+    MutableStore.LineEnded = ended;
+    MutableStore.RowOverlong = overlong;
     return text;
 }
 
@@ -145,9 +146,9 @@ char EditorSession::StoreRowType(RowIndex row) {
     bool ended = Store.LineEnded, overlong = Store.RowOverlong;
     char result = ReadRow(row);
     std::copy(std::begin(before), std::end(before), Store.LineBuffer);
-    Store.RowType = type;
-    Store.LineEnded = ended;
-    Store.RowOverlong = overlong;
+    MutableStore.RowType = type;
+    MutableStore.LineEnded = ended;
+    MutableStore.RowOverlong = overlong;
     return result;
 }
 

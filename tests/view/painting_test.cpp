@@ -1,6 +1,8 @@
 // Painting: colour classes, edit-change colouring, the NC layout, and the painting
 // operations that search uses (ScrollRowIntoView, ShowFoundText, RepaintRow).
+#include "colors/colors_internal.h"
 #include "tests/view/view_test_support.h"
+#include "view/view_internal.h"
 
 namespace vantor {
 namespace {
@@ -12,13 +14,13 @@ class Painting : public ViewTest {
   protected:
     // N and X colour their numbers, G does not; comments grey.
     void SetColors(bool numbersForN = true) {
-        for (ColorRecord &r : ColorTable)
+        for (ColorRecord &r : MutableColorTable)
             r = ColorRecord{};
-        ColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
-        ColorTable['X' - 'A'] = {kGreen, 1, 0};
-        ColorTable['G' - 'A'] = {kBlue, 0, 0};
-        ColorTable[kCommentClass] = {kGrey, 0, 0};
-        ColorTable[kEditChangeClass] = {kChange, 0, 0};
+        MutableColorTable['N' - 'A'] = {kRed, numbersForN ? std::uint16_t{1} : std::uint16_t{0}, 0};
+        MutableColorTable['X' - 'A'] = {kGreen, 1, 0};
+        MutableColorTable['G' - 'A'] = {kBlue, 0, 0};
+        MutableColorTable[kCommentClass] = {kGrey, 0, 0};
+        MutableColorTable[kEditChangeClass] = {kChange, 0, 0};
         Repaint();
     }
     // The text colour of each cell of a screen row, as one letter a cell: r g b k(black)
@@ -171,9 +173,9 @@ TEST_F(Painting, NcLayoutOperations) {
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(View.NcColumnMap[i], expected[i]) << i;
     EXPECT_EQ(NcLayoutLength("G01X1.0(A B)Y2"), 17);
-    View.CaretColumn = 4; // in the gap before X
+    MutableView.CaretColumn = 4; // in the gap before X
     EXPECT_EQ(NcIndexAtCaret(), 3);
-    View.CaretColumn = 40;
+    MutableView.CaretColumn = 40;
     EXPECT_EQ(NcIndexAtCaret(), 14);
     EXPECT_EQ(NcIndexOfColumn(5), 3);
     EXPECT_EQ(NcIndexOfColumn(4), 2);

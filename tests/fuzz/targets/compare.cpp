@@ -1,8 +1,8 @@
-// Any two files compare to records that hold every line of each file once, in order, and
-// call two lines the same only when they are (but for blanks with Ignore Spaces, and the
-// line end of a file's last line). The input is split at its first 0x1D byte into the two
-// files; without one, file 2 is file 1 less every third line. The first byte chooses the
-// look-ahead and Ignore Spaces.
+// Any two files compare, by the look-ahead and by the fewest changes, to records that hold
+// every line of each file once, in order, and call two lines the same only when they are (but
+// for blanks with Ignore Spaces, and the line end of a file's last line). The input is split
+// at its first 0x1D byte into the two files; without one, file 2 is file 1 less every third
+// line. The first byte chooses the look-ahead and Ignore Spaces.
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "compare/compare_engine.h"
@@ -108,6 +108,10 @@ int FuzzCompare(const std::uint8_t *data, std::size_t size) {
                      : 1;
     if (!broken && FilesIdentical() != (Compare.Mods + Compare.Inserts + Compare.Deletes == 0))
         broken = 1;
+    if (!broken)
+        broken = RunFewestChanges(files, ignoreSpaces) == 0
+                     ? CheckRecords(SplitLines(one), SplitLines(two), ignoreSpaces)
+                     : 1;
     CloseCompareFiles();
     return broken;
 }

@@ -10,6 +10,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
@@ -130,7 +131,7 @@ int FuzzHandover(const std::uint8_t *data, std::size_t size) {
         if ((kind == kRegular && Exists(handoff)) || (kind == kLink && ReadBytes(target) != bytes))
             broken = 1;
         if (!opens)
-            App.HandedOverPath.clear();
+            MutableApp.HandedOverPath.clear();
     }
     if (!broken && opens && ui.HandoffAnswers() == std::vector<bool>{true} &&
         !OpenedOrTold(ui, bytes, madeBefore))

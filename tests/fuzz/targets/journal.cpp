@@ -3,6 +3,8 @@
 // is what gets explored.
 #include "tests/fuzz/fuzz_targets.h"
 
+#include "base/crc32.h"
+#include "base/endian.h"
 #include "store/journal.h"
 
 namespace vantor::fuzz {
@@ -20,18 +22,8 @@ int FuzzJournal(const std::uint8_t *data, std::size_t size) {
     std::vector<unsigned char> framed = EncodeJournal(JournalRecord{});
     framed.resize(12);
     framed.insert(framed.end(), data, data + size);
-    std::uint32_t length = static_cast<std::uint32_t>(framed.size());
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < framed.size(); ++i) {
-        crc ^= framed[i];
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i) {
-        framed[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(length >> (8 * i));
-        framed[8 + static_cast<size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
-    }
+    PutLe32(framed.data() + 4, static_cast<std::uint32_t>(framed.size()));
+    PutLe32(framed.data() + 8, Crc32(framed.data() + 12, framed.size() - 12));
     JournalRecord first;
     if (!DecodeJournal(framed.data(), framed.size(), &first))
         return 0;

@@ -4,9 +4,11 @@
 
 #include "app/main_window.h"
 #include "macros/macros.h"
+#include "macros/macros_internal.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -21,10 +23,10 @@ int FuzzMacroFile(const std::uint8_t *data, std::size_t size) {
     ResetStoreState();
     ResetViewState();
     ResetMacroState();
-    Store.WorkDir = JoinPath(dir, "work");
-    Store.InstanceTag = "Fuzz";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
-    Macros.MacroDir = JoinPath(dir, "MACROS") + "/";
+    MutableStore.WorkDir = JoinPath(dir, "work");
+    MutableStore.InstanceTag = "Fuzz";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
+    MutableMacros.MacroDir = JoinPath(dir, "MACROS") + "/";
     ::mkdir(Macros.MacroDir.c_str(), 0700);
     WriteBytes(Macros.MacroDir + "MACRO.001", data, size);
     ScanMacros();
@@ -33,7 +35,7 @@ int FuzzMacroFile(const std::uint8_t *data, std::size_t size) {
     std::string program = "N10 G01 X1.5 Y2\nN20 G02 X3 (CUT)\n\nN30 M30\n";
     std::string path = JoinPath(dir, "macro.nc");
     WriteBytes(path, reinterpret_cast<const std::uint8_t *>(program.data()), program.size());
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     LoadFile();
     int present = size < 36 ? 0 : static_cast<int>(std::min<std::size_t>(999, (size - 36) / 12));
     if (ReadMacroFile(0) != 0 || Macros.MacroEventCount < 0 || Macros.MacroEventCount > present)

@@ -7,6 +7,7 @@
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <cstring>
 
@@ -26,16 +27,16 @@ int FuzzNcPasses(const std::uint8_t *data, std::size_t size) {
 
     const std::string dir = ScratchDir();
     ResetStoreState();
-    Store.WorkDir = JoinPath(dir, "work");
-    Store.InstanceTag = "Fuzz";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    MutableStore.WorkDir = JoinPath(dir, "work");
+    MutableStore.InstanceTag = "Fuzz";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
     std::string path = JoinPath(dir, "nc.nc");
     std::string bytes(reinterpret_cast<const char *>(data), size);
     for (char &c : bytes)
         if (c == '\0')
             c = ' ';
     WriteBytes(path, reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     LoadFile();
     int broken = 0;
     if (Store.FileOpen) {

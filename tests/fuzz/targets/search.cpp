@@ -20,6 +20,7 @@
 #include "search/search.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 #include "view/view.h"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ int FuzzSearch(const std::uint8_t *data, std::size_t size) {
 
     HeadlessPlatform ui;
     StartWindow(ui);
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     OpenStartupFile(kMainWindow);
     int broken = 0;
     if (Store.FileOpen) {

@@ -3,6 +3,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/app.h"
+#include "app/app_internal.h"
 #include "colors/color_table.h"
 #include "platform/headless/headless_platform.h"
 #include "store/paths.h"
@@ -13,7 +14,7 @@ namespace vantor::fuzz {
 
 int FuzzSettings(const std::uint8_t *data, std::size_t size) {
     const std::string dir = ScratchDir();
-    App.HomeDir = dir;
+    MutableApp.HomeDir = dir;
     WriteBytes(JoinPath(dir, "VTED.INI"), data, size);
     LoadSettings();
     ColorRecord first[kColorRecords];

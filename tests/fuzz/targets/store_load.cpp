@@ -5,6 +5,7 @@
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,12 +38,12 @@ int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char *>(data), size);
     bool hasNul = bytes.find('\0') != std::string::npos;
     ResetStoreState();
-    Store.WorkDir = JoinPath(dir, "work");
-    Store.InstanceTag = "Fuzz";
-    Store.ChangeFilePath = JoinPath(Store.WorkDir, "Fuzzchng.txt");
+    MutableStore.WorkDir = JoinPath(dir, "work");
+    MutableStore.InstanceTag = "Fuzz";
+    MutableStore.ChangeFilePath = JoinPath(MutableStore.WorkDir, "Fuzzchng.txt");
     std::string path = JoinPath(dir, "in.nc");
     WriteBytes(path, data, size);
-    Store.CurrentFile = path;
+    MutableStore.CurrentFile = path;
     if (hasNul)
         Ui().ExpectMessageBox(size % 2 ? IDYES : IDNO); // strip them, or keep them
     LoadFile();
@@ -62,8 +63,8 @@ int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
                     broken = 1;
             }
             // A last line without a line end gets the file's own; nothing else changes.
-            Store.Modified = 1;
-            if (!broken && SaveFile() == 0) {
+            MutableStore.Modified = 1;
+            if (!broken && SaveFile().ok()) {
                 std::string saved = ReadBytes(path);
                 bool same = saved == bytes;
                 if (!same && bytes.back() != '\n')

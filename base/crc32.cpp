@@ -1,0 +1,32 @@
+#include "base/crc32.h"
+
+#include <array>
+
+namespace vantor {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> MakeTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
+
+} // namespace
+
+std::uint32_t Crc32(const void *data, std::size_t size, std::uint32_t crc) {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    crc ^= 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+} // namespace vantor
