@@ -29,7 +29,7 @@ bool StoreRowSource::NextRow(std::string_view &row) {
 namespace {
 
 constexpr int kStartTimer = 1;
-constexpr int kPassMs = 15;     // messages through about once a frame
+constexpr int kPassMs = 10;     // messages through within a frame
 constexpr int kRefreshMs = 200; // the figures redrawn while reading
 constexpr Color kText = 0x000000, kBack = 0xFFFFFF;
 
