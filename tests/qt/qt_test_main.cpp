@@ -83,7 +83,8 @@ std::string OpenFileUnder(qint64 pid, const std::string &dir) {
     for (const auto &entry :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
-        if (target.rfind(dir + "/", 0) == 0)
+        // The work directory is held open too; only a file counts.
+        if (target.rfind(dir + "/", 0) == 0 && !std::filesystem::is_directory(target, ec))
             return target;
     }
     return {};

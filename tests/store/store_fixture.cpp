@@ -13,7 +13,22 @@ namespace vantor {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string typedText;
+std::string_view TypedText() { return typedText; }
+
+} // namespace
+
+void TypePendingRow(RowIndex row, const std::string &text) {
+    typedText = text;
+    SetPendingTextSource(&TypedText);
+    MarkRowPending(row);
+}
+
 void StoreTest::SetUp() {
+    viewPendingText = SetPendingTextSource(nullptr);
+    SetPendingTextSource(viewPendingText);
     std::string pattern = (fs::temp_directory_path() / "vantor-store-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -37,6 +52,7 @@ void StoreTest::TearDown() {
     CloseStore();
     ResetStoreState();
     SetPlatform(nullptr);
+    SetPendingTextSource(viewPendingText);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -88,10 +104,7 @@ void StoreTest::LoadPath(const std::string &path) {
     MutableStore.Modified = 0;
 }
 
-std::string StoreTest::Row(RowIndex row) {
-    ReadRow(row);
-    return Store.LineBuffer;
-}
+std::string StoreTest::Row(RowIndex row) { return std::string(ReadRowText(row).Text); }
 
 std::vector<std::string> StoreTest::Rows() {
     std::vector<std::string> rows;
@@ -103,13 +116,12 @@ std::vector<std::string> StoreTest::Rows() {
 std::string StoreTest::Types() {
     std::string types;
     for (RowIndex r = 0; r <= Store.LastRow; ++r)
-        types += ReadRow(r);
+        types += ReadRowText(r).Type;
     return types;
 }
 
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
-    SetLineBuffer(text.c_str());
-    WriteRow(row);
+    WriteRowText(row, text);
     MutableStore.Modified = 1;
 }
 
