@@ -20,8 +20,8 @@ namespace vantor {
 bool StoreRowSource::NextRow(std::string_view &row) {
     if (next_ >= end_)
         return false;
-    ReadRow(next_++);
-    text_.assign(Store.LineBuffer, static_cast<size_t>(LineLength()));
+    // A copy: the store's buffer is reused by whatever reads a row while messages go through.
+    text_.assign(ReadRowText(next_++).Text);
     row = text_;
     return true;
 }
@@ -193,8 +193,7 @@ void Run(DialogView &view) {
     // The dialect from the file's name and first rows, as the command line finds it.
     std::vector<std::string> first;
     for (RowIndex row = 0; row < S.RowsTotal && row < kDialectDetectRows; ++row) {
-        ReadRow(row);
-        first.emplace_back(Store.LineBuffer, static_cast<size_t>(LineLength()));
+        first.emplace_back(ReadRowText(row).Text);
     }
     std::vector<std::string_view> firstViews(first.begin(), first.end());
     Dialect dialect = DetectDialect(Store.CurrentFile, firstViews);
@@ -207,8 +206,6 @@ void Run(DialogView &view) {
     S.Figures = std::move(figures);
     S.Running = false;
     S.Done = true;
-    // The caret's row is in LineBuffer again, as the view left it.
-    ReadRow(View.CurrentRow);
     if (S.CloseRequested) {
         view.End(IDCANCEL);
         return;

@@ -11,8 +11,8 @@
 
 namespace vantor {
 
-// The editor's rows [0, end) as the interpreter reads them. Each row is read by value, so
-// the source keeps one row's text and nothing per row.
+// The editor's rows [0, end) as the interpreter reads them, each by value (ReadRowText): the
+// source keeps one row's text and nothing per row.
 class StoreRowSource : public RowSource {
   public:
     explicit StoreRowSource(RowIndex end) : end_(end) {}
