@@ -13,6 +13,7 @@
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "macros/macros.h"
+#include "motion/ui/program_info.h"
 #include "platform/dialog_library.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -202,6 +203,19 @@ template <void (*command)()> void RunMacroCommand(WindowId window) {
 }
 
 void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
+// The caret goes to the problem chosen in the window, its row shown at the top.
+void CommandProgramInfo(WindowId window) {
+    SetCaretVisible(false);
+    RowIndex row = RunProgramInfo(App.HomeDir + "/" + kMachineProfileName);
+    if (row >= 0 && row < TextRowsEnd()) {
+        MoveCaretTo(row, 0);
+        MoveCaretToColumn(0);
+        PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+        PlaceCaret();
+    }
+    SetCaretVisible(true);
+}
+
 void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
 void CommandLineGoto(WindowId window) { CommandGoto(window, false); }
 void CommandHelpContents(WindowId) { CommandHelp(HelpTopic::Contents, 0); }
