@@ -141,6 +141,8 @@ enum : int {
     IDD_COMPARE_FILES = 1900,
     IDD_COMPARE_RESULTS = 2000,
     IDD_COMPAREPRINT = 2100,
+    IDD_PROGRAM_INFO = 2200,
+    IDD_MACHINE_PROFILE = 2300,
 };
 
 // Status line fields.

@@ -631,6 +631,8 @@ class TemplateDialog : public QDialog, public DialogView {
                     if (ListSelection(id) >= 0)
                         Notify(id, LBN_SELCHANGE);
                 });
+                connect(list, &QListWidget::itemDoubleClicked, this,
+                        [this, id = c.id] { Notify(id, LBN_DBLCLK); });
                 w = list;
                 break;
             }
