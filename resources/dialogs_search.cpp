@@ -5,7 +5,8 @@
 namespace vantor {
 
 // Find (1300) with its step dialog (1400), Find and Replace (800) with its step dialog (1200).
-// Controls are listed in Tab order; the search fields hold up to 255 characters.
+// Controls are listed in Tab order, the options last so that the keys from a field to the
+// buttons stay as they were; the search fields hold up to 255 characters.
 const std::vector<DialogTemplate> &SearchDialogs() {
     using K = ControlKind;
     static const char *const kText = "@LIMIT(255)";
@@ -20,11 +21,11 @@ const std::vector<DialogTemplate> &SearchDialogs() {
           {K::GroupBox, 151, "Search Direction", 10, 32, 110, 48},
           {K::RadioButton, IDC_FIND_DOWN, "Down", 20, 46, 80, 12},
           {K::RadioButton, IDC_FIND_UP, "Up", 20, 62, 80, 12},
+          {K::DefaultButton, IDOK, "Find", 150, 40, 60, 14},
+          {K::Button, IDCANCEL, "Cancel", 150, 62, 60, 14},
           {K::CheckBox, IDC_MATCH_CASE, "Match case", 12, 86, 110, 12},
           {K::CheckBox, IDC_WHOLE_WORD, "Whole word", 12, 100, 110, 12},
-          {K::CheckBox, IDC_REGULAR_EXPRESSION, "Regular expression", 12, 114, 110, 12},
-          {K::DefaultButton, IDOK, "Find", 150, 40, 60, 14},
-          {K::Button, IDCANCEL, "Cancel", 150, 62, 60, 14}}},
+          {K::CheckBox, IDC_REGULAR_EXPRESSION, "Regular expression", 12, 114, 110, 12}}},
         {IDD_FIND_STEP,
          "IDD_FIND_STEP",
          "Find",
@@ -41,12 +42,12 @@ const std::vector<DialogTemplate> &SearchDialogs() {
           {K::Edit, IDC_FIND_TEXT, "", 70, 10, 160, 12, kText},
           {K::Label, 151, "Replace With:", 10, 32, 56, 10},
           {K::Edit, IDC_REPLACE_TEXT, "", 70, 30, 160, 12, kText},
-          {K::CheckBox, IDC_MATCH_CASE, "Match case", 10, 52, 58, 12},
-          {K::CheckBox, IDC_WHOLE_WORD, "Whole word", 72, 52, 58, 12},
-          {K::CheckBox, IDC_REGULAR_EXPRESSION, "Regular expression", 134, 52, 96, 12},
           {K::DefaultButton, IDC_FIND_NEXT, "Find Next", 18, 76, 60, 14},
           {K::Button, IDC_REPLACE_ALL, "Replace All", 90, 76, 60, 14},
-          {K::Button, IDCANCEL, "Cancel", 162, 76, 60, 14}}},
+          {K::Button, IDCANCEL, "Cancel", 162, 76, 60, 14},
+          {K::CheckBox, IDC_MATCH_CASE, "Match case", 10, 52, 58, 12},
+          {K::CheckBox, IDC_WHOLE_WORD, "Whole word", 72, 52, 58, 12},
+          {K::CheckBox, IDC_REGULAR_EXPRESSION, "Regular expression", 134, 52, 96, 12}}},
         {IDD_REPLACE_STEP,
          "IDD_REPLACE_STEP",
          "Replace",
