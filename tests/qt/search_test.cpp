@@ -8,6 +8,7 @@
 #include "store/line_store.h"
 #include "view/view.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +145,47 @@ TEST_F(SearchOnQt, CtrlFWithTheArrowOnUpSearchesUpward) {
     ASSERT_TRUE(*first);
     ASSERT_TRUE(second && *second);
     EXPECT_EQ(rows, (std::vector<RowIndex>{0, 2, 1}));
+}
+
+QCheckBox *Box(QWidget *dialog, const char *text) {
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+        if (box->text() == text)
+            return box;
+    return nullptr;
+}
+
+TEST_F(SearchOnQt, TheOptionsAreTickedWithTheMouseAndKeptForTheNextFind) {
+    Open("x1 A\nX2 B\nX3 C\nX1 D\n");
+    std::vector<RowIndex> rows;
+    std::vector<bool> keptTicks;
+    std::shared_ptr<bool> step, again;
+    auto first = WhenActiveDialog(IDD_FIND, [&](QWidget *dialog) {
+        QTest::keyClicks(Focused(), "X[13]");
+        for (const char *text : {"Match case", "Regular expression"}) {
+            QCheckBox *box = Box(dialog, text);
+            ASSERT_NE(box, nullptr) << text;
+            EXPECT_FALSE(box->isChecked()) << text << " is off at first";
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        ASSERT_NE(Box(dialog, "Whole word"), nullptr);
+        step = WhenActiveDialog(IDD_FIND_STEP, [&](QWidget *stepDialog) {
+            rows.push_back(vantor::View.CurrentRow);
+            Press(stepDialog, Qt::Key_Escape);
+        });
+        Press(dialog, Qt::Key_Return);
+    });
+    QTest::keyClick(View(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(*first);
+    ASSERT_TRUE(step && *step);
+    EXPECT_EQ(rows, (std::vector<RowIndex>{2})) << "X3: x1 differs in case, X2 is not in [13]";
+    again = WhenActiveDialog(IDD_FIND, [&](QWidget *dialog) {
+        for (const char *text : {"Match case", "Whole word", "Regular expression"})
+            keptTicks.push_back(Box(dialog, text) && Box(dialog, text)->isChecked());
+        Press(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(View(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(*again);
+    EXPECT_EQ(keptTicks, (std::vector<bool>{true, false, true}));
 }
 
 } // namespace
