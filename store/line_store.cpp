@@ -20,6 +20,10 @@ namespace vantor {
 
 template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_{};
 
+namespace store_detail {
+LineStore Parts;
+}
+
 using namespace store_detail;
 
 namespace {

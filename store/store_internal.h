@@ -3,6 +3,7 @@
 
 #include "base/endian.h"
 #include "store/block_buffer.h"
+#include "store/held_entries_internal.h"
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/undo.h"
@@ -32,6 +33,13 @@ inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::Blo
 } // namespace vantor
 
 namespace vantor::store_detail {
+
+// The store's working state beside StoreState, one object for each of its parts, each in its
+// own file: the only instance is Parts (line_store.cpp), reset with the store.
+struct LineStore {
+    HeldEntries Held;
+};
+extern LineStore Parts;
 
 constexpr int kEntrySize = 8;
 // Offsets are 56 bits: bytes 0-3 and 5-7 of an entry (FORMATS.md).
@@ -153,22 +161,23 @@ RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
 // Forgets the entries found in the loaded file (it is about to be another file).
 void ForgetFoundSegments();
 
-// ---- entries written out of order (scattered_entries.cpp) ------------------------------------
-// Held in memory, by row, until many are gathered; then each segment's are written at once.
-// Only rows of segments that have a file are held, and only while no row moves: inserting
-// or removing rows writes them first.
-unsigned char *HeldEntry(int segment, RowIndex row);
-// False when there is no room: FlushHeldEntries first.
-bool HoldEntry(int segment, RowIndex row, const unsigned char *entry);
-// Moves the held entries of segment k's rows [first, first + count) into `window` (entry i
-// of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
-void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window, RowIndex *low,
-                     RowIndex *high);
-// Copies the held entries of segment k's rows [first, first + count) over `out`.
-void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out);
-bool FlushHeldEntries();
-void DropHeldEntries();
-bool HoldsEntries();
+// ---- entries written out of order (held_entries.cpp) ----------------------------------------
+inline unsigned char *HeldEntry(int segment, RowIndex row) {
+    return Parts.Held.Entry(segment, row);
+}
+inline bool HoldEntry(int segment, RowIndex row, const unsigned char *entry) {
+    return Parts.Held.Hold(segment, row, entry);
+}
+inline void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window,
+                            RowIndex *low, RowIndex *high) {
+    Parts.Held.Take(k, first, count, window, low, high);
+}
+inline void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out) {
+    Parts.Held.Copy(k, first, count, out);
+}
+inline bool FlushHeldEntries() { return Parts.Held.Flush(); }
+inline void DropHeldEntries() { Parts.Held.Drop(); }
+inline bool HoldsEntries() { return Parts.Held.Any(); }
 
 // The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
 // still described by the loaded file, `entries(bytes, count)` for the entries of the others.
