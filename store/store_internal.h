@@ -3,6 +3,7 @@
 
 #include "base/endian.h"
 #include "store/block_buffer.h"
+#include "store/entry_window_internal.h"
 #include "store/held_entries_internal.h"
 #include "store/journal.h"
 #include "store/line_store.h"
@@ -37,6 +38,9 @@ namespace vantor::store_detail {
 // The store's working state beside StoreState, one object for each of its parts, each in its
 // own file: the only instance is Parts (line_store.cpp), reset with the store.
 struct LineStore {
+    EntryWindow Window;
+    ReadAhead LoadedAhead,
+        ChangeAhead; // for the text of the loaded file's rows, and of the changed
     HeldEntries Held;
 };
 extern LineStore Parts;
