@@ -30,38 +30,6 @@ namespace {
 
 std::string SegmentPath(const Segment &s) { return JoinPath(Store.WorkDir, s.Name); }
 
-// Records appended to the change file and not yet written: the bytes
-// [ChangeEnd - used, ChangeEnd). Records are whole here, so the change file on disk always
-// ends at the end of a record.
-struct ChangeAppends {
-    std::vector<char> Bytes = std::vector<char>(64 * 1024);
-    size_t Used = 0;
-};
-ChangeAppends changeAppends;
-
-std::uint64_t ChangeOnDisk() { return Store.ChangeEnd - changeAppends.Used; }
-
-void DiscardChangeBuffers() {
-    changeAppends.Used = 0;
-    Parts.ChangeAhead.Reset();
-}
-
-// Appends one record; false (errno set) when the buffer is full and cannot be written.
-bool AppendChangeRecord(const char *record, size_t n) {
-    ChangeAppends &a = changeAppends;
-    if (a.Used + n > a.Bytes.size() && !FlushChangeFile())
-        return false;
-    if (n > a.Bytes.size()) {
-        if (!PWriteAll(Store.ChangeFd, record, n, Store.ChangeEnd))
-            return false;
-    } else {
-        std::memcpy(a.Bytes.data() + a.Used, record, n);
-        a.Used += n;
-    }
-    MutableStore.ChangeEnd += n;
-    return true;
-}
-
 void CloseSegmentFile(Segment &s) {
     if (s.IsOpen)
         Io().Close(s.Handle);
@@ -152,12 +120,7 @@ unsigned char *EntrySlot(RowIndex row) {
 const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     if (e.Type == 'O')
         return Parts.LoadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
-    std::uint64_t onDisk = ChangeOnDisk();
-    if (e.Offset < onDisk)
-        return Parts.ChangeAhead.Get(Store.ChangeFd, e.Offset, want, onDisk, got);
-    std::uint64_t at = e.Offset - onDisk;
-    *got = at >= changeAppends.Used ? 0 : std::min<size_t>(want, changeAppends.Used - at);
-    return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
+    return Parts.Change.Bytes(e.Offset, want, got);
 }
 
 // The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
@@ -170,7 +133,7 @@ char rowBuffer[kLineBufferSize];
 
 // Whether the row is a changed row whose record is exactly text and LF.
 bool ChangedRowHolds(RowIndex row, std::string_view text) {
-    if (row > Store.LastRow || Store.ChangeFd < 0)
+    if (row > Store.LastRow || Parts.Change.Fd() < 0)
         return false;
     IndexEntry e = ReadEntry(row);
     if (e.Type != 'C')
@@ -193,7 +156,7 @@ struct EntryText {
 EntryText FindEntryText(const IndexEntry &e) {
     EntryText t;
     bool loaded = e.Type == 'O';
-    int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
+    int fd = loaded ? Store.LoadedFd : Parts.Change.Fd();
     if (fd < 0)
         return t;
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
@@ -270,20 +233,6 @@ bool WriteEntry(RowIndex row, const IndexEntry &e) {
     std::memcpy(slot, bytes, kEntrySize);
     ++MutableStore.ChangeCount;
     Parts.Window.MarkChanged(slot); // false: a held scattered entry
-    return true;
-}
-
-bool FlushChangeFile() {
-    ChangeAppends &a = changeAppends;
-    if (a.Used == 0)
-        return true;
-    if (Store.ChangeFd < 0) {
-        errno = EBADF;
-        return false;
-    }
-    if (!PWriteAll(Store.ChangeFd, a.Bytes.data(), a.Used, ChangeOnDisk()))
-        return false;
-    a.Used = 0;
     return true;
 }
 
@@ -476,7 +425,7 @@ void RetireSegmentFile(const std::string &name) {
 bool EntryIsEmpty(const IndexEntry &e) {
     if (e.Type == 'B')
         return true;
-    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
+    int fd = e.Type == 'O' ? Store.LoadedFd : Parts.Change.Fd();
     size_t n = 0;
     const char *bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
     if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
@@ -489,16 +438,16 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
-    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Parts.Change.Fd(), Parts.Change.End(), 4096);
     struct stat st;
     if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
         loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+    OutBuffer out(Parts.Change.Fd(), Parts.Change.End(), 4096);
     if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out, keepLineEnd) || !out.Flush()) {
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
         return false;
     }
-    MutableStore.ChangeEnd = out.Position();
+    Parts.Change.GrewTo(out.Position());
     return true;
 }
 
@@ -513,8 +462,8 @@ bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
     char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
     std::memcpy(record, text, length);
     record[length] = '\n';
-    std::uint64_t offset = Store.ChangeEnd;
-    if (!AppendChangeRecord(record, length + 1)) {
+    std::uint64_t offset = Parts.Change.End();
+    if (!Parts.Change.Append(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -553,21 +502,9 @@ std::string ChangeFilePath() {
 }
 
 bool OpenChangeFile(bool empty) {
-    if (Store.ChangeFd >= 0 && !empty)
+    if (Parts.Change.Fd() >= 0 && !empty)
         return true;
-    if (Store.ChangeFd >= 0)
-        Io().Close(Store.ChangeFd);
-    DiscardChangeBuffers();
-    // Emptied, it is made anew, never through a link; not emptied, it goes on where it ended
-    // (the undo history points into it).
-    MutableStore.ChangeFd = empty
-                                ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
-                                : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    MutableStore.ChangeEnd = 0;
-    struct stat st;
-    if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
-        MutableStore.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
-    if (Store.ChangeFd < 0) {
+    if (!Parts.Change.Open(ChangeFilePath(), empty)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -578,15 +515,13 @@ void CloseStoreFiles() {
     // The files of a closed store are thrown away (or written over by the next load), so
     // what is buffered for them goes too, and the journal stops naming them first.
     JournalIndexGoes();
-    DiscardChangeBuffers();
+    Parts.Change.Discard();
     Parts.LoadedAhead.Reset();
     if (Store.LoadedFd >= 0)
         Io().Close(Store.LoadedFd);
-    if (Store.ChangeFd >= 0)
-        Io().Close(Store.ChangeFd);
-    MutableStore.LoadedFd = MutableStore.ChangeFd = -1;
+    Parts.Change.Close();
+    MutableStore.LoadedFd = -1;
     MutableStore.LoadedIdentity = MutableStore.PathIdentity = FileIdentity{};
-    MutableStore.ChangeEnd = 0;
     ResetStore();
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/endian.h"
 #include "store/block_buffer.h"
+#include "store/change_file_internal.h"
 #include "store/entry_window_internal.h"
 #include "store/held_entries_internal.h"
 #include "store/journal.h"
@@ -39,8 +40,8 @@ namespace vantor::store_detail {
 // own file: the only instance is Parts (line_store.cpp), reset with the store.
 struct LineStore {
     EntryWindow Window;
-    ReadAhead LoadedAhead,
-        ChangeAhead; // for the text of the loaded file's rows, and of the changed
+    ReadAhead LoadedAhead; // for the text of the loaded file's rows
+    ChangeFile Change;
     HeldEntries Held;
 };
 extern LineStore Parts;
@@ -132,7 +133,7 @@ struct WorkFileOperation {
 // segment and the last records appended to the change file; entries written out of order
 // wait in memory until many are gathered. Anything that reads a segment file or the change
 // file itself flushes them first (they stay buffered when that fails, errno set).
-bool FlushChangeFile();
+inline bool FlushChangeFile() { return Parts.Change.Flush(); }
 bool FlushStoreBuffers();
 // The same but for the window's entries when they are of a segment in [first, last] (which
 // the caller reads through the window and rewrites), and then forgets them.
