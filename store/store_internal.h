@@ -9,6 +9,7 @@
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/undo.h"
+#include "store/undo_history_internal.h"
 
 #include <chrono>
 #include <cstdint>
@@ -43,10 +44,12 @@ struct LineStore {
     ReadAhead LoadedAhead; // for the text of the loaded file's rows
     ChangeFile Change;
     HeldEntries Held;
+    UndoHistoryBuffers History;
 };
 extern LineStore Parts;
 
 constexpr int kEntrySize = 8;
+static_assert(UndoHistoryBuffers::kEntryBytes == kEntrySize);
 // Offsets are 56 bits: bytes 0-3 and 5-7 of an entry (FORMATS.md).
 constexpr std::uint64_t kMaxEntryOffset = (std::uint64_t{1} << 56) - 1;
 // Rows are signed 32-bit; one row is kept free for the blank final row.
