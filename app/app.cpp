@@ -86,21 +86,6 @@ std::string HomeDirectory() {
     return JoinPath(WithoutTrailingSlashes(user.empty() ? "/tmp" : user), ".local/share/vantor");
 }
 
-// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
-// user or a link holds that name, a fresh directory of our own is made beside it instead.
-std::string MakeWorkDirectory() {
-    std::string dir = UserTemporaryDirectory(TemporaryRoot());
-    if (MakeUserOnlyDirectory(dir))
-        return dir;
-    std::string pattern = dir + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr)
-        return dir;
-    MutableApp.RemoveWorkDirAtExit = true;
-    return buffer.data();
-}
-
 void MakeDirectory(const std::string &path, mode_t mode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
@@ -355,6 +340,33 @@ std::string CommandLineHelp() {
            UtilitiesHelp();
 }
 
+// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
+// user or a link holds that name, a fresh directory of our own is made beside it instead. A
+// root where anyone may rename our directory away (world-writable without the sticky bit) is
+// passed over for the user's runtime directory, and the home directory comes last: never a
+// directory of someone else's.
+std::string MakeWorkDirectory() {
+    std::vector<std::string> roots;
+    if (std::string root = SafeTemporaryRoot(); !root.empty())
+        roots.push_back(root);
+    if (std::string runtime = UserRuntimeDirectory(); !runtime.empty())
+        roots.push_back(runtime);
+    roots.push_back(App.HomeDir);
+    for (const std::string &root : roots) {
+        std::string dir = UserTemporaryDirectory(root);
+        if (MakeUserOnlyDirectory(dir))
+            return dir;
+        std::string pattern = dir + "-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()) != nullptr) {
+            MutableApp.RemoveWorkDirAtExit = true;
+            return buffer.data();
+        }
+    }
+    return std::string();
+}
+
 std::string MakeInstanceTag() {
     static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static std::mt19937 generator(static_cast<unsigned>(
@@ -448,19 +460,26 @@ void RemoveWorkFiles() {
     EndJournal();
     if (Store.WorkDir.empty() || Store.InstanceTag.size() != 4)
         return;
-    DIR *dir = ::opendir(Store.WorkDir.c_str());
-    if (!dir)
+    // The held work directory through its descriptor: its name may have been taken since.
+    int held = HeldWorkDirectory();
+    int fd =
+        held >= 0 ? ::dup(held) : ::open(Store.WorkDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     uid_t me = ::getuid();
     while (dirent *entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.compare(0, Store.InstanceTag.size(), Store.InstanceTag) != 0)
             continue;
         // Only our own regular files: the work directory may be a shared $TMPDIR.
-        std::string path = JoinPath(Store.WorkDir, name);
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
-            ::unlink(path.c_str());
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == me)
+            ::unlinkat(fd, name.c_str(), 0);
     }
     ::closedir(dir);
     if (App.RemoveWorkDirAtExit)

@@ -91,6 +91,8 @@ int StartEditor(const std::vector<std::string> &args);
 void ResetAllState();
 
 void InitWorkDirectories();
+// A work directory of this user's alone (see app.cpp), or "" when none can be made.
+std::string MakeWorkDirectory();
 void LoadSettings();
 // 0 when the settings file was written, -1 (errno set) when not; the old file is then kept.
 int SaveSettings();

@@ -73,8 +73,7 @@ void SettleAfterRowRemoval(WindowId window, const BlockMark &start) {
 void CutInRow(WindowId window, const MarkedBlock &block) {
     // Text of a row too long to be shown whole cannot be cut; the block buffer keeps what it
     // held.
-    ReadRow(block.FirstRow);
-    if (Store.RowOverlong) {
+    if (ReadRowText(block.FirstRow).Overlong) {
         Plat().Beep(BEEP_EXCLAMATION);
         return;
     }
@@ -143,8 +142,6 @@ void CommandCopy(WindowId window) {
             DropCopyMarks(); // nothing whole to paste
     } else
         CopyTextInRow(block.FirstRow);
-    if (Store.PendingRow == -1)
-        ReadRow(View.CurrentRow);
     EndWaitCursor(previous);
     UpdateMenuState(window);
 }

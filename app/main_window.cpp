@@ -66,8 +66,6 @@ void OnSetFocus() {
         return;
     PlaceCaret();
     ShowCaretPosition();
-    if (Store.PendingRow == -1)
-        ReadRow(View.CurrentRow);
     SetCaretVisible(true);
 }
 

@@ -468,9 +468,24 @@ class TrackingIo : public FileIo {
             made_.insert(*path);
         return fd;
     }
+    int MakeTempFileAt(int dir, const std::string &dirPath, const std::string &prefix,
+                       std::string *path) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        int fd = FileIo::MakeTempFileAt(dir, dirPath, prefix, path);
+        if (fd >= 0)
+            made_.insert(*path);
+        return fd;
+    }
     int Rename(const std::string &from, const std::string &to) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         int result = FileIo::Rename(from, to);
+        if (result == 0)
+            made_.erase(from);
+        return result;
+    }
+    int RenameAt(int dir, const std::string &from, const std::string &to) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        int result = FileIo::RenameAt(dir, from, to);
         if (result == 0)
             made_.erase(from);
         return result;
@@ -479,6 +494,11 @@ class TrackingIo : public FileIo {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         made_.erase(path);
         return FileIo::Unlink(path);
+    }
+    int UnlinkAt(int dir, const std::string &path) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        made_.erase(path);
+        return FileIo::UnlinkAt(dir, path);
     }
     // Stops every later open, making or renaming of a file, for good: the interrupt's
     // clean-up then sees the last files there will be.
@@ -514,7 +534,13 @@ void RemoveDirectory(const std::string &dir) {
 
 // A directory of this run's own for the store's work files.
 std::string MakeRunDirectory() {
-    std::string pattern = UserTemporaryDirectory(TemporaryRoot()) + "-batch-XXXXXX";
+    // Not in a root where another user could rename it away and put theirs in its place.
+    std::string root = SafeTemporaryRoot();
+    if (root.empty()) {
+        errno = EACCES;
+        return std::string();
+    }
+    std::string pattern = UserTemporaryDirectory(root) + "-batch-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     return ::mkdtemp(buffer.data()) ? buffer.data() : std::string();
@@ -648,7 +674,9 @@ class Run {
             return WriteToStdout(file);
         Status saved;
         if (!r_.output.empty()) {
-            saved = SaveFileAs(AbsolutePath(r_.output));
+            saved = CheckOutputPath(AbsolutePath(r_.output));
+            if (saved)
+                saved = SaveFileAs(AbsolutePath(r_.output));
             return saved || FailWith(file, NotSavedInRunMessage(saved), "not written");
         }
         if (Store.CurrentFile != path) { // the stripped copy takes the file's place

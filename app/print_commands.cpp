@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/store_messages.h"
 #include "compare/compare_engine.h"
+#include "compare/ui/compare_dialogs.h"
 #include "platform/platform.h"
 #include "print/print.h"
 #include "store/line_store.h"
@@ -40,17 +41,13 @@ int Trouble(const std::string &message) {
     return 2;
 }
 
-// The line store's work files of a job without a window: under $TMPDIR (or /tmp), so that
-// printing from a script leaves nothing in the directory it was started in.
+// The line store's work files of a job without a window: in the editor's own work directory
+// under $TMPDIR (or /tmp), so that printing from a script leaves nothing in the directory it
+// was started in.
 void UseWindowlessWorkDirectory() {
     std::error_code ec;
     MutableApp.HomeDir = std::filesystem::current_path(ec).string();
-    std::string workDir = "/tmp";
-    struct stat st;
-    if (const char *tmp = std::getenv("TMPDIR");
-        tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
-        workDir = tmp;
-    UseWorkDirectory(workDir, MakeInstanceTag());
+    UseWorkDirectory(MakeWorkDirectory(), MakeInstanceTag());
 }
 
 std::string FullPath(const std::string &path) {
@@ -89,7 +86,10 @@ int PrintComparedFiles(const PrintCompareRequest &request) {
                                        : RunFewestChanges(files, request.ignoreSpaces);
     if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
-    if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
+    NumberReportLines(ReportLineNumberer(request.differencesOnly));
+    int printed = PrintReportToPdf(request.pdfFile, files.ReportFile);
+    NumberReportLines(nullptr);
+    if (!printed)
         return Trouble(request.pdfFile + ": the PDF file could not be written");
     return 0;
 }

@@ -21,7 +21,6 @@ void ShowChangedRow(WindowId window, RowIndex row) {
     ClearBlock();
     ResetScrollBar(window);
     PaintRows(window, top, View.LastScreenRow, View.ScreenColumns, 0);
-    ReadRow(row);
     PlaceCaret();
     ShowCaretPosition();
     SetCaretVisible(true);

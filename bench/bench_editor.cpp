@@ -3,7 +3,7 @@
 //
 //   BM_FirstStart      a start of the editor on the file, no work files left from before,
 //                      against `wc -l`; the exit after it (work files deleted) is exit_s
-//   BM_MillionWrites   1 million WriteRow calls at random rows, then Save, against the same
+//   BM_MillionWrites   1 million WriteRowText calls at random rows, then Save, against the same
 //                      in row order (an NC pass's way) then Save
 //   BM_SaveEarlyRow    Save after row 3 changed to a new length, against `cp` + `sync`:
 //                      to_disk_s until the new file takes the old one's place, idle_s until
@@ -67,6 +67,11 @@ class RenameClock : public FileIo {
   public:
     int Rename(const std::string &from, const std::string &to) override {
         int result = FileIo::Rename(from, to);
+        renamedAt = NowSeconds();
+        return result;
+    }
+    int RenameAt(int dir, const std::string &from, const std::string &to) override {
+        int result = FileIo::RenameAt(dir, from, to);
         renamedAt = NowSeconds();
         return result;
     }
@@ -224,8 +229,7 @@ double WriteRows(int calls, bool random) {
         RowIndex row = random ? static_cast<RowIndex>(NextRandom(seed) %
                                                       static_cast<std::uint64_t>(Store.LastRow))
                               : static_cast<RowIndex>(i * stride);
-        SetLineBuffer("N1234 G01 X1.000 Y2.000 Z-0.500 F300");
-        WriteRow(row);
+        WriteRowText(row, "N1234 G01 X1.000 Y2.000 Z-0.500 F300");
     }
     MutableStore.Modified = 1;
     return NowSeconds() - start;
@@ -271,10 +275,8 @@ Counters SavesOfEarlyRow(const std::string &program, int runs) {
         // cache as they are then (a save of 4 GB leaves much to write behind it).
         cpSyncs.push_back(TimeCommand("cp " + program + " " + copy + " && sync " + copy));
         TimeCommand("rm -f " + copy);
-        SetLineBuffer(("N30 G00 X0 Y0 (changed " + std::string(i + 1, '*') + ")").c_str());
-        WriteRow(2);
-        SetLineBuffer("N5 G01 X1 Y1 (middle)");
-        WriteRow(Store.LastRow / 2);
+        WriteRowText(2, ("N30 G00 X0 Y0 (changed " + std::string(i + 1, '*') + ")"));
+        WriteRowText(Store.LastRow / 2, "N5 G01 X1 Y1 (middle)");
         MutableStore.Modified = 1;
         SetFileIo(&clock);
         double start = NowSeconds();

@@ -159,8 +159,7 @@ void BM_StoreReadWriteEveryRow(benchmark::State &state) {
         state,
         [](Editor &) {
             for (RowIndex r = 0; r < Store.LastRow; ++r) {
-                ReadRow(r);
-                WriteRow(r);
+                WriteRowText(r, ReadRowText(r).Text);
             }
         },
         "{ print }");

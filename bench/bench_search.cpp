@@ -2,7 +2,7 @@
 // job on the same file:
 //   - Find of a text that occurs nowhere (its first character, X, is on every row) over 10
 //     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 3.
-//   - One ReadRow of every row of the same file: the floor under Find.
+//   - One ReadRowText of every row of the same file: the floor under Find.
 //   - Replace All of X by U (one match on every row) over 1 million lines against
 //     `sed 's/[Xx]/U/g'` writing a new file; aim: ratio <= 2. The second counter adds the
 //     Save that writes our new file.
@@ -141,7 +141,7 @@ void BM_ReplaceAllEveryRow(benchmark::State &state) {
     state.counters["rss_growth_kb"] = static_cast<double>(growth);
 }
 
-// What the line store alone costs for one ReadRow of every row: the floor under Find.
+// What the line store alone costs for one ReadRowText of every row: the floor under Find.
 void BM_StoreReadEveryRow(benchmark::State &state) {
     const std::string path = ProgramPath(RowsFromEnvironment("VANTOR_BENCH_FIND_ROWS", 10000000));
     Load(path);
@@ -149,7 +149,7 @@ void BM_StoreReadEveryRow(benchmark::State &state) {
     for (auto _ : state) {
         double start = NowSeconds();
         for (RowIndex r = 0; r <= Store.LastRow; ++r)
-            benchmark::DoNotOptimize(ReadRow(r));
+            benchmark::DoNotOptimize(ReadRowText(r).Type);
         double took = NowSeconds() - start;
         state.SetIterationTime(took);
         best = std::min(best, took);

@@ -1,6 +1,6 @@
 // The line store on big generated NC programs (100 thousand, 1 million and 10 million lines of
-// about 40 bytes, some CR LF): load against `wc -l`, peak memory, random ReadRow, inserts and
-// deletes in the middle, 1 million WriteRow calls spread over the file, a read and write of
+// about 40 bytes, some CR LF): load against `wc -l`, peak memory, random ReadRowText, inserts and
+// deletes in the middle, 1 million WriteRowText calls spread over the file, a read and write of
 // every row in order (an NC utility's pass), and a save after one changed row against `cp`.
 //
 // VANTOR_BENCH_MAX_LINES limits the sizes (e.g. 1000000 to leave out the 10 million file).
@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,7 +100,7 @@ void BM_ReadRowRandom(benchmark::State &state) {
     for (auto _ : state) {
         RowIndex row =
             static_cast<RowIndex>(NextRandom(seed) % static_cast<std::uint64_t>(Store.LastRow));
-        benchmark::DoNotOptimize(ReadRow(row));
+        benchmark::DoNotOptimize(ReadRowText(row).Type);
     }
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
@@ -129,7 +131,7 @@ void BM_DeleteRowsMiddle(benchmark::State &state) {
     loadedLines = -1;
 }
 
-// 1 million WriteRow calls over the whole file: in row order with an even stride (as an NC
+// 1 million WriteRowText calls over the whole file: in row order with an even stride (as an NC
 // utility walks the file), or at random rows (range(1) = 1).
 void BM_WriteRowMillion(benchmark::State &state) {
     if (!SizeWanted(state))
@@ -147,8 +149,7 @@ void BM_WriteRowMillion(benchmark::State &state) {
             RowIndex row = random ? static_cast<RowIndex>(NextRandom(seed) %
                                                           static_cast<std::uint64_t>(Store.LastRow))
                                   : static_cast<RowIndex>(i * stride);
-            SetLineBuffer("N1234 G01 X1.000 Y2.000 Z-0.500 F300");
-            WriteRow(row);
+            WriteRowText(row, "N1234 G01 X1.000 Y2.000 Z-0.500 F300");
         }
     }
     state.counters["calls_per_s"] =
@@ -170,13 +171,15 @@ void BM_ReadWriteEveryRowInOrder(benchmark::State &state) {
         state.ResumeTiming();
         double start = NowSeconds();
         for (RowIndex r = 0; r < Store.LastRow; ++r) {
-            ReadRow(r);
-            Store.LineBuffer[0] = 'M';
-            WriteRow(r);
+            const RowText read = ReadRowText(r);
+            char text[kLineBufferSize];
+            std::memcpy(text, read.Text.data(), read.Text.size() + 1);
+            text[0] = 'M';
+            WriteRowText(r, std::string_view(text, std::max<size_t>(read.Text.size(), 1)));
         }
         double middle = NowSeconds();
         for (RowIndex r = 0; r < Store.LastRow; ++r)
-            benchmark::DoNotOptimize(ReadRow(r));
+            benchmark::DoNotOptimize(ReadRowText(r).Type);
         writePass += middle - start;
         readPass += NowSeconds() - middle;
     }
@@ -203,8 +206,7 @@ void BM_SaveOneChangedRow(benchmark::State &state) {
     long peak = 0;
     for (auto _ : state) {
         LoadProgram(state.range(0));
-        SetLineBuffer("N5 G00 X0 Y0 (changed)");
-        WriteRow(Store.LastRow / 2);
+        WriteRowText(Store.LastRow / 2, "N5 G00 X0 Y0 (changed)");
         MutableStore.Modified = 1;
         ResetPeakRss();
         double start = NowSeconds();

@@ -92,10 +92,7 @@ void UndoAndRedo(benchmark::State &state, const std::function<void(RowIndex)> &e
 }
 
 void BM_UndoOneRowEdit(benchmark::State &state) {
-    UndoAndRedo(state, [](RowIndex row) {
-        SetLineBuffer("N5 G01 X1.000 Y2.000 (typed)");
-        WriteRow(row);
-    });
+    UndoAndRedo(state, [](RowIndex row) { WriteRowText(row, "N5 G01 X1.000 Y2.000 (typed)"); });
 }
 
 void BM_UndoPaste1000Rows(benchmark::State &state) {
@@ -145,8 +142,7 @@ void BM_HundredThousandSteps(benchmark::State &state) {
     for (auto _ : state) {
         LoadProgram();
         // One step first: the history's buffers are in use from then on.
-        SetLineBuffer("N1");
-        WriteRow(0);
+        WriteRowText(0, "N1");
         UndoStep();
         RedoStep();
         long start = CurrentRssKb();
@@ -161,8 +157,7 @@ void BM_HundredThousandSteps(benchmark::State &state) {
             } else if (i % 50 == 35) {
                 DeleteRows(row, 1);
             } else {
-                SetLineBuffer("N1234 G01 X1.000 Y2.000 Z-0.500 F300");
-                WriteRow(row);
+                WriteRowText(row, "N1234 G01 X1.000 Y2.000 Z-0.500 F300");
             }
         }
         double stepped = NowSeconds();
@@ -188,8 +183,7 @@ void BM_SaveKeepingTheHistory(benchmark::State &state) {
     for (auto _ : state) {
         for (bool keepHistory : {false, true}) {
             LoadProgram();
-            SetLineBuffer("N5 G00 X0 Y0 (changed)");
-            WriteRow(Store.LastRow / 2);
+            WriteRowText(Store.LastRow / 2, "N5 G00 X0 Y0 (changed)");
             MutableStore.Modified = 1;
             double start = NowSeconds();
             if (!SaveFile().ok()) {

@@ -735,7 +735,8 @@ void RunFewest() {
 
 int OpenCompared(const std::string &path, ByteWindow &window, std::int64_t &last) {
     window = ByteWindow();
-    window.Handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waited on when it is a FIFO: refused below as what is not a regular file.
+    window.Handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (window.Handle < 0) {
         NoteFailure(path, errno);
         return -1;

@@ -163,7 +163,13 @@ LRESULT PlayMacroProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM)
     case IDC_STEP_THROUGH:
         if (Macros.MacroCount < 1)
             return 1;
-        ReadMacroFile(state.selection);
+        if (std::string why; ReadMacroFile(state.selection, &why) != 0) {
+            // Nothing is played: the list stays for another choice.
+            Plat().MessageBox("Unable to read the macro file " + MacroFilePath(state.selection) +
+                                  ": " + why + ". The macro was not played.",
+                              "Play Macro", MB_OK | MB_ICONSTOP);
+            return 1;
+        }
         MutableMacros.MacroCurrent = state.selection;
         MutableMacros.PlayChoice = static_cast<std::int16_t>(id);
         view.End(id);

@@ -36,17 +36,29 @@ bool IsMacroFileName(const char *name) {
     return std::strlen(name) > 6 && ::strncasecmp(name, "macro.", 6) == 0;
 }
 
-// Opens a macro file for reading; -1 unless it is a regular file. Never waits on a pipe.
-int OpenMacroFile(const std::string &path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+// Opens a macro file for reading; -1 unless it is a regular file (why: the reason). Never
+// waits on a pipe, nor follows a link.
+int OpenMacroFile(const std::string &path, std::string *why = nullptr) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = errno == ELOOP ? "it is a link" : std::strerror(errno);
         return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why)
+            *why = "it is not a regular file";
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// Whether the directory entry is a link: a link is never listed as a macro.
+bool IsLink(const std::string &path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The name a file holds in its first 33 bytes; empty when it does not open.
@@ -145,7 +157,7 @@ void ScanMacros() {
         const dirent *found = ::readdir(dir);
         if (!found)
             break;
-        if (!IsMacroFileName(found->d_name))
+        if (!IsMacroFileName(found->d_name) || IsLink(JoinPath(Macros.MacroDir, found->d_name)))
             continue;
         MacroListEntry &entry =
             MutableMacros.MacroList[static_cast<size_t>(MutableMacros.MacroCount++)];
@@ -184,13 +196,18 @@ int WriteMacroFile(int index) {
     return WriteImageOver(MacroFilePath(index), image, sizeof image) ? 0 : -1;
 }
 
-int ReadMacroFile(int index) {
-    int fd = ValidIndex(index) ? OpenMacroFile(MacroFilePath(index)) : -1;
+int ReadMacroFile(int index, std::string *why) {
+    std::string reason = "there is no such macro";
+    int fd = ValidIndex(index) ? OpenMacroFile(MacroFilePath(index), &reason) : -1;
     static unsigned char image[kMacroFileBytes];
     ssize_t n = fd < 0 ? -1 : ReadFully(fd, image, sizeof image);
+    if (fd >= 0 && n < 0)
+        reason = std::strerror(errno);
     if (fd >= 0)
         ::close(fd);
     if (n < 0) {
+        if (why)
+            *why = reason;
         // Nothing of another macro is played in its place.
         MutableMacros.MacroEventCount = 0;
         return -1;

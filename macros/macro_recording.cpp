@@ -62,7 +62,7 @@ void ReplayMacro() {
             ++i;
     }
     if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
+        WriteRowText(Store.PendingRow, PendingText());
         DropPendingRow();
     }
 }

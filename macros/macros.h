@@ -25,8 +25,9 @@ void NewMacroFileName(int index);
 // written (the file as it was stays).
 int WriteMacroFile(int index);
 // The entry's file into the buffer; MacroEventCount = its event count, clamped to the events
-// the file holds. -1 when the file does not open: the buffer stays, MacroEventCount = 0.
-int ReadMacroFile(int index);
+// the file holds. -1 when the file cannot be read (why: the reason): the buffer stays,
+// MacroEventCount = 0.
+int ReadMacroFile(int index, std::string *why = nullptr);
 // Deletes the entry's file, then ScanMacros. 0, or -1 when the file could not be deleted.
 int DeleteMacro(int index);
 // Index of the first entry whose name equals `name` exactly (case counts), or -1.

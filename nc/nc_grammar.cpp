@@ -4,6 +4,7 @@
 #include "store/row_pieces.h"
 #include "store/undo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -35,12 +36,12 @@ bool FindSelectedWord(const char *p, const char *end, const LetterSet &selected,
     return false;
 }
 
-bool HasSelectedWord(const char *text, const LetterSet &selected) {
+bool HasSelectedWord(std::string_view text, const LetterSet &selected) {
     bool inComment = false;
-    return FindSelectedWord(text, nullptr, selected, inComment);
+    return FindSelectedWord(text.data(), text.data() + text.size(), selected, inComment);
 }
 
-// A row too long for LineBuffer, searched whole.
+// A row longer than ReadRowText shows, searched whole.
 bool LongRowHasSelectedWord(RowIndex row, const LetterSet &selected) {
     bool inComment = false, found = false;
     ForEachPieceOfRow(row, [&](const char *bytes, size_t n) {
@@ -66,17 +67,17 @@ double ReadDecimal(const char *begin, const char *end) {
     return negative ? -value : value;
 }
 
-// Rebuilds the row in LineBuffer into out; false when it would not fit a row.
-bool RebuildRow(const LetterSet &selected, const ValueTransform &transform, int precision,
-                char (&out)[kLineBufferSize]) {
+// Rebuilds the row's text into out; its length, or -1 when it would not fit a row.
+int RebuildRow(std::string_view text, const LetterSet &selected, const ValueTransform &transform,
+               int precision, char (&out)[kLineBufferSize]) {
     constexpr int room = kLineBufferSize - 1;
-    const char *text = Store.LineBuffer;
+    const int end = static_cast<int>(text.size());
     int length = 0;
     bool inComment = false;
-    for (int i = 0; text[i];) {
+    for (int i = 0; i < end && text[i];) {
         char c = text[i++];
         if (length == room)
-            return false;
+            return -1;
         out[length++] = c;
         if (c == '(') {
             inComment = true;
@@ -89,18 +90,18 @@ bool RebuildRow(const LetterSet &selected, const ValueTransform &transform, int 
         if (inComment || !selected(c))
             continue;
         int start = i;
-        while (i - start < kMaxNumberChars && IsNumberChar(text[i]))
+        while (i < end && i - start < kMaxNumberChars && IsNumberChar(text[i]))
             ++i;
-        float value = transform(c, ReadDecimal(text + start, text + i));
+        float value = transform(c, ReadDecimal(text.data() + start, text.data() + i));
         char number[kFormatValueSize] = {};
         FormatValue(value, number, precision);
         int n = static_cast<int>(std::strlen(number));
         if (length + n > room)
-            return false;
+            return -1;
         std::memcpy(out + length, number, static_cast<size_t>(n));
         length += n;
     }
-    return true;
+    return length;
 }
 
 } // namespace
@@ -109,17 +110,18 @@ bool IsSelectedLetter(char c, const char *letterSelection) {
     return c != '\0' && std::strchr(letterSelection, c) != nullptr;
 }
 
-bool RowHasSelectedWord(const char *letterSelection) {
-    return HasSelectedWord(Store.LineBuffer, LetterSet(letterSelection));
+bool RowHasSelectedWord(std::string_view text, const char *letterSelection) {
+    return HasSelectedWord(text, LetterSet(letterSelection));
 }
 
-int FindCharPositions(char c, unsigned char positions[255]) {
+int FindCharPositions(std::string_view text, char c, unsigned char positions[255]) {
     auto fold = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
     std::memset(positions, 0, 255);
     char wanted = fold(c);
     int count = 0;
-    for (int i = 0; i < 255 && Store.LineBuffer[i]; ++i)
-        if (fold(Store.LineBuffer[i]) == wanted)
+    const int end = static_cast<int>(std::min<size_t>(text.size(), 255));
+    for (int i = 0; i < end && text[i]; ++i)
+        if (fold(text[i]) == wanted)
             positions[count++] = static_cast<unsigned char>(i);
     return count;
 }
@@ -142,23 +144,23 @@ int RewriteWordValues(const RowRange &range, const char *letterSelection,
     for (RowIndex row = range.first; row < range.end; ++row) {
         if ((row - range.first) % kRowsPerLoadSegment == 0 && row > range.first)
             progress.ReportRow(row - 1);
-        ReadRow(row);
-        if (Store.RowOverlong) {
-            // Only the row's start is in LineBuffer; writing it back would cut the row. It
-            // counts as left unchanged only when it has a word to rewrite.
+        const RowText read = ReadRowText(row);
+        if (read.Overlong) {
+            // Only the row's start was read; writing it back would cut the row. It counts as
+            // left unchanged only when it has a word to rewrite.
             if (LongRowHasSelectedWord(row, selected))
                 ++leftUnchanged;
             continue;
         }
-        if (!HasSelectedWord(Store.LineBuffer, selected))
+        if (!HasSelectedWord(read.Text, selected))
             continue;
-        char out[kLineBufferSize] = {};
-        if (!RebuildRow(selected, transform, precision, out)) {
+        char out[kLineBufferSize];
+        const int length = RebuildRow(read.Text, selected, transform, precision, out);
+        if (length < 0) {
             ++leftUnchanged;
             continue;
         }
-        std::memcpy(Store.LineBuffer, out, sizeof out);
-        WriteRow(row);
+        WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
     }
     return leftUnchanged;
 }

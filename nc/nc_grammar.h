@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vantor {
 
@@ -24,10 +25,11 @@ constexpr int kMaxNumberChars = 20;
 constexpr int kFormatValueSize = 64;
 
 bool IsSelectedLetter(char c, const char *letterSelection);
-// Whether LineBuffer holds, outside comments, a selected upper-case letter other than N.
-bool RowHasSelectedWord(const char *letterSelection);
-// Positions of c in LineBuffer, letters folded to upper case on both sides.
-int FindCharPositions(char c, unsigned char positions[255]);
+// Whether the text holds, outside comments, a selected upper-case letter other than N.
+bool RowHasSelectedWord(std::string_view text, const char *letterSelection);
+// Positions of c in the text (its first 255 characters), letters folded to upper case on both
+// sides.
+int FindCharPositions(std::string_view text, char c, unsigned char positions[255]);
 // Writes value with precision (0..9) decimals, as "%.<precision>f" would in the C locale,
 // into text (at least kFormatValueSize bytes); any other precision leaves text untouched.
 void FormatValue(float value, char *text, int precision);

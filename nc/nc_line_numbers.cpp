@@ -55,8 +55,9 @@ NumberPlan PlanRow(const char *row, bool numberAll) {
     return plan;
 }
 
-// Builds the numbered row into LineBuffer; false when it would not fit a row.
-bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits) {
+// Builds the numbered row into out; its length, or -1 when it would not fit a row.
+int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
+              char (&out)[kLineBufferSize]) {
     char digitsText[24];
     auto result = std::to_chars(digitsText, digitsText + sizeof digitsText, number);
     const int numberLength = static_cast<int>(result.ptr - digitsText);
@@ -65,9 +66,8 @@ bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits)
     const int keptLength = static_cast<int>(std::strlen(plan.kept));
     const int total = prefixLength + zeros + numberLength + (plan.blank ? 1 : 0) + keptLength;
     if (total > kRowRoom)
-        return false;
+        return -1;
 
-    char out[kLineBufferSize] = {};
     char *p = out;
     std::memcpy(p, plan.prefix, static_cast<size_t>(prefixLength));
     p += prefixLength;
@@ -78,8 +78,7 @@ bool NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits)
     if (plan.blank)
         *p++ = ' ';
     std::memcpy(p, plan.kept, static_cast<size_t>(keptLength));
-    std::memcpy(Store.LineBuffer, out, sizeof out);
-    return true;
+    return total;
 }
 
 } // namespace
@@ -105,18 +104,20 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
-        ReadRow(row);
-        const NumberPlan plan = PlanRow(Store.LineBuffer, numberAll);
+        const RowText read = ReadRowText(row);
+        const NumberPlan plan = PlanRow(read.Text.data(), numberAll);
         if (!plan.numbered)
             continue;
         if (current > highest || current < lowest)
             current = start;
         // A row that cannot take its number keeps its place in the sequence, so the
         // numbers of every other row are those the user asked for.
-        if (Store.RowOverlong || !NumberRow(plan, current, digits)) {
+        char out[kLineBufferSize];
+        const int length = read.Overlong ? -1 : NumberRow(plan, current, digits, out);
+        if (length < 0) {
             ++leftUnchanged;
         } else {
-            WriteRow(row);
+            WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
             MarkModified();
         }
         current += increment;
@@ -132,24 +133,29 @@ int StripLineNumbers(const RowRange &range, const Progress &progress) {
     int leftUnchanged = 0;
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
-        ReadRow(row);
-        char *text = Store.LineBuffer;
+        const RowText read = ReadRowText(row);
+        const char *text = read.Text.data();
         const bool strips = IsLineNumberLetter(text[0]) || text[0] == '/';
-        if (Store.RowOverlong) {
-            // Only the row's start is in LineBuffer: writing it back would cut the row.
+        if (read.Overlong) {
+            // Only the row's start was read: writing it back would cut the row.
             if (strips)
                 ++leftUnchanged;
             continue;
         }
-        if (strips) {
-            const bool slash = text[0] == '/';
-            int from = slash && IsLineNumberLetter(text[1]) ? 2 : 1;
-            while (IsDigit(text[from]) || text[from] == ' ' || text[from] == '\t')
-                ++from;
-            int to = slash ? 1 : 0;
-            std::memmove(text + to, text + from, std::strlen(text + from) + 1);
+        if (!strips) {
+            WriteRowText(row, read.Text);
+            continue;
         }
-        WriteRow(row);
+        const bool slash = text[0] == '/';
+        int from = slash && IsLineNumberLetter(text[1]) ? 2 : 1;
+        while (IsDigit(text[from]) || text[from] == ' ' || text[from] == '\t')
+            ++from;
+        char out[kLineBufferSize];
+        int to = slash ? 1 : 0;
+        out[0] = '/';
+        std::memcpy(out + to, text + from, read.Text.size() - static_cast<size_t>(from));
+        WriteRowText(row, std::string_view(out, static_cast<size_t>(to) + read.Text.size() -
+                                                    static_cast<size_t>(from)));
     }
     MarkModified();
     return leftUnchanged;

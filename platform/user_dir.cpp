@@ -48,6 +48,27 @@ std::string TemporaryRoot() {
     return "/tmp";
 }
 
+bool IsSafeParent(const std::string &dir) {
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ((st.st_mode & S_IWOTH) == 0 || (st.st_mode & S_ISVTX) != 0);
+}
+
+std::string UserRuntimeDirectory() {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || *runtime != '/' || !IsUserOnlyDirectory(runtime, true))
+        return std::string();
+    std::string dir = runtime;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+std::string SafeTemporaryRoot() {
+    std::string root = TemporaryRoot();
+    return IsSafeParent(root) ? root : UserRuntimeDirectory();
+}
+
 std::string UserTemporaryDirectory(const std::string &root) {
     std::string dir = root;
     if (dir.empty() || dir.back() != '/')

@@ -19,6 +19,13 @@ bool MakeUserOnlyDirectory(const std::string &path);
 bool MakeDirectories(const std::string &path);
 // The directory for temporary files: $TMPDIR when it names a directory, else /tmp.
 std::string TemporaryRoot();
+// Whether a directory may hold ours: not one that anyone may write without the sticky bit,
+// where another user could rename our directory away and put theirs in its place.
+bool IsSafeParent(const std::string &dir);
+// This user's runtime directory ($XDG_RUNTIME_DIR) when it is a user-only directory, else "".
+std::string UserRuntimeDirectory();
+// TemporaryRoot() when it is a safe parent, else the user's runtime directory (or "").
+std::string SafeTemporaryRoot();
 // This user's place for sockets and work files: a user-only "vantor-<uid>" under root.
 std::string UserTemporaryDirectory(const std::string &root);
 

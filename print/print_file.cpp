@@ -6,6 +6,9 @@
 #include "store/paths.h"
 #include "view/view.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace vantor {
 
 using print_detail::PrintJobLine;
@@ -37,10 +40,16 @@ namespace {
 
 // One row as printed: its text, in NC Mode in the NC layout.
 bool PrintStoredRow(RowIndex row) {
-    ReadRow(row);
-    if (View.NcMode)
-        NcLayoutLine();
-    return PrintJobLine(kRowPoints, Store.LineBuffer);
+    // A copy: the text ReadRowText gives stays the store's only until its next call.
+    char work[kLineBufferSize];
+    const std::string_view text = ReadRowText(row).Text;
+    if (View.NcMode) {
+        NcLayoutText(text, work);
+    } else {
+        std::memcpy(work, text.data(), text.size());
+        work[text.size()] = '\0';
+    }
+    return PrintJobLine(kRowPoints, work);
 }
 
 // The header and the rows, once to count the pages and once to print them.

@@ -109,6 +109,9 @@ struct DialogTemplate {
     std::string caption;
     int width = 0, height = 0; // dialog units
     std::vector<ControlTemplate> controls;
+    // Opens over the whole main window, can be resized and maximised (its template size the
+    // least); the procedure places the controls on WM_SIZE.
+    bool Resizable = false;
     const ControlTemplate *Find(int id) const;
 };
 

@@ -26,7 +26,7 @@ constexpr int kMaxRowLength = kLineBufferSize - 1;
 
 inline char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// The row being searched, kept apart from LineBuffer, which showing a match reads over.
+// The row being searched, kept apart from the store's text, which showing a match reads over.
 struct SearchRow {
     char text[kLineBufferSize];
     int length = 0;
@@ -35,13 +35,13 @@ struct SearchRow {
     int count = 0;
 };
 
-// Whether the text occurs anywhere in the row ReadRow left in LineBuffer. The first
-// character's spellings are found with memchr over the whole buffer, which ReadRow fills with
-// NULs after the text (and no search text holds a NUL), so the many rows that hold no match
-// cost no more than that.
-bool RowHoldsText(const char *text, int textLength) {
-    const char *row = Store.LineBuffer;
-    const int scanned = kLineBufferSize - 1;
+// Whether the text occurs anywhere in the row. The first character's spellings are found
+// with memchr, so the many rows that hold no match cost no more than that.
+bool RowHoldsText(std::string_view rowText, const char *text, int textLength) {
+    const char *row = rowText.data();
+    const int scanned = static_cast<int>(rowText.size());
+    if (scanned < textLength)
+        return false;
     const char upper = Fold(text[0]);
     const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 32) : upper;
     const char *end = row + scanned - textLength + 1; // the last column a match can start at
@@ -59,16 +59,17 @@ bool RowHoldsText(const char *text, int textLength) {
     return false;
 }
 
-// Takes the row ReadRow left in LineBuffer when it holds a match, with the columns of the
-// search text's first character; false for any other row. The row is copied because showing
-// a match reads over LineBuffer.
-bool TakeRow(const char *text, int textLength, SearchRow &r) {
-    if (textLength == 0 || !RowHoldsText(text, textLength))
+// Takes the row read when it holds a match, with the columns of the search text's first
+// character; false for any other row. The row is copied because showing a match reads other
+// rows.
+bool TakeRow(const RowText &read, const char *text, int textLength, SearchRow &r) {
+    if (textLength == 0 || !RowHoldsText(read.Text, text, textLength))
         return false; // an empty search text never matches
-    r.length = LineLength();
-    std::memcpy(r.text, Store.LineBuffer, static_cast<size_t>(r.length) + 1);
-    r.overlong = Store.RowOverlong;
-    r.count = FindCharPositions(text[0], MutableSearch.Candidates);
+    r.length = static_cast<int>(read.Text.size());
+    std::memcpy(r.text, read.Text.data(), static_cast<size_t>(r.length));
+    r.text[r.length] = '\0';
+    r.overlong = read.Overlong;
+    r.count = FindCharPositions(read.Text, text[0], MutableSearch.Candidates);
     for (int i = 0; i < r.count; ++i)
         r.candidates[i] = Search.Candidates[i];
     return true;
@@ -143,8 +144,7 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, int i, const char *replacement, in
     rebuilt[newLength] = '\0';
     std::memcpy(r.text, rebuilt, static_cast<size_t>(newLength) + 1);
     r.length = newLength;
-    SetLineBuffer(r.text);
-    WriteRow(row);
+    WriteRowText(row, std::string_view(r.text, static_cast<size_t>(r.length)));
     MarkModified();
     // Text brought in by the replacement is not searched again.
     const int delta = replacementLength - searchLength;
@@ -190,9 +190,9 @@ void FindText(WindowId window, const char *text, int direction) {
     bool found = false, done = false;
     RowIndex row = start;
     do {
-        ReadRow(row);
+        const RowText read = ReadRowText(row);
         progress.Show(row);
-        const bool matched = TakeRow(text, length, current);
+        const bool matched = TakeRow(read, text, length, current);
         for (int i = 0; matched && i < current.count && !done; ++i) {
             const int p = current.candidates[i];
             if (!Matches(current, p, text, length))
@@ -212,7 +212,6 @@ void FindText(WindowId window, const char *text, int direction) {
     } while (!done && row != start);
     wait.Off();
     progress.Flush();
-    ReadRow(View.CurrentRow); // LineBuffer holds the caret's row again
     if (done)
         return;
     if (found)
@@ -302,7 +301,6 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
         PaintRows(window, 0, View.LastScreenRow, View.ScreenColumns, 0);
         PlaceCaret();
     }
-    ReadRow(View.CurrentRow); // LineBuffer holds the caret's row again
     if (!run.anyFound)
         Tell(NotFoundText(run.text), "Search");
     else if (Search.SearchAction != kActionDone)
@@ -323,11 +321,11 @@ void FindReplace(WindowId window, const char *text, const char *replacement, int
     bool last = false;
     do {
         run.progress.Show(row);
-        ReadRow(row);
+        const RowText read = ReadRowText(row);
         const RowIndex thisRow = row;
         row = NextRow(row, 1);
         last = row == start; // every row once, the start row first
-        if (TakeRow(text, run.searchLength, current) &&
+        if (TakeRow(read, text, run.searchLength, current) &&
             !ReplaceInRow(window, thisRow, current, run))
             break;
     } while (!last);

@@ -23,8 +23,7 @@ template <> BlockBufferState OwnedState<BlockBufferState, store_detail::Owner>::
 using namespace store_detail;
 
 bool ReadEditableRow(RowIndex row) {
-    ReadRow(row);
-    if (!Store.RowOverlong)
+    if (!ReadRowText(row).Overlong)
         return true;
     Plat().Beep(BEEP_EXCLAMATION);
     return false;
@@ -32,31 +31,41 @@ bool ReadEditableRow(RowIndex row) {
 
 bool InsertTextInRow(RowIndex row, int index, const std::string &taken) {
     UndoStepScope step;
-    if (!ReadEditableRow(row))
+    RowText read = ReadRowText(row);
+    if (read.Overlong) {
+        Plat().Beep(BEEP_EXCLAMATION);
         return false;
-    int length = LineLength();
+    }
+    int length = static_cast<int>(read.Text.size());
     if (length + static_cast<int>(taken.size()) >= kLineBufferSize) {
         Plat().Beep(BEEP_EXCLAMATION);
         return false;
     }
     index = std::clamp(index, 0, length);
-    std::string text(Store.LineBuffer);
+    std::string text(read.Text);
     text.insert(static_cast<size_t>(index), taken);
-    SetLineBuffer(text.c_str());
-    WriteRow(row);
+    WriteRowText(row, text);
     MutableStore.Modified = 1;
     return true;
 }
 
-std::string RemoveFromLine(int start, int n) {
-    std::string text(Store.LineBuffer);
+bool RemoveTextInRow(RowIndex row, int start, int n, std::string *removed) {
+    UndoStepScope step;
+    RowText read = ReadRowText(row);
+    if (read.Overlong) {
+        Plat().Beep(BEEP_EXCLAMATION);
+        return false;
+    }
+    std::string text(read.Text);
     int length = static_cast<int>(text.size());
     start = std::clamp(start, 0, length);
     n = std::clamp(n, 0, length - start);
-    std::string removed = text.substr(static_cast<size_t>(start), static_cast<size_t>(n));
+    if (removed)
+        *removed = text.substr(static_cast<size_t>(start), static_cast<size_t>(n));
     text.erase(static_cast<size_t>(start), static_cast<size_t>(n));
-    SetLineBuffer(text.c_str());
-    return removed;
+    WriteRowText(row, text);
+    MutableStore.Modified = 1;
+    return true;
 }
 
 namespace {
@@ -99,7 +108,7 @@ bool CopyRowsToCutFile(RowIndex first, RowIndex n) {
 }
 
 // Each pasted row gets its own copy of the text in the change file, byte for byte and
-// however long it is, so a row too long for LineBuffer stays whole; all pasted rows are 'C'.
+// however long it is, so a row longer than ReadRowText shows stays whole; all pasted rows are 'C'.
 void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
     RowIndex n = last - first + 1;
     if (n <= 0 || atRow < 0)
@@ -154,25 +163,22 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
 }
 
 void CutTextInRow(RowIndex row) {
-    UndoStepScope step;
-    if (!ReadEditableRow(row))
-        return;
     const BlockMarks &m = BlockBuffer.CutMarks;
-    std::string removed = RemoveFromLine(m.Start.Column, m.End.Column - m.Start.Column);
+    std::string removed;
+    if (!RemoveTextInRow(row, m.Start.Column, m.End.Column - m.Start.Column, &removed))
+        return;
     std::memset(MutableBlockBuffer.CutText, 0, sizeof BlockBuffer.CutText);
     std::memcpy(MutableBlockBuffer.CutText, removed.data(), removed.size());
-    WriteRow(row);
-    MutableStore.Modified = 1;
 }
 
 void CopyTextInRow(RowIndex row) {
-    ReadRow(row);
+    RowText read = ReadRowText(row);
     const BlockMarks &m = BlockBuffer.CopyMarks;
-    int length = LineLength();
+    int length = static_cast<int>(read.Text.size());
     int start = std::clamp<int>(m.Start.Column, 0, length);
     int count = std::clamp<int>(m.End.Column - m.Start.Column, 0, length - start);
     std::memset(MutableBlockBuffer.CopyText, 0, sizeof BlockBuffer.CopyText);
-    std::memcpy(MutableBlockBuffer.CopyText, Store.LineBuffer + start, static_cast<size_t>(count));
+    std::memcpy(MutableBlockBuffer.CopyText, read.Text.data() + start, static_cast<size_t>(count));
 }
 
 void ClearCutMarks() { MutableBlockBuffer.CutMarks.Clear(); }

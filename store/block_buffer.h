@@ -6,6 +6,8 @@
 #include "store/block_mark.h"
 #include "store/line_store.h"
 
+#include <string>
+
 namespace vantor {
 
 struct BlockMarks {
@@ -53,7 +55,8 @@ bool ReadEditableRow(RowIndex row);
 // Inserts text at character index of the row and writes it; false (after a beep) when the
 // row is too long to be edited or would grow too long.
 bool InsertTextInRow(RowIndex row, int index, const std::string &text);
-// Removes [start, start + n) of LineBuffer; returns what was removed.
-std::string RemoveFromLine(int start, int n);
+// Removes the characters [start, start + n) of the row and writes it; *removed (may be null)
+// gets them. False (after a beep) when the row is too long to be edited as text.
+bool RemoveTextInRow(RowIndex row, int start, int n, std::string *removed);
 
 } // namespace vantor

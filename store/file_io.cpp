@@ -1,17 +1,66 @@
 #include "store/file_io.h"
 
 #include "base/io.h"
+#include "store/paths.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace vantor {
 
+namespace {
+
+int heldDir = -1;
+std::string heldPath;
+
+std::string WithoutTrailingSlash(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+// Whether path names a file directly in the held work directory.
+bool InHeldDirectory(const std::string &path) {
+    return heldDir >= 0 && DirectoryOf(path) == heldPath;
+}
+
+int OpenIn(int dir, const std::string &path, int flags, mode_t mode) {
+    return ::openat(dir, TitleOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// A new file by the name mkstemp would choose, made by this open in dir.
+int MakeTempIn(int dir, const std::string &dirPath, const std::string &prefix, std::string *path) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += alphabet[generator() % (sizeof alphabet - 1)];
+        std::string candidate = JoinPath(dirPath, name);
+        int fd = OpenIn(dir, candidate, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            *path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+// A path in the held work directory is reached through its descriptor; the calls below
+// are the system's own, so that a FileIo over this one sees each call once.
 int FileIo::Open(const std::string &path, int flags, mode_t mode) {
+    if (InHeldDirectory(path))
+        return OpenIn(heldDir, path, flags, mode);
     return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 int FileIo::Close(int fd) { return ::close(fd); }
@@ -55,12 +104,18 @@ ssize_t FileIo::CopyRange(int in, std::uint64_t *inOffset, int out, std::uint64_
 int FileIo::Fsync(int fd) { return ::fsync(fd); }
 int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileIo::Rename(const std::string &from, const std::string &to) {
+    if (InHeldDirectory(from) && InHeldDirectory(to))
+        return ::renameat(heldDir, TitleOf(from).c_str(), heldDir, TitleOf(to).c_str());
     return ::rename(from.c_str(), to.c_str());
 }
 int FileIo::Link(const std::string &from, const std::string &to) {
     return ::link(from.c_str(), to.c_str());
 }
-int FileIo::Unlink(const std::string &path) { return ::unlink(path.c_str()); }
+int FileIo::Unlink(const std::string &path) {
+    if (InHeldDirectory(path))
+        return ::unlinkat(heldDir, TitleOf(path).c_str(), 0);
+    return ::unlink(path.c_str());
+}
 
 std::string FileIo::MakeTemp(const std::string &dir, const std::string &prefix) {
     std::string path;
@@ -72,6 +127,8 @@ std::string FileIo::MakeTemp(const std::string &dir, const std::string &prefix) 
 }
 
 int FileIo::MakeTempFile(const std::string &dir, const std::string &prefix, std::string *path) {
+    if (heldDir >= 0 && WithoutTrailingSlash(dir) == heldPath)
+        return MakeTempIn(heldDir, heldPath, prefix, path);
     std::string pattern = dir.empty() ? prefix : (dir.back() == '/' ? dir : dir + "/") + prefix;
     pattern += "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -81,6 +138,49 @@ int FileIo::MakeTempFile(const std::string &dir, const std::string &prefix, std:
         *path = name.data();
     return fd;
 }
+
+int FileIo::OpenAt(int dir, const std::string &path, int flags, mode_t mode) {
+    return OpenIn(dir, path, flags, mode);
+}
+int FileIo::RenameAt(int dir, const std::string &from, const std::string &to) {
+    return ::renameat(dir, TitleOf(from).c_str(), dir, TitleOf(to).c_str());
+}
+int FileIo::UnlinkAt(int dir, const std::string &path) {
+    return ::unlinkat(dir, TitleOf(path).c_str(), 0);
+}
+int FileIo::StatAt(int dir, const std::string &path, struct stat *st) {
+    return ::fstatat(dir, TitleOf(path).c_str(), st, AT_SYMLINK_NOFOLLOW);
+}
+int FileIo::Fstat(int fd, struct stat *st) { return ::fstat(fd, st); }
+int FileIo::MakeTempFileAt(int dir, const std::string &dirPath, const std::string &prefix,
+                           std::string *path) {
+    return MakeTempIn(dir, dirPath, prefix, path);
+}
+
+bool HoldWorkDirectory(const std::string &dir) {
+    ReleaseWorkDirectory();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return false;
+    }
+    heldDir = fd;
+    heldPath = WithoutTrailingSlash(dir);
+    return true;
+}
+
+void ReleaseWorkDirectory() {
+    if (heldDir >= 0)
+        ::close(heldDir);
+    heldDir = -1;
+    heldPath.clear();
+}
+
+int HeldWorkDirectory() { return heldDir; }
 
 namespace {
 FileIo plainIo;

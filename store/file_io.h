@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vantor {
@@ -32,12 +33,34 @@ class FileIo {
     virtual std::string MakeTemp(const std::string &dir, const std::string &prefix);
     // The same, keeping the new file open for writing: returns the descriptor (or -1).
     virtual int MakeTempFile(const std::string &dir, const std::string &prefix, std::string *path);
+
+    // The same calls within a directory held open as `dir`: only the last part of each path
+    // is used, looked up in that directory, and a link there is never followed.
+    virtual int OpenAt(int dir, const std::string &path, int flags, mode_t mode = 0666);
+    virtual int RenameAt(int dir, const std::string &from, const std::string &to);
+    virtual int UnlinkAt(int dir, const std::string &path);
+    // lstat of the name in dir.
+    virtual int StatAt(int dir, const std::string &path, struct stat *st);
+    virtual int Fstat(int fd, struct stat *st);
+    // A new empty file made by this open (O_EXCL) in dir, whose name is dirPath: its
+    // descriptor (read and write), and its path in *path; -1 with errno set.
+    virtual int MakeTempFileAt(int dir, const std::string &dirPath, const std::string &prefix,
+                               std::string *path);
 };
 
 // The FileIo in use; the plain POSIX one unless a test set another.
 FileIo &Io();
 // nullptr puts the plain one back.
 void SetFileIo(FileIo *io);
+
+// The work directory, checked once (a directory of this user's, closed to others, not a link)
+// and then held open: every work file in it is made and reached through that descriptor, so
+// a directory put in its place afterwards is never written. False (nothing held) when dir is
+// not such a directory.
+bool HoldWorkDirectory(const std::string &dir);
+void ReleaseWorkDirectory();
+// The descriptor of the held work directory, or -1.
+int HeldWorkDirectory();
 
 // Opens a work file of this instance anew and empty: whatever had the name is removed first,
 // and the file is made by this open (O_EXCL), so it is never reached through a link or a

@@ -188,7 +188,7 @@ bool Snapshot(bool withStore, JournalRecord *r) {
             {s.FirstRow, s.InFile ? std::string() : s.Name, s.FileOffset, s.FileEnd});
     r->PendingRow = Store.PendingRow;
     if (Store.PendingRow != -1)
-        r->PendingText.assign(Store.LineBuffer, static_cast<size_t>(LineLength()));
+        r->PendingText.assign(PendingText());
     return true;
 }
 
@@ -284,8 +284,7 @@ bool Unwritten() {
     if (Store.ChangeCount != Journal.WrittenChanges || modified != Journal.WrittenModified ||
         Store.PendingRow != Journal.WrittenPendingRow)
         return true;
-    return pending && Journal.WrittenPendingText !=
-                          std::string(Store.LineBuffer, static_cast<size_t>(LineLength()));
+    return pending && Journal.WrittenPendingText != PendingText();
 }
 
 void ArmTimer(int milliseconds) {

@@ -348,32 +348,42 @@ const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
 }
 
-// LineBuffer is cleared and filled for every row read, and a search or an NC pass reads every
-// row: the library's memset and memcpy do this several times faster than the inline string
-// instructions the compiler makes of them for buffers of this size on some processors.
+// The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
+// search or an NC pass reads every row: the library's memset and memcpy do this several times
+// faster than the inline string instructions the compiler makes of them for buffers of this
+// size on some processors.
+char rowBuffer[kLineBufferSize];
 [[gnu::noipa]] void ClearBytes(char *to, size_t n) { std::memset(to, 0, n); }
 [[gnu::noipa]] void CopyBytes(char *to, const char *from, size_t n) { std::memcpy(to, from, n); }
 
-// Whether the row is a changed row whose record is exactly `record` (text and LF).
-bool ChangedRowHolds(RowIndex row, const char *record, size_t n) {
+// Whether the row is a changed row whose record is exactly text and LF.
+bool ChangedRowHolds(RowIndex row, std::string_view text) {
     if (row > Store.LastRow || Store.ChangeFd < 0)
         return false;
     IndexEntry e = ReadEntry(row);
     if (e.Type != 'C')
         return false;
     size_t got = 0;
-    const char *bytes = TextBytes(e, n, &got);
-    return got == n && std::memcmp(bytes, record, n) == 0;
+    const char *bytes = TextBytes(e, text.size() + 1, &got);
+    return got == text.size() + 1 && std::memcmp(bytes, text.data(), text.size()) == 0 &&
+           bytes[text.size()] == '\n';
 }
 
-// The text of an entry as ReadRow shows it: at most `limit` characters.
-void ReadEntryText(const IndexEntry &e) {
+// Where the text of an 'O' or 'C' entry lies, as ReadRowText shows it: at most kMaxReadLength
+// characters of a loaded row, kLineBufferSize - 1 of a changed one.
+struct EntryText {
+    const char *Bytes = nullptr;
+    size_t Length = 0;
+    bool LineEnded = true;
+    bool Overlong = false;
+};
+
+EntryText FindEntryText(const IndexEntry &e) {
+    EntryText t;
     bool loaded = e.Type == 'O';
     int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
-    if (fd < 0) {
-        MutableStore.LineEnded = true;
-        return;
-    }
+    if (fd < 0)
+        return t;
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
     size_t n;
     const char *bytes = TextBytes(e, limit + 2, &n);
@@ -386,18 +396,34 @@ void ReadEntryText(const IndexEntry &e) {
         length = static_cast<size_t>(sep - bytes);
         if (loaded && sep == lf && length > 0 && bytes[length - 1] == '\r')
             --length;
-        MutableStore.LineEnded = true;
+        t.LineEnded = true;
     } else {
         length = n;
-        MutableStore.LineEnded = n == 0 || n > limit;
+        t.LineEnded = n == 0 || n > limit;
     }
     if (length > limit) {
-        MutableStore.RowOverlong = true;
+        t.Overlong = true;
         length = limit;
     }
-    CopyBytes(Store.LineBuffer, bytes, length);
-    Store.LineBuffer[length] = '\0';
+    t.Bytes = bytes;
+    t.Length = length;
+    return t;
 }
+
+// Whether text is the start that ReadRowText shows of the row, which is overlong.
+bool ShowsStartOfOverlongRow(RowIndex row, std::string_view text) {
+    if (text.size() < static_cast<size_t>(kMaxReadLength) || row > Store.LastRow)
+        return false;
+    IndexEntry e = ReadEntry(row);
+    if (e.Type == 'B')
+        return false;
+    EntryText t = FindEntryText(e);
+    return t.Overlong && t.Length == text.size() &&
+           std::memcmp(t.Bytes, text.data(), text.size()) == 0;
+}
+
+// The pending row's text, from the layer that edits it.
+PendingTextSource pendingTextSource = nullptr;
 
 } // namespace
 
@@ -676,7 +702,7 @@ bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
         return false;
     if (const void *lf = std::memchr(text, '\n', length))
         length = static_cast<size_t>(static_cast<const char *>(lf) - text);
-    // A row of LineBuffer (every row typed) needs no allocation.
+    // A row of the edit buffer's size (every row typed) needs no allocation.
     char small[kLineBufferSize + 1];
     std::vector<char> large;
     char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
@@ -898,59 +924,49 @@ void CloseStore() {
     MutableStore.FileOpen = 0;
     MutableStore.LastRow = 0;
     MutableStore.PendingRow = -1;
-    MutableStore.LastReadRow = -1;
 }
 
-int LineLength() { return static_cast<int>(strnlen(Store.LineBuffer, kLineBufferSize - 1)); }
-
-void SetLineBuffer(const char *text) {
-    std::memset(Store.LineBuffer, 0, kLineBufferSize);
-    if (text)
-        std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
-}
-
-char ReadRow(RowIndex row) {
-    MutableStore.LineEnded = false;
-    MutableStore.RowOverlong = false;
-    MutableStore.LastReadRow = row;
-    ClearBytes(Store.LineBuffer, kLineBufferSize);
-    if (row < 0 || row > Store.LastRow) {
-        MutableStore.RowType = 'B';
-        return Store.RowType;
-    }
+RowText ReadRowText(RowIndex row) {
+    RowText r;
+    ClearBytes(rowBuffer, kLineBufferSize);
+    r.Text = std::string_view(rowBuffer, 0);
+    if (row < 0 || row > Store.LastRow)
+        return r;
     IndexEntry e = ReadEntry(row);
-    if (e.Type == 'B')
-        MutableStore.LineEnded = true;
-    else
-        ReadEntryText(e);
-    if (Store.RowOverlong)
-        std::memcpy(MutableStore.OverlongShown, Store.LineBuffer, kLineBufferSize);
-    MutableStore.RowType = e.Type;
-    return Store.RowType;
+    r.Type = e.Type;
+    if (e.Type == 'B') {
+        r.LineEnded = true;
+        return r;
+    }
+    EntryText t = FindEntryText(e);
+    if (t.Bytes)
+        CopyBytes(rowBuffer, t.Bytes, t.Length);
+    r.Text = std::string_view(rowBuffer, t.Length);
+    r.LineEnded = t.LineEnded;
+    r.Overlong = t.Overlong;
+    return r;
 }
 
-bool WriteRow(RowIndex row) {
+bool WriteRowText(RowIndex row, std::string_view text) {
     if (row < 0)
         return false;
-    // Writing back the start that ReadRow showed of an overlong row changes nothing: the
+    if (text.data() == nullptr)
+        text = std::string_view("", 0);
+    text = text.substr(0, strnlen(text.data(), text.size()));
+    if (const void *lf = std::memchr(text.data(), '\n', text.size()))
+        text = text.substr(0, static_cast<size_t>(static_cast<const char *>(lf) - text.data()));
+    // Writing back the start that ReadRowText showed of an overlong row changes nothing: the
     // row keeps all of its text.
-    if (Store.RowOverlong && row == Store.LastReadRow &&
-        std::memcmp(Store.LineBuffer, Store.OverlongShown, kLineBufferSize) == 0)
+    if (ShowsStartOfOverlongRow(row, text))
         return true;
     WorkFileOperation operation;
     UndoStepScope step;
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    size_t length = static_cast<size_t>(LineLength());
-    if (const void *lf = std::memchr(Store.LineBuffer, '\n', length))
-        length = static_cast<size_t>(static_cast<const char *>(lf) - Store.LineBuffer);
-    char record[kLineBufferSize + 1];
-    std::memcpy(record, Store.LineBuffer, length);
-    record[length] = '\n';
-    if (ChangedRowHolds(row, record, length + 1))
+    if (ChangedRowHolds(row, text))
         return true;
     IndexEntry made;
-    if (!AppendTextRecord(Store.LineBuffer, static_cast<size_t>(LineLength()), &made))
+    if (!AppendTextRecord(text.data(), text.size(), &made))
         return false;
     RowIndex lastRow = Store.LastRow;
     if (row > Store.LastRow && !AppendBlankRows(row - Store.LastRow))
@@ -959,6 +975,16 @@ bool WriteRow(RowIndex row) {
         return true;
     MutableStore.LastRow = lastRow; // the rows appended for it go again
     return false;
+}
+
+PendingTextSource SetPendingTextSource(PendingTextSource source) {
+    PendingTextSource before = pendingTextSource;
+    pendingTextSource = source;
+    return before;
+}
+
+std::string_view PendingText() {
+    return pendingTextSource ? pendingTextSource() : std::string_view();
 }
 
 bool RowIsEmpty(RowIndex row) { return EntryIsEmpty(ReadEntry(row)); }
@@ -1012,18 +1038,21 @@ bool SplitRow(RowIndex row, int column) {
     WorkFileOperation operation;
     if (column <= 0)
         return InsertBlankRows(row, 1);
-    ReadRow(row);
-    bool overlong = Store.RowOverlong;
-    if (!overlong && LineLength() <= column)
+    RowText read = ReadRowText(row);
+    bool overlong = read.Overlong;
+    if (!overlong && read.Text.size() <= static_cast<size_t>(column))
         return InsertBlankRows(row + 1, 1);
     // Both parts reach the change file first; then one change of the index puts them in.
     std::vector<IndexEntry> parts(2);
-    std::string rest(overlong ? "" : Store.LineBuffer + column);
+    const size_t head = std::min(read.Text.size(), static_cast<size_t>(column));
+    char first[kLineBufferSize];
+    std::memcpy(first, read.Text.data(), head);
+    std::string rest(overlong ? std::string_view() : read.Text.substr(head));
     // The rest of an overlong row goes to the new row byte for byte.
     bool written = overlong
                        ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
                        : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
-    if (!written || !AppendTextRecord(Store.LineBuffer, static_cast<size_t>(column), &parts[0]))
+    if (!written || !AppendTextRecord(first, head, &parts[0]))
         return false;
     bool appends = InsertAfterAppends(row);
     if (appends && row + 1 <= Store.LastRow)
@@ -1034,36 +1063,25 @@ bool SplitRow(RowIndex row, int column) {
     c.InsertCount = static_cast<std::int64_t>(parts.size());
     c.Inserted = ListedEntries;
     c.Context = &parts;
-    if (!ChangeRows(c))
-        return false;
-    Store.LineBuffer[column] = '\0';
-    MutableStore.RowOverlong = false;
-    if (!overlong)
-        SetLineBuffer(rest.c_str());
-    return true;
+    return ChangeRows(c);
 }
 
 bool JoinRows(RowIndex row) {
     if (row < 0 || row >= Store.LastRow)
         return false;
-    bool firstOverlong = Store.RowOverlong && Store.LastReadRow == row;
-    std::string first(Store.LineBuffer);
-    ReadRow(row + 1);
-    bool secondOverlong = Store.RowOverlong;
-    auto refuse = [&] {
-        SetLineBuffer(first.c_str());
-        MutableStore.RowOverlong = firstOverlong;
-        MutableStore.LastReadRow = row;
+    RowText read = ReadRowText(row);
+    bool firstOverlong = read.Overlong;
+    std::string first(read.Text);
+    read = ReadRowText(row + 1);
+    if (firstOverlong || read.Overlong || first.size() + read.Text.size() >= 251)
         return false;
-    };
-    if (firstOverlong || secondOverlong || first.size() + LineLength() >= 251)
-        return refuse();
     WorkFileOperation operation;
     UndoStepScope step;
-    std::string joined = first + Store.LineBuffer;
+    std::string joined = first;
+    joined += read.Text;
     std::vector<IndexEntry> made(1);
     if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
-        return refuse();
+        return false;
     RowsChange c;
     c.From = row;
     c.RemoveCount = 2;
@@ -1072,12 +1090,8 @@ bool JoinRows(RowIndex row) {
     c.Context = &made;
     c.KeepFinalRowEmpty = true;
     if (!ChangeRows(c))
-        return refuse();
+        return false;
     MutableStore.Modified = 1;
-    SetLineBuffer(joined.c_str());
-    MutableStore.RowType = 'C';
-    MutableStore.RowOverlong = false;
-    MutableStore.LastReadRow = row;
     return true;
 }
 
@@ -1093,10 +1107,18 @@ void WritePendingRow(bool beforeCommand) {
         return;
     RowIndex row = Store.PendingRow;
     MutableStore.PendingRow = -1;
-    UndoStepScope step; // the typed row, and the new final row after it
-    WriteRow(row);
-    if (beforeCommand && row == Store.LastRow && LineLength() > 0)
-        SplitRow(row, LineLength());
+    WriteTypedRow(row, PendingText(), beforeCommand);
 }
+
+namespace store_detail {
+
+void WriteTypedRow(RowIndex row, std::string_view text, bool beforeCommand) {
+    UndoStepScope step; // the typed row, and the new final row after it
+    WriteRowText(row, text);
+    if (beforeCommand && row == Store.LastRow && !text.empty())
+        SplitRow(row, static_cast<int>(text.size()));
+}
+
+} // namespace store_detail
 
 } // namespace vantor

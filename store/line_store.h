@@ -1,7 +1,7 @@
 // The line store: the edited file stays on disk; every row is one 8-byte index entry in a
 // list of segments (stretches of the loaded file, or segment files for those that changed);
-// changed text is appended to the change file. One shared LineBuffer
-// carries the text of one row between the store and the rest of the editor.
+// changed text is appended to the change file. A row's text is read and written by value
+// (ReadRowText, WriteRowText); the row being typed is held above, in the view's edit buffer.
 // File formats: store/FORMATS.md. Layer: uses platform/ and resources/ only.
 #pragma once
 
@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
 
 using RowIndex = std::int32_t; // 0-based row of the store
 
-constexpr int kLineBufferSize = 256;
-constexpr int kMaxReadLength = 254; // a row read from a file yields at most this many characters
+constexpr int kLineBufferSize = 256; // an edited row's text and its NUL
+constexpr int kMaxReadLength = 254;  // a row read from a file yields at most this many characters
 constexpr int kRowsPerLoadSegment = 5000;
 // A segment that grows beyond this many entries (inserts, pastes) is split into segments of
 // kRowsPerLoadSegment, so no rewrite ever touches more than this many entries.
@@ -67,14 +68,9 @@ struct StoreState {
     std::int16_t StartedViewOnly = 0; // started view-only: every file opens view-only
     bool ViewOnlyForFile = false;     // ViewOnly was set because the file is read-only
 
-    // The one row text every layer fills and reads (so it stays writable through Store).
-    mutable char LineBuffer[kLineBufferSize] = {};
     RowIndex LastRow = 0;
-    char RowType = 'B';
-    bool LineEnded = false;
-    // Set by ReadRow when the row's text is longer than kMaxReadLength: LineBuffer holds only
-    // its start, so text edits of the row are refused (whole-row operations keep it whole).
-    bool RowOverlong = false;
+    // The row being typed: its text is in the view's edit buffer (PendingText) until the
+    // caret leaves it, and it is written before a command or a scroll.
     RowIndex PendingRow = -1;
     std::int16_t Modified = 0;
     std::int16_t FileOpen = 0;
@@ -102,10 +98,6 @@ struct StoreState {
     FileIdentity PathIdentity;
     int ChangeFd = -1;
     std::uint64_t ChangeEnd = 0;
-    // The row ReadRow read last and, when it was overlong, the start it showed: writing that
-    // same start back keeps the row whole.
-    RowIndex LastReadRow = -1;
-    char OverlongShown[kLineBufferSize] = {};
     bool WorkFileErrorShown = false;
     // A work-file write failed where nothing could be put back: the rows may no longer be
     // what the user saw, so they are not saved over the file (Save As still works).
@@ -129,7 +121,8 @@ inline constexpr const StoreState &Store = OwnedState<StoreState, store_detail::
 void ResetStoreState();
 
 // ---- what the layers above decide for the store (store_setup.cpp) -----------------------
-// Where this instance keeps its work files, and the tag that names them.
+// Where this instance keeps its work files, and the tag that names them. A directory of this
+// user's alone is held open from now on (HoldWorkDirectory), its files reached through it.
 void UseWorkDirectory(const std::string &dir, const std::string &instanceTag);
 // Started view-only: every file opens view-only.
 void StartViewOnly();
@@ -170,14 +163,27 @@ void SetStoreNoticeHook(StoreNoticeHook hook);
 std::vector<StoreNotice> TakeStoreNotices();
 
 // ---- rows -----------------------------------------------------------------------------
+// One row as the store shows it. Text points into a buffer of the store: it stays valid until
+// the next call into the store, and a NUL follows it there.
+struct RowText {
+    std::string_view Text;  // without its line end
+    char Type = 'B';        // 'O' a row of the loaded file, 'C' a changed row, 'B' blank
+    bool LineEnded = false; // a line end (or NUL) followed the text
+    // The row is longer than kMaxReadLength: Text is only its start, so text edits of the row
+    // are refused (whole-row operations keep it whole).
+    bool Overlong = false;
+};
+RowText ReadRowText(RowIndex row);
 // Each operation that changes rows either does all of it or, when a work file cannot be
 // written, nothing (a StoreNotice says why) and returns false.
-char ReadRow(RowIndex row);
-bool WriteRow(RowIndex row);
+// Writes text (up to a NUL or LF) as the row's text. Writing back the start ReadRowText
+// showed of an overlong row changes nothing: the row keeps all of its text.
+bool WriteRowText(RowIndex row, std::string_view text);
 bool InsertBlankRows(RowIndex row, RowIndex n);
 bool DeleteRows(RowIndex row, RowIndex n);
 bool SplitRow(RowIndex row, int column);
-// Joins row+1 onto row (whose text is in LineBuffer); false when refused or at the final row.
+// Joins row+1 onto row; false when refused (a part overlong, or the joined row too long) or at
+// the final row.
 bool JoinRows(RowIndex row);
 bool EnsureFinalRow(bool force);
 // Where a row's index entry is: its segment and its byte offset in the segment's entries.
@@ -191,11 +197,15 @@ void CloseStore();
 // The PendingRow rule: writes the pending row back; before a menu command (beforeCommand)
 // a typed final row is then split at its end so that an empty final row follows it.
 void WritePendingRow(bool beforeCommand);
-// Whether the row holds no text (reads no LineBuffer).
+// The text of the pending row is held by the layer that edits it (the view's edit buffer of
+// the caret row); the store asks for it when it writes the pending row or journals it.
+using PendingTextSource = std::string_view (*)();
+// Returns the source set before.
+PendingTextSource SetPendingTextSource(PendingTextSource source);
+// The pending row's text as typed so far (empty when no source is set).
+std::string_view PendingText();
+// Whether the row holds no text (reads no text).
 bool RowIsEmpty(RowIndex row);
-// Length of the text in LineBuffer.
-int LineLength();
-void SetLineBuffer(const char *text);
 
 // ---- files ----------------------------------------------------------------------------
 // Each operation on files returns what failed, the path and why (Status); the store tells
@@ -231,6 +241,10 @@ Status MoveFileContents(const std::string &source, const std::string &target);
 // that was not saved.
 Status SaveFile(const Progress &progress = {});
 Status SaveFileAs(const std::string &path);
+// Whether path may be written as a new output: Refused when it is a link that is not this
+// user's or that names another user's file, or when it names what is not a regular file
+// (a link planted in a shared folder must not choose what is replaced).
+Status CheckOutputPath(const std::string &path);
 // Writes the working copy for the compare and gives its path; Path of a failure: the
 // loaded file.
 Status SaveWorkingCopy(std::string *copyPath, const Progress &progress = {});

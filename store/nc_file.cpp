@@ -158,17 +158,25 @@ bool ReplaceFileNow(const std::string &real, const FillFile &fill, std::string &
         reason = Reason(errno);
         return false;
     }
+    // The new copy is made, written and renamed through the folder's descriptor and its own,
+    // never by its name again: whatever another user puts under that name meanwhile is
+    // neither written through nor renamed over the target.
     std::string dir = DirectoryOf(real);
-    std::string temp = Io().MakeTemp(dir.empty() ? "." : dir, Store.InstanceTag + "DX");
-    if (temp.empty() && exists && CannotMakeFilesIn(errno))
-        return WriteInPlace(real, st, fill, reason);
-    if (temp.empty()) {
-        reason = "no new file can be made in " + (dir.empty() ? std::string(".") : dir) + ": " +
-                 Reason(errno);
+    std::string folder = dir.empty() ? "." : dir;
+    int dirFd = Io().Open(folder, O_RDONLY | O_DIRECTORY);
+    std::string temp;
+    int fd = dirFd < 0 ? -1 : Io().MakeTempFileAt(dirFd, folder, Store.InstanceTag + "DX", &temp);
+    if (fd < 0) {
+        int error = errno;
+        if (dirFd >= 0)
+            Io().Close(dirFd);
+        if (exists && CannotMakeFilesIn(error))
+            return WriteInPlace(real, st, fill, reason);
+        reason = "no new file can be made in " + folder + ": " + Reason(error);
         return false;
     }
-    int fd = Io().Open(temp, O_WRONLY | O_TRUNC);
-    bool ok = fd >= 0;
+    struct stat written;
+    bool ok = Io().Fstat(fd, &written) == 0;
     if (!ok)
         reason = Reason(errno);
     if (ok)
@@ -181,15 +189,21 @@ bool ReplaceFileNow(const std::string &real, const FillFile &fill, std::string &
         (void)!::fchown(fd, st.st_uid, st.st_gid); // keeps the owner where we may
     if (ok)
         JournalSaveRenames(fd);
-    if (fd >= 0 && Io().Close(fd) != 0 && ok)
+    if (Io().Close(fd) != 0 && ok)
         ok = false, reason = Reason(errno);
-    if (ok && Io().Rename(temp, real) != 0)
+    struct stat named;
+    if (ok && (Io().StatAt(dirFd, temp, &named) != 0 || named.st_dev != written.st_dev ||
+               named.st_ino != written.st_ino))
+        ok = false, reason = "its new copy " + temp + " was replaced by another file";
+    if (ok && Io().RenameAt(dirFd, temp, real) != 0)
         ok = false, reason = Reason(errno);
     if (!ok) {
-        Io().Unlink(temp);
+        Io().UnlinkAt(dirFd, temp);
+        Io().Close(dirFd);
         return false;
     }
-    SyncDirectory(dir);
+    ::fsync(dirFd);
+    Io().Close(dirFd);
     return true;
 }
 
@@ -722,7 +736,6 @@ Status LoadFile(const LoadOptions &options) {
     CloseStoreFiles();
     MutableStore.LastRow = 0;
     MutableStore.PendingRow = -1;
-    MutableStore.LastReadRow = -1;
     MutableStore.WorkFileErrorShown = false;
     MutableStore.IndexDamaged = false;
 
@@ -931,6 +944,25 @@ Status SaveFileAs(const std::string &path) {
     return Status::Ok();
 }
 
+Status CheckOutputPath(const std::string &path) {
+    struct stat link, file;
+    if (::lstat(path.c_str(), &link) != 0)
+        return Status::Ok(); // made new by the save
+    if (S_ISLNK(link.st_mode)) {
+        if (link.st_uid != ::geteuid())
+            return NotSaved(path, "it is a link made by another user", Status::Kind::Refused);
+        if (::stat(path.c_str(), &file) != 0)
+            return Status::Ok();
+        if (file.st_uid != ::geteuid())
+            return NotSaved(path, "it is a link to another user's file", Status::Kind::Refused);
+    } else {
+        file = link;
+    }
+    if (!S_ISREG(file.st_mode))
+        return NotSaved(path, "it is not a regular file", Status::Kind::Refused);
+    return Status::Ok();
+}
+
 Status SaveEditedRowsAs(const std::string &path) {
     WritePendingRow(true);
     if (!Store.FileOpen)
@@ -1047,10 +1079,16 @@ Status MergeFile(RowIndex atRow) {
     ByteWindow current(Store.LoadedFd, size, 4096);
     bool endBefore =
         offset > 0 && current.ByteAt(offset - 1) != '\n' && current.ByteAt(offset - 1) != 0;
-    int source = Io().Open(Store.MergeSourcePath, O_RDONLY);
+    // A FIFO or a device is not waited on nor read: only a regular file is merged.
+    int source = Io().Open(Store.MergeSourcePath, O_RDONLY | O_NONBLOCK);
     if (source < 0)
         return Status::FromErrno(Status::Kind::Open, Store.MergeSourcePath, errno);
     struct stat st;
+    if (::fstat(source, &st) == 0 && !S_ISREG(st.st_mode)) {
+        Io().Close(source);
+        return Status::Failure(Status::Kind::Open, Store.MergeSourcePath,
+                               "it is not a regular file");
+    }
     std::uint64_t sourceSize =
         ::fstat(source, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     ByteWindow merged(source, sourceSize, 4096);

@@ -266,11 +266,8 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
     }
     MutableStore.ChangeEnd = out.Position();
     MutableStore.LocatedSegment = 0;
-    if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1) {
-        SetLineBuffer(r.PendingText.c_str());
-        MutableStore.PendingRow = r.PendingRow;
-        WritePendingRow(true);
-    }
+    if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1)
+        WriteTypedRow(r.PendingRow, r.PendingText, true);
     StartOrContinueUndoHistory(true);
     MutableUndo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
     MutableStore.Modified = 1;

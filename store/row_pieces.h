@@ -1,5 +1,5 @@
-// The whole text of a row, however long, in pieces: for reading a row that LineBuffer holds
-// only the start of (Store.RowOverlong) without taking it into memory whole.
+// The whole text of a row, however long, in pieces: for reading a row that ReadRowText shows
+// only the start of (RowText::Overlong) without taking it into memory whole.
 #pragma once
 
 #include "store/line_store.h"

@@ -1,5 +1,5 @@
 // Entries written out of order: one 8-byte write each at random places of the segment files
-// costs more than all the rest of a WriteRow, so they are held in memory, by row, until many
+// costs more than all the rest of a WriteRowText, so they are held in memory, by row, until many
 // are gathered, and then each segment's are written at once.
 #include "store/store_internal.h"
 

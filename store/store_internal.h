@@ -270,6 +270,9 @@ bool CopyRowTail(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
                  bool keepLineEnd = false);
 // Appends a record of `length` characters of text to the change file: its entry, or false.
 bool AppendTextRecord(const char *text, size_t length, IndexEntry *made);
+// Writes a row as typed (the pending row's rule): with beforeCommand, a typed final row is then
+// split at its end so that an empty final row follows it.
+void WriteTypedRow(RowIndex row, std::string_view text, bool beforeCommand);
 // A change record that keeps a row's line end ends its text with NUL and one of these codes.
 constexpr char kKeptLf = 'L', kKeptCrLf = 'R', kKeptNul = 'Z';
 // The bytes a code stands for (*length of them); nullptr for no known code.

@@ -1,4 +1,5 @@
 // The store's state as the layers above set it: each change is one function named for it.
+#include "store/file_io.h"
 #include "store/line_store.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
@@ -9,6 +10,7 @@ void UseWorkDirectory(const std::string &dir, const std::string &instanceTag) {
     MutableStore.WorkDir = dir;
     MutableStore.InstanceTag = instanceTag;
     MutableStore.ChangeFilePath = JoinPath(dir, instanceTag + "chng.txt");
+    HoldWorkDirectory(dir);
 }
 
 void StartViewOnly() { MutableStore.ViewOnly = MutableStore.StartedViewOnly = 1; }

@@ -478,7 +478,6 @@ bool RestoreSnapshot(std::uint64_t at) {
     }
     int error = errno;
     ok = index.Finish() && ok;
-    MutableStore.LastReadRow = -1;
     if (!ok && Undo.Active) {
         std::string problem = index.Problem().empty() ? std::strerror(error) : index.Problem();
         EndUndoHistory();
@@ -653,7 +652,6 @@ RowIndex Walk(bool undo) {
     MutableUndo.Applying = true;
     bool ok = undo ? UndoItems(&firstRow) : RedoItems(&firstRow);
     MutableUndo.Applying = false;
-    MutableStore.LastReadRow = -1;
     if (!Undo.Active)
         return -1;
     if (!ok) {
@@ -722,7 +720,7 @@ void StartUndoHistory() {
         return;
     failureShown = false;
     MutableUndo.HistoryPath = JoinPath(Store.WorkDir, Store.InstanceTag + "undo.his");
-    MutableUndo.HistoryFd = Io().Open(Undo.HistoryPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    MutableUndo.HistoryFd = OpenNewWorkFile(Undo.HistoryPath, O_RDWR);
     if (Undo.HistoryFd < 0) {
         HistoryFailed(Status::Kind::Write, errno);
         return;

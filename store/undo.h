@@ -9,7 +9,7 @@
 //
 //     void CommandReplaceAll(...) {
 //         UndoStepScope step;          // or BeginUndoStep() ... EndUndoStep()
-//         for (...) { ReadRow(row); ...; WriteRow(row); }
+//         for (...) { RowText r = ReadRowText(row); ...; WriteRowText(row, text); }
 //     }
 //
 // Steps nest: only the outermost pair makes a step, so a macro run can wrap the commands it

@@ -44,7 +44,7 @@ namespace {
 // layout becomes the stored index of the same character, so the stored block holds exactly
 // the characters that were shown marked.
 int StoredIndexOfLayoutColumn(int column) {
-    int length = TextLength(Store.LineBuffer);
+    int length = TextLength(View.LineBuffer);
     for (int i = 0; i < std::min(length, 255); ++i)
         if (View.NcColumnMap[i] >= column)
             return i;
@@ -58,14 +58,14 @@ MarkedBlock CurrentBlockInText() {
     if (!View.NcMode || block.Kind != BlockKind::InRow)
         return block;
     if (Store.PendingRow != block.FirstRow)
-        ReadRow(block.FirstRow);
+        LoadLineBuffer(block.FirstRow);
     BuildNcColumnMap();
     block.FromColumn = StoredIndexOfLayoutColumn(block.FromColumn);
     block.ToColumn = StoredIndexOfLayoutColumn(block.ToColumn);
     block.Start.Column = S16(block.FromColumn);
     block.End.Column = S16(block.ToColumn);
     if (Store.PendingRow == -1)
-        ReadRow(View.CurrentRow);
+        LoadLineBuffer(View.CurrentRow);
     return block;
 }
 
@@ -92,7 +92,7 @@ void MarkedColumns(const MarkedBlock &block, RowIndex row, std::int16_t *from, s
 RowIndex TextRowsEnd() {
     if (!Store.FileOpen)
         return Store.LastRow;
-    bool typed = Store.PendingRow == Store.LastRow && LineLength() > 0;
+    bool typed = Store.PendingRow == Store.LastRow && !LineText().empty();
     return typed || !RowIsEmpty(Store.LastRow) ? Store.LastRow + 1 : Store.LastRow;
 }
 

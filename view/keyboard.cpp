@@ -1,5 +1,6 @@
 // Keyboard editing of the row under the caret: typing, Enter, Backspace, Tab, Escape, Delete
-// and Insert. The row is edited in LineBuffer and stays pending until the caret leaves it.
+// and Insert. The row is edited in the view's edit buffer (View.LineBuffer) and stays pending
+// until the caret leaves it.
 #include "platform/status_line.h"
 #include "resources/resources.h"
 #include "store/undo.h"
@@ -21,23 +22,22 @@ namespace {
 constexpr int kInsertRowLimit = 250;
 constexpr int kEditColumnLimit = 251;
 
-// Whether the row in LineBuffer was cut short on reading: its text edits are refused.
+// Whether the row in the edit buffer was cut short on reading: its text edits are refused.
 bool LineOverlong = false;
 
-// Makes LineBuffer hold the current row: the pending text when it is the pending row.
+// Makes the edit buffer hold the current row: the pending text when it is the pending row.
 void LoadCurrentRow() {
     if (Store.PendingRow == View.CurrentRow) {
         LineOverlong = false;
         return;
     }
     CommitPendingRow();
-    ReadRow(View.CurrentRow);
-    LineOverlong = Store.RowOverlong;
+    LineOverlong = LoadLineBuffer(View.CurrentRow).Overlong;
 }
 
 void RefuseOverlong() { Plat().Beep(BEEP_EXCLAMATION); }
 
-// Repaints the edited row where it stands; LineBuffer keeps the edit, the row is pending.
+// Repaints the edited row where it stands; the edit buffer keeps the edit, the row is pending.
 void RepaintEditedRow(WindowId window) {
     MarkRowPending(View.CurrentRow);
     PaintOneRow(window, View.CurrentRow);
@@ -50,7 +50,7 @@ bool TypeCharacter(WindowId window, char c) {
         return false;
     }
     int p = EditPosition();
-    char *text = Store.LineBuffer;
+    char *text = MutableView.LineBuffer;
     int length = TextLength(text);
     if (View.OverwriteMode ? p >= kEditColumnLimit
                            : (length >= kInsertRowLimit || p >= kEditColumnLimit))
@@ -91,7 +91,7 @@ void EnterKey(WindowId window, bool withCtrl) {
     int p = EditPosition();
     bool overlong = LineOverlong;
     if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
+        WriteRowText(Store.PendingRow, LineText());
         DropPendingRow();
     }
     bool textChanged = false;
@@ -110,12 +110,12 @@ void EnterKey(WindowId window, bool withCtrl) {
             return;
         }
         UndoStepScope step;
-        if (p < TextLength(Store.LineBuffer))
-            Store.LineBuffer[p] = '\0';
-        WriteRow(View.CurrentRow);
+        if (p < TextLength(View.LineBuffer))
+            MutableView.LineBuffer[p] = '\0';
+        WriteRowText(View.CurrentRow, LineText());
         // Text left on the final row gets a new empty final row after it.
-        if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0)
-            SplitRow(View.CurrentRow, TextLength(Store.LineBuffer));
+        if (View.CurrentRow == Store.LastRow && TextLength(View.LineBuffer) > 0)
+            SplitRow(View.CurrentRow, TextLength(View.LineBuffer));
         MarkModified();
         textChanged = true;
     } else if (!View.OverwriteMode) {
@@ -127,15 +127,15 @@ void EnterKey(WindowId window, bool withCtrl) {
         if (!SplitRow(View.CurrentRow, p)) {
             // Refused (a work file could not be written; the user was told): the caret
             // stays, on the row as the store holds it.
-            ReadRow(View.CurrentRow);
+            LoadLineBuffer(View.CurrentRow);
             PaintFromRow(window, View.CurrentRow);
             PlaceCaret();
             return;
         }
         textChanged = true;
-    } else if (View.CurrentRow == Store.LastRow && TextLength(Store.LineBuffer) > 0) {
+    } else if (View.CurrentRow == Store.LastRow && TextLength(View.LineBuffer) > 0) {
         // The final row got text: it gets a new empty final row to move on to.
-        SplitRow(View.CurrentRow, TextLength(Store.LineBuffer));
+        SplitRow(View.CurrentRow, TextLength(View.LineBuffer));
         textChanged = true;
     }
     if (!withCtrl && View.CurrentRow < Store.LastRow) {
@@ -177,17 +177,16 @@ void BackspaceKey(WindowId window) {
     if (View.CurrentRow == 0)
         return;
     if (Store.PendingRow != -1) {
-        WriteRow(Store.PendingRow);
+        WriteRowText(Store.PendingRow, LineText());
         DropPendingRow();
     }
     MutableView.CurrentRow -= 1;
     bool topMoved = View.CaretScreenRow == 0;
     if (!topMoved)
         MutableView.CaretScreenRow = S16(View.CaretScreenRow - 1);
-    ReadRow(View.CurrentRow);
-    LineOverlong = Store.RowOverlong;
+    LineOverlong = LoadLineBuffer(View.CurrentRow).Overlong;
     MutableView.CaretColumn =
-        S16(View.NcMode ? NcLayoutLength(Store.LineBuffer) : TextLength(Store.LineBuffer));
+        S16(View.NcMode ? NcLayoutLength(View.LineBuffer) : TextLength(View.LineBuffer));
     SendToMain(WM_KEYDOWN, VK_DELETE, 1);
     // A refused join did not repaint: the view still has to show its new top row.
     if (topMoved && LineOverlong)
@@ -223,7 +222,7 @@ void DeleteKey(WindowId window) {
     }
     bool typed = Store.PendingRow == View.CurrentRow;
     int p = EditPosition();
-    char *text = Store.LineBuffer;
+    char *text = MutableView.LineBuffer;
     int n = TextLength(text);
     if (p < n) {
         std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
@@ -232,10 +231,12 @@ void DeleteKey(WindowId window) {
     } else if (p == n) {
         // Text typed on the row is an undo step of its own, before the join.
         if (typed && View.CurrentRow < Store.LastRow)
-            WriteRow(View.CurrentRow);
-        // LineBuffer holds the joined text; the store has it too.
-        if (JoinRows(View.CurrentRow))
+            WriteRowText(View.CurrentRow, LineText());
+        // The edit buffer takes the joined text: a row still pending is written with it.
+        if (JoinRows(View.CurrentRow)) {
+            LoadLineBuffer(View.CurrentRow);
             PaintFromRow(window, View.CurrentRow);
+        }
     }
     // Past the end of the text, or a join refused: nothing changed.
 }
@@ -270,7 +271,7 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
         }
     }
     // A character that changed no text (a control character, Ctrl with a letter that is no
-    // command) leaves the row and the file as they were; LineBuffer still holds the row.
+    // command) leaves the row and the file as they were; the edit buffer still holds the row.
     if (Store.PendingRow == -1)
         LoadCurrentRow();
     KeepCaretInView(window);

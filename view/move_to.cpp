@@ -97,8 +97,7 @@ RowIndex FindLineNumber(std::int32_t value) {
     constexpr int kMaxDigits = 49;
     const RowIndex end = TextRowsEnd();
     for (RowIndex r = 0; r < end; ++r) {
-        ReadRow(r);
-        const char *text = Store.LineBuffer;
+        const char *text = ReadRowText(r).Text.data();
         if (text[0] != 'N' && text[0] != 'n')
             continue;
         std::int64_t number = 0;

@@ -30,8 +30,8 @@ void BeginKeyMarking() {
 // Length of the current row as shown (its NC layout in NC mode).
 int ShownLength() {
     if (Store.PendingRow != View.CurrentRow)
-        ReadRow(View.CurrentRow);
-    return View.NcMode ? NcLayoutLength(Store.LineBuffer) : TextLength(Store.LineBuffer);
+        LoadLineBuffer(View.CurrentRow);
+    return View.NcMode ? NcLayoutLength(View.LineBuffer) : TextLength(View.LineBuffer);
 }
 
 // One row down, scrolling the view when the caret is on the bottom row. True when scrolled.

@@ -108,11 +108,12 @@ void OverlayMarks(std::int16_t from, std::int16_t to, int length, CellColors *co
         colors[i] = kInverse;
 }
 
-// Paints the row whose text (NC layout applied) is in LineBuffer, in the look of the
-// current display mode, with its blank fill.
-void PaintRowText(int y, const ShownRow &shown, int columns, char rowType) {
-    const char *text = Store.LineBuffer;
-    int length = TextLength(text);
+// Paints the row's text as shown (NC layout applied), in the look of the current display
+// mode, with its blank fill.
+void PaintRowText(int y, std::string_view shownText, const ShownRow &shown, int columns,
+                  char rowType) {
+    const char *text = shownText.data();
+    int length = static_cast<int>(shownText.size());
     CellColors colors[kLineBufferSize];
     CellColors fill = kPlain;
     bool marked = shown.MarkTo == kWholeRowMarked;
@@ -133,45 +134,29 @@ void PaintRowText(int y, const ShownRow &shown, int columns, char rowType) {
     DrawFill(y, length, columns, fill);
 }
 
-// LineBuffer is shared: while a row is pending its edited text lives only there. Painting
-// keeps that text (and paints the pending row from it), and leaves LineBuffer holding the
-// pending row, or else the current row.
-class LineBufferGuard {
-  public:
-    LineBufferGuard() : row_(Store.PendingRow) {
-        if (row_ != -1)
-            std::memcpy(text_, Store.LineBuffer, sizeof text_);
+// A row's text as the screen shows it: the pending row's from the edit buffer, any other
+// from the store; in NC Mode its layout, made in work. Valid until the next call into the
+// store.
+std::string_view ShownRowText(RowIndex row, char (&work)[kLineBufferSize], char *type) {
+    std::string_view text;
+    if (row == Store.PendingRow) {
+        text = LineText();
+        *type = 'C';
+    } else {
+        RowText read = ReadRowText(row);
+        text = read.Text;
+        *type = read.Type;
     }
-    LineBufferGuard(const LineBufferGuard &) = delete;
-    LineBufferGuard &operator=(const LineBufferGuard &) = delete;
-    // Fills LineBuffer with the row; returns its type letter.
-    char Load(RowIndex row) {
-        if (row_ != -1 && row == row_) {
-            std::memcpy(Store.LineBuffer, text_, sizeof text_);
-            return 'C';
-        }
-        return ReadRow(row);
-    }
-    ~LineBufferGuard() {
-        if (row_ != -1) {
-            std::memcpy(Store.LineBuffer, text_, sizeof text_);
-            MarkRowPending(row_);
-        } else if (View.CurrentRow >= 0 && View.CurrentRow <= Store.LastRow) {
-            ReadRow(View.CurrentRow);
-        }
-    }
-
-  private:
-    RowIndex row_;
-    char text_[kLineBufferSize];
-};
+    if (!View.NcMode)
+        return text;
+    return std::string_view(work, static_cast<size_t>(NcLayoutText(text, work)));
+}
 
 // Paints file rows from firstRow on into screen rows firstScreenRow..lastScreenRow, each
 // with the marks the block gives it. With onlyChanged, rows that already show what they
 // should are left as they are.
 void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstScreenRow,
                    bool onlyChanged) {
-    LineBufferGuard guard;
     const MarkedBlock block = CurrentBlock();
     Plat().BeginDraw();
     RefreshCellSize();
@@ -187,18 +172,18 @@ void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstS
             Plat().DrawText(0, y, Blanks(columns + 1), kBlack, kWhite);
             continue;
         }
-        char type = guard.Load(r);
-        if (View.NcMode)
-            NcLayoutLine();
-        PaintRowText(y, shown, columns, type);
+        char type;
+        char work[kLineBufferSize];
+        std::string_view text = ShownRowText(r, work, &type);
+        PaintRowText(y, text, shown, columns, type);
     }
     Plat().EndDraw();
 }
 
-void DrawStoredRowPlain(int screenRow, Color color) {
+void DrawRowPlain(int screenRow, std::string_view text, Color color) {
     int y = screenRow * View.CellHeight;
-    int length = TextLength(Store.LineBuffer);
-    DrawAtColumn(0, y, Store.LineBuffer, length, color, kWhite);
+    int length = static_cast<int>(text.size());
+    DrawAtColumn(0, y, text.data(), length, color, kWhite);
     DrawFill(y, length, View.ScreenColumns, kPlain);
 }
 
@@ -233,8 +218,11 @@ void RepaintView(WindowId window) {
 }
 
 void PaintRowColored(WindowId, int y, RowIndex row) {
-    const char *text = Store.LineBuffer;
-    int length = TextLength(text);
+    std::string_view stored = row == Store.PendingRow ? LineText() : ReadRowText(row).Text;
+    char copy[kLineBufferSize];
+    std::memcpy(copy, stored.data(), stored.size());
+    const char *text = copy;
+    int length = static_cast<int>(stored.size());
     CellColors colors[kLineBufferSize];
     ClassColors(text, length, colors);
     std::int16_t from, to;
@@ -247,9 +235,9 @@ void PaintRowColored(WindowId, int y, RowIndex row) {
     Plat().EndDraw();
 }
 
-void PaintNcWords(WindowId, int screenRow) {
-    const char *text = Store.LineBuffer;
-    int length = TextLength(text);
+void PaintNcWords(WindowId, int screenRow, std::string_view shownText) {
+    const char *text = shownText.data();
+    int length = static_cast<int>(shownText.size());
     int y = screenRow * View.CellHeight;
     Plat().BeginDraw();
     RefreshCellSize();
@@ -290,15 +278,13 @@ int ScrollRowIntoView(WindowId window, RowIndex row) {
     MutableView.CurrentRow = row;
     MutableView.CaretScreenRow = S16(k);
     PaintRows(window, row - k, View.LastScreenRow, View.ScreenColumns, 0);
-    if (Store.PendingRow != row)
-        ReadRow(row);
     return k;
 }
 
 void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
     int s = ScrollRowIntoView(window, row);
     if (Store.PendingRow != row)
-        ReadRow(row);
+        LoadLineBuffer(row);
     if (View.NcMode) {
         BuildNcColumnMap();
         if (column >= 0 && column < 255)
@@ -307,40 +293,37 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
     MutableView.CurrentRow = row;
     MutableView.CaretColumn = S16(column);
     MutableView.CaretScreenRow = S16(s);
-    if (KeepCaretInView(window) && Store.PendingRow != row)
-        ReadRow(row);
+    KeepCaretInView(window);
+    char work[kLineBufferSize];
+    std::string_view text = LineText();
     if (View.NcMode)
-        NcLayoutLine();
-    int textLength = TextLength(Store.LineBuffer);
+        text = std::string_view(work, static_cast<size_t>(NcLayoutText(text, work)));
+    int textLength = static_cast<int>(text.size());
     int count = std::clamp(std::min(length, textLength - column), 0, kLineBufferSize);
     Plat().BeginDraw();
     if (count > 0)
-        DrawAtColumn(column, s * View.CellHeight, Store.LineBuffer + column, count, kWhite, kBlack);
+        DrawAtColumn(column, s * View.CellHeight, text.data() + column, count, kWhite, kBlack);
     Plat().EndDraw();
     PlaceCaret();
-    if (View.NcMode)
-        ReadRow(row);
     ShowScrollPos();
 }
 
 void RepaintRow(WindowId window, RowIndex row, bool asChanged) {
     int s = ScrollRowIntoView(window, row);
     ShownAt(s) = ExpectedShownRow(MarkedBlock{}, row);
-    char type = Store.PendingRow == row ? 'C' : ReadRow(row);
-    if (View.NcMode)
-        NcLayoutLine();
+    char type;
+    char work[kLineBufferSize];
+    std::string_view text = ShownRowText(row, work, &type);
     Plat().BeginDraw();
     if (View.ColorChanges) {
         bool changed = type != 'O' || asChanged;
-        DrawStoredRowPlain(s, changed ? ColorTable[kEditChangeClass].Color : kBlack);
+        DrawRowPlain(s, text, changed ? ColorTable[kEditChangeClass].Color : kBlack);
         Plat().EndDraw();
     } else {
-        DrawStoredRowPlain(s, kBlack);
+        DrawRowPlain(s, text, kBlack);
         Plat().EndDraw();
-        PaintNcWords(window, s);
+        PaintNcWords(window, s, text);
     }
-    if (View.NcMode)
-        ReadRow(row);
 }
 
 void ClearView(WindowId) {
@@ -394,21 +377,21 @@ int Layout(const char *text, int length, std::uint16_t *map, char *out) {
 
 void BuildNcColumnMap() {
     std::fill(std::begin(MutableView.NcColumnMap), std::end(MutableView.NcColumnMap), 0);
-    Layout(Store.LineBuffer, TextLength(Store.LineBuffer), MutableView.NcColumnMap, nullptr);
+    Layout(View.LineBuffer, TextLength(View.LineBuffer), MutableView.NcColumnMap, nullptr);
 }
 
-void NcLayoutLine() {
-    char work[kLineBufferSize];
-    std::memset(work, ' ', sizeof work);
-    int length = Layout(Store.LineBuffer, TextLength(Store.LineBuffer), nullptr, work);
-    work[length] = '\0';
-    std::memcpy(Store.LineBuffer, work, static_cast<size_t>(length) + 1);
+int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]) {
+    std::memset(out, ' ', sizeof out);
+    int length =
+        Layout(text.data(), static_cast<int>(std::min<size_t>(text.size(), 255)), nullptr, out);
+    out[length] = '\0';
+    return length;
 }
 
 int NcLayoutLength(const char *text) { return Layout(text, TextLength(text), nullptr, nullptr); }
 
 int NcIndexAtCaret() {
-    int length = TextLength(Store.LineBuffer);
+    int length = TextLength(View.LineBuffer);
     for (int i = 0; i < std::min(length, 255); ++i)
         if (View.NcColumnMap[i] >= View.CaretColumn)
             return i;
@@ -416,7 +399,7 @@ int NcIndexAtCaret() {
 }
 
 int NcIndexOfColumn(int column) {
-    int length = TextLength(Store.LineBuffer);
+    int length = TextLength(View.LineBuffer);
     for (int i = 0; i < std::min(length, 255); ++i) {
         if (View.NcColumnMap[i] == column)
             return i;

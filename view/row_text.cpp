@@ -18,6 +18,7 @@ bool InsertAtCaret(RowIndex row, const std::string &taken) {
         return false;
     int index = View.CaretColumn;
     if (View.NcMode) {
+        LoadLineBuffer(row);
         BuildNcColumnMap();
         index = NcIndexAtCaret();
     }
@@ -37,23 +38,19 @@ bool PasteCopiedText(RowIndex row) { return InsertAtCaret(row, BlockBuffer.CopyT
 
 void DeleteTextInRow(RowIndex row) {
     MarkedBlock block = CurrentBlockInText();
-    if (!ReadEditableRow(row))
-        return;
-    RemoveFromLine(block.FromColumn, block.ToColumn - block.FromColumn);
-    WriteRow(row);
-    MarkModified();
+    RemoveTextInRow(row, block.FromColumn, block.ToColumn - block.FromColumn, nullptr);
 }
 
 int ShownColumnOf(RowIndex row, int index) {
     if (!View.NcMode)
         return index;
     if (Store.PendingRow != row)
-        ReadRow(row);
+        LoadLineBuffer(row);
     BuildNcColumnMap();
-    int length = TextLength(Store.LineBuffer);
+    int length = TextLength(View.LineBuffer);
     if (index < std::min(length, 255))
         return View.NcColumnMap[index];
-    return NcLayoutLength(Store.LineBuffer);
+    return NcLayoutLength(View.LineBuffer);
 }
 
 void ClearCopyMarks() {

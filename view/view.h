@@ -10,6 +10,7 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
@@ -37,6 +38,9 @@ struct ViewState {
     int WindowTopCells = 0, WindowBottomCells = 0; // window edges on screen / CellHeight
 
     RowIndex CurrentRow = 0;
+    // The edit buffer of the caret row: loaded from the store before an edit, typed into,
+    // and written back by the pending-row rule (Store.PendingRow, PendingText).
+    char LineBuffer[kLineBufferSize] = {};
     std::int16_t CaretScreenRow = 0;
     std::int16_t CaretColumn = 0;
     int HScrollColumn = 0; // first text column shown (sideways scrolling)
@@ -97,7 +101,8 @@ void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int column
 void PaintBlockChange(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
                       int firstScreenRow);
 void PaintRowColored(WindowId window, int y, RowIndex row);
-void PaintNcWords(WindowId window, int screenRow);
+// Colours the NC words of the text shown on a screen row.
+void PaintNcWords(WindowId window, int screenRow, std::string_view shownText);
 int ScrollRowIntoView(WindowId window, RowIndex row);
 void ShowFoundText(WindowId window, RowIndex row, int column, int length);
 void RepaintRow(WindowId window, RowIndex row, bool asChanged);
@@ -107,8 +112,10 @@ void ClearView(WindowId window);
 void RepaintView(WindowId window);
 
 // ---- NC layout ------------------------------------------------------------------------
+// The NC layout of the edit buffer's characters: View.NcColumnMap.
 void BuildNcColumnMap();
-void NcLayoutLine();
+// The NC layout of text into out (NUL-terminated); its length (at most 255).
+int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]);
 int NcLayoutLength(const char *text);
 int NcIndexAtCaret();
 int NcIndexOfColumn(int column);

@@ -29,6 +29,12 @@ inline RowIndex TopRow() { return View.CurrentRow - View.CaretScreenRow; }
 int LastCaretColumn();
 int TextLength(const char *text);
 
+// Loads the edit buffer (View.LineBuffer) with the row as the store holds it; the row read,
+// its text in the edit buffer.
+RowText LoadLineBuffer(RowIndex row);
+// The text in the edit buffer.
+std::string_view LineText();
+
 // Writes the pending row back; a row typed on the final row gets a new empty final row after
 // it, so the file always ends with the empty row.
 void CommitPendingRow();

@@ -12,6 +12,13 @@ using namespace view_detail;
 
 template <> ViewState OwnedState<ViewState, view_detail::Owner>::state_{};
 
+namespace {
+
+// The store asks the edit buffer for the pending row's text.
+[[maybe_unused]] const bool kPendingTextFromEditBuffer = (SetPendingTextSource(&LineText), true);
+
+} // namespace
+
 void ResetViewState() { MutableView = ViewState{}; }
 
 void SetViewSize(int width, int height, int screenTop, int screenBottom) {
@@ -171,6 +178,18 @@ void ResetScrollBar(WindowId) {
 namespace view_detail {
 
 int TextLength(const char *text) { return static_cast<int>(strnlen(text, kLineBufferSize - 1)); }
+
+RowText LoadLineBuffer(RowIndex row) {
+    RowText read = ReadRowText(row);
+    std::memset(MutableView.LineBuffer, 0, sizeof View.LineBuffer);
+    std::memcpy(MutableView.LineBuffer, read.Text.data(), read.Text.size());
+    read.Text = std::string_view(View.LineBuffer, read.Text.size());
+    return read;
+}
+
+std::string_view LineText() {
+    return std::string_view(View.LineBuffer, static_cast<size_t>(TextLength(View.LineBuffer)));
+}
 
 int LastCaretColumn() { return std::max<int>(View.ScreenColumns - 1, kLastTextColumn); }
 

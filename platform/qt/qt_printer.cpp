@@ -1,6 +1,7 @@
 #include "platform/qt/qt_printer.h"
 
 #include "platform/qt/qt_support.h"
+#include "platform/user_dir.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -15,9 +16,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,12 +51,52 @@ bool PdfComplete(const QString &path) {
     return file.readAll().contains("%%EOF");
 }
 
-bool SyncFile(const QString &path) {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
+// A new file in the folder held as dir, made by this open (never through a link): its
+// descriptor, and its name in *name.
+int MakeFileIn(int dir, const std::string &prefix, std::string *name) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix;
+        for (int i = 0; i < 6; ++i)
+            candidate += alphabet[generator() % (sizeof alphabet - 1)];
+        int fd = ::openat(dir, candidate.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Copies the whole of the file at path (in a directory of ours) into out.
+bool CopyInto(const QString &path, int out) {
+    int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
         return false;
-    bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    char buffer[64 * 1024];
+    bool ok = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0;
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+    }
+    ::close(in);
+    return ok;
 }
 
 // Qt's print dialog with page numbers off: the job prints all the rows or the selection. Qt
@@ -161,16 +204,27 @@ int QtPrinter::RedirectPdfOutput() {
     pdfFile_ = job_->outputFileName();
     if (pdfFile_.isEmpty() || QFileInfo(pdfFile_).isDir())
         return PRINTER_FILE_NOT_WRITABLE;
-    QByteArray name = QFile::encodeName(pdfFile_) + ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    // Qt opens the file it writes by its name: that name is in a directory no one else may
+    // enter, and only the copy beside the target, made and held here, is reached there.
+    const std::string target = QFile::encodeName(pdfFile_).toStdString();
+    const size_t slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string title = slash == std::string::npos ? target : target.substr(slash + 1);
+    pdfFolder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pdfFolder_ < 0)
         return PRINTER_FILE_NOT_WRITABLE;
+    pdfCopy_ = MakeFileIn(pdfFolder_, title + ".", &pdfCopyName_);
+    const std::string root = SafeTemporaryRoot();
+    std::string pattern = UserTemporaryDirectory(root) + "-pdf-XXXXXX";
+    if (pdfCopy_ < 0 || root.empty() || ::mkdtemp(pattern.data()) == nullptr)
+        return PRINTER_FILE_NOT_WRITABLE;
+    pdfPrivateDir_ = pattern;
     // The finished file gets the permissions a newly made file gets.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    pdfTemp_ = QFile::decodeName(name);
+    ::fchmod(pdfCopy_, 0666 & ~mask);
+    pdfTemp_ = QFile::decodeName(QByteArray::fromStdString(pdfPrivateDir_ + "/print.pdf"));
     job_->setOutputFileName(pdfTemp_);
     return PRINTER_OK;
 }
@@ -245,14 +299,20 @@ bool QtPrinter::End() {
 }
 
 bool QtPrinter::FinishPdfFile() {
-    const QByteArray temp = QFile::encodeName(pdfTemp_);
-    const QByteArray target = QFile::encodeName(pdfFile_);
-    if (PdfComplete(pdfTemp_) && SyncFile(pdfTemp_) &&
-        ::rename(temp.constData(), target.constData()) == 0) {
-        pdfTemp_.clear();
-        return true;
-    }
-    return false;
+    if (!PdfComplete(pdfTemp_) || !CopyInto(pdfTemp_, pdfCopy_) || ::fsync(pdfCopy_) != 0)
+        return false;
+    // The copy's name must still be the file written here before it takes the target's.
+    struct stat written, named;
+    const std::string target = QFile::encodeName(pdfFile_).toStdString();
+    const size_t slash = target.find_last_of('/');
+    const std::string title = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (::fstat(pdfCopy_, &written) != 0 ||
+        ::fstatat(pdfFolder_, pdfCopyName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        written.st_dev != named.st_dev || written.st_ino != named.st_ino ||
+        ::renameat(pdfFolder_, pdfCopyName_.c_str(), pdfFolder_, title.c_str()) != 0)
+        return false;
+    pdfCopyName_.clear();
+    return true;
 }
 
 void QtPrinter::Abort() {
@@ -267,6 +327,17 @@ void QtPrinter::Abort() {
 void QtPrinter::Forget() {
     if (!pdfTemp_.isEmpty())
         ::unlink(QFile::encodeName(pdfTemp_).constData());
+    if (!pdfPrivateDir_.empty())
+        ::rmdir(pdfPrivateDir_.c_str());
+    if (pdfFolder_ >= 0 && !pdfCopyName_.empty())
+        ::unlinkat(pdfFolder_, pdfCopyName_.c_str(), 0);
+    if (pdfCopy_ >= 0)
+        ::close(pdfCopy_);
+    if (pdfFolder_ >= 0)
+        ::close(pdfFolder_);
+    pdfCopy_ = pdfFolder_ = -1;
+    pdfPrivateDir_.clear();
+    pdfCopyName_.clear();
     pdfTemp_.clear();
     pdfFile_.clear();
     job_.reset();

@@ -41,7 +41,8 @@ class QtPrinter {
   private:
     // The printer a document goes to, or nullptr when no printer could be had.
     std::unique_ptr<QPrinter> JobPrinter(const PrintJobRequest &request, int *error);
-    // A PDF document is written beside its file and takes the file's name when it is whole.
+    // A PDF document is written in a directory of this user's alone, copied into a file made
+    // beside its file and held open, and that file takes the file's name when it is whole.
     int RedirectPdfOutput();
     bool FinishPdfFile();
     void Forget();
@@ -54,7 +55,9 @@ class QtPrinter {
     qreal ascent_ = 0, advance_ = 0;
     QList<quint32> glyphs_; // of the line being drawn, kept to spare allocations
     QList<QPointF> positions_;
-    QString pdfFile_, pdfTemp_;
+    QString pdfFile_, pdfTemp_;               // the target, and the file Qt writes
+    std::string pdfPrivateDir_, pdfCopyName_; // the directory of pdfTemp_; the copy's name
+    int pdfFolder_ = -1, pdfCopy_ = -1;       // the target's folder and the copy made in it
     QElapsedTimer sincePass_;
 };
 

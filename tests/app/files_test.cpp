@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "colors/color_table.h"
 #include "colors/colors_internal.h"
+#include "platform/user_dir.h"
 #include "resources/nc_dialog_ids.h"
 #include "store/block_buffer.h"
 #include "store/paths.h"
@@ -168,8 +169,10 @@ TEST_F(FilesTest, WorkFilesNeverWriteThroughAPlantedLink) {
     ASSERT_EQ(ed.Start(), 1);
     std::string victim1 = ed.WriteFile("victim1", "keep me\n");
     std::string victim2 = ed.WriteFile("victim2", "keep me too\n");
+    std::string victim3 = ed.WriteFile("victim3", "and me\n");
     fs::create_symlink(victim1, Store.WorkDir + "/" + Store.InstanceTag + "chng.txt");
     fs::create_symlink(victim2, Store.WorkDir + "/" + Store.InstanceTag + "CUT.INX");
+    fs::create_symlink(victim3, Store.WorkDir + "/" + Store.InstanceTag + "undo.his");
     std::string path = ed.WriteFile("part.nc", "G01 X1\nG01 X2\n");
     ed.ui.ExpectFileDialog(path);
     ed.Command(IDM_OPEN);
@@ -181,6 +184,7 @@ TEST_F(FilesTest, WorkFilesNeverWriteThroughAPlantedLink) {
     ed.Key('S', false, true);
     EXPECT_EQ(EditorSession::ReadFile(victim1), "keep me\n");
     EXPECT_EQ(EditorSession::ReadFile(victim2), "keep me too\n");
+    EXPECT_EQ(EditorSession::ReadFile(victim3), "and me\n");
     EXPECT_EQ(EditorSession::ReadFile(path), "N10 G01 X1\nG01 X2\n");
 }
 
@@ -219,6 +223,83 @@ TEST_F(FilesTest, AWorkDirectoryMadeInAdvanceBySomeoneElseIsNotUsed) {
     std::string own = Store.WorkDir;
     ed.Command(IDM_EXIT);
     EXPECT_FALSE(fs::exists(own)) << "a directory made for this editor alone goes with it";
+}
+
+// The usual name taken by someone else, and no directory of our own can be made beside it
+// (another user filled the shared folder): the editor never works in the other's directory.
+TEST_F(FilesTest, NoWorkDirectoryOfSomeoneElseEvenWhenNoneCanBeMadeBesideIt) {
+    // Made by the test (root, or this user), where the editor's user may not make anything.
+    std::string tmp = ed.home + "/tmp";
+    std::string trap = ed.home + "/trap";
+    fs::create_directory(tmp);
+    fs::create_directory(trap);
+    ::chmod(trap.c_str(), 0777);
+    const unsigned editorUid = CanBecomeAnotherUser() ? kOtherUid : ::geteuid();
+    std::string usual = tmp + "/vantor-" + std::to_string(editorUid);
+    fs::create_directory_symlink(trap, usual);
+    ::chmod(tmp.c_str(), 0555);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    auto body = [&] {
+        std::string path = ed.Open("G01 X1\n");
+        ASSERT_EQ(Store.FileOpen, 1);
+        EXPECT_NE(Store.WorkDir.rfind(tmp, 0), 0u) << Store.WorkDir;
+        EXPECT_TRUE(IsUserOnlyDirectory(Store.WorkDir)) << Store.WorkDir;
+        ed.Type("N1 ");
+        ed.Key(VK_RETURN);
+        ed.Key('S', false, true);
+        EXPECT_EQ(EditorSession::ReadFile(path), "N1 \nG01 X1\n");
+        EXPECT_TRUE(fs::is_empty(trap)) << "a work file in the other's directory";
+    };
+    if (CanBecomeAnotherUser()) {
+        GiveToOtherUser({ed.home});
+        // tmp and what is in it stay the test's own.
+        (void)!::lchown(tmp.c_str(), 0, 0);
+        (void)!::lchown(usual.c_str(), 0, 0);
+        (void)!::lchown(trap.c_str(), 0, 0);
+        EXPECT_TRUE(RunAsOtherUser(body));
+    } else {
+        body();
+    }
+    ::chmod(tmp.c_str(), 0755);
+}
+
+// A $TMPDIR that anyone may write without the sticky bit is not where the work directory goes
+// (another user could rename it away and put theirs in its place): the user's runtime
+// directory is. And the directory is reached through what was checked at start: a link put in
+// its place later is not followed by any work file.
+TEST_F(FilesTest, WorkFilesStayInTheDirectoryCheckedAtStart) {
+    std::string tmp = ed.home + "/tmp";
+    std::string runtime = ed.home + "/runtime";
+    std::string trap = ed.home + "/trap";
+    for (const std::string &d : {tmp, runtime, trap})
+        fs::create_directory(d);
+    ::chmod(tmp.c_str(), 0777);
+    ::chmod(runtime.c_str(), 0700);
+    ::chmod(trap.c_str(), 0777);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_EQ(ed.Start(), 1);
+    std::string work = Store.WorkDir;
+    EXPECT_EQ(DirectoryOf(work), runtime);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    // The name now leads elsewhere.
+    fs::rename(work, work + ".moved");
+    fs::create_directory_symlink(trap, work);
+    std::string path = ed.WriteFile("part.nc", "G01 X1\nG01 X2\n");
+    ed.ui.ExpectFileDialog(path);
+    ed.Command(IDM_OPEN);
+    ASSERT_EQ(Store.FileOpen, 1);
+    ed.Type("N10 ");
+    ed.Key(VK_DOWN);
+    ed.Key(VK_DOWN, true);
+    ed.Command(IDM_COPY);
+    ed.Key('S', false, true);
+    EXPECT_EQ(EditorSession::ReadFile(path), "N10 G01 X1\nG01 X2\n");
+    EXPECT_TRUE(fs::is_empty(trap)) << "a work file made through the link";
+    EXPECT_FALSE(fs::is_empty(work + ".moved"));
+    ed.Command(IDM_EXIT);
+    EXPECT_TRUE(fs::is_empty(trap));
 }
 
 // Two users edit files in one shared folder; neither can read the other's work files.

@@ -105,8 +105,7 @@ class KillTest : public ::testing::Test {
         FindCurrentFileDir();
         LoadFile();
         for (RowIndex row : kEditedRows) {
-            SetLineBuffer(("EDITED ROW " + std::to_string(row)).c_str());
-            WriteRow(row);
+            WriteRowText(row, "EDITED ROW " + std::to_string(row));
         }
         MutableStore.Modified = 1;
         NoteJournalActivity();

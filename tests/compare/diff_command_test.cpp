@@ -4,6 +4,8 @@
 #include "tests/compare/compare_fixture.h"
 
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantor::testing {
 namespace {
@@ -101,6 +103,23 @@ TEST_F(DiffCommand, AFileThatCannotBeReadEndsWithTwoAndItsName) {
     EXPECT_EQ(err, "vantor: " + missing + ": No such file or directory\n");
     EXPECT_EQ(Diff({dir, left}), 2);
     EXPECT_EQ(err, "vantor: " + dir + ": Is a directory\n");
+    EXPECT_FALSE(WorkFilesLeft());
+}
+
+// A FIFO as either file is refused as not a regular file: nothing waits on it.
+TEST_F(DiffCommand, AFifoIsRefusedAndNotWaitedOn) {
+    WriteBytes(left, "A\n");
+    std::string fifo = dir + "/fifo.nc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(30); // fails instead of hanging
+    const std::vector<std::string> cases[] = {
+        {fifo, left}, {left, fifo}, {"--unified", fifo, left}};
+    for (const auto &args : cases) {
+        EXPECT_EQ(Diff(args), 2);
+        EXPECT_EQ(err, "vantor: " + fifo + ": not a regular file\n");
+        EXPECT_EQ(out, "");
+    }
+    ::alarm(0);
     EXPECT_FALSE(WorkFilesLeft());
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/other_user.h"
 #include "view/view.h"
 
 #include <cctype>
@@ -179,8 +180,9 @@ struct CraftedFile {
     const char *label;
     std::function<void(const std::string &path)> make;
     std::string listedName;
-    int events;       // MacroEventCount after reading it
-    std::string row0; // row 0 after one replay on "N10"
+    int events;               // MacroEventCount after reading it
+    std::string row0;         // row 0 after one replay on "N10"
+    std::string refused = ""; // why Play refuses it with a message; "" when it plays
     friend void PrintTo(const CraftedFile &c, std::ostream *out) { *out << c.label; }
 };
 
@@ -227,8 +229,10 @@ std::vector<CraftedFile> CraftedFiles() {
              Write(p, MacroFileImage("many", 1, {{258, 'Q', 0, 0xFFFF}}));
          },
          "many", 1, "QN10"},
-        {"a directory", [](auto &p) { fs::create_directory(p); }, "", 0, "N10"},
-        {"a pipe", [](auto &p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10"},
+        {"a directory", [](auto &p) { fs::create_directory(p); }, "", 0, "N10",
+         "it is not a regular file"},
+        {"a pipe", [](auto &p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10",
+         "it is not a regular file"},
     };
 }
 
@@ -245,15 +249,24 @@ TEST_P(CraftedMacroFile, IsListedReadWithinTheBufferAndReplaysOnlyInput) {
     ed.Open("N10\n");
     ASSERT_EQ(Macros.MacroCount, 1);
     EXPECT_EQ(Macros.MacroList[0].Name, c.listedName);
-    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [](HeadlessDialog &d) { d.Click(IDC_STEP_THROUGH); });
-    int eventsRead = -1;
-    ed.ui.ExpectDialog(IDD_STEP_MACRO, [&](HeadlessDialog &d) {
-        eventsRead = Macros.MacroEventCount;
-        d.Click(IDC_STEP);
-        d.Click(IDCANCEL);
+    const bool refused = !c.refused.empty();
+    ed.ui.ExpectDialog(IDD_PLAY_MACRO, [&](HeadlessDialog &d) {
+        d.Click(IDC_STEP_THROUGH);
+        if (refused) // the list stays after the message
+            d.Click(IDCANCEL);
     });
+    int eventsRead = -1;
+    if (refused)
+        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " + MacroPath(ed, "MACRO.001") +
+                                         ": " + c.refused + ". The macro was not played.");
+    else
+        ed.ui.ExpectDialog(IDD_STEP_MACRO, [&](HeadlessDialog &d) {
+            eventsRead = Macros.MacroEventCount;
+            d.Click(IDC_STEP);
+            d.Click(IDCANCEL);
+        });
     ed.Command(IDM_PLAY_MACRO);
-    EXPECT_EQ(eventsRead, c.events);
+    EXPECT_EQ(eventsRead, refused ? -1 : c.events);
     EXPECT_TRUE(ed.ui.WindowExists()) << "a replayed file closed the editor";
     EXPECT_FALSE(ed.ui.Quit());
     EXPECT_EQ(ed.StoreRow(0), c.row0);
@@ -267,22 +280,41 @@ INSTANTIATE_TEST_SUITE_P(Files, CraftedMacroFile, ::testing::ValuesIn(CraftedFil
                              return name;
                          });
 
-TEST_F(MacroFileTest, AnUnreadableFileIsListedWithoutNameAndPlaysNothingOfAnother) {
-    if (::geteuid() == 0)
+// A macro file that cannot be read is refused with a message and plays nothing; a macro file
+// that is a link (to a device, or to another macro) is not listed at all.
+TEST_F(MacroFileTest, AnUnreadableMacroIsRefusedAndALinkIsNotListed) {
+    if (::geteuid() == 0 && !CanBecomeAnotherUser())
         GTEST_SKIP() << "root reads every file";
     fs::create_directory(ed.home + "/MACROS");
     ed.WriteFile("MACROS/MACRO.001", MacroFileImage("typeq", 1, {kQ}));
     ed.WriteFile("MACROS/MACRO.002", MacroFileImage("locked", 1, {kQ}));
     ::chmod(MacroPath(ed, "MACRO.002").c_str(), 0);
-    ed.Open("N10\n");
-    ASSERT_EQ(Macros.MacroCount, 2);
-    int locked = Macros.MacroList[0].FileName == "MACRO.002" ? 0 : 1;
-    EXPECT_EQ(Macros.MacroList[static_cast<size_t>(locked)].Name, "");
-    // The buffer still holds the other macro after it was played; the locked one plays nothing.
-    PlaySteps(ed, 1 - locked, 1);
-    EXPECT_EQ(ed.StoreRow(0), "QN10");
-    PlaySteps(ed, locked, 1);
-    EXPECT_EQ(ed.StoreRow(0), "QN10");
+    fs::create_symlink("/dev/zero", MacroPath(ed, "MACRO.003"));
+    fs::create_symlink(MacroPath(ed, "MACRO.001"), MacroPath(ed, "MACRO.004"));
+    auto body = [&] {
+        ed.Open("N10\n");
+        ASSERT_EQ(Macros.MacroCount, 2);
+        int locked = Macros.MacroList[0].FileName == "MACRO.002" ? 0 : 1;
+        EXPECT_EQ(Macros.MacroList[static_cast<size_t>(1 - locked)].FileName, "MACRO.001");
+        PlaySteps(ed, 1 - locked, 1);
+        EXPECT_EQ(ed.StoreRow(0), "QN10");
+        ed.ui.ExpectDialog(IDD_PLAY_MACRO, [&](HeadlessDialog &d) {
+            d.SelectListItem(IDC_PLAY_LIST, locked);
+            d.Click(IDC_RUN_CONTINUOUSLY);
+            d.Click(IDCANCEL);
+        });
+        ed.ui.ExpectMessageBox(IDOK, "Unable to read the macro file " + MacroPath(ed, "MACRO.002") +
+                                         ": Permission denied. The macro was not played.");
+        ed.Command(IDM_PLAY_MACRO);
+        EXPECT_EQ(ed.StoreRow(0), "QN10");
+        ed.ExpectNoSurprises();
+    };
+    if (CanBecomeAnotherUser()) {
+        GiveToOtherUser({ed.home});
+        EXPECT_TRUE(RunAsOtherUser(body));
+    } else {
+        body();
+    }
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "app/nc_batch.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/support/other_user.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pty.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -59,10 +61,7 @@ Result RunCommand(const std::vector<std::string> &args) {
 class Scratch {
   public:
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "vantor-batch-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        dir = ::mkdtemp(name.data());
+        dir = MakeTestDirectory("vantor-batch-test");
         const char *tmp = std::getenv("TMPDIR");
         savedTmp_ = tmp ? tmp : "";
         hadTmp_ = tmp != nullptr;
@@ -291,6 +290,69 @@ TEST(NcBatch, ManyFilesWithAMissingAndAReadOnlyOne) {
         EXPECT_TRUE(RunAsOtherUser(body));
     } else {
         body();
+    }
+}
+
+// -o names a file in a shared folder with the sticky bit (as /tmp) where another user put a
+// link to a private file of ours, or what is not a regular file: the run refuses it, and
+// the file the link names stays as it was.
+TEST(NcBatch, AnOutputThatIsAPlantedLinkOrNotARegularFileIsRefused) {
+    Scratch s;
+    ::chmod(s.dir.c_str(), 0711);
+    std::string shared = s.dir + "/shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    std::string input = s.dir + "/in.nc";
+    WriteFile(input, "G01 X1\n");
+    std::string victim = s.dir + "/private";
+    WriteFile(victim, "private\n");
+    ::chmod(victim.c_str(), 0600);
+    std::string theirs = shared + "/theirs";
+    WriteFile(theirs, "theirs\n");
+    struct Case {
+        const char *label;
+        bool needsAnotherUser;
+        std::function<void(const std::string &out)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a link another user made to our file", true,
+         [&](const std::string &out) {
+             EXPECT_TRUE(
+                 RunAsOtherUser([&] { ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0); }));
+         },
+         "it is a link made by another user"},
+        {"a link of ours to another user's file", true,
+         [&](const std::string &out) {
+             GiveToOtherUser({theirs});
+             ASSERT_EQ(::symlink(theirs.c_str(), out.c_str()), 0);
+         },
+         "it is a link to another user's file"},
+        {"a FIFO", false, [](const std::string &out) { ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a link to a folder", false,
+         [&](const std::string &out) { ASSERT_EQ(::symlink(s.dir.c_str(), out.c_str()), 0); },
+         "it is not a regular file"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needsAnotherUser && !CanBecomeAnotherUser())
+            continue; // needs a second user
+        std::string out = shared + "/out" + std::to_string(++n) + ".nc";
+        c.make(out);
+        ::alarm(30); // a FIFO waited on fails instead of hanging
+        Result r = RunCommand({"--shift", "1", "--axes", "X", "-o", out, input});
+        ::alarm(0);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(out + " was not saved: " + c.reason + "."), std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFile(victim), "private\n");
+        EXPECT_EQ(ReadFile(theirs), "theirs\n");
+        EXPECT_EQ(ReadFile(input), "G01 X1\n");
+        struct stat st;
+        ASSERT_EQ(::lstat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
 }
 

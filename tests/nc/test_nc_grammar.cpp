@@ -11,15 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
 namespace {
-
-void SetRow(const char *text) {
-    std::memset(Store.LineBuffer, 0, sizeof Store.LineBuffer);
-    std::strncpy(Store.LineBuffer, text, kLineBufferSize - 1);
-}
 
 TEST(NcGrammar, NumberCharactersAreDigitsSignsAndPoint) {
     for (int c = 0; c < 256; ++c) {
@@ -59,34 +55,33 @@ TEST(NcGrammar, RowTest) {
         {"G01 X1", "", false}, // the empty selection selects nothing
         {"%", "ABCDEFIJKRSUVWXYZ", false},
     };
-    for (const Case &c : cases) {
-        SetRow(c.row);
-        EXPECT_EQ(RowHasSelectedWord(c.selection), c.expected)
+    for (const Case &c : cases)
+        EXPECT_EQ(RowHasSelectedWord(c.row, c.selection), c.expected)
             << "row \"" << c.row << "\" selection \"" << c.selection << "\"";
-    }
+    // The text ends where its view ends, not at a NUL after it.
+    EXPECT_FALSE(RowHasSelectedWord(std::string_view("G01 X1", 4), "X"));
 }
 
 TEST(NcGrammar, FindCharPositionsFoldsLettersOnly) {
-    SetRow("x1 X2 (x) y");
     unsigned char positions[255];
     std::memset(positions, 0xAA, sizeof positions);
-    ASSERT_EQ(FindCharPositions('x', positions), 3);
+    ASSERT_EQ(FindCharPositions("x1 X2 (x) y", 'x', positions), 3);
     EXPECT_EQ(positions[0], 0);
     EXPECT_EQ(positions[1], 3);
     EXPECT_EQ(positions[2], 7);
     EXPECT_EQ(positions[3], 0); // the rest is zero-filled
     EXPECT_EQ(positions[254], 0);
 
-    SetRow("a(b(");
-    EXPECT_EQ(FindCharPositions('(', positions), 2);
+    EXPECT_EQ(FindCharPositions("a(b(", '(', positions), 2);
     EXPECT_EQ(positions[0], 1);
     EXPECT_EQ(positions[1], 3);
-    EXPECT_EQ(FindCharPositions('[', positions), 0); // '[' is not folded to '{' or the like
+    EXPECT_EQ(FindCharPositions("a(b(", '[', positions), 0); // '[' is not folded to '{'
+    EXPECT_EQ(FindCharPositions(std::string_view("a(b(", 3), '(', positions), 1);
 
     std::string longRow(255, 'Q');
-    SetRow(longRow.c_str());
-    EXPECT_EQ(FindCharPositions('q', positions), 255);
+    EXPECT_EQ(FindCharPositions(longRow, 'q', positions), 255);
     EXPECT_EQ(positions[254], 254);
+    EXPECT_EQ(FindCharPositions(longRow + "QQ", 'q', positions), 255); // a row's 255 at most
 }
 
 TEST(NcGrammar, ReadDecimalReadsLikeADecimalReader) {

@@ -50,7 +50,7 @@ TEST_F(EditorOnQt, TypedKeysReachTheStoreAndCtrlSSavesThem) {
 
     QTest::keyClicks(View(), "N10 ");
     EXPECT_EQ(Store.PendingRow, 0);
-    EXPECT_EQ(std::string(Store.LineBuffer), "N10 G01 X1.0");
+    EXPECT_EQ(std::string(PendingText()), "N10 G01 X1.0");
     EXPECT_EQ(platform->StatusField(STATUS_COLUMN), "5");
     EXPECT_EQ(platform->StatusField(STATUS_MESSAGE), "Edit Mode...");
 
@@ -76,8 +76,7 @@ TEST_F(EditorOnQt, CtrlOOpensTheFileChosenInTheDialog) {
     ASSERT_TRUE(*ran);
     EXPECT_EQ(caption, "Open file ");
     EXPECT_EQ(platform->StatusField(STATUS_TITLE), "other.nc");
-    ReadRow(0);
-    EXPECT_EQ(std::string(Store.LineBuffer), "M30");
+    EXPECT_EQ(ReadRowText(0).Text, "M30");
 }
 
 TEST_F(EditorOnQt, AboutFromTheHelpMenuShowsTheVersion) {
@@ -122,8 +121,7 @@ TEST_F(EditorOnQt, RenumberShowsItsProgressInTheRowFieldAsItGoes) {
     EXPECT_TRUE(shown("5000") && shown("10000")) << ::testing::PrintToString(rowBeforeBox);
     EXPECT_NE(std::find(messageBeforeBox.begin(), messageBeforeBox.end(), "Renumbering file..."),
               messageBeforeBox.end());
-    ReadRow(11999);
-    EXPECT_EQ(std::string(Store.LineBuffer), "N12000 G01 X1");
+    EXPECT_EQ(ReadRowText(11999).Text, "N12000 G01 X1");
 }
 
 // ---- two editor processes ----------------------------------------------------------------

@@ -91,7 +91,8 @@ TEST_F(MacrosOnQt, RecordWithRealKeysThenRunContinuouslyUntilEsc) {
     auto running = WhenDialog(IDD_RUN_MACRO, [&](QDialog *d) {
         const int before = counter.paints;
         QTest::qWait(300);
-        rowWhileRunning = Store.LineBuffer;
+        rowWhileRunning =
+            Store.PendingRow == 0 ? std::string(PendingText()) : std::string(ReadRowText(0).Text);
         paintsWhileRunning = counter.paints - before;
         QTest::keyClick(d, Qt::Key_Escape);
     });

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vantor {
 namespace {
@@ -172,6 +173,35 @@ TEST_F(PrintCommandLine, TroubleEndsWith2AndAMessageAndLeavesNoPdf) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(Names(), before) << c.args.join(' ').toStdString();
     }
+}
+
+// Another user who may write in the PDF's folder puts a link to a private file of ours in the
+// place of the file the printer opens by its name, at the moment it opens it: the PDF still
+// goes to its own name only, and the private file stays as it was.
+TEST_F(PrintCommandLine, ThePdfIsNeverWrittenThroughAFileOpenedAgainByName) {
+    WriteAll(Path("part.nc"), Rows(5));
+    const std::string victim = Path("private");
+    WriteAll(victim, "private\n");
+    ::chmod(victim.c_str(), 0600);
+    const std::string shared = Path("shared");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    const std::string pdf = shared + "/out.pdf";
+    const std::pair<const char *, std::string> vars[] = {{"VANTOR_TEST_PLANT_DIR", shared},
+                                                         {"VANTOR_TEST_PLANT_LINK_TO", victim},
+                                                         {"LD_PRELOAD", VANTOR_PLANT_LIBRARY}};
+    for (const auto &[name, value] : vars)
+        qputenv(name, QByteArray::fromStdString(value));
+    const int code = Run({"--print", "part.nc", "--pdf", QString::fromStdString(pdf)});
+    for (const auto &[name, value] : vars)
+        qunsetenv(name);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(ReadAll(victim), "private\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(pdf.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the PDF's name holds a link";
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"out.pdf"});
 }
 
 TEST_F(PrintCommandLine, HelpListsThePrintMode) {

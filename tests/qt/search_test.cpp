@@ -57,10 +57,7 @@ class SearchOnQt : public EditorOnQtTest {
         ASSERT_EQ(StartEditor({path}), 1);
         QApplication::processEvents();
     }
-    std::string Row(RowIndex row) {
-        ReadRow(row);
-        return Store.LineBuffer;
-    }
+    std::string Row(RowIndex row) { return std::string(ReadRowText(row).Text); }
 };
 
 TEST_F(SearchOnQt, CtrlHThenEnterThenAltAReplacesEveryMatch) {

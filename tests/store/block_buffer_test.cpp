@@ -28,8 +28,7 @@ TEST_F(StoreTest, CutRowsPasteTwiceAfterTheyWereDeleted) {
     for (int copy = 0; copy < 2; ++copy)
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(rows[static_cast<size_t>(copy * 5 + i)], block[static_cast<size_t>(i)]);
-            ReadRow(copy * 5 + i);
-            EXPECT_EQ(Store.RowType, 'C');
+            EXPECT_EQ(ReadRowText(copy * 5 + i).Type, 'C');
         }
     EXPECT_EQ(rows[10], "R0");
     EXPECT_EQ(Store.LastRow, 20 - 5 + 10);

@@ -34,9 +34,8 @@ Step Write(RowIndex first, RowIndex count, const std::string &tag) {
             [=](Context &c) {
                 for (RowIndex r = first; r < first + count; ++r) {
                     std::string text = tag + std::to_string(r);
-                    ReadRow(r); // as the NC utilities do: read, then write the same row
-                    SetLineBuffer(text.c_str());
-                    WriteRow(r);
+                    ReadRowText(r); // as the NC utilities do: read, then write the same row
+                    WriteRowText(r, text);
                     if (static_cast<size_t>(r) >= c.model.rows.size())
                         c.model.rows.resize(static_cast<size_t>(r) + 1);
                     c.model.rows[static_cast<size_t>(r)] = text;
@@ -50,8 +49,7 @@ Step WriteBackwards(RowIndex last, RowIndex count, const std::string &tag) {
             [=](Context &c) {
                 for (RowIndex r = last; r > last - count; --r) {
                     std::string text = tag + std::to_string(r);
-                    SetLineBuffer(text.c_str());
-                    WriteRow(r);
+                    WriteRowText(r, text);
                     c.model.rows[static_cast<size_t>(r)] = text;
                 }
             }};
@@ -103,7 +101,6 @@ Step Delete(RowIndex first, RowIndex count) {
 
 Step Split(RowIndex row, int column) {
     return {"split row " + std::to_string(row), [=](Context &c) {
-                ReadRow(row);
                 SplitRow(row, column);
                 std::string &text = c.model.rows[static_cast<size_t>(row)];
                 std::string rest = text.substr(static_cast<size_t>(column));
@@ -114,7 +111,6 @@ Step Split(RowIndex row, int column) {
 
 Step Join(RowIndex row) {
     return {"join row " + std::to_string(row), [=](Context &c) {
-                ReadRow(row);
                 ASSERT_TRUE(JoinRows(row));
                 c.model.rows[static_cast<size_t>(row)] +=
                     c.model.rows[static_cast<size_t>(row) + 1];
@@ -159,10 +155,7 @@ Step SaveAndReload() {
             }};
 }
 
-std::string Text(RowIndex row) {
-    ReadRow(row);
-    return Store.LineBuffer;
-}
+std::string Text(RowIndex row) { return std::string(ReadRowText(row).Text); }
 
 void CheckRows(const Model &m, const std::string &after) {
     ASSERT_EQ(Store.LastRow + 1, static_cast<RowIndex>(m.rows.size())) << "after " << after;

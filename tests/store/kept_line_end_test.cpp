@@ -82,14 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"EditedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
                  [] {
                      DeleteRows(2, 1);
-                     SetLineBuffer("N20 EDITED");
-                     WriteRow(1);
+                     WriteRowText(1, "N20 EDITED");
                  },
                  "N10 X1\r\nN20 EDITED\r\nN40 X4\n"},
         KeptCase{"JoinedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
                  [] {
                      DeleteRows(2, 1);
-                     ReadRow(1);
                      JoinRows(1);
                  },
                  "N10 X1\r\nN20 Y2N40 X4\r\n"}),
@@ -101,9 +99,9 @@ TEST_F(StoreTest, TheRowBeforeADeletedRangeShowsItsTextAsAChangedRow) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"N10 X1", "N20 Y2", "N40 X4", ""}));
     EXPECT_EQ(Types(), "OCOO");
     EXPECT_FALSE(RowIsEmpty(1));
-    ReadRow(1);
-    EXPECT_EQ(LineLength(), 6);
-    EXPECT_FALSE(Store.RowOverlong);
+    const RowText read = ReadRowText(1);
+    EXPECT_EQ(read.Text.size(), 6u);
+    EXPECT_FALSE(read.Overlong);
 }
 
 TEST(KeptLineEndInTheEditor, CtrlEnterOnRowThreeThenSaveKeepsRowTwosLf) {

@@ -122,41 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"UnchangedCrLf", "A\r\nB\r\n", Nothing, "A\r\nB\r\n"},
         SaveCase{"NoFinalLineEndGetsOne", "A\nB", Nothing, "A\nB\n"},
         SaveCase{"TypedOnFinalRowAfterUnendedLine", "A\nB",
-                 [](StoreTest &) {
-                     SetLineBuffer("C");
-                     MutableStore.PendingRow = Store.LastRow;
-                 },
-                 "A\nB\nC\n"},
-        SaveCase{"M30OnFinalRow", "A\nB\n",
-                 [](StoreTest &) {
-                     SetLineBuffer("M30");
-                     WriteRow(Store.LastRow);
-                 },
+                 [](StoreTest &) { TypePendingRow(Store.LastRow, "C"); }, "A\nB\nC\n"},
+        SaveCase{"M30OnFinalRow", "A\nB\n", [](StoreTest &) { WriteRowText(Store.LastRow, "M30"); },
                  "A\nB\nM30\n"},
         SaveCase{"EnterOnFinalRowAddsOneEmptyLine", "A\n",
                  [](StoreTest &) { SplitRow(Store.LastRow, 0); }, "A\n\n"},
-        SaveCase{"ChangedRowCrLf", "A\r\nB\r\nC\r\n",
-                 [](StoreTest &) {
-                     SetLineBuffer("X1");
-                     WriteRow(1);
-                 },
+        SaveCase{"ChangedRowCrLf", "A\r\nB\r\nC\r\n", [](StoreTest &) { WriteRowText(1, "X1"); },
                  "A\r\nX1\r\nC\r\n"},
-        SaveCase{"ChangedRowLf", "A\nB\nC\n",
-                 [](StoreTest &) {
-                     SetLineBuffer("X1");
-                     WriteRow(1);
-                 },
+        SaveCase{"ChangedRowLf", "A\nB\nC\n", [](StoreTest &) { WriteRowText(1, "X1"); },
                  "A\nX1\nC\n"},
-        SaveCase{"ChangedUnendedLastLine", "A\nB",
-                 [](StoreTest &) {
-                     SetLineBuffer("Z");
-                     WriteRow(1);
-                 },
+        SaveCase{"ChangedUnendedLastLine", "A\nB", [](StoreTest &) { WriteRowText(1, "Z"); },
                  "A\nZ\n"},
         SaveCase{"ChangedRowAfterUnendedLine", "A\nB",
                  [](StoreTest &) {
-                     SetLineBuffer("C");
-                     WriteRow(2);
+                     WriteRowText(2, "C");
                      SplitRow(2, 1);
                  },
                  "A\nB\nC\n"},
@@ -164,18 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "A\r\n\r\n\r\nB\r\n"},
         SaveCase{"RowsDeleted", "A\nB\nC\nD\n", [](StoreTest &) { DeleteRows(1, 2); }, "A\nD\n"},
         SaveCase{"DeleteFirstRows", "A\nB\nC\n", [](StoreTest &) { DeleteRows(0, 2); }, "C\n"},
-        SaveCase{"MixedLineEndsKept", "A\r\nB\nC\r\n",
-                 [](StoreTest &) {
-                     SetLineBuffer("Q");
-                     WriteRow(2);
-                 },
+        SaveCase{"MixedLineEndsKept", "A\r\nB\nC\r\n", [](StoreTest &) { WriteRowText(2, "Q"); },
                  "A\r\nB\nQ\r\n"},
         SaveCase{"NulSeparatorsKept", std::string("A\0B\nC\n", 6),
-                 [](StoreTest &) {
-                     SetLineBuffer("Q");
-                     WriteRow(2);
-                 },
-                 std::string("A\0B\nQ\n", 6)}),
+                 [](StoreTest &) { WriteRowText(2, "Q"); }, std::string("A\0B\nQ\n", 6)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, DeletingEveryRowLeavesOneEmptyRowAndSavesEmptyFile) {

@@ -1,4 +1,4 @@
-// Rows longer than LineBuffer are never cut short, glued to the next or doubled; rows of
+// Rows longer than ReadRowText shows are never cut short, glued to the next or doubled; rows of
 // any number open.
 #include "tests/store/store_fixture.h"
 
@@ -14,9 +14,9 @@ const std::string kLong300 = std::string(150, 'X') + std::string(150, 'Y');
 TEST_F(StoreTest, OverlongRowShowsItsStartAndIsFlagged) {
     LoadText("A\n" + kLong300 + "\nB\n");
     EXPECT_EQ(Row(1), kLong300.substr(0, kMaxReadLength));
-    EXPECT_TRUE(Store.RowOverlong);
+    EXPECT_TRUE(ReadRowText(1).Overlong);
     EXPECT_EQ(Row(0), "A");
-    EXPECT_FALSE(Store.RowOverlong);
+    EXPECT_FALSE(ReadRowText(0).Overlong);
 }
 
 struct LongRowCase {
@@ -40,35 +40,27 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, LongRowSaves,
     ::testing::Values(
         LongRowCase{"ChangedRowAfter", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest &) {
-                        SetLineBuffer("Q");
-                        WriteRow(2);
-                    },
-                    "A\n" + kLong300 + "\nQ\n"},
+                    [](StoreTest &) { WriteRowText(2, "Q"); }, "A\n" + kLong300 + "\nQ\n"},
         LongRowCase{"ChangedRowBefore", "A\n" + kLong300 + "\nB\n",
-                    [](StoreTest &) {
-                        SetLineBuffer("Q");
-                        WriteRow(0);
-                    },
-                    "Q\n" + kLong300 + "\nB\n"},
+                    [](StoreTest &) { WriteRowText(0, "Q"); }, "Q\n" + kLong300 + "\nB\n"},
         LongRowCase{"CrLf", "A\r\n" + kLong300 + "\r\nB\r\n",
-                    [](StoreTest &) {
-                        SetLineBuffer("Q");
-                        WriteRow(2);
-                    },
-                    "A\r\n" + kLong300 + "\r\nQ\r\n"},
+                    [](StoreTest &) { WriteRowText(2, "Q"); }, "A\r\n" + kLong300 + "\r\nQ\r\n"},
         LongRowCase{"LastLineWithoutLineEnd", "A\n" + kLong300,
-                    [](StoreTest &) {
-                        SetLineBuffer("C");
-                        WriteRow(2);
-                    },
-                    "A\n" + kLong300 + "\nC\n"},
+                    [](StoreTest &) { WriteRowText(2, "C"); }, "A\n" + kLong300 + "\nC\n"},
         LongRowCase{"ReadAndWrittenBackUnchanged", "A\n" + kLong300 + "\nB\n",
                     [](StoreTest &) {
-                        ReadRow(1);
-                        WriteRow(1);
-                        SetLineBuffer("Q");
-                        WriteRow(2);
+                        WriteRowText(1, ReadRowText(1).Text);
+                        WriteRowText(2, "Q");
+                    },
+                    "A\n" + kLong300 + "\nQ\n"},
+        // The start shown, kept while other rows are read, is still known for the row's own.
+        LongRowCase{"WrittenBackAfterOtherReads", "A\n" + kLong300 + "\nB\n",
+                    [](StoreTest &) {
+                        std::string shown(ReadRowText(1).Text);
+                        ReadRowText(0);
+                        ReadRowText(2);
+                        WriteRowText(1, shown);
+                        WriteRowText(2, "Q");
                     },
                     "A\n" + kLong300 + "\nQ\n"},
         LongRowCase{"RowBeforeDeleted", "A\n" + kLong300 + "\nB\nC\n",
@@ -78,9 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "A\n" + kLong300.substr(0, 100) + "\n" + kLong300.substr(100) + "\nB\n"},
         LongRowCase{"JoinRefused", "A\n" + kLong300 + "\nB\n",
                     [](StoreTest &) {
-                        ReadRow(0);
                         EXPECT_FALSE(JoinRows(0));
-                        ReadRow(1);
                         EXPECT_FALSE(JoinRows(1));
                     },
                     "A\n" + kLong300 + "\nB\n"},
@@ -99,7 +89,7 @@ TEST_F(StoreTest, ChangedRowOf255CharactersComesBackWhole) {
     std::string path = LoadText("A\nB\n");
     SetRow(1, text);
     EXPECT_EQ(Row(1), text);
-    EXPECT_FALSE(Store.RowOverlong);
+    EXPECT_FALSE(ReadRowText(1).Overlong);
     ASSERT_EQ(SaveFile(), Status::Ok());
     EXPECT_EQ(ReadFile(path), "A\n" + text + "\n");
 }

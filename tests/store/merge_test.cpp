@@ -3,6 +3,8 @@
 #include "tests/store/store_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantor {
 namespace {
@@ -79,6 +81,21 @@ TEST_F(StoreTest, MergeOfMissingFileIsRefused) {
     std::string path = LoadText("A\n");
     MutableStore.MergeSourcePath = Path("missing.nc");
     EXPECT_TRUE(FailedSaying(MergeFile(0), NotMergedMessage, "not opened"));
+    EXPECT_EQ(ReadFile(path), "A\n");
+    EXPECT_EQ(Store.FileOpen, 1);
+    EXPECT_FALSE(Store.MergeBackup.Set);
+}
+
+// A FIFO as the merge source is refused as what is not a regular file: nothing waits on it.
+TEST_F(StoreTest, MergeOfAFifoIsRefusedAndNotWaitedOn) {
+    std::string path = LoadText("A\n");
+    std::string fifo = Path("fifo.nc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    MutableStore.MergeSourcePath = fifo;
+    ::alarm(30); // fails instead of hanging
+    EXPECT_TRUE(FailedSaying(MergeFile(0), NotMergedMessage,
+                             fifo + " not opened: it is not a regular file"));
+    ::alarm(0);
     EXPECT_EQ(ReadFile(path), "A\n");
     EXPECT_EQ(Store.FileOpen, 1);
     EXPECT_FALSE(Store.MergeBackup.Set);

@@ -42,9 +42,9 @@ TEST_P(DeleteAcrossSegments, RemainingRowsKeepTheirText) {
             continue;
         ASSERT_EQ(Row(r), "L" + std::to_string(i)) << "row " << r;
         if (r == c.row - 1)
-            EXPECT_EQ(Store.RowType, 'C') << "the row before the range shows as changed";
+            EXPECT_EQ(ReadRowText(r).Type, 'C') << "the row before the range shows as changed";
         else
-            EXPECT_EQ(Store.RowType, 'O') << "row " << r;
+            EXPECT_EQ(ReadRowText(r).Type, 'O') << "row " << r;
         ++r;
     }
     EXPECT_EQ(Row(r), "");
@@ -70,7 +70,7 @@ TEST_F(StoreTest, InsertAndDeleteInTheMiddleOfManySegments) {
     EXPECT_EQ(Store.LastRow, 30003);
     EXPECT_EQ(Row(12499), "L12499");
     EXPECT_EQ(Row(12500), "");
-    EXPECT_EQ(Store.RowType, 'B');
+    EXPECT_EQ(ReadRowText(12500).Type, 'B');
     EXPECT_EQ(Row(12503), "L12500");
     EXPECT_EQ(Row(30002), "L29999");
     DeleteRows(12500, 3);
@@ -115,9 +115,8 @@ TEST_P(JoinLimit, JoinsBelow251) {
     const JoinCase &c = GetParam();
     std::string a(static_cast<size_t>(c.first), 'a'), b(static_cast<size_t>(c.second), 'b');
     LoadText(a + "\n" + b + "\nC\n");
-    ReadRow(0);
     EXPECT_EQ(JoinRows(0), c.joined);
-    EXPECT_EQ(std::string(Store.LineBuffer), c.joined ? a + b : a);
+    EXPECT_EQ(Row(0), c.joined ? a + b : a);
     if (c.joined)
         EXPECT_EQ(Rows(), (std::vector<std::string>{a + b, "C", ""}));
     else
@@ -132,10 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Sums, JoinLimit,
 
 TEST_F(StoreTest, JoinAtFinalRowsKeepsAnEmptyFinalRow) {
     LoadText("A\nB\n");
-    ReadRow(1);
     EXPECT_TRUE(JoinRows(1)); // B and the empty final row
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", ""}));
-    ReadRow(2);
     EXPECT_FALSE(JoinRows(2));
 }
 
@@ -162,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, Split,
 
 TEST_F(StoreTest, PendingFinalRowIsSplitBeforeACommand) {
     LoadText("A\n");
-    SetLineBuffer("M30");
-    MutableStore.PendingRow = 1;
+    TypePendingRow(1, "M30");
     WritePendingRow(true);
     EXPECT_EQ(Store.PendingRow, -1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "M30", ""}));
@@ -171,12 +167,10 @@ TEST_F(StoreTest, PendingFinalRowIsSplitBeforeACommand) {
 
 TEST_F(StoreTest, PendingRowIsWrittenWhenCaretLeaves) {
     LoadText("A\nB\n");
-    SetLineBuffer("AX");
-    MutableStore.PendingRow = 0;
+    TypePendingRow(0, "AX");
     WritePendingRow(false);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"AX", "B", ""}));
-    SetLineBuffer("T");
-    MutableStore.PendingRow = 2;
+    TypePendingRow(2, "T");
     WritePendingRow(false); // leaving the final row by the caret: no split yet
     EXPECT_EQ(Rows(), (std::vector<std::string>{"AX", "B", "T"}));
 }
@@ -188,7 +182,7 @@ TEST_F(StoreTest, RowWrittenTwiceIsTwiceInChangeFile) {
     ASSERT_TRUE(store_detail::FlushStoreBuffers()); // records are buffered until then
     EXPECT_EQ(ReadFile(Store.ChangeFilePath), "first\nsecond\n");
     EXPECT_EQ(Row(0), "second");
-    EXPECT_EQ(Store.RowType, 'C');
+    EXPECT_EQ(ReadRowText(0).Type, 'C');
 }
 
 TEST_F(StoreTest, ReadBeyondLastRowIsEmpty) {
@@ -199,12 +193,9 @@ TEST_F(StoreTest, ReadBeyondLastRowIsEmpty) {
 
 TEST_F(StoreTest, LineEndedTellsTheUnendedLastLine) {
     LoadText("A\nB");
-    ReadRow(0);
-    EXPECT_TRUE(Store.LineEnded);
-    ReadRow(1);
-    EXPECT_FALSE(Store.LineEnded);
-    ReadRow(2);
-    EXPECT_TRUE(Store.LineEnded);
+    EXPECT_TRUE(ReadRowText(0).LineEnded);
+    EXPECT_FALSE(ReadRowText(1).LineEnded);
+    EXPECT_TRUE(ReadRowText(2).LineEnded);
 }
 
 TEST_F(StoreTest, EnsureFinalRowAddsRowOnlyWhenNeeded) {
@@ -222,7 +213,7 @@ TEST_F(StoreTest, OnlyChangedSegmentsGetFiles) {
     LoadText(Numbered(20000));
     std::vector<std::string> loaded = WorkFileNames();
     for (RowIndex r : {19999, 3, 12000, 7000}) {
-        ReadRow(r);
+        ReadRowText(r);
         SetRow(r, "changed");
     }
     InsertBlankRows(15000, 3);

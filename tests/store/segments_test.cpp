@@ -34,7 +34,7 @@ std::vector<std::string> RowsOf(const std::string &text) {
         rows.emplace_back();
     for (std::string &row : rows)
         if (row.size() > static_cast<size_t>(kMaxReadLength))
-            row.resize(kMaxReadLength); // what ReadRow shows of an overlong row
+            row.resize(kMaxReadLength); // what ReadRowText shows of an overlong row
     return rows;
 }
 
@@ -57,8 +57,9 @@ struct Seen {
 Seen SeeStore() {
     Seen s;
     for (RowIndex r = 0; r <= Store.LastRow; ++r) {
-        s.types += ReadRow(r);
-        s.rows.push_back(Store.LineBuffer);
+        const RowText read = ReadRowText(r);
+        s.types += read.Type;
+        s.rows.emplace_back(read.Text);
     }
     std::string copy = SavedWorkingCopy();
     s.saved = StoreTest::ReadFileForTest(copy);
@@ -166,10 +167,7 @@ TEST_P(SaveThenLoad, TakesTheWrittenIndexAsAScanWouldFindIt) {
     }
 }
 
-void Set(RowIndex row, const char *text) {
-    SetLineBuffer(text);
-    WriteRow(row);
-}
+void Set(RowIndex row, const char *text) { WriteRowText(row, text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, SaveThenLoad,
@@ -274,7 +272,7 @@ TEST_F(StoreTest, HeldEntriesStayWhenTheirWriteFails) {
     ASSERT_TRUE(store_detail::FlushStoreBuffers());
     for (RowIndex r : rows)
         Set(r, ("held " + std::to_string(r)).c_str());
-    ReadRow(39999); // the window moves on: the last of them is held too
+    ReadRowText(39999); // the window moves on: the last of them is held too
     ASSERT_TRUE(HoldsEntries());
     faulty.failWriteNumber = 1;
     SetFileIo(&faulty);

@@ -3,6 +3,7 @@
 #include "app/app_internal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
+#include "tests/support/test_directory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,11 +14,23 @@ namespace vantor {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string typedText;
+std::string_view TypedText() { return typedText; }
+
+} // namespace
+
+void TypePendingRow(RowIndex row, const std::string &text) {
+    typedText = text;
+    SetPendingTextSource(&TypedText);
+    MarkRowPending(row);
+}
+
 void StoreTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "vantor-store-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    dir = ::mkdtemp(buffer.data());
+    viewPendingText = SetPendingTextSource(nullptr);
+    SetPendingTextSource(viewPendingText);
+    dir = MakeTestDirectory("vantor-store");
     ResetAllState();
     SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);
@@ -37,6 +50,7 @@ void StoreTest::TearDown() {
     CloseStore();
     ResetStoreState();
     SetPlatform(nullptr);
+    SetPendingTextSource(viewPendingText);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -88,10 +102,7 @@ void StoreTest::LoadPath(const std::string &path) {
     MutableStore.Modified = 0;
 }
 
-std::string StoreTest::Row(RowIndex row) {
-    ReadRow(row);
-    return Store.LineBuffer;
-}
+std::string StoreTest::Row(RowIndex row) { return std::string(ReadRowText(row).Text); }
 
 std::vector<std::string> StoreTest::Rows() {
     std::vector<std::string> rows;
@@ -103,13 +114,12 @@ std::vector<std::string> StoreTest::Rows() {
 std::string StoreTest::Types() {
     std::string types;
     for (RowIndex r = 0; r <= Store.LastRow; ++r)
-        types += ReadRow(r);
+        types += ReadRowText(r).Type;
     return types;
 }
 
 void StoreTest::SetRow(RowIndex row, const std::string &text) {
-    SetLineBuffer(text.c_str());
-    WriteRow(row);
+    WriteRowText(row, text);
     MutableStore.Modified = 1;
 }
 

@@ -69,6 +69,17 @@ class FaultyIo : public FileIo {
             paths_[fd] = *path;
         return fd;
     }
+    int MakeTempFileAt(int dir, const std::string &dirPath, const std::string &prefix,
+                       std::string *path) override {
+        if (failTemp || (!refuseNewFilesIn.empty() && dirPath == refuseNewFilesIn))
+            return errno = EACCES, -1;
+        int fd = FileIo::MakeTempFileAt(dir, dirPath, prefix, path);
+        if (fd >= 0 && ++newFiles == failNewFileNumber)
+            failingFds_.push_back(fd);
+        if (fd >= 0)
+            paths_[fd] = *path;
+        return fd;
+    }
     int Open(const std::string &path, int flags, mode_t mode = 0666) override {
         int fd = FileIo::Open(path, flags, mode);
         if (fd >= 0)
@@ -101,6 +112,11 @@ class FaultyIo : public FileIo {
         if (failRename)
             return errno = EXDEV, -1;
         return FileIo::Rename(a, b);
+    }
+    int RenameAt(int dir, const std::string &a, const std::string &b) override {
+        if (failRename)
+            return errno = EXDEV, -1;
+        return FileIo::RenameAt(dir, a, b);
     }
     std::string MakeTemp(const std::string &dir, const std::string &prefix) override {
         if (failTemp || (!refuseNewFilesIn.empty() && dir == refuseNewFilesIn))
@@ -192,7 +208,12 @@ class StoreTest : public ::testing::Test {
     HeadlessPlatform ui;
     std::string dir;
     FaultyIo faulty;
+    PendingTextSource viewPendingText = nullptr;
 };
+
+// Makes the row the pending row with text typed into it, as the view's edit buffer holds it
+// (until the fixture's TearDown).
+void TypePendingRow(RowIndex row, const std::string &text);
 
 std::string CorpusPath(const std::string &name);
 std::vector<std::string> CorpusFiles();

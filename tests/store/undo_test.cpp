@@ -65,10 +65,7 @@ struct RowOperation {
     std::function<void()> apply;
 };
 
-void SetText(RowIndex row, const char *text) {
-    SetLineBuffer(text);
-    WriteRow(row);
-}
+void SetText(RowIndex row, const char *text) { WriteRowText(row, text); }
 
 void PasteRows(RowIndex at, RowIndex first, RowIndex n) {
     CopyRowsToCutFile(first, n);
@@ -120,33 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowOperation{"DeleteEveryRow", false, [] { DeleteRows(0, Store.LastRow + 1); }},
         RowOperation{"DeleteAcrossSegments", true, [] { DeleteRows(4000, 7000); }},
         RowOperation{"DeleteToTheEnd", true, [] { DeleteRows(9000, 5000); }},
-        RowOperation{"SplitRow", false,
-                     [] {
-                         ReadRow(1);
-                         SplitRow(1, 4);
-                     }},
+        RowOperation{"SplitRow", false, [] { SplitRow(1, 4); }},
         RowOperation{"SplitRowAtColumnZero", false, [] { SplitRow(3, 0); }},
-        RowOperation{"SplitTheLastLineAtItsEnd", false,
-                     [] {
-                         ReadRow(5);
-                         SplitRow(5, 5);
-                     }},
-        RowOperation{"JoinRows", false,
-                     [] {
-                         ReadRow(2);
-                         JoinRows(2);
-                     }},
-        RowOperation{"JoinOntoTheLastLine", false,
-                     [] {
-                         ReadRow(4);
-                         JoinRows(4);
-                     }},
+        RowOperation{"SplitTheLastLineAtItsEnd", false, [] { SplitRow(5, 5); }},
+        RowOperation{"JoinRows", false, [] { JoinRows(2); }},
+        RowOperation{"JoinOntoTheLastLine", false, [] { JoinRows(4); }},
         RowOperation{"PasteRows", false, [] { PasteRows(1, 3, 3); }},
         RowOperation{"PasteRowsAcrossSegments", true, [] { PasteRows(4990, 100, 6000); }},
         RowOperation{"WritePendingFinalRow", false,
                      [] {
-                         SetLineBuffer("N50");
-                         MutableStore.PendingRow = Store.LastRow;
+                         TypePendingRow(Store.LastRow, "N50");
                          WritePendingRow(true);
                      }},
         RowOperation{"ManyRowsInOneStep", true,
@@ -178,7 +158,7 @@ TEST_F(UndoTest, StepsAreTheOutermostPairAndEmptyStepsLeaveNoTrace) {
     EXPECT_TRUE(CanRedo());
     {
         UndoStepScope nothing; // changes nothing: the redo step stays
-        ReadRow(1);
+        ReadRowText(1);
     }
     EXPECT_TRUE(CanRedo());
     UndoStep();

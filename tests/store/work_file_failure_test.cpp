@@ -74,7 +74,7 @@ TEST_P(RefusedEdit, LeavesTheStoreAsItWas) {
     std::string original = Program(edit.lines);
     std::string path = LoadText(original);
     SetRow(3, "N30 TYPED");
-    ReadRow(Store.LastRow);
+    ReadRowText(Store.LastRow);
     std::vector<std::string> rows = Rows();
     std::string types = Types();
     RowIndex lastRow = Store.LastRow;
@@ -109,18 +109,8 @@ std::vector<std::tuple<RefusedCase, WorkFault>> RefusedCases() {
         {"DeleteEveryRow", 8, [] { return DeleteRows(0, 100); }, false},
         {"SplitRow", 8, [] { return SplitRow(3, 4); }, false},
         {"SplitAtSegmentEnd", 12000, [] { return SplitRow(4999, 2); }, false},
-        {"JoinRows", 8,
-         [] {
-             ReadRow(5);
-             return JoinRows(5);
-         },
-         false},
-        {"JoinAcrossSegments", 12000,
-         [] {
-             ReadRow(4999);
-             return JoinRows(4999);
-         },
-         false},
+        {"JoinRows", 8, [] { return JoinRows(5); }, false},
+        {"JoinAcrossSegments", 12000, [] { return JoinRows(4999); }, false},
         {"AppendPastTheEnd", 8, [] { return InsertBlankRows(100, 12000); }, true},
     };
     std::vector<std::tuple<RefusedCase, WorkFault>> cases;
@@ -147,9 +137,8 @@ TEST_F(StoreTest, RowsKeptInMemoryWhileTheDiskIsFullAreSavedLater) {
     RowIndex refused = -1;
     std::vector<RowIndex> written;
     for (RowIndex row = 0; row < 11000 && refused < 0; row += 2500) {
-        ReadRow(row);
-        SetLineBuffer(("ROW " + std::to_string(row)).c_str());
-        if (!WriteRow(row))
+        ReadRowText(row);
+        if (!WriteRowText(row, "ROW " + std::to_string(row)))
             refused = row;
         else
             written.push_back(row);
@@ -180,8 +169,7 @@ TEST_F(StoreTest, AStoreThatCanNoLongerBeTrustedIsNotSavedOverTheOriginal) {
         std::string name = TitleOf(p);
         return name.size() == 10 && name.rfind("Tst1", 0) == 0;
     };
-    SetLineBuffer("N100 TYPED");
-    EXPECT_FALSE(WriteRow(10));
+    EXPECT_FALSE(WriteRowText(10, "N100 TYPED"));
     ExpectNotices({"could not be written: No space left on device"});
     SetFileIo(nullptr);
     EXPECT_TRUE(Store.IndexDamaged);

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/main_window.h"
 #include "store/store_internal.h"
+#include "tests/support/test_directory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,10 +17,7 @@ namespace vantor {
 namespace fs = std::filesystem;
 
 EditorSession::EditorSession(int clientWidth, int clientHeight) : ui(clientWidth, clientHeight) {
-    std::string pattern = (fs::temp_directory_path() / "vantor-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    home = ::mkdtemp(buffer.data());
+    home = MakeTestDirectory("vantor-test");
     Enter();
 }
 
@@ -127,32 +125,11 @@ void EditorSession::Scroll(int code, int position) {
 
 std::string EditorSession::StoreRow(RowIndex row) {
     if (row == Store.PendingRow)
-        return Store.LineBuffer;
-    StoreState saved;
-    std::copy(std::begin(Store.LineBuffer), std::end(Store.LineBuffer), saved.LineBuffer);
-    char type = Store.RowType;
-    bool ended = Store.LineEnded, overlong = Store.RowOverlong;
-    ReadRow(row);
-    std::string text = Store.LineBuffer;
-    std::copy(std::begin(saved.LineBuffer), std::end(saved.LineBuffer), Store.LineBuffer);
-    MutableStore.RowType = type;
-    MutableStore.LineEnded = ended;
-    MutableStore.RowOverlong = overlong;
-    return text;
+        return std::string(PendingText());
+    return std::string(ReadRowText(row).Text);
 }
 
-char EditorSession::StoreRowType(RowIndex row) {
-    char before[kLineBufferSize];
-    std::copy(std::begin(Store.LineBuffer), std::end(Store.LineBuffer), before);
-    char type = Store.RowType;
-    bool ended = Store.LineEnded, overlong = Store.RowOverlong;
-    char result = ReadRow(row);
-    std::copy(std::begin(before), std::end(before), Store.LineBuffer);
-    MutableStore.RowType = type;
-    MutableStore.LineEnded = ended;
-    MutableStore.RowOverlong = overlong;
-    return result;
-}
+char EditorSession::StoreRowType(RowIndex row) { return ReadRowText(row).Type; }
 
 std::vector<std::string> EditorSession::StoreRows() {
     std::vector<std::string> rows;

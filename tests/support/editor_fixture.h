@@ -55,7 +55,7 @@ class EditorSession {
 
     // ---- reading -------------------------------------------------------------------
     // A row's text as the store holds it now; the pending row's text is its edited text.
-    // Leaves the store's LineBuffer and pending state as they were.
+    // Leaves the view's edit buffer and the pending state as they were.
     std::string StoreRow(RowIndex row);
     char StoreRowType(RowIndex row);
     std::vector<std::string> StoreRows(); // rows 0..LastRow

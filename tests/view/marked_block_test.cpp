@@ -214,8 +214,7 @@ TEST_F(MarkedBlockTest, TextPastedOntoTheFinalRowIsReachedByTheUtilitiesAndMoveT
 
 TEST_F(MarkedBlockTest, AFinalRowGivenTextIsInTheUtilitiesRangeAndFoundByItsLineNumber) {
     Open("N10 X1.5\n");
-    SetLineBuffer("N77 X2.5");
-    WriteRow(Store.LastRow); // as any row operation may leave it
+    WriteRowText(Store.LastRow, "N77 X2.5"); // as any row operation may leave it
     RowRange range = UtilityRowRange();
     EXPECT_EQ(range.first, 0);
     EXPECT_EQ(range.end, Store.LastRow + 1);

@@ -4,6 +4,8 @@
 #include "tests/view/view_test_support.h"
 #include "view/view_internal.h"
 
+#include <cstring>
+
 namespace vantor {
 namespace {
 
@@ -136,7 +138,8 @@ TEST_F(Painting, NcModeSpreadsWordsButKeepsCommentsAndTheStoredText) {
     EXPECT_EQ(ed.ScreenRow(4), "n5   g1");
     EXPECT_EQ(Colors(1, 12), "bkkkkggggkkk");
     EXPECT_EQ(ed.StoreRow(0), "N10G1");
-    EXPECT_EQ(std::string(Store.LineBuffer), "N10G1"); // the layout never stays in LineBuffer
+    ed.Type("M"); // typed into the stored text, never into the layout
+    EXPECT_EQ(ed.StoreRow(0), "MN10G1");
     ed.Command(IDM_NC_MODE);
     EXPECT_EQ(ed.ScreenRow(1), "G01X1.0Y2");
 }
@@ -167,7 +170,7 @@ TEST_F(Painting, NcModeDragMarksWholeRows) {
 }
 
 TEST_F(Painting, NcLayoutOperations) {
-    SetLineBuffer("G01X1.0(A B)Y2");
+    std::strcpy(MutableView.LineBuffer, "G01X1.0(A B)Y2");
     BuildNcColumnMap();
     const std::uint16_t expected[] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
     for (size_t i = 0; i < std::size(expected); ++i)
@@ -179,17 +182,18 @@ TEST_F(Painting, NcLayoutOperations) {
     EXPECT_EQ(NcIndexAtCaret(), 14);
     EXPECT_EQ(NcIndexOfColumn(5), 3);
     EXPECT_EQ(NcIndexOfColumn(4), 2);
-    NcLayoutLine();
-    EXPECT_EQ(std::string(Store.LineBuffer), "G01  X1.0(A B) Y2");
+    char laidOut[kLineBufferSize];
+    EXPECT_EQ(NcLayoutText(View.LineBuffer, laidOut), 17);
+    EXPECT_EQ(std::string(laidOut), "G01  X1.0(A B) Y2");
 }
 
 TEST_F(Painting, NcLayoutOfAVeryLongRowIsCutAt255) {
     std::string row;
     for (int i = 0; i < 120; ++i)
         row += "X1";
-    SetLineBuffer(row.c_str());
-    NcLayoutLine();
-    EXPECT_EQ(std::string(Store.LineBuffer).size(), 252u);
+    char laidOut[kLineBufferSize];
+    EXPECT_EQ(NcLayoutText(row, laidOut), 252);
+    EXPECT_EQ(std::string(laidOut).size(), 252u);
 }
 
 TEST_F(Painting, RowsAfterTheEndAreBlankAndShortRowsAreFilled) {
@@ -222,7 +226,7 @@ TEST_F(Painting, ShowFoundTextMarksTheHitAndPutsTheCaretOnIt) {
     ShowFoundText(kMainWindow, 200, 7, 2); // Y2 at layout column 10
     Caret(10, 3);
     ExpectInverseSpan(3, 10, 12);
-    EXPECT_EQ(std::string(Store.LineBuffer), "G01X1.0Y2");
+    EXPECT_EQ(std::string(View.LineBuffer), "G01X1.0Y2"); // the stored text, not the layout
 }
 
 TEST_F(Painting, RepaintRowShowsAReplacedRowAsChanged) {

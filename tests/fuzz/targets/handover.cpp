@@ -80,10 +80,8 @@ bool OpenedOrTold(const HeadlessPlatform &ui, const std::string &path, bool made
         return false;
     if (!madeBefore)
         return Store.LastRow == 0;
-    ReadRow(0);
-    bool first = std::strcmp(Store.LineBuffer, "N10 G01 X1.5") == 0;
-    ReadRow(1);
-    return first && std::strcmp(Store.LineBuffer, "N20 M30") == 0 && Store.LastRow == 2;
+    bool first = ReadRowText(0).Text == "N10 G01 X1.5";
+    return first && ReadRowText(1).Text == "N20 M30" && Store.LastRow == 2;
 }
 
 } // namespace

@@ -44,8 +44,7 @@ int FuzzMacroFile(const std::uint8_t *data, std::size_t size) {
     if (!Store.FileOpen || Ui().Quit() || Store.PendingRow != -1)
         broken = 1;
     for (RowIndex row = 0; !broken && row <= Store.LastRow; ++row) {
-        ReadRow(row);
-        if (std::strlen(Store.LineBuffer) > kMaxReadLength)
+        if (ReadRowText(row).Text.size() > kMaxReadLength)
             broken = 1;
     }
     CloseStore();

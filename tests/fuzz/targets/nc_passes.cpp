@@ -63,8 +63,7 @@ int FuzzNcPasses(const std::uint8_t *data, std::size_t size) {
         if (Store.LastRow != rows)
             broken = 1;
         for (RowIndex row = 0; !broken && row <= Store.LastRow; ++row) {
-            ReadRow(row);
-            if (std::strlen(Store.LineBuffer) >= static_cast<size_t>(kLineBufferSize))
+            if (ReadRowText(row).Text.size() >= static_cast<size_t>(kLineBufferSize))
                 broken = 1;
         }
     }

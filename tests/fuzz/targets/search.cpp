@@ -91,9 +91,10 @@ std::vector<Row> StoreRows() {
     std::vector<Row> rows;
     for (RowIndex r = 0; r <= Store.LastRow; ++r) {
         Row row;
-        row.type = ReadRow(r);
-        row.text = Store.LineBuffer;
-        row.overlong = Store.RowOverlong;
+        const RowText read = ReadRowText(r);
+        row.type = read.Type;
+        row.text = read.Text;
+        row.overlong = read.Overlong;
         rows.push_back(row);
     }
     return rows;
@@ -186,7 +187,7 @@ struct Shown {
 // At a step dialog: the row shown holds the text at the caret (in NC Mode the caret stands
 // at the layout column, so the row must hold it somewhere).
 bool ShownHoldsMatch(bool ncMode, const std::string &text) {
-    std::string row = Store.LineBuffer;
+    std::string row = View.LineBuffer;
     if (ncMode)
         return !MatchColumns(row, text).empty();
     return MatchAt(row, static_cast<size_t>(View.CaretColumn), text);
@@ -338,7 +339,6 @@ int FuzzSearch(const std::uint8_t *data, std::size_t size) {
         for (int i = 0; i < in.caretRow; ++i)
             ui.PressKey(VK_DOWN);
         const std::vector<Row> before = StoreRows();
-        ReadRow(View.CurrentRow);
         broken = in.replace ? CheckReplace(ui, in, before) : CheckFind(ui, in, before);
     }
     EndWindow();

@@ -55,9 +55,8 @@ int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
             if (Store.LastRow != static_cast<RowIndex>(expected.size()))
                 broken = 1;
             for (RowIndex row = 0; !broken && row < Store.LastRow; ++row) {
-                ReadRow(row);
                 const std::string &line = expected[static_cast<size_t>(row)];
-                std::string shown(Store.LineBuffer);
+                std::string shown(ReadRowText(row).Text);
                 if (shown != line.substr(0, std::min<size_t>(line.size(), kMaxReadLength)) &&
                     line.find('\r') == std::string::npos)
                     broken = 1;
@@ -73,7 +72,7 @@ int FuzzStoreLoad(const std::uint8_t *data, std::size_t size) {
             }
         } else {
             for (RowIndex row = 0; row <= Store.LastRow; ++row)
-                ReadRow(row);
+                ReadRowText(row);
         }
     }
     CloseStore();
