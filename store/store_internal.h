@@ -352,7 +352,9 @@ void RecordEntriesWritten(RowIndex first, RowIndex count, const unsigned char *b
                           const unsigned char *after);
 void RecordRowsInserted(RowIndex row, RowIndex count);
 // Called before the rows go: keeps their entries.
-void RecordRowsDeleted(RowIndex row, RowIndex count);
+// The entries of the removed rows are read from the index at `readFrom` (-1: at row), where
+// they stand before the change.
+void RecordRowsDeleted(RowIndex row, RowIndex count, RowIndex readFrom = -1);
 // Rows changed while this is set do not count as the step's first changed row (marking the
 // row before a deleted range changed, which changes no text).
 struct QuietRowChange {

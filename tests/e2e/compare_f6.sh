@@ -47,6 +47,6 @@ cmp part.ngc original.ngc || fail "the compare or the exit changed the program o
 # Each marker in its colour on one row of the results, none of that green before.
 read -r before _ < <(colour_rows compare.png "#00C800")
 [ "$before" -eq 0 ] || fail "green on the screen before the results"
-on_one_row results.png "#00C800" || fail "the edited row is not shown as a MOD in green"
-on_one_row search.png "#C800C8" || fail "the other file's line is not shown as DEL> in purple"
+on_one_row "$(pane_of results.png)" "#00C800" || fail "the edited row is not shown as a MOD in green"
+on_one_row "$(pane_of search.png)" "#C800C8" || fail "the other file's line is not shown as DEL> in purple"
 echo "ok"

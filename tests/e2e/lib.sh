@@ -184,6 +184,13 @@ on_one_row() {
   [ "$rows" -eq 1 ] && [ "$pixels" -ge "$cell" ] && [ "$height" -le "$cell" ]
 }
 
+# pane_of IMAGE: the screenshot without its right edge, where the Compare Results screen's bar
+# of differences marks each one in its colour as a block taller than a row; prints its name.
+pane_of() {
+  convert "$1" -crop 92%x100%+0+0 +repage "pane-$1"
+  echo "pane-$1"
+}
+
 # --- in the drive script --------------------------------------------------------------------
 
 # Starts $editor with ARGS in the background ($pid); a drive script that stops on an error
