@@ -67,7 +67,9 @@ const CommonOption kCommonOptions[] = {
     {"--rows FIRST-LAST", "only these rows, counted from 1", " (default: every row)"},
     {"-o OUT", "one input file: write the result to OUT, leave the input as it is", ""},
     {"--stdout", "write the results to standard output", ", leave the inputs as they are"},
-    {"--quiet", "no progress bar on the terminal", ""},
+    {"--quiet", "no progress bar on the terminal and no summary", ""},
+    {"--dialect NAME", "read the programs as fanuc, linuxcnc, grbl, siemens or heidenhain",
+     " (default: found from each file)"},
     {"--strip-nulls", "take NUL bytes out of files that have them (else refused)", ""},
 };
 
@@ -111,6 +113,7 @@ struct Request {
     std::int32_t firstRow = 0, lastRow = 0; // 1-based; 0: the whole file
     std::string output;
     bool toStdout = false, quiet = false, stripNulls = false, help = false;
+    std::optional<Dialect> dialect; // none: found from each file
     std::vector<std::string> files;
 };
 
@@ -264,6 +267,13 @@ std::string Parse(const std::vector<std::string> &args, Request &r) {
             error = flag(r.quiet);
         } else if (word == "--strip-nulls") {
             error = flag(r.stripNulls);
+        } else if (word == "--dialect") {
+            if (!takeValue())
+                return word + " needs a value";
+            r.dialect = DialectNamed(value);
+            if (!r.dialect)
+                error = "--dialect " + value +
+                        ": not a dialect (fanuc, linuxcnc, grbl, siemens, heidenhain)";
         } else {
             error = "unknown option " + word + " for " + r.utility->option;
         }
@@ -659,14 +669,32 @@ class Run {
         return true;
     }
 
-    int Pass(const RowRange &range) {
+    // The pass; false when it refuses the program (told on err).
+    bool Pass(const std::string &file, const std::string &path, const RowRange &range,
+              int *leftUnchanged) {
         const int id = r_.utility->resourceId;
         const vantor::Progress progress = reports_.Hook();
-        if (id == kStrip)
-            return StripLineNumbers(range, progress);
-        if (id == IDD_RENUMBER)
-            return RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range, progress);
-        return RunValuePass(id, ReadValueFields(id, r_.fields, r_.axes), range, progress);
+        *leftUnchanged = 0;
+        if (id == kStrip) {
+            *leftUnchanged = StripLineNumbers(range, progress);
+            return true;
+        }
+        if (id == IDD_RENUMBER) {
+            *leftUnchanged =
+                RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range, progress);
+            return true;
+        }
+        ValueInput input = ReadValueFields(id, r_.fields, r_.axes);
+        input.dialect = r_.dialect ? *r_.dialect : FileDialect(path);
+        const ValuePassSummary summary = RunValuePass(id, input, range, progress);
+        progress_.Clear();
+        if (summary.refused) {
+            Fail(file, RefusedDialectText(file, input.dialect));
+            return false;
+        }
+        if (!r_.quiet)
+            std::fprintf(err_, "%s: %s\n", file.c_str(), ValuePassSummaryText(summary).c_str());
+        return true;
     }
 
     bool Write(const std::string &file, const std::string &path) {
@@ -742,7 +770,11 @@ class Run {
         RowRange range;
         if (!Range(file, &range))
             return false;
-        int leftUnchanged = Pass(range);
+        int leftUnchanged = 0;
+        if (!Pass(file, path, range, &leftUnchanged)) {
+            CloseStore();
+            return false;
+        }
         bool ok = Write(file, path);
         progress_.Clear();
         if (leftUnchanged > 0)

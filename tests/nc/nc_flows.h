@@ -53,6 +53,7 @@ inline void RunValueCommand(EditorSession &ed, int dialog, const std::string &fa
             d.Tick(LetterBoxId(l));
         d.Click(IDOK);
     });
+    ed.ui.ExpectMessageBox(IDOK); // the pass's summary
     ed.Command(commands[dialog / 100 - 4]);
 }
 
