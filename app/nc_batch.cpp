@@ -320,7 +320,10 @@ std::string UtilityHelp(const Utility &u) {
         const ControlTemplate *t = FieldTemplate(id, f.controlId);
         text += Line(std::string(f.option) + " N",
                      std::string(f.help) + "; " + Describe(ParseControlString(t->controlString)) +
-                         " (default " + DefaultFieldText(id, f.controlId) + ")");
+                         (DefaultFieldText(id, f.controlId).empty()
+                              ? std::string(" (default: the decimals each word has, more when the "
+                                            "result needs them)")
+                              : " (default " + DefaultFieldText(id, f.controlId) + ")"));
     }
     if (id == IDD_RENUMBER)
         text += Line("--number-all", "number blocks not numbered yet too (default: off)");
@@ -687,7 +690,7 @@ class Run {
         ValueInput input = ReadValueFields(id, r_.fields, r_.axes);
         input.dialect = r_.dialect ? *r_.dialect : FileDialect(path);
         const ValuePassSummary summary = RunValuePass(id, input, range, progress);
-        progress_.Clear();
+        progress_.Clear(); // the summary tells the rows too long
         if (summary.refused) {
             Fail(file, RefusedDialectText(file, input.dialect));
             return false;

@@ -112,6 +112,7 @@ void RunValueCommand(int resourceId) {
         CursorKind previous = BeginWaitCursor();
         input.dialect = OpenFileDialect();
         std::string text;
+        int tooLong = 0;
         if (input.selection[0] == '\0') {
             text = "No axis was ticked: nothing was changed.";
         } else {
@@ -119,9 +120,11 @@ void RunValueCommand(int resourceId) {
                 RunValuePass(resourceId, input, UtilityRowRange(), StatusLineProgress());
             text = summary.refused ? RefusedDialectText(Store.CurrentFile, input.dialect)
                                    : ValuePassSummaryText(summary);
+            tooLong = summary.tooLongRows;
         }
         EndWaitCursor(previous);
         ShowStatusMessage(7);
+        ReportRowsTooLong(tooLong);
         Plat().MessageBox(text, "NC Utility", MB_OK | MB_ICONINFORMATION);
     }
     SetCaretVisible(true);

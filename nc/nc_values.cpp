@@ -179,8 +179,9 @@ class ValuePass {
         const ModalState before = state_;
         BlockModes modes = ReadBlockModes(read.Text, parts_, state_);
         if (read.Overlong) {
-            if (HasSelectedWord(read.Text))
-                ++summary.tooLong;
+            // Only the row's start was read: writing it back would cut the row.
+            if (StoredRowHasSelectedWord(row, o_.letters.c_str()))
+                ++summary.tooLongRows;
             FollowPositions(read.Text, parts_, modes, state_);
             return;
         }
@@ -228,16 +229,19 @@ class ValuePass {
             const DecimalRead r = ParseDecimal(PartValue(read.Text, part), literal);
             if (r != DecimalRead::Ok) {
                 if (r == DecimalRead::TooLong)
-                    ++summary.tooLong;
+                    ++summary.tooLongValues;
                 continue;
             }
             std::optional<DecimalLiteral> result;
             if (!NewValue(part.letter, literal, modes, before, result, summary))
                 continue;
             if (!result) {
-                ++summary.tooLong;
+                ++summary.tooLongValues;
                 continue;
             }
+            // A value that stays what it was keeps its spelling (-0 stays -0).
+            if (o_.precision == kKeepDecimals && result->value == literal.value)
+                continue;
             char text[kDecimalTextSize];
             const int n = FormatDecimal(*result, text);
             fits = edit.Replace(part.valueOffset, part.valueLength,
@@ -246,11 +250,11 @@ class ValuePass {
         }
         FollowPositions(read.Text, parts_, modes, state_);
         if (!fits) {
-            ++summary.tooLong;
+            ++summary.tooLongRows;
             return;
         }
         if (!edit.Finish()) {
-            ++summary.tooLong;
+            ++summary.tooLongRows;
             return;
         }
         Write(row, edit, summary);
@@ -277,21 +281,13 @@ class ValuePass {
                 Write(row, edit, summary);
                 ++summary.modeWords;
             } else {
-                ++summary.tooLong;
+                ++summary.tooLongRows;
             }
             return;
         }
     }
 
   private:
-    bool HasSelectedWord(std::string_view row) const {
-        for (const Part &part : parts_)
-            if (part.kind == PartKind::Word && part.letter >= 'A' && part.letter <= 'Z' &&
-                selected_[part.letter - 'A'])
-                return true;
-        return false;
-    }
-
     // Written before the row's first word, ahead of every other change of the row.
     bool InsertMode(RowEdit &edit, bool absolute) {
         return edit.Replace(ModeWordPlace(parts_), 0, absolute ? "G90 " : "G91 ");
@@ -414,7 +410,8 @@ std::string ValuePassSummaryText(const ValuePassSummary &s) {
              "values of machine moves, settings or dwells");
     AddCount(text, first, s.distances, "distance a shift does not move",
              "distances a shift does not move");
-    AddCount(text, first, s.tooLong, "value too long", "values too long");
+    AddCount(text, first, s.tooLongValues, "value too long", "values too long");
+    AddCount(text, first, s.tooLongRows, "row too long", "rows too long");
     if (!first)
         text += ".";
     return text;

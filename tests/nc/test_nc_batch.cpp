@@ -122,7 +122,7 @@ std::vector<UtilityCase> UtilityCases() {
          [](EditorSession &ed) { AbsToIncr(ed, "4", "XY"); },
          {"--abs-to-inc", "--axes", "XY", "--precision", "4"}},
         {"inc-to-abs",
-         [](EditorSession &ed) { IncrToAbs(ed, "2", "Z"); },
+         [](EditorSession &ed) { IncrToAbs(ed, "", "Z"); },
          {"--inc-to-abs", "--axes", "z"}},
     };
 }
@@ -371,7 +371,7 @@ TEST(NcBatch, NulBytesAreRefusedUnlessStripped) {
     EXPECT_EQ(ReadFile(file), text);
     Result stripped = RunCommand({"--shift", "1", "--axes", "X", "--strip-nulls", file});
     EXPECT_EQ(stripped.code, 0) << stripped.err;
-    EXPECT_EQ(ReadFile(file), "G01 X2.00\nG01 X3.00\n");
+    EXPECT_EQ(ReadFile(file), "G01 X2\nG01 X3\n"); // no precision chosen: none added
     EXPECT_TRUE(s.NothingLeftInTmp());
 }
 
@@ -381,7 +381,7 @@ TEST(NcBatch, RowsTooLongAreReportedPerFile) {
     WriteFile(file, "X1 " + std::string(250, 'Y') + "\nX2\n");
     Result r = RunCommand({"--scale", "1000000", "--axes", "X", "--precision", "9", file});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err, file + ": 1 rows left unchanged: too long\n");
+    EXPECT_EQ(r.err, file + ": 1 row was changed. Left as they were: 1 row too long.\n");
     EXPECT_EQ(ReadFile(file), "X1 " + std::string(250, 'Y') + "\nX2000000.000000000\n");
 }
 
@@ -394,7 +394,7 @@ TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
         EXPECT_NE(renumber.out.find(text), std::string::npos) << text;
     Result shift = RunCommand({"--shift", "--help"});
     EXPECT_NE(shift.out.find("--precision N"), std::string::npos);
-    EXPECT_NE(shift.out.find("(default 2)"), std::string::npos);
+    EXPECT_NE(shift.out.find("(default: the decimals each word has"), std::string::npos);
     EXPECT_NE(shift.out.find("ABCDEFIJKRSUVWXYZ"), std::string::npos);
     std::string help = CommandLineHelp();
     for (const char *u :
@@ -489,7 +489,9 @@ TEST(NcBatchProgram, AProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     std::string shown = StderrOf({"--shift", "1", "--axes", "X", file}, true);
     EXPECT_NE(shown.find("%  big.nc"), std::string::npos) << shown.substr(0, 300);
     EXPECT_NE(shown.find(" rows/s"), std::string::npos);
-    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", file}, false), "");
+    // Not a terminal: no bar, only the summary.
+    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", file}, false),
+              file + ": 1500000 rows were changed.\n");
     EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", "--quiet", file}, true), "");
 }
 

@@ -87,31 +87,21 @@ bool HasWord(const std::string &row, const std::string &letters) {
     return false;
 }
 
-TEST(NcCorpus, ShiftByZeroChangesOnlyTheNumbersOfSelectedWords) {
+// With exact decimals and no precision chosen a shift by 0 changes no value, so no row of any
+// program is written and the file is not modified.
+TEST(NcCorpus, ShiftByZeroChangesNothing) {
     const std::string letters = "ABCFIJKXYZ";
     for (const std::string &name : CorpusPrograms()) {
         SCOPED_TRACE(name);
         EditorSession ed;
         ed.OpenCorpus(name);
         const std::vector<std::string> before = TextRows(ed);
-        Shift(ed, "0", "4", letters);
-        const std::vector<std::string> after = TextRows(ed);
-        ASSERT_EQ(after.size(), before.size());
-        int wrong = 0;
-        for (size_t r = 0; r < before.size() && wrong < 5; ++r) {
-            if (!HasWord(before[r], letters)) {
-                if (ed.StoreRowType(static_cast<RowIndex>(r)) != 'O' || after[r] != before[r]) {
-                    ++wrong;
-                    ADD_FAILURE() << "row " << r
-                                  << " without a selected word was touched: " << before[r];
-                }
-                continue;
-            }
-            if (after[r] != ShiftedByZero(before[r], letters, 4)) {
-                ++wrong;
-                ADD_FAILURE() << "row " << r << ": " << before[r] << " became " << after[r];
-            }
-        }
+        Shift(ed, "0", "", letters);
+        EXPECT_EQ(TextRows(ed), before);
+        EXPECT_EQ(Store.Modified, 0);
+        for (size_t r = 0; r < before.size(); ++r)
+            if (ed.StoreRowType(static_cast<RowIndex>(r)) != 'O')
+                ADD_FAILURE() << "row " << r << " written: " << before[r];
         ed.ExpectNoSurprises();
     }
 }
