@@ -193,7 +193,8 @@ ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::s
     }
     const std::string precision = Cut(TextOf(texts, IDC_PRECISION), 4);
     if (!precision.empty())
-        input.precision = std::min<int>(static_cast<int>(FieldDigitsValue(precision)), kMaxPrecision);
+        input.precision =
+            std::min<int>(static_cast<int>(FieldDigitsValue(precision)), kMaxPrecision);
     // The selection is built in the order of the dialog's check boxes.
     int n = 0;
     for (const char *l = DialogLetters(resourceId); *l; ++l)

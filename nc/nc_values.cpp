@@ -48,8 +48,7 @@ struct BlockModes {
     int modeWord = -1;   // the part index of its G90 or G91
 };
 
-BlockModes ReadBlockModes(std::string_view row, const std::vector<Part> &parts,
-                          ModalState &state) {
+BlockModes ReadBlockModes(std::string_view row, const std::vector<Part> &parts, ModalState &state) {
     BlockModes modes;
     for (size_t i = 0; i < parts.size(); ++i) {
         switch (GCodeTenths(row, parts[i])) {
@@ -194,13 +193,14 @@ class ValuePass {
             if (isAbsolute != target) {
                 std::string_view value = PartValue(read.Text, mode);
                 // "90" and "91" (with any zeros before them) differ in the last digit.
-                fits = fits && edit.Replace(mode.valueOffset + value.size() - 1, 1,
-                                            target ? "0" : "1");
+                fits = fits &&
+                       edit.Replace(mode.valueOffset + value.size() - 1, 1, target ? "0" : "1");
                 ++summary.modeWords;
             }
             written_ = target;
         }
-        if (converts_ && modes.modeWord < 0 && written_ != target && WillConvert(read.Text, modes)) {
+        if (converts_ && modes.modeWord < 0 && written_ != target &&
+            WillConvert(read.Text, modes)) {
             // The first converted row says the mode its values are now written in.
             fits = InsertMode(edit, target);
             written_ = target;

@@ -25,14 +25,14 @@ struct ValuePassOptions {
 struct ValuePassSummary {
     int rowsChanged = 0;
     int wordsChanged = 0;
-    int expressions = 0; // values that are expressions
-    int parameters = 0;  // values that are parameters
-    int machine = 0;     // words of G53 machine moves, G10 and G92 settings and dwells
-    int distances = 0;   // incremental distances and radii a shift leaves
+    int expressions = 0;   // values that are expressions
+    int parameters = 0;    // values that are parameters
+    int machine = 0;       // words of G53 machine moves, G10 and G92 settings and dwells
+    int distances = 0;     // incremental distances and radii a shift leaves
     int tooLongValues = 0; // values of more digits than a decimal holds, or results
     int tooLongRows = 0;   // rows left because they are, or would become, too long
-    int modeWords = 0;   // G90 and G91 written or turned
-    bool refused = false; // a dialect the value passes do not rewrite (Heidenhain)
+    int modeWords = 0;     // G90 and G91 written or turned
+    bool refused = false;  // a dialect the value passes do not rewrite (Heidenhain)
 };
 
 // Runs the pass over range (the rows above it give the modal state and the positions the

@@ -178,8 +178,7 @@ const EditKind kEditKinds[] = {
          ed.Type("1");
          IncrToAbs(ed, "4", "XY");
      },
-     false,
-     3}, // the typing (deleting and typing) and the pass
+     false, 3}, // the typing (deleting and typing) and the pass
     {"RenumberMarkedRows",
      [](EditorSession &ed) {
          MarkRows(ed, 3, 2);

@@ -93,13 +93,7 @@ TEST(ShiftScale, Examples) {
          {"G01 X1.500 Y2.0 (MOVE X)"}},
         {"words after a comment", SH, "1", "1", "X", {"(X1) X1 (X2 X3"}, {"(X1) X2.0 (X2 X3"}},
         // A letter without a number is no address word: left as it is.
-        {"letter without number left",
-         SH,
-         "0.5",
-         "2",
-         "X",
-         {"G00 X", "X Y1"},
-         {"G00 X", "X Y1"}},
+        {"letter without number left", SH, "0.5", "2", "X", {"G00 X", "X Y1"}, {"G00 X", "X Y1"}},
         {"number readings",
          SH,
          "0",
@@ -272,9 +266,8 @@ TEST(Conversions, RoundTrip) {
     // The two passes in turn give every value back exactly, and every spelling of an axis
     // written with one count of decimals; the mode word says G90 after.
     const std::vector<std::string> rows = {
-        "G00 X0.00 Y0.000 Z5.0", "G01 Z-1.0 F100",     "X10.50 Y3.250",   "(PASS 2)",
-        "X-4.75 Y3.250",         "G03 X2.00 Y2.000 I1 J0", "Y-8.125",     "X244.72 Y0.025",
-        "M30"};
+        "G00 X0.00 Y0.000 Z5.0",  "G01 Z-1.0 F100", "X10.50 Y3.250",  "(PASS 2)", "X-4.75 Y3.250",
+        "G03 X2.00 Y2.000 I1 J0", "Y-8.125",        "X244.72 Y0.025", "M30"};
     EditorSession ed;
     ed.Open(Joined(rows));
     AbsToIncr(ed, "", "XYZIJ");
