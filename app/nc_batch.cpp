@@ -678,17 +678,26 @@ class Run {
         const int id = r_.utility->resourceId;
         const vantor::Progress progress = reports_.Hook();
         *leftUnchanged = 0;
-        if (id == kStrip) {
-            *leftUnchanged = StripLineNumbers(range, progress);
-            return true;
-        }
-        if (id == IDD_RENUMBER) {
-            *leftUnchanged =
-                RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range, progress);
+        const Dialect dialect = r_.dialect ? *r_.dialect : FileDialect(path);
+        if (id == kStrip || id == IDD_RENUMBER) {
+            JumpTargetReport jumps;
+            if (id == kStrip) {
+                *leftUnchanged = StripLineNumbers(range, progress, dialect, &jumps);
+            } else if (dialect == Dialect::Heidenhain) {
+                Fail(file, RefusedDialectText(file, dialect));
+                return false;
+            } else {
+                *leftUnchanged = RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range,
+                                                 progress, dialect, &jumps);
+            }
+            const std::string targets = JumpTargetText(jumps);
+            progress_.Clear();
+            if (!r_.quiet && !targets.empty())
+                std::fprintf(err_, "%s: %s\n", file.c_str(), targets.c_str());
             return true;
         }
         ValueInput input = ReadValueFields(id, r_.fields, r_.axes);
-        input.dialect = r_.dialect ? *r_.dialect : FileDialect(path);
+        input.dialect = dialect;
         const ValuePassSummary summary = RunValuePass(id, input, range, progress);
         progress_.Clear(); // the summary tells the rows too long
         if (summary.refused) {

@@ -208,9 +208,10 @@ void ReportRowsTooLong(int count) {
         Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
 }
 
-int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress) {
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress,
+                    Dialect dialect, JumpTargetReport *report) {
     return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
-                        input.digits, progress);
+                        input.digits, progress, dialect, report);
 }
 
 ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
@@ -254,10 +255,24 @@ void CommandRenumber() {
     if (RunModalView(IDD_RENUMBER, RenumberDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = RunRenumberPass(input, UtilityRowRange(), StatusLineProgress());
+        const Dialect dialect = OpenFileDialect();
+        if (dialect == Dialect::Heidenhain) {
+            EndWaitCursor(previous);
+            ShowStatusMessage(7);
+            Plat().MessageBox(RefusedDialectText(Store.CurrentFile, dialect), "NC Utility",
+                              MB_OK | MB_ICONINFORMATION);
+            SetCaretVisible(true);
+            return;
+        }
+        JumpTargetReport jumps;
+        int leftUnchanged =
+            RunRenumberPass(input, UtilityRowRange(), StatusLineProgress(), dialect, &jumps);
         RepaintView(kMainWindow);
+        ShowStatusMessage(7); // "Renumbering file..." is over
         ReportRowsTooLong(leftUnchanged);
-        Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONINFORMATION);
+        const std::string targets = JumpTargetText(jumps);
+        Plat().MessageBox(targets.empty() ? "Renumber Complete." : "Renumber Complete. " + targets,
+                          "NC Utility", MB_OK | MB_ICONINFORMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);
@@ -272,8 +287,15 @@ void CommandStrip() {
                           "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = StripLineNumbers(UtilityRowRange(), StatusLineProgress());
+        JumpTargetReport jumps;
+        int leftUnchanged =
+            StripLineNumbers(UtilityRowRange(), StatusLineProgress(), OpenFileDialect(), &jumps);
         ReportRowsTooLong(leftUnchanged);
+        ShowStatusMessage(7);
+        const std::string targets = JumpTargetText(jumps);
+        Plat().MessageBox(targets.empty() ? "Line numbers stripped."
+                                          : "Line numbers stripped. " + targets,
+                          "NC Utility", MB_OK | MB_ICONINFORMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);

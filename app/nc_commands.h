@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nc/nc_grammar.h"
+#include "nc/nc_utilities.h"
 #include "nc/nc_values.h"
 
 #include <cstdint>
@@ -39,7 +40,8 @@ RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll);
 ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked);
 // The work done after OK, over range, telling `progress` how far it is. The renumber returns
 // the rows left unchanged (too long); the value passes what they did and left.
-int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress);
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress,
+                    Dialect dialect = kDefaultDialect, JumpTargetReport *report = nullptr);
 ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
                               const Progress &progress);
 // The dialect of the open file, from fileName and the store's first rows.

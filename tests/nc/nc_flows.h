@@ -37,6 +37,7 @@ inline void Renumber(EditorSession &ed, const RenumberFields &f) {
 
 inline void Strip(EditorSession &ed) {
     ed.ui.ExpectMessageBox(IDYES, "Are you sure?");
+    ed.ui.ExpectMessageBox(IDOK, "Line numbers stripped.");
     ed.Command(IDM_STRIP);
 }
 
