@@ -85,13 +85,15 @@ int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     return total;
 }
 
-// A cheap look for a row that may hold a jump: only those are read in parts.
+// A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in parts.
 bool MayJump(std::string_view text) {
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-        const char c = static_cast<char>(text[i] & ~0x20);
-        const char d = static_cast<char>(text[i + 1] & ~0x20);
-        if ((c == 'G' && d == 'O') ||
-            (c == 'M' && text[i + 1] == '9' && (text[i + 2] == '7' || text[i + 2] == '9')))
+    const size_t n = text.size();
+    for (size_t i = 1; i < n; ++i) {
+        const char c = text[i];
+        if ((c == 'O' || c == 'o') && (text[i - 1] == 'G' || text[i - 1] == 'g'))
+            return true;
+        if (c == '9' && (text[i - 1] == 'M' || text[i - 1] == 'm') && i + 1 < n &&
+            (text[i + 1] == '7' || text[i + 1] == '9'))
             return true;
     }
     return false;
@@ -200,16 +202,26 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     RowIndex mark = 0;
     int leftUnchanged = 0;
     std::vector<Part> parts;
-    // The rows that may jump, and the new number of each old one (its first block).
+    std::vector<Target> targets;
+    // The rows that jump and the numbers they name, and the new number of each named block
+    // (the first of that number in the range).
+    // The rows that may jump, and each block's old and new number: looked up once the pass is
+    // over, only when a row jumps. Rows outside the range are looked at for jumps alone.
     std::vector<RowIndex> jumpRows;
-    std::unordered_map<std::int64_t, std::int64_t> renumbered;
+    std::vector<std::pair<std::int32_t, std::int32_t>> numbers; // old, new
     for (RowIndex row = 0; row < Store.LastRow; ++row) {
+        if (row == range.first && range.end > range.first)
+            row = range.end;
+        if (row >= Store.LastRow)
+            break;
+        if (MayJump(ReadRowText(row).Text))
+            jumpRows.push_back(row);
+    }
+    for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
         const RowText read = ReadRowText(row);
         if (MayJump(read.Text))
             jumpRows.push_back(row);
-        if (row < range.first || row >= range.end)
-            continue;
         NumberPlan plan = PlanRow(read.Text.data(), numberAll);
         if (!plan.numbered)
             continue;
@@ -222,8 +234,9 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             const char *digitsAt = read.Text.data() + (read.Text[0] == '/' ? 2 : 1);
             const std::int64_t old =
                 DigitsValue(std::string_view(digitsAt, static_cast<size_t>(plan.kept - digitsAt)));
-            if (old >= 0)
-                renumbered.emplace(old, current);
+            if (old >= 0 && old <= std::numeric_limits<std::int32_t>::max())
+                numbers.emplace_back(static_cast<std::int32_t>(old),
+                                     static_cast<std::int32_t>(current));
         }
         // A row that cannot take its number keeps its place in the sequence, so the
         // numbers of every other row are those the user asked for.
@@ -238,7 +251,22 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         current += increment;
     }
     JumpTargetReport jumps;
-    std::vector<Target> targets;
+    std::unordered_map<std::int64_t, std::int64_t> renumbered;
+    if (!jumpRows.empty()) {
+        std::unordered_set<std::int64_t> named;
+        for (RowIndex row : jumpRows) {
+            const RowText read = ReadRowText(row);
+            if (read.Overlong)
+                continue;
+            FindTargets(read.Text, dialect, parts, targets);
+            for (const Target &t : targets)
+                named.insert(t.number);
+        }
+        for (const auto &[old, renumber] : numbers)
+            if (named.count(old))
+                renumbered.emplace(old, renumber); // the first block of the number
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(numbers);
     for (RowIndex row : jumpRows) {
         const RowText read = ReadRowText(row);
         if (read.Overlong)

@@ -21,6 +21,18 @@ bool IsArcCentre(char letter) { return letter == 'I' || letter == 'J' || letter 
 int GCodeTenths(std::string_view row, const Part &part) {
     if (part.letter != 'G' || !part.literal())
         return -1;
+    // The common spellings (G1, G01, G90) without the decimal reader.
+    const std::string_view v = PartValue(row, part);
+    if (v.size() <= 3) {
+        int n = 0;
+        bool digits = true;
+        for (char c : v) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits)
+            return n * 10;
+    }
     DecimalLiteral literal;
     if (ParseDecimal(PartValue(row, part), literal) != DecimalRead::Ok || literal.value.negative)
         return -1;
@@ -38,6 +50,7 @@ int GCodeTenths(std::string_view row, const Part &part) {
 struct ModalState {
     bool absolute = true;
     bool incrementalCentre = true;
+    bool positions = true; // followed only by the conversions
     Decimal position[26] = {};
 };
 
@@ -83,7 +96,7 @@ BlockModes ReadBlockModes(std::string_view row, const std::vector<Part> &parts, 
 // The row's axis words move the positions (rows above the range, and rows a pass leaves).
 void FollowPositions(std::string_view row, const std::vector<Part> &parts, const BlockModes &modes,
                      ModalState &state) {
-    if (modes.frozen)
+    if (modes.frozen || !state.positions)
         return;
     for (const Part &part : parts) {
         if (part.kind != PartKind::Word || !part.literal() || !IsAxis(part.letter))
@@ -162,6 +175,7 @@ class ValuePass {
         // The conversions read the program in the mode they convert from until it says
         // otherwise.
         state_.absolute = o_.kind != ValuePassKind::IncrementalToAbsolute;
+        state_.positions = converts_;
     }
 
     void FollowRow(std::string_view row) {
@@ -175,7 +189,7 @@ class ValuePass {
     void PassRow(RowIndex row, ValuePassSummary &summary) {
         const RowText read = ReadRowText(row);
         ReadNcRow(read.Text, o_.dialect, parts_);
-        const ModalState before = state_;
+        const bool incrementalCentre = state_.incrementalCentre; // before the block's own codes
         BlockModes modes = ReadBlockModes(read.Text, parts_, state_);
         if (read.Overlong) {
             // Only the row's start was read: writing it back would cut the row.
@@ -233,7 +247,7 @@ class ValuePass {
                 continue;
             }
             std::optional<DecimalLiteral> result;
-            if (!NewValue(part.letter, literal, modes, before, result, summary))
+            if (!NewValue(part.letter, literal, modes, incrementalCentre, result, summary))
                 continue;
             if (!result) {
                 ++summary.tooLongValues;
@@ -306,10 +320,10 @@ class ValuePass {
 
     // Whether the word changes, and its new value (none: too long).
     bool NewValue(char letter, const DecimalLiteral &literal, const BlockModes &modes,
-                  const ModalState &before, std::optional<DecimalLiteral> &result,
+                  bool incrementalCentre, std::optional<DecimalLiteral> &result,
                   ValuePassSummary &summary) {
         const bool distance = letter == 'R' || letter == 'Q' ||
-                              (IsArcCentre(letter) && before.incrementalCentre) ||
+                              (IsArcCentre(letter) && incrementalCentre) ||
                               (IsAxis(letter) && !modes.absolute);
         switch (o_.kind) {
         case ValuePassKind::Shift:
@@ -342,7 +356,10 @@ class ValuePass {
   public:
     // The conversions read positions word by word (two words of one axis in a block follow
     // each other); the state's positions are those before the row.
-    void SyncRunning() { std::memcpy(running_, state_.position, sizeof running_); }
+    void SyncRunning() {
+        if (converts_)
+            std::memcpy(running_, state_.position, sizeof running_);
+    }
 
   private:
     void Write(RowIndex row, RowEdit &edit, ValuePassSummary &summary) {
