@@ -54,6 +54,9 @@ struct AppState {
     bool Ending = false; // Exit asks about unsaved changes: files handed over are not taken
     int BusyDepth = 0;
     int StartExitCode = 0; // the exit code of a start that ended during start-up
+    // A key deleted the marked block: the undo step stays open for the character of that
+    // key, which replaces the block in the same step.
+    bool BlockReplaceStep = false;
 };
 
 namespace app_detail {

@@ -173,11 +173,19 @@ void CommandPaste(WindowId window) {
     RowIndex n = marks.End.Row - marks.Start.Row + 1;
     // Rows that could not be made (a work file could not be written; the user was told) are
     // not pasted over the rows that are there.
-    if (InsertBlankRows(View.CurrentRow, n))
+    RowIndex top = TopRow();
+    if (InsertBlankRows(View.CurrentRow, n)) {
         PasteRowsFromCutFile(View.CurrentRow, marks.Start.Row, marks.End.Row);
+        // The caret goes to the end of the pasted rows: the start of the row after them.
+        RowIndex after = std::min<RowIndex>(View.CurrentRow + n, Store.LastRow);
+        if (after - top > View.LastScreenRow)
+            top = after - View.LastScreenRow;
+        MoveCaretTo(after, static_cast<int>(after - top));
+        MoveCaretToColumn(0);
+    }
     ResetScrollBar(window);
     EndWaitCursor(previous);
-    PaintFromCaretRow(window);
+    PaintRows(window, top, View.LastScreenRow, View.ScreenColumns, 0);
     MarkModified();
     SetCaretVisible(true);
 }

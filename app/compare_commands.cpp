@@ -6,6 +6,7 @@
 #include "store/line_store.h"
 #include "view/view.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace vantor {
@@ -24,6 +25,12 @@ void CommandCompare(WindowId window) {
     FileDialogResult chosen = RunOpenFileDialog("Open file ");
     if (chosen.chosen) {
         RunCompareSession(window, file1, chosen.path, Store.CurrentFile, chosen.path);
+        // The caret on the row of the difference the screen showed last.
+        if (CompareUi.LastShownRow >= 0)
+            ShowFoundText(window,
+                          static_cast<RowIndex>(
+                              std::min<std::int64_t>(CompareUi.LastShownRow, Store.LastRow)),
+                          0, 0);
         SetCaretVisible(true);
     }
     // The copy served this compare only.

@@ -13,6 +13,7 @@
 #include "colors/color_dialog.h"
 #include "colors/color_table.h"
 #include "macros/macros.h"
+#include "motion/ui/program_info.h"
 #include "platform/dialog_library.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -202,6 +203,19 @@ template <void (*command)()> void RunMacroCommand(WindowId window) {
 }
 
 void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
+// The caret goes to the problem chosen in the window, its row shown at the top.
+void CommandProgramInfo(WindowId window) {
+    SetCaretVisible(false);
+    RowIndex row = RunProgramInfo(App.HomeDir + "/" + kMachineProfileName);
+    if (row >= 0 && row < TextRowsEnd()) {
+        MoveCaretTo(row, 0);
+        MoveCaretToColumn(0);
+        PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+        PlaceCaret();
+    }
+    SetCaretVisible(true);
+}
+
 void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
 void CommandLineGoto(WindowId window) { CommandGoto(window, false); }
 void CommandHelpContents(WindowId) { CommandHelp(HelpTopic::Contents, 0); }
@@ -388,11 +402,15 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
-        if (!Store.ViewOnly && View.BlockMarking && !KeepsBlock(key))
+        bool replaces = !Store.ViewOnly && View.BlockMarking && !KeepsBlock(key);
+        if (replaces) {
+            BeginUndoStep();
             SendCommand(IDM_DELETE);
+        }
         OnKeyDown(window, key);
         if (!Recording())
             ShowModeMessage();
+        MutableApp.BlockReplaceStep = replaces;
         return 0;
     }
     case WM_KEYUP:
@@ -404,6 +422,20 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             return 0;
         if (Store.ViewOnly && wParam != 27)
             return 0;
+        if (App.BlockReplaceStep) {
+            // The key's text takes the place of the block, in its step; a key that inserts
+            // no text (Backspace, Ctrl+Enter) only deleted the block.
+            MutableApp.BlockReplaceStep = false;
+            int ch = static_cast<int>(wParam);
+            bool ctrl = Plat().IsKeyDown(VK_CONTROL);
+            if (ch == 9 || (ch == 13 && !ctrl) || (ch >= 32 && ch <= 127 && !ctrl)) {
+                OnChar(window, ch, lParam);
+                WritePendingRow(true);
+            }
+            EndUndoStep();
+            ShowModeMessage();
+            return 0;
+        }
         OnChar(window, static_cast<int>(wParam), lParam);
         ShowModeMessage();
         return 0;
@@ -483,6 +515,11 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
     // Messages the handlers send themselves run inside this one; the view settles once the
     // outermost message is done.
     static int depth = 0;
+    if (depth == 0 && App.BlockReplaceStep && message != WM_CHAR) {
+        // The key that deleted the block gave no character: its step ends.
+        MutableApp.BlockReplaceStep = false;
+        EndUndoStep();
+    }
     ++depth;
     LRESULT result = HandleMessage(window, message, wParam, lParam);
     if (--depth == 0) {

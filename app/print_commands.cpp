@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/store_messages.h"
 #include "compare/compare_engine.h"
+#include "compare/ui/compare_dialogs.h"
 #include "platform/platform.h"
 #include "print/print.h"
 #include "store/line_store.h"
@@ -85,7 +86,10 @@ int PrintComparedFiles(const PrintCompareRequest &request) {
                                        : RunFewestChanges(files, request.ignoreSpaces);
     if (result != 0 || WriteReport(request.differencesOnly) < 0)
         return Trouble(Compare.FailedFile + ": " + Compare.FailedReason);
-    if (!PrintReportToPdf(request.pdfFile, files.ReportFile))
+    NumberReportLines(ReportLineNumberer(request.differencesOnly));
+    int printed = PrintReportToPdf(request.pdfFile, files.ReportFile);
+    NumberReportLines(nullptr);
+    if (!printed)
         return Trouble(request.pdfFile + ": the PDF file could not be written");
     return 0;
 }

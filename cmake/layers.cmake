@@ -21,6 +21,17 @@ function(vantor_layer_headers target folder)
   # A folder's "*_internal.h" headers are its own: they declare its writable state, so only
   # the folder's sources see them (tests reach them from the source root).
   set(own ${VANTOR_LAYER_ROOT}/${target}-internal/${folder})
+  # A link left by an earlier configure (a header removed, or since made internal) would
+  # still be found by an include: only the links made below stay.
+  file(GLOB old_links ${dir}/*.h ${own}/*.h)
+  foreach(link ${old_links})
+    get_filename_component(name ${link} NAME)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/${name}
+       OR (name MATCHES "_internal\\.h$" AND link MATCHES "^${dir}/")
+       OR (NOT name MATCHES "_internal\\.h$" AND link MATCHES "^${own}/"))
+      file(REMOVE ${link})
+    endif()
+  endforeach()
   foreach(h ${headers})
     get_filename_component(name ${h} NAME)
     if(name MATCHES "_internal\\.h$")

@@ -40,6 +40,7 @@ constexpr unsigned WM_LBUTTONUP = 514;
 
 // List box notifications (high word of a dialog's WM_COMMAND).
 constexpr int LBN_SELCHANGE = 1;
+constexpr int LBN_DBLCLK = 2; // an entry chosen by a double click
 // Edit field notification: the user changed the text (fields whose template asks for it).
 constexpr int EN_CHANGE = 0x0300;
 

@@ -128,6 +128,9 @@ class DialogView {
                           Color background) = 0;
     // A control's size in pixels, origin 0,0: the room an owner-drawn area draws in.
     virtual Rect ControlRect(int controlId) const = 0;
+    // A resizable dialog's procedure places its controls, in pixels of the dialog's client
+    // area, when it gets WM_SIZE (lParam: the client area's width and height).
+    virtual void MoveControl(int controlId, const Rect &bounds) = 0;
 
     // A scroll bar control. The user's actions on it reach the procedure as WM_VSCROLL
     // (LowWord(wParam) the scroll code, HighWord the thumb position, lParam the control id);
@@ -145,7 +148,8 @@ class DialogView {
 
 // A dialog procedure: WM_INITDIALOG once, then WM_COMMAND (LowWord(wParam) = control id,
 // HighWord = notification), WM_PAINT (wParam = an owner-drawn area), WM_TIMER, WM_KEYDOWN,
-// WM_VSCROLL.
+// WM_VSCROLL, WM_SIZE (a resizable dialog), WM_LBUTTONDOWN (wParam = an owner-drawn area,
+// lParam = the pixel clicked from its top left, x low, y high).
 // Returns nonzero when it handled the message.
 using DialogProc = LRESULT (*)(DialogView &view, unsigned message, WPARAM wParam, LPARAM lParam);
 

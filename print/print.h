@@ -12,6 +12,7 @@
 #include "store/line_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantor {
@@ -43,6 +44,9 @@ struct PrintState {
     bool Counting = false;
     std::int16_t DifferencesOnly = 0; // the choice of the Print Compare Results dialog
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
+    // Set by the compare: gives each line of the report (its number from 0 in the pass over
+    // the report) the line numbers of its record.
+    std::function<void(std::string &, std::int64_t)> NumberReportLine;
 };
 
 namespace print_detail {
@@ -97,6 +101,9 @@ int PrintCompareResults(WindowId owner, const std::string &reportPath);
 // The printing of the compare command and of the compare start: PrintCompareResults, and
 // when it fails the message "Cannot print compare results" (caption "Print Error").
 void CommandPrintCompareResults(WindowId owner, const std::string &reportPath);
+// Has each line of the compare report given its line numbers as it is printed (the compare
+// knows them), with the line's number from 0 in each pass over the report; nullptr for none.
+void NumberReportLines(std::function<void(std::string &, std::int64_t)> numberer);
 // The report's lines, read one at a time, as one document named "Compare Results".
 int PrintReportFile(WindowId owner, const std::string &reportPath);
 

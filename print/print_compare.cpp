@@ -102,6 +102,10 @@ class ReportReader {
 
 } // namespace
 
+void NumberReportLines(std::function<void(std::string &, std::int64_t)> numberer) {
+    MutablePrinting.NumberReportLine = std::move(numberer);
+}
+
 int RunComparePrintDialog() {
     return RunModalView(IDD_COMPAREPRINT, ComparePrintDialogProc) == IDOK ? 1 : 0;
 }
@@ -136,6 +140,8 @@ bool PrintReportPass(int fd) {
     std::int32_t count = 0;
     while (ok && reader.Next(&line)) {
         line.resize(std::min(line.size(), kReportLineChars));
+        if (Printing.NumberReportLine)
+            Printing.NumberReportLine(line, count);
         ok = print_detail::PrintJobLine(kComparePoints, line.c_str());
         if (count % print_detail::kProgressEvery == 0)
             ShowProgressRow(count);

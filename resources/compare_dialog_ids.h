@@ -29,6 +29,9 @@ enum : int {
     IDC_RESULTS_SEARCH_REV = 103,  // "SEARCH REV"
     IDC_RESULTS_PRINT = 104,       // "PRINT RESULTS"
     IDC_RESULTS_EXIT = 2,          // "EXIT"
+    IDC_RESULTS_COUNTERS = 160,    // the counters of the compare
+    IDC_RESULTS_MESSAGE = 161,     // "Searching...", "NO FURTHER DIFFERENCES"
+    IDC_RESULTS_MAP = 162,         // where in the files the differences lie; a click goes there
 };
 
 } // namespace vantor

@@ -13,5 +13,6 @@ const std::vector<DialogTemplate> &SearchDialogs();  // 800, 1200, 1300, 1400
 const std::vector<DialogTemplate> &MacroDialogs();   // 1500 to 1800
 const std::vector<DialogTemplate> &PrintDialogs();   // 2100
 const std::vector<DialogTemplate> &CompareDialogs(); // 1900, 2000
+const std::vector<DialogTemplate> &MotionDialogs();  // 2200, 2300
 
 } // namespace vantor

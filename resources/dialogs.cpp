@@ -11,8 +11,9 @@ const ControlTemplate *DialogTemplate::Find(int id) const {
 }
 
 const DialogTemplate *FindDialogTemplate(int resourceId) {
-    for (const auto *set : {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(),
-                            &MacroDialogs(), &ColorDialogs(), &PrintDialogs(), &CompareDialogs()})
+    for (const auto *set :
+         {&ShellDialogs(), &ViewDialogs(), &NcDialogs(), &SearchDialogs(), &MacroDialogs(),
+          &ColorDialogs(), &PrintDialogs(), &CompareDialogs(), &MotionDialogs()})
         for (const DialogTemplate &d : *set)
             if (d.resourceId == resourceId)
                 return &d;

@@ -38,8 +38,12 @@ const std::vector<DialogTemplate> &CompareDialogs() {
          {{K::Label, IDC_RESULTS_FILE1, "File 1", 8, 4, 156, 10},
           {K::Label, IDC_RESULTS_DIFFS, "Diffs.", 168, 4, 26, 10},
           {K::Label, IDC_RESULTS_FILE2, "File 2", 198, 4, 156, 10},
-          {K::OwnerDraw, IDC_RESULTS_PANE, "", 6, 16, 340, 110, "", "Compare results"},
-          {K::ScrollBar, IDC_RESULTS_SCROLL, "", 346, 16, 10, 110, "", "Results, page by page"},
+          {K::Label, IDC_RESULTS_COUNTERS, "", 8, 16, 240, 10},
+          {K::StatusField, IDC_RESULTS_MESSAGE, "", 250, 15, 106, 11},
+          {K::OwnerDraw, IDC_RESULTS_PANE, "", 6, 28, 334, 98, "", "Compare results"},
+          {K::OwnerDraw, IDC_RESULTS_MAP, "", 340, 28, 6, 98, "", "Where the differences lie",
+           "Where the differences lie: click to go there"},
+          {K::ScrollBar, IDC_RESULTS_SCROLL, "", 346, 28, 10, 98, "", "Results, page by page"},
           {K::Label, IDC_RESULTS_LEFT_LABEL, " Left (current file)", 6, 130, 120, 10},
           {K::OwnerDraw, IDC_RESULTS_LEFT, "", 6, 140, 350, 14, "", "Line of the current file"},
           {K::Label, IDC_RESULTS_RIGHT_LABEL, "Right (original file)", 6, 156, 120, 10},
@@ -47,7 +51,8 @@ const std::vector<DialogTemplate> &CompareDialogs() {
           {K::DefaultButton, IDC_RESULTS_SEARCH_FWD, "SEARCH &FWD", 6, 182, 74, 14},
           {K::Button, IDC_RESULTS_SEARCH_REV, "SEARCH &REV", 86, 182, 74, 14},
           {K::Button, IDC_RESULTS_PRINT, "&PRINT RESULTS", 166, 182, 84, 14},
-          {K::Button, IDC_RESULTS_EXIT, "E&XIT", 296, 182, 60, 14}}},
+          {K::Button, IDC_RESULTS_EXIT, "E&XIT", 296, 182, 60, 14}},
+         true},
     };
     return dialogs;
 }

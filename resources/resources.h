@@ -109,6 +109,9 @@ struct DialogTemplate {
     std::string caption;
     int width = 0, height = 0; // dialog units
     std::vector<ControlTemplate> controls;
+    // Opens over the whole main window, can be resized and maximised (its template size the
+    // least); the procedure places the controls on WM_SIZE.
+    bool Resizable = false;
     const ControlTemplate *Find(int id) const;
 };
 
@@ -138,6 +141,8 @@ enum : int {
     IDD_COMPARE_FILES = 1900,
     IDD_COMPARE_RESULTS = 2000,
     IDD_COMPAREPRINT = 2100,
+    IDD_PROGRAM_INFO = 2200,
+    IDD_MACHINE_PROFILE = 2300,
 };
 
 // Status line fields.

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# The checks beyond the test suite: the unit and headless tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target for a while on a fresh fuzzing build.
+# The checks beyond the test suite: the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the unit and headless tests, the Qt layer on the offscreen desktop
+# and the program itself in its command-line modes and as a second editor), then every fuzz
+# target for a while on a fresh fuzzing build.
 # An input that breaks a target is printed; keep it in tests/fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh checks
 jobs="$(nproc)"
 fuzz_seconds="${VANTOR_FUZZ_SECONDS:-60}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
-echo "== sanitizers: unit and headless tests"
+echo "== sanitizers: unit, headless, Qt and command-line tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON \
-      -DVANTOR_BUILD_QT=OFF -DVANTOR_BUILD_BENCH=OFF >/dev/null
+      -DVANTOR_BUILD_QT=ON -DVANTOR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900
+# Every process writes what a sanitizer finds into reports/, the programs the tests start too,
+# whose exit a test may not look at. The tests under Xvfb (the window driven through X, not
+# offscreen) and the package check stay with the plain build. The tests hold whatever TMPDIR
+# is: here a long one inside a folder of mode 0700.
+mkdir "$work/reports"
+tmp="$work/$(printf 'tmp%.0s' {1..30})"
+mkdir "$tmp"
+chmod 0700 "$work"
+status=0
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$work/reports/asan" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$work/reports/ubsan" \
+QT_QPA_PLATFORM=offscreen TMPDIR="$tmp" \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 \
+        -E '^(e2e_.*|install_check)$' || status=1
+for report in "$work"/reports/*; do
+  [ -f "$report" ] || continue
+  echo "== $(basename "$report")" >&2
+  cat "$report" >&2
+  status=1
+done
+[ "$status" -eq 0 ] || exit 1
 
 echo "== fuzzing: ${fuzz_seconds} s a target"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON \
       -DVANTOR_BUILD_QT=OFF -DVANTOR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 failed=0
 run_target() {
   local program="$1" name

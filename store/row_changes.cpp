@@ -96,11 +96,13 @@ void CommitSegments(int first, int last, std::vector<Segment> &made, RowIndex de
 void RecordChange(const RowsChange &c, const NewEntries &entries, RowIndex from, RowIndex remove,
                   const IndexEntry &markedBefore, const IndexEntry &marked) {
     // When every row goes, the empty row that stays comes first, so that undoing never
-    // passes through a store without rows.
+    // passes through a store without rows; rows that replace every row come before the
+    // removed ones for the same reason.
     bool blankFirst = entries.BlankAdded && entries.Count() == 1;
     if (blankFirst)
         RecordRowsInserted(Store.LastRow + 1, 1);
-    if (remove > 0)
+    bool insertFirst = remove > 0 && remove == Store.LastRow + 1 && c.InsertCount > 0;
+    if (remove > 0 && !insertFirst)
         RecordRowsDeleted(from, remove);
     if (c.InsertCount > 0) {
         RecordRowsInserted(from, static_cast<RowIndex>(c.InsertCount));
@@ -120,6 +122,8 @@ void RecordChange(const RowsChange &c, const NewEntries &entries, RowIndex from,
                                      blanks.data(), given.data());
         }
     }
+    if (insertFirst)
+        RecordRowsDeleted(from + static_cast<RowIndex>(c.InsertCount), remove, from);
     if (entries.BlankAdded && !blankFirst)
         RecordRowsInserted(static_cast<RowIndex>(Store.LastRow + 1 - remove + c.InsertCount), 1);
     if (marked.Type != markedBefore.Type || marked.Offset != markedBefore.Offset) {

@@ -25,30 +25,16 @@ constexpr std::uint64_t kHeaderSize = 32;
 constexpr char kMagic[4] = {'V', 'U', 'H', '1'};
 constexpr size_t kItemHead = 9; // kind letter, length
 constexpr size_t kItemTail = 9; // length, kind letter
-// Entries of one 'W' item at most, and of one piece read or written at a time.
-constexpr RowIndex kRunEntries = 4096;
+constexpr RowIndex kRunEntries = UndoHistoryBuffers::kRunEntries;
 // Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
 constexpr int kMinFileRun = 64;
 
 // ---- writing ------------------------------------------------------------------------------
 
-// Bytes appended to the history and not yet written: [End - used, End).
-struct HistoryBuffer {
-    std::vector<unsigned char> Bytes = std::vector<unsigned char>(64 * 1024);
-    size_t Used = 0;
-};
-HistoryBuffer out;
-
-// The 'W' item being gathered: entries of consecutive rows rewritten one after another.
-struct EntryRun {
-    RowIndex First = 0;
-    RowIndex Count = 0;
-    std::vector<unsigned char> Before = std::vector<unsigned char>(kRunEntries * kEntrySize);
-    std::vector<unsigned char> After = std::vector<unsigned char>(kRunEntries * kEntrySize);
-};
-EntryRun run;
-
-bool failureShown = false;
+// The history's buffers are the line store's (Parts.History).
+UndoHistoryBuffers::HistoryBuffer &out = Parts.History.Out;
+UndoHistoryBuffers::EntryRun &run = Parts.History.Run;
+bool &failureShown = Parts.History.FailureShown;
 
 // The history cannot go on: it ends (nothing is recorded until the next load) and a notice
 // says why, once.
@@ -213,12 +199,18 @@ void FlushRun() {
     item[length - 1] = 'W';
 }
 
-void CloseGenerationsAfter(std::uint32_t generation) {
-    while (Undo.Generations.size() > generation + 1) {
-        if (Undo.Generations.back().Fd >= 0)
-            Io().Close(Undo.Generations.back().Fd);
-        MutableUndo.Generations.pop_back();
+// The generations that only the history from `at` on names are closed (the one loaded
+// stays).
+void CloseGenerationsFrom(std::uint64_t at) {
+    for (size_t g = 0; g < Undo.Generations.size(); ++g) {
+        UndoGeneration &generation = MutableUndo.Generations[g];
+        if (g != Undo.Generation && generation.Since >= at && generation.Fd >= 0) {
+            Io().Close(generation.Fd);
+            generation.Fd = -1;
+        }
     }
+    while (Undo.Generations.size() > Undo.Generation + 1 && Undo.Generations.back().Since >= at)
+        MutableUndo.Generations.pop_back();
 }
 
 // The redo steps go: the history ends at the state shown.
@@ -230,9 +222,41 @@ void DropRedo() {
         return;
     }
     MutableUndo.End = Undo.Position;
-    CloseGenerationsAfter(Undo.Generation);
+    CloseGenerationsFrom(Undo.Position);
     if (Undo.SavedPosition != kNoSavedPosition && Undo.SavedPosition > Undo.Position)
         MutableUndo.SavedPosition = kNoSavedPosition;
+}
+
+// The redo steps over a save: set aside in an unnamed work file while the save's items are
+// written at Position, then put back after them.
+struct RedoAside {
+    int Fd = -1;
+    std::uint64_t From = 0, Length = 0;
+    std::uint32_t Generation = 0; // the generation they are made in
+};
+RedoAside aside;
+
+void ForgetRedoAside() {
+    if (aside.Fd >= 0)
+        Io().Close(aside.Fd);
+    aside = RedoAside{};
+}
+
+bool SetRedoAside() {
+    if (!Flush())
+        return false;
+    int fd = Io().Open(Store.WorkDir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::uint64_t length = Undo.End - Undo.Position, written = 0;
+    if (!CopyBytes(Undo.HistoryFd, Undo.Position, length, fd, &written) ||
+        ::ftruncate(Undo.HistoryFd, static_cast<off_t>(Undo.Position)) != 0) {
+        Io().Close(fd);
+        return false;
+    }
+    aside = RedoAside{fd, Undo.Position, length, Undo.Generation};
+    MutableUndo.End = Undo.Position;
+    return true;
 }
 
 // Something changes: the step begins in the file with its first change.
@@ -642,11 +666,72 @@ bool RedoItems(RowIndex *firstRow) {
     return CrossSavesForward();
 }
 
-RowIndex Walk(bool undo) {
+// Whether the state shown is the one on disk: only saves lie between it and the saved one
+// (the redo steps kept over a save are made in the rows of the file before it, so the save
+// is followed by its way back to them).
+bool AtSavedState() {
+    if (Undo.SavedPosition == kNoSavedPosition)
+        return false;
+    std::uint64_t at = std::min(Undo.Position, Undo.SavedPosition);
+    std::uint64_t end = std::max(Undo.Position, Undo.SavedPosition);
+    Item item;
+    bool save = false;
+    while (at < end) {
+        if (!ItemAt(at, &item) || !IsSave(item, &save) || !save)
+            return false;
+        at = item.End();
+    }
+    return at == end;
+}
+
+// The first row of the step that undo (or redo) would take, without taking it; -1 when it
+// cannot be read.
+RowIndex NextStepRow(bool undo) {
+    Item item;
+    bool save = false;
+    std::uint64_t at = Undo.Position;
+    for (;;) {
+        if (undo ? at <= kHeaderSize || !ItemBefore(at, &item)
+                 : at >= Undo.End || !ItemAt(at, &item))
+            return -1;
+        if (!IsSave(item, &save))
+            return -1;
+        if (!save && (!undo && item.Kind != 'E')) {
+            at = item.End();
+            continue;
+        }
+        if (!save)
+            break;
+        at = undo ? item.Start : item.End();
+    }
+    std::uint64_t start;
+    RowIndex row = -1;
+    if (item.Kind != 'E' || !ReadStepEnd(item, &start, &row))
+        return -1;
+    return row;
+}
+
+// The first column where the row's text differs from `before`.
+int FirstColumnChanged(RowIndex row, const std::string &before) {
+    std::string_view now = ReadRowText(row).Text;
+    size_t i = 0;
+    while (i < before.size() && i < now.size() && now[i] == before[i])
+        ++i;
+    return static_cast<int>(i);
+}
+
+RowIndex Walk(bool undo, int *column) {
     if (!Undo.Active)
         return -1;
     CloseStep();
     if (!Flush() || (undo ? Undo.Position <= kHeaderSize : Undo.Position >= Undo.End))
+        return -1;
+    // The row's text before, for the column where the change was.
+    RowIndex peeked = column ? NextStepRow(undo) : -1;
+    std::string before;
+    if (peeked >= 0 && peeked <= Store.LastRow)
+        before = std::string(ReadRowText(peeked).Text);
+    if (!Undo.Active)
         return -1;
     RowIndex firstRow = -1;
     MutableUndo.Applying = true;
@@ -658,9 +743,12 @@ RowIndex Walk(bool undo) {
         HistoryDamaged();
         return -1;
     }
-    MutableStore.Modified = Undo.Position == Undo.SavedPosition ? 0 : 1;
+    MutableStore.Modified = AtSavedState() ? 0 : 1;
     WriteHeader();
-    return std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
+    RowIndex row = std::clamp<RowIndex>(firstRow, 0, Store.LastRow);
+    if (column)
+        *column = row == peeked ? FirstColumnChanged(row, before) : 0;
+    return row;
 }
 
 // A save or merge is about to reload the file: the index before it goes into the history,
@@ -680,6 +768,7 @@ void BeginGeneration(char kind, RowIndex row) {
     MutableUndo.Generations[Undo.Generation].Identity = Store.LoadedIdentity;
     auto next = static_cast<std::uint32_t>(Undo.Generations.size());
     MutableUndo.Generations.push_back(UndoGeneration{});
+    MutableUndo.Generations.back().Since = Undo.End;
     MutableUndo.GenerationItem = BeginItem('G');
     Append(&kind, 1);
     AppendU32(static_cast<std::uint32_t>(row));
@@ -688,6 +777,57 @@ void BeginGeneration(char kind, RowIndex row) {
     AppendSnapshot();
     MutableUndo.ReloadPending = Undo.Active;
     MutableUndo.ReloadIsMerge = kind == 'M';
+}
+
+// After the save's item: a 'G' back from the saved file to the rows of the file before it
+// (the index now, then the index before the save, as the save's item holds it), then the
+// redo steps that were set aside.
+void PutRedoBack() {
+    if (aside.Fd < 0)
+        return;
+    RedoAside redo = aside;
+    aside = RedoAside{};
+    std::uint32_t now = Undo.Generation;
+    std::uint64_t before = Undo.GenerationItem + kItemHead + 13;
+    unsigned char b[8];
+    if (!Flush() || !ReadBytes(before, b, sizeof b)) {
+        Io().Close(redo.Fd);
+        return;
+    }
+    std::uint64_t beforeLength = 8 + GetLe64(b);
+    std::uint64_t start = BeginItem('G');
+    char kind = 'S';
+    Append(&kind, 1);
+    AppendU32(~std::uint32_t{0});
+    AppendU32(now);
+    AppendU32(redo.Generation);
+    AppendSnapshot();
+    std::uint64_t end = Undo.End;
+    if (Flush() && !CopyBytes(Undo.HistoryFd, before, beforeLength, Undo.HistoryFd, &end))
+        HistoryFailed(Status::Kind::Write, errno);
+    MutableUndo.End = end;
+    EndItem(start, 'G');
+    std::uint64_t tail = Undo.End;
+    if (Flush() && !CopyBytes(redo.Fd, 0, redo.Length, Undo.HistoryFd, &tail))
+        HistoryFailed(Status::Kind::Write, errno);
+    Io().Close(redo.Fd);
+    if (!Undo.Active)
+        return;
+    std::uint64_t moved = Undo.End - redo.From;
+    std::uint64_t at = Undo.End;
+    MutableUndo.End = tail;
+    // A step's end names the offset of its first item: it moved with the step.
+    for (Item item; at < Undo.End && Undo.Active; at = item.End()) {
+        if (!ItemAt(at, &item))
+            return;
+        std::uint64_t start;
+        RowIndex row;
+        if (item.Kind == 'E' && ReadStepEnd(item, &start, &row))
+            Patch(item.Body(), start + moved);
+    }
+    for (size_t g = 0; g < Undo.Generations.size(); ++g)
+        if (g != now && Undo.Generations[g].Since >= redo.From)
+            MutableUndo.Generations[g].Since += moved;
 }
 
 void FinishGeneration() {
@@ -709,6 +849,7 @@ void FinishGeneration() {
     } else {
         MutableUndo.Position = Undo.End;
         MutableUndo.SavedPosition = Undo.Position;
+        PutRedoBack();
     }
     if (Flush())
         WriteHeader();
@@ -776,7 +917,9 @@ void RecordRowsInserted(RowIndex row, RowIndex count) {
     AppendItem('I', body, sizeof body);
 }
 
-void RecordRowsDeleted(RowIndex row, RowIndex count) {
+void RecordRowsDeleted(RowIndex row, RowIndex count, RowIndex readFrom) {
+    if (readFrom < 0)
+        readFrom = row;
     if (count <= 0)
         return;
     StartRecord(row);
@@ -787,7 +930,7 @@ void RecordRowsDeleted(RowIndex row, RowIndex count) {
     std::vector<unsigned char> &entries = run.Before;
     for (RowIndex done = 0; done < count && Undo.Active;) {
         RowIndex n = std::min(count - done, kRunEntries);
-        ReadEntries(row + done, n, entries.data());
+        ReadEntries(readFrom + done, n, entries.data());
         Append(entries.data(), static_cast<size_t>(n) * kEntrySize);
         done += n;
     }
@@ -820,16 +963,17 @@ bool CanRedo() {
     return Undo.Active && Undo.Position < Undo.End && !Undo.StepOpen && Store.PendingRow == -1;
 }
 
-RowIndex UndoStep() { return Walk(true); }
-RowIndex RedoStep() { return Walk(false); }
+RowIndex UndoStep(int *column) { return Walk(true, column); }
+RowIndex RedoStep(int *column) { return Walk(false, column); }
 
 void KeepUndoHistoryOverReload() {
     if (!Undo.Active || Undo.ReloadPending || !Store.FileOpen || Store.LoadedFd < 0)
         return;
     if (!Undo.StepOpen) {
-        if (Undo.Position == kHeaderSize)
-            return; // nothing to undo: the history begins afresh with the reload
-        DropRedo();
+        if (Undo.End == kHeaderSize)
+            return; // nothing to undo or redo: the history begins afresh with the reload
+        if (Undo.Position < Undo.End && !SetRedoAside())
+            DropRedo();
     }
     if (Undo.Active)
         BeginGeneration('S', -1);
@@ -857,6 +1001,7 @@ void StartOrContinueUndoHistory(bool loaded) {
 }
 
 void EndUndoHistory() {
+    ForgetRedoAside();
     if (Undo.HistoryFd >= 0) {
         Io().Close(Undo.HistoryFd);
         Io().Unlink(Undo.HistoryPath);

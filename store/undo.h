@@ -37,6 +37,9 @@ struct UndoGeneration {
     int Fd = -1;
     bool LfOnly = true;
     FileIdentity Identity; // the file as it was loaded
+    // Offset of the first 'G' item that names it (0 for the first): the history before that
+    // offset does not need it.
+    std::uint64_t Since = 0;
 };
 
 struct UndoState {
@@ -87,13 +90,15 @@ bool CanUndo();
 bool CanRedo();
 // Take back the last step, or do the next undone one again. Each returns the first row the
 // step changed (for the caret), or -1 when there was nothing to do or it failed. Modified
-// follows. The pending row is the caller's: it writes it back first.
-RowIndex UndoStep();
-RowIndex RedoStep();
+// follows. The pending row is the caller's: it writes it back first. With `column`, the
+// first column of that row whose text the step changed goes there (for the caret).
+RowIndex UndoStep(int *column = nullptr);
+RowIndex RedoStep(int *column = nullptr);
 
 // Called after a successful save, before the store is closed and the saved file loaded
-// again: the history goes on over the reload (Ctrl+Z after Ctrl+S still undoes). The file
-// as it was before the save stays open for the rows of the states before it.
+// again: the history goes on over the reload (Ctrl+Z after Ctrl+S still undoes, Ctrl+Y
+// still redoes). The file as it was before the save stays open for the rows of the states
+// before it, and of the redo steps, which go on in those rows.
 void KeepUndoHistoryOverReload();
 
 // Loading and closing (the store calls these; the app does not).

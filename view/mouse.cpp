@@ -63,7 +63,7 @@ void PaintBlockOverView(WindowId window) {
 }
 
 // The drag marks: columns follow the pointer within a row, rows follow it over rows; the row
-// under the pointer is not part of a block dragged downward.
+// under the pointer is part of the block, as in other desktop editors.
 void DragTo(WindowId window, const CellPoint &p) {
     if (View.BlockEnd.Row != -1 && View.BlockEnd.Row < View.BlockStart.Row)
         SwapBlockEnds();
@@ -87,11 +87,11 @@ void DragTo(WindowId window, const CellPoint &p) {
             if (row < View.BlockStart.Row || row > View.BlockEnd.Row)
                 SetMark(MutableView.BlockStart, View.CaretColumn, View.CaretScreenRow, row);
             else
-                SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
+                SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow, row);
         } else if (View.BlockStart.Row <= row && row < View.BlockEnd.Row) {
             StartBlockAtCaret();
         } else {
-            SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow - 1, row - 1);
+            SetMark(MutableView.BlockEnd, View.CaretColumn, View.CaretScreenRow, row);
         }
         PaintBlockOverView(window);
     }

@@ -22,11 +22,15 @@ bool InsertAtCaret(RowIndex row, const std::string &taken) {
         BuildNcColumnMap();
         index = NcIndexAtCaret();
     }
+    int end = std::min(index, static_cast<int>(ReadRowText(row).Text.size())) +
+              static_cast<int>(taken.size());
     if (!InsertTextInRow(row, index, taken))
         return false;
     // Text pasted onto the final row gets a new empty final row after it, as typed text does.
     if (row == Store.LastRow)
         EnsureFinalRow(false);
+    // The caret goes to the end of the pasted text.
+    MoveCaretToColumn(ShownColumnOf(row, end));
     return true;
 }
 

@@ -9,7 +9,10 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantor {
 
@@ -42,7 +45,20 @@ struct CompareUiState {
     std::int32_t ScrollMax = 0;
     double ScrollScale = 1.0;
     int CellWidth = 8, CellHeight = 16;
+    int NumberColumns = 1; // the width of a line number
+    int FirstColumn = 0;   // of the lines' texts, the first one shown (scrolled sideways)
+    // The row of file 1 that the screen showed last when it closed (the selected record's
+    // line, or the line it stands before); -1 when no results were shown.
+    std::int64_t LastShownRow = -1;
+    // The lines of file 1 and file 2 before every kLineNumberStep-th record, as far as known.
+    std::vector<std::pair<std::int64_t, std::int64_t>> LinesBefore;
+    // For each of kMapBuckets stretches of the records, the kind of the first difference in
+    // it, or 0.
+    std::vector<char> MapBuckets;
 };
+
+constexpr RecordIndex kLineNumberStep = 4096;
+constexpr int kMapBuckets = 4096;
 
 namespace compare_ui_detail {
 struct Owner;
@@ -66,6 +82,18 @@ void RunCompareResultsScreen();
 // the names are what the results screen shows for them.
 void RunCompareSession(WindowId owner, const std::string &file1, const std::string &file2,
                        const std::string &name1, const std::string &name2);
+
+// The line numbers (from 1) of record k's lines in file 1 and file 2; 0 for a file of which
+// the record carries no line.
+std::pair<std::int64_t, std::int64_t> RecordLineNumbers(RecordIndex k);
+// The characters of a and b outside a longest common subsequence of the two: what differs
+// between the lines of an 'M' pair. differsA[i] is set for a[i], differsB[j] for b[j].
+void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
+                         std::vector<char> &differsB);
+// Gives each line of the report (WriteReport with the same differencesOnly; `index` its number
+// from 0, the lines given in order from the start) the line numbers of its record's lines,
+// before each file's part.
+std::function<void(std::string &, std::int64_t index)> ReportLineNumberer(bool differencesOnly);
 
 // ---- the results screen's moves, on CompareUi and the engine's LastRecord ----------------
 RecordIndex ResultsTopRecord();

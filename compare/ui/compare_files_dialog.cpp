@@ -203,7 +203,9 @@ void PrintResults(WindowId owner) {
         Plat().MessageBox("Cannot print compare results", "Print Error", MB_OK | MB_ICONSTOP);
         return;
     }
+    NumberReportLines(ReportLineNumberer(Printing.DifferencesOnly != 0));
     CommandPrintCompareResults(owner, Compare.Files.ReportFile);
+    NumberReportLines(nullptr);
 }
 
 } // namespace
@@ -223,6 +225,7 @@ void RunCompareSession(WindowId owner, const std::string &file1, const std::stri
     S.File1Name = name1;
     S.File2Name = name2;
     S.PrintResults = false;
+    S.LastShownRow = -1;
     if (RunCompareFilesDialog() == kCompareDone) {
         RunCompareResultsScreen();
         if (S.PrintResults)

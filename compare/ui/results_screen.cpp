@@ -1,6 +1,8 @@
-// The Compare Results screen: the two files side by side, one result line per row with its
-// marker in colour, the selected record's lines below, moving from record to record and from
-// difference to difference, and the way to printing.
+// The Compare Results screen over the whole window: the two files side by side with the line
+// numbers of both, each line whole (scrolled sideways), the marker in colour and every
+// differing character of a changed pair marked; the counters, the search's message, a bar of
+// where the differences lie; moving from record to record and from difference to difference,
+// and the way to printing.
 #include "compare/ui/compare_dialogs.h"
 #include "compare/ui/compare_ui_internal.h"
 
@@ -20,10 +22,12 @@ CompareUiState &S = MutableCompareUi;
 
 constexpr int kScrollCap = 30000;
 constexpr int kMarkerColumns = 6;
-constexpr int kPaneTextBytes = 80;   // of each line a row shows
-constexpr int kFieldTextBytes = 255; // of each line the fields below show
+constexpr int kLineBytes = 4096; // of each line the screen shows
 constexpr int kSearchRowsFromEdge = 3;
-constexpr std::size_t kNameChars = 40; // of a file name over the pane
+constexpr int kSidewaysStep = 8;       // columns a Left or Right moves the texts
+constexpr std::size_t kNameChars = 60; // of a file name over the pane
+// Above this many pairs of characters a changed stretch is marked whole.
+constexpr std::size_t kMostCharacterPairs = std::size_t{1} << 20;
 
 // Colours, 0x00BBGGRR.
 constexpr Color kPaneText = kBlack;
@@ -31,6 +35,8 @@ constexpr Color kPaneBackground = kWhite;
 constexpr Color kSelectedBackground = 0xFFE2C6;  // light blue
 constexpr Color kDifferingText = 0x00FFFF;       // yellow
 constexpr Color kDifferingBackground = 0x0000FF; // red
+constexpr Color kNumberText = 0x808080;          // grey
+constexpr Color kShownStretch = 0xD8D8D8;        // the page on the bar of differences
 
 struct Marker {
     const char *text;
@@ -66,6 +72,19 @@ std::string Fit(const std::string &text, int columns) {
     return fitted;
 }
 
+// The columns [from, from + columns) of a text, filled with blanks.
+std::string Columns(const std::string &text, int from, int columns) {
+    return Fit(static_cast<std::size_t>(from) < text.size() ? text.substr(from) : std::string(),
+               columns);
+}
+
+std::string Number(std::int64_t n, int columns) {
+    std::string text = n > 0 ? std::to_string(n) : std::string();
+    if (static_cast<int>(text.size()) < columns)
+        text.insert(0, static_cast<std::size_t>(columns) - text.size(), ' ');
+    return text;
+}
+
 // A long path keeps its end, where the file's name is.
 std::string ShownName(const std::string &path) {
     if (path.size() <= kNameChars)
@@ -86,62 +105,183 @@ void KeepScreenRow(RecordIndex top) {
 
 RecordIndex LastPageTop() { return std::max<RecordIndex>(0, Compare.LastRecord - S.PageRows); }
 
+RecordIndex RecordCount() { return std::max<RecordIndex>(0, Compare.LastRecord + 1); }
+
+// ---- line numbers and where the differences lie -----------------------------------------
+
+void CountLines(char kind, std::pair<std::int64_t, std::int64_t> &lines) {
+    if (kind == kSame || kind == kModified || kind == kDeleted)
+        ++lines.first;
+    if (kind == kSame || kind == kModified || kind == kInserted)
+        ++lines.second;
+}
+
+std::pair<std::int64_t, std::int64_t> LinesBeforeRecord(RecordIndex k) {
+    auto &known = S.LinesBefore;
+    if (known.empty())
+        known.push_back({0, 0});
+    const std::size_t step =
+        static_cast<std::size_t>(std::max<RecordIndex>(0, k) / kLineNumberStep);
+    while (known.size() <= step) {
+        auto lines = known.back();
+        RecordIndex from = static_cast<RecordIndex>(known.size() - 1) * kLineNumberStep;
+        for (RecordIndex r = from; r < from + kLineNumberStep; ++r)
+            CountLines(GetRecord(r).Kind, lines);
+        known.push_back(lines);
+    }
+    auto lines = known[step];
+    for (RecordIndex r = static_cast<RecordIndex>(step) * kLineNumberStep; r < k; ++r)
+        CountLines(GetRecord(r).Kind, lines);
+    return lines;
+}
+
+std::size_t BucketOf(RecordIndex k) {
+    return static_cast<std::size_t>(k * kMapBuckets / std::max<RecordIndex>(1, RecordCount()));
+}
+
+// One pass over the records: the line counts at every step and the stretches with
+// differences.
+void IndexRecords() {
+    S.LinesBefore.assign(1, {0, 0});
+    S.MapBuckets.assign(kMapBuckets, 0);
+    std::pair<std::int64_t, std::int64_t> lines{0, 0};
+    for (RecordIndex r = 0; r <= Compare.LastRecord; ++r) {
+        char kind = GetRecord(r).Kind;
+        CountLines(kind, lines);
+        if (kind != kSame && kind != 0 && S.MapBuckets[BucketOf(r)] == 0)
+            S.MapBuckets[BucketOf(r)] = kind;
+        if ((r + 1) % kLineNumberStep == 0)
+            S.LinesBefore.push_back(lines);
+    }
+}
+
+int Digits(std::int64_t n) {
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+std::int64_t LinesOfFile1() { return Compare.Matches + Compare.Mods + Compare.Deletes; }
+std::int64_t LinesOfFile2() { return Compare.Matches + Compare.Mods + Compare.Inserts; }
+
 // ---- painting ---------------------------------------------------------------------------
 
-// Blank white rows over the whole area, so that rows past the results and the margins show
-// as the pane's paper.
-void ClearArea(DialogView &view, int id) {
+// Blank rows over the whole area, so that rows past the results and the margins show as the
+// pane's paper.
+void ClearArea(DialogView &view, int id, Color background = kPaneBackground) {
     Rect r = view.ControlRect(id);
     std::string blanks(static_cast<std::size_t>(r.right / S.CellWidth + 1), ' ');
     for (int y = 0; y < r.bottom; y += S.CellHeight)
-        view.DrawText(id, 0, y, blanks, kPaneText, kPaneBackground);
+        view.DrawText(id, 0, y, blanks, kPaneText, background);
 }
 
-std::string PaneRowText(RecordIndex k, const Marker &marker) {
-    std::string row = Fit(RecordText(k, 1, kPaneTextBytes), S.TextColumns) + marker.text +
-                      Fit(RecordText(k, 2, kPaneTextBytes), S.TextColumns);
-    return Printable(row);
+// Where each part of a pane row starts, in cells from the pane's left edge.
+int Number1Column() { return 1; }
+int Text1Column() { return Number1Column() + S.NumberColumns + 1; }
+int MarkerColumn() { return Text1Column() + S.TextColumns; }
+int Number2Column() { return MarkerColumn() + kMarkerColumns; }
+int Text2Column() { return Number2Column() + S.NumberColumns + 1; }
+
+int WidestShown = 0; // the longest line on the page, for how far Right may go
+
+// The differing characters of a shown text drawn again in yellow on red.
+void DrawDiffering(DialogView &view, int id, int column, int y, const std::string &shown,
+                   const std::vector<char> &differs) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        std::size_t at = static_cast<std::size_t>(S.FirstColumn) + i;
+        if (at < differs.size() && differs[at])
+            view.DrawText(id, (column + static_cast<int>(i)) * S.CellWidth, y,
+                          std::string(1, shown[i]), kDifferingText, kDifferingBackground);
+    }
 }
 
 void PaintPane(DialogView &view) {
     ClearArea(view, IDC_RESULTS_PANE); // also the blank rows after LastRecord
     RecordIndex top = ResultsTopRecord();
+    auto lines = LinesBeforeRecord(top);
+    std::vector<char> differs1, differs2;
+    WidestShown = 0;
     for (int row = 0; row <= S.PageRows && top + row <= Compare.LastRecord; ++row) {
         RecordIndex k = top + row;
+        char kind = GetRecord(k).Kind;
+        auto before = lines;
+        CountLines(kind, lines);
         int y = row * S.CellHeight + 1;
         Color background = k == S.SelectedRecord ? kSelectedBackground : kPaneBackground;
-        Marker marker = MarkerOf(GetRecord(k).Kind);
-        view.DrawText(IDC_RESULTS_PANE, S.CellWidth, y, PaneRowText(k, marker), kPaneText,
+        Marker marker = MarkerOf(kind);
+        std::string text1 = RecordText(k, 1, kLineBytes), text2 = RecordText(k, 2, kLineBytes);
+        WidestShown = std::max(WidestShown, static_cast<int>(std::max(text1.size(), text2.size())));
+        std::string shown1 = Printable(Columns(text1, S.FirstColumn, S.TextColumns));
+        std::string shown2 = Printable(Columns(text2, S.FirstColumn, S.TextColumns));
+        std::string row1 = " " +
+                           Number(lines.first > before.first ? lines.first : 0, S.NumberColumns) +
+                           " " + shown1;
+        view.DrawText(IDC_RESULTS_PANE, 0, y, row1, kPaneText, background);
+        view.DrawText(IDC_RESULTS_PANE, MarkerColumn() * S.CellWidth, y, marker.text, marker.color,
                       background);
-        view.DrawText(IDC_RESULTS_PANE, (S.TextColumns + 1) * S.CellWidth, y, marker.text,
-                      marker.color, background);
+        std::string row2 =
+            Number(lines.second > before.second ? lines.second : 0, S.NumberColumns) + " " + shown2;
+        view.DrawText(IDC_RESULTS_PANE, Number2Column() * S.CellWidth, y, row2, kPaneText,
+                      background);
+        for (int column : {Number1Column(), Number2Column()})
+            view.DrawText(IDC_RESULTS_PANE, column * S.CellWidth, y,
+                          column == Number1Column() ? row1.substr(1, S.NumberColumns)
+                                                    : row2.substr(0, S.NumberColumns),
+                          kNumberText, background);
+        if (kind != kModified)
+            continue;
+        DifferingCharacters(text1, text2, differs1, differs2);
+        DrawDiffering(view, IDC_RESULTS_PANE, Text1Column(), y, shown1, differs1);
+        DrawDiffering(view, IDC_RESULTS_PANE, Text2Column(), y, shown2, differs2);
     }
-}
-
-// The first position at which two texts differ (the length of the shorter when one is the
-// start of the other).
-std::size_t FirstDifference(const std::string &a, const std::string &b) {
-    auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return static_cast<std::size_t>(pa - a.begin());
 }
 
 void PaintField(DialogView &view, int id, int file) {
     ClearArea(view, id);
     Rect r = view.ControlRect(id);
-    std::size_t fits = static_cast<std::size_t>(std::max(1, r.right / S.CellWidth - 2));
+    int fits = std::max(1, r.right / S.CellWidth - 2);
     int y = std::max(0, (r.bottom - S.CellHeight) / 2);
-    std::string text = RecordText(S.SelectedRecord, file, kFieldTextBytes);
-    std::string shown = Printable(text.substr(0, fits));
-    view.DrawText(id, S.CellWidth, y, Fit(shown, static_cast<int>(fits)), kPaneText,
-                  kPaneBackground);
-    if (file != 1 || GetRecord(S.SelectedRecord).Kind != kModified)
+    std::string text = RecordText(S.SelectedRecord, file, kLineBytes);
+    std::string shown = Printable(Columns(text, S.FirstColumn, fits));
+    view.DrawText(id, S.CellWidth, y, shown, kPaneText, kPaneBackground);
+    if (GetRecord(S.SelectedRecord).Kind != kModified)
         return;
-    std::size_t at = FirstDifference(text, RecordText(S.SelectedRecord, 2, kFieldTextBytes));
-    if (at >= fits)
+    std::string other = RecordText(S.SelectedRecord, file == 1 ? 2 : 1, kLineBytes);
+    std::vector<char> differsThis, differsOther;
+    if (file == 1)
+        DifferingCharacters(text, other, differsThis, differsOther);
+    else
+        DifferingCharacters(other, text, differsOther, differsThis);
+    DrawDiffering(view, id, 1, y, shown, differsThis);
+}
+
+// The bar beside the scroll bar: the page shown in grey, each stretch of the records with a
+// difference in its marker's colour.
+void PaintMap(DialogView &view) {
+    ClearArea(view, IDC_RESULTS_MAP);
+    Rect r = view.ControlRect(IDC_RESULTS_MAP);
+    const int height = std::max(1, r.bottom);
+    const RecordIndex records = std::max<RecordIndex>(1, RecordCount());
+    std::string cells(static_cast<std::size_t>(r.right / S.CellWidth + 1), ' ');
+    RecordIndex top = ResultsTopRecord();
+    int from = static_cast<int>(top * height / records);
+    int to = static_cast<int>((top + S.PageRows + 1) * height / records);
+    for (int y = from; y < std::max(from + 1, to); y += S.CellHeight)
+        view.DrawText(IDC_RESULTS_MAP, 0, std::min(y, height - 1), cells, kPaneText, kShownStretch);
+    if (S.MapBuckets.size() != static_cast<std::size_t>(kMapBuckets))
         return;
-    std::string differing(1, at < shown.size() ? shown[at] : ' ');
-    view.DrawText(id, S.CellWidth * (1 + static_cast<int>(at)), y, differing, kDifferingText,
-                  kDifferingBackground);
+    for (int y = 0; y < height; ++y) {
+        std::size_t first = static_cast<std::size_t>(y) * kMapBuckets / height;
+        std::size_t end =
+            std::max(first + 1, static_cast<std::size_t>(y + 1) * kMapBuckets / height);
+        for (std::size_t b = first; b < end && b < S.MapBuckets.size(); ++b)
+            if (S.MapBuckets[b]) {
+                view.DrawText(IDC_RESULTS_MAP, 0, y, cells, kPaneText,
+                              MarkerOf(S.MapBuckets[b]).color);
+                break;
+            }
+    }
 }
 
 void Paint(DialogView &view, int id) {
@@ -151,6 +291,8 @@ void Paint(DialogView &view, int id) {
         PaintField(view, id, 1);
     else if (id == IDC_RESULTS_RIGHT)
         PaintField(view, id, 2);
+    else if (id == IDC_RESULTS_MAP)
+        PaintMap(view);
 }
 
 void ShowSelection(DialogView &view) {
@@ -158,24 +300,102 @@ void ShowSelection(DialogView &view) {
     view.Invalidate(IDC_RESULTS_PANE);
     view.Invalidate(IDC_RESULTS_LEFT);
     view.Invalidate(IDC_RESULTS_RIGHT);
+    view.Invalidate(IDC_RESULTS_MAP);
 }
 
-// ---- opening, keys, buttons -----------------------------------------------------------
+std::string CountersText() {
+    return "Matches: " + std::to_string(Compare.Matches) +
+           "    Mods: " + std::to_string(Compare.Mods) +
+           "    Inserts: " + std::to_string(Compare.Inserts) +
+           "    Deletes: " + std::to_string(Compare.Deletes) +
+           "    Lines compared: " + std::to_string(LinesOfFile1()) + " / " +
+           std::to_string(LinesOfFile2());
+}
+
+// ---- opening, the layout, keys, buttons --------------------------------------------------
+
+// The pane's rows and columns for its size now; the selection stays on the page.
+void FitToPane(DialogView &view) {
+    Rect pane = view.ControlRect(IDC_RESULTS_PANE);
+    S.PaneColumns = std::max(1, pane.right / S.CellWidth - 1);
+    S.PageRows = std::max(1, pane.bottom / S.CellHeight - 1);
+    S.TextColumns = std::max(1, (S.PaneColumns - kMarkerColumns - 2 * (S.NumberColumns + 1)) / 2);
+    S.SelectedScreenRow = std::min(S.SelectedScreenRow, S.PageRows);
+    SetResultsScrollRange();
+    view.SetScrollRange(IDC_RESULTS_SCROLL, 0, S.ScrollMax);
+}
+
+void Move(DialogView &view, int id, int left, int top, int width, int height) {
+    view.MoveControl(id, {left, top, left + std::max(0, width), top + std::max(0, height)});
+}
+
+// The screen over the client area: the names and counters on top, the pane as wide and high
+// as the rest leaves, the two lines and the buttons below.
+void Layout(DialogView &view, int width, int height) {
+    const int margin = S.CellWidth, gap = std::max(2, S.CellHeight / 4);
+    const int label = view.ControlRect(IDC_RESULTS_FILE1).bottom;
+    const int field = view.ControlRect(IDC_RESULTS_LEFT).bottom;
+    const int button = view.ControlRect(IDC_RESULTS_EXIT).bottom;
+    const int scroll = view.ControlRect(IDC_RESULTS_SCROLL).right;
+    const int map = view.ControlRect(IDC_RESULTS_MAP).right;
+    const int inner = width - 2 * margin;
+
+    const int buttons = height - gap - button;
+    const int right = buttons - gap - field;
+    const int rightLabel = right - label;
+    const int left = rightLabel - gap - field;
+    const int leftLabel = left - label;
+    const int counters = gap + label + gap;
+    const int paneTop = counters + label + gap;
+    const int paneWidth = inner - scroll - map;
+    Move(view, IDC_RESULTS_PANE, margin, paneTop, paneWidth, leftLabel - gap - paneTop);
+    Move(view, IDC_RESULTS_MAP, margin + paneWidth, paneTop, map, leftLabel - gap - paneTop);
+    Move(view, IDC_RESULTS_SCROLL, margin + paneWidth + map, paneTop, scroll,
+         leftLabel - gap - paneTop);
+    FitToPane(view);
+
+    // The names over their halves of the pane, "Diffs." over the markers.
+    const int markerX = margin + MarkerColumn() * S.CellWidth;
+    const int text2X = margin + Text2Column() * S.CellWidth;
+    Move(view, IDC_RESULTS_FILE1, margin + Text1Column() * S.CellWidth, gap,
+         markerX - margin - Text1Column() * S.CellWidth, label);
+    Move(view, IDC_RESULTS_DIFFS, markerX, gap, kMarkerColumns * S.CellWidth, label);
+    Move(view, IDC_RESULTS_FILE2, text2X, gap, margin + paneWidth - text2X, label);
+    const int message = std::min(inner / 3, 32 * S.CellWidth);
+    Move(view, IDC_RESULTS_COUNTERS, margin, counters, inner - message - margin, label);
+    Move(view, IDC_RESULTS_MESSAGE, margin + inner - message, counters - 1, message, label + 2);
+
+    Move(view, IDC_RESULTS_LEFT_LABEL, margin, leftLabel, inner / 2, label);
+    Move(view, IDC_RESULTS_LEFT, margin, left, inner, field);
+    Move(view, IDC_RESULTS_RIGHT_LABEL, margin, rightLabel, inner / 2, label);
+    Move(view, IDC_RESULTS_RIGHT, margin, right, inner, field);
+
+    int x = margin;
+    for (int id : {IDC_RESULTS_SEARCH_FWD, IDC_RESULTS_SEARCH_REV, IDC_RESULTS_PRINT}) {
+        const int w = view.ControlRect(id).right;
+        Move(view, id, x, buttons, w, button);
+        x += w + margin;
+    }
+    const int exitWidth = view.ControlRect(IDC_RESULTS_EXIT).right;
+    Move(view, IDC_RESULTS_EXIT, margin + inner - exitWidth, buttons, exitWidth, button);
+    ShowSelection(view);
+}
 
 void OpenScreen(DialogView &view) {
     S.SelectedRecord = 0;
     S.SelectedScreenRow = 0;
+    S.FirstColumn = 0;
+    S.LastShownRow = -1;
     view.SetFocus(IDC_RESULTS_SCROLL);
     view.SetText(IDC_RESULTS_FILE1, ShownName(S.File1Name));
     view.SetText(IDC_RESULTS_FILE2, ShownName(S.File2Name));
+    view.SetText(IDC_RESULTS_COUNTERS, CountersText());
+    view.SetText(IDC_RESULTS_MESSAGE, "");
     S.CellWidth = std::max(1, Plat().FontCellWidth());
     S.CellHeight = std::max(1, Plat().FontCellHeight());
-    Rect pane = view.ControlRect(IDC_RESULTS_PANE);
-    S.PaneColumns = std::max(1, pane.right / S.CellWidth - 1);
-    S.PageRows = std::max(1, pane.bottom / S.CellHeight - 1);
-    S.TextColumns = std::max(0, (S.PaneColumns - kMarkerColumns) / 2);
-    SetResultsScrollRange();
-    view.SetScrollRange(IDC_RESULTS_SCROLL, 0, S.ScrollMax);
+    S.NumberColumns = Digits(std::max(LinesOfFile1(), LinesOfFile2()));
+    IndexRecords();
+    FitToPane(view);
     ShowSelection(view);
 }
 
@@ -227,22 +447,75 @@ bool OnScroll(int code, int position) {
     }
 }
 
+// Left and Right move the texts sideways, as far as the longest line on the page needs.
+bool Sideways(int key) {
+    if (key == VK_LEFT && S.FirstColumn > 0) {
+        S.FirstColumn = std::max(0, S.FirstColumn - kSidewaysStep);
+        return true;
+    }
+    if (key == VK_RIGHT && S.FirstColumn + S.TextColumns < WidestShown) {
+        S.FirstColumn += kSidewaysStep;
+        return true;
+    }
+    return false;
+}
+
+// The found record on the page, or the pane moved so that it stands near the edge it came
+// from.
+void Select(RecordIndex found, int step) {
+    RecordIndex top = ResultsTopRecord();
+    if (found >= top && found <= top + S.PageRows) {
+        PlaceTop(top, found);
+        return;
+    }
+    int row = step > 0 ? std::min(kSearchRowsFromEdge, S.PageRows)
+                       : std::max(0, S.PageRows - kSearchRowsFromEdge);
+    PlaceTop(std::max<RecordIndex>(0, found - row), found);
+}
+
 void Search(DialogView &view, int step) {
-    ShowStatusMessage(18); // "Searching..."
+    view.SetText(IDC_RESULTS_MESSAGE, "Searching...");
     if (ResultsSearch(step)) {
         ShowSelection(view);
-        ShowStatusMessage(7);
+        view.SetText(IDC_RESULTS_MESSAGE, "");
     } else {
         Plat().Beep(BEEP_EXCLAMATION);
-        ShowStatusMessage(19); // "NO FURTHER DIFFERENCES"
+        view.SetText(IDC_RESULTS_MESSAGE, "NO FURTHER DIFFERENCES");
     }
     view.SetFocus(IDC_RESULTS_SCROLL);
 }
+
+// A click on the bar of differences: the difference nearest the place clicked.
+void MapClicked(DialogView &view, int y) {
+    Rect r = view.ControlRect(IDC_RESULTS_MAP);
+    if (r.bottom <= 0 || S.MapBuckets.empty())
+        return;
+    const int clicked = static_cast<int>(static_cast<std::int64_t>(std::clamp(y, 0, r.bottom - 1)) *
+                                         kMapBuckets / r.bottom);
+    for (int distance = 0; distance < kMapBuckets; ++distance)
+        for (int b : {clicked - distance, clicked + distance}) {
+            if (b < 0 || b >= kMapBuckets || !S.MapBuckets[static_cast<std::size_t>(b)])
+                continue;
+            RecordIndex first =
+                (static_cast<RecordIndex>(b) * RecordCount() + kMapBuckets - 1) / kMapBuckets;
+            RecordIndex found = FindDifference(first - 1, 1);
+            if (found < 0)
+                return;
+            Select(found, found >= S.SelectedRecord ? 1 : -1);
+            view.SetText(IDC_RESULTS_MESSAGE, "");
+            ShowSelection(view);
+            return;
+        }
+}
+
+// The row of file 1 the selection shows, for the caret when the screen closes.
+void KeepShownRow() { S.LastShownRow = LinesBeforeRecord(S.SelectedRecord).first; }
 
 void AskForPrinting(DialogView &view) {
     ShowStatusMessage(7);
     if (RunComparePrintDialog() == 1) {
         S.PrintResults = true;
+        KeepShownRow();
         view.End(IDOK);
         return;
     }
@@ -262,6 +535,7 @@ bool OnCommand(DialogView &view, int id) {
         return true;
     case IDC_RESULTS_EXIT:
         ShowStatusMessage(7);
+        KeepShownRow();
         view.End(IDCANCEL);
         return true;
     default:
@@ -269,19 +543,36 @@ bool OnCommand(DialogView &view, int id) {
     }
 }
 
-LRESULT ResultsProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
+bool OnKey(DialogView &view, int key) {
+    if (key == VkFunction(8)) {
+        Search(view, Plat().IsKeyDown(VK_SHIFT) ? -1 : 1);
+        return true;
+    }
+    if (!Sideways(key) && !OnScroll(ScrollCodeOfKey(key), 0))
+        return false;
+    ShowSelection(view);
+    return true;
+}
+
+LRESULT ResultsProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         OpenScreen(view);
         return 1;
+    case WM_SIZE:
+        Layout(view, LowWord(static_cast<std::uintptr_t>(lParam)),
+               HighWord(static_cast<std::uintptr_t>(lParam)));
+        return 1;
     case WM_PAINT:
         Paint(view, static_cast<int>(wParam));
         return 1;
-    case WM_KEYDOWN:
-        if (!OnScroll(ScrollCodeOfKey(static_cast<int>(wParam)), 0))
+    case WM_LBUTTONDOWN:
+        if (static_cast<int>(wParam) != IDC_RESULTS_MAP)
             return 0;
-        ShowSelection(view);
+        MapClicked(view, HighWord(static_cast<std::uintptr_t>(lParam)));
         return 1;
+    case WM_KEYDOWN:
+        return OnKey(view, static_cast<int>(wParam)) ? 1 : 0;
     case WM_VSCROLL:
         if (!OnScroll(LowWord(wParam), HighWord(wParam)))
             return 0;
@@ -346,15 +637,7 @@ bool ResultsSearch(int step) {
     RecordIndex found = FindDifference(S.SelectedRecord, step);
     if (found < 0)
         return false;
-    RecordIndex top = ResultsTopRecord();
-    if (found >= top && found <= top + S.PageRows) {
-        PlaceTop(top, found);
-        return true;
-    }
-    int row = step > 0 ? std::min(kSearchRowsFromEdge, S.PageRows)
-                       : std::max(0, S.PageRows - kSearchRowsFromEdge);
-    top = std::max<RecordIndex>(0, found - row);
-    PlaceTop(top, found);
+    Select(found, step);
     return true;
 }
 
@@ -375,5 +658,51 @@ std::int32_t ResultsScrollPos() {
 }
 
 void RunCompareResultsScreen() { RunModalView(IDD_COMPARE_RESULTS, ResultsProc); }
+
+std::pair<std::int64_t, std::int64_t> RecordLineNumbers(RecordIndex k) {
+    auto lines = LinesBeforeRecord(k);
+    auto after = lines;
+    CountLines(GetRecord(k).Kind, after);
+    return {after.first > lines.first ? after.first : 0,
+            after.second > lines.second ? after.second : 0};
+}
+
+void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
+                         std::vector<char> &differsB) {
+    differsA.assign(a.size(), 0);
+    differsB.assign(b.size(), 0);
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
+    if (n == 0 || m == 0 || n * m > kMostCharacterPairs) {
+        std::fill(differsA.begin() + head, differsA.begin() + head + n, 1);
+        std::fill(differsB.begin() + head, differsB.begin() + head + m, 1);
+        return;
+    }
+    // common[i][j]: the longest common subsequence of the middles from a[i] and b[j] on.
+    std::vector<std::uint16_t> common((n + 1) * (m + 1), 0);
+    auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t & {
+        return common[i * (m + 1) + j];
+    };
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            at(i, j) = a[head + i] == b[head + j] ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
+                                                  : std::max(at(i + 1, j), at(i, j + 1));
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[head + i] == b[head + j]) {
+            ++i, ++j;
+        } else if (j == m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
+            differsA[head + i++] = 1;
+        } else {
+            differsB[head + j++] = 1;
+        }
+    }
+}
 
 } // namespace vantor

@@ -174,11 +174,36 @@ std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-Rect HeadlessDialog::ControlRect(int controlId) const {
+Rect HeadlessDialog::ControlBounds(int controlId) const {
+    if (auto it = moved_.find(controlId); it != moved_.end())
+        return it->second;
     const ControlTemplate *c = template_.Find(controlId);
     if (!c)
         return {};
-    return {0, 0, c->width * platform_.cellWidth_ / 4, c->height * platform_.cellHeight_ / 8};
+    const int x = c->x * platform_.cellWidth_ / 4, y = c->y * platform_.cellHeight_ / 8;
+    return {x, y, x + c->width * platform_.cellWidth_ / 4,
+            y + c->height * platform_.cellHeight_ / 8};
+}
+
+Rect HeadlessDialog::ControlRect(int controlId) const {
+    Rect r = ControlBounds(controlId);
+    return {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+void HeadlessDialog::ClickArea(int controlId, int x, int y) {
+    const ControlTemplate *c = template_.Find(controlId);
+    if (!c || c->kind != ControlKind::OwnerDraw) {
+        platform_.failures_.push_back("dialog " + std::to_string(template_.resourceId) +
+                                      " has no area " + std::to_string(controlId));
+        return;
+    }
+    if (!ended_)
+        proc_(*this, WM_LBUTTONDOWN, static_cast<WPARAM>(controlId), MakeLParam(x, y));
+}
+
+void HeadlessDialog::Resize(int width, int height) {
+    if (!ended_ && template_.Resizable)
+        proc_(*this, WM_SIZE, 0, MakeLParam(width, height));
 }
 
 void HeadlessDialog::SetScrollRange(int controlId, int low, int high) {
@@ -414,6 +439,8 @@ int HeadlessPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, v
     HeadlessDialog view(dialog, proc, *this);
     view.userData = userData;
     proc(view, WM_INITDIALOG, 0, 0);
+    // A resizable dialog opens over the main window's client area.
+    view.Resize(width_, height_);
     if (script.actions)
         script.actions(view);
     if (!view.Ended()) {

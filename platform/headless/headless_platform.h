@@ -68,6 +68,9 @@ class HeadlessDialog : public DialogView {
                   Color background) override;
     // From the template: a dialog unit is a quarter of a cell wide and an eighth of it high.
     Rect ControlRect(int controlId) const override;
+    void MoveControl(int controlId, const Rect &bounds) override { moved_[controlId] = bounds; }
+    // Where the procedure last placed a control (its template place until then, in pixels).
+    Rect ControlBounds(int controlId) const;
     void SetScrollRange(int controlId, int low, int high) override;
     void SetScrollPos(int controlId, int pos) override { scrollPos_[controlId] = pos; }
     void PassMessages() override;
@@ -95,6 +98,10 @@ class HeadlessDialog : public DialogView {
     void Key(int virtualKey);
     // The user's action on a scroll bar control (WM_VSCROLL).
     void Scroll(int controlId, int code, int position = 0);
+    // A click in an owner-drawn area at pixel x, y from its top left (WM_LBUTTONDOWN).
+    void ClickArea(int controlId, int x, int y);
+    // The user makes a resizable dialog's client area width x height pixels (WM_SIZE).
+    void Resize(int width, int height);
     // What happens while the procedure lets waiting messages through (PassMessages): the
     // user's clicks and the timer ticks that came meanwhile.
     void WhilePassing(std::function<void(HeadlessDialog &)> pass) {
@@ -127,6 +134,7 @@ class HeadlessDialog : public DialogView {
     int painting_ = -1;
     std::map<int, std::pair<int, int>> scrollRanges_;
     std::map<int, int> scrollPos_;
+    std::map<int, Rect> moved_;
     std::function<void(HeadlessDialog &)> whilePassing_;
     int passes_ = 0;
     std::map<int, int> timers_;

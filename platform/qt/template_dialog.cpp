@@ -3,6 +3,7 @@
 // button, Esc as Cancel.
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_support.h"
 #include "resources/input_filter.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -143,8 +145,9 @@ class IconButton : public QPushButton {
 // asked to draw into it.
 class OwnerDrawArea : public QFrame {
   public:
-    OwnerDrawArea(std::function<void(QPainter &)> paint, QWidget *parent)
-        : QFrame(parent), paint_(std::move(paint)) {
+    OwnerDrawArea(std::function<void(QPainter &)> paint, std::function<void(QPoint)> click,
+                  QWidget *parent)
+        : QFrame(parent), paint_(std::move(paint)), click_(std::move(click)) {
         setFrameStyle(QFrame::Box | QFrame::Plain);
     }
 
@@ -155,8 +158,15 @@ class OwnerDrawArea : public QFrame {
         paint_(p);
     }
 
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton)
+            click_(event->position().toPoint());
+        QFrame::mousePressEvent(event);
+    }
+
   private:
     std::function<void(QPainter &)> paint_;
+    std::function<void(QPoint)> click_;
 };
 
 // A scroll bar that the dialog procedure moves: the user's actions are handed on as scroll
@@ -296,9 +306,12 @@ class TemplateDialog : public QDialog, public DialogView {
         const QString s = ToQString(text);
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             edit->setText(s);
-        else if (auto *label = qobject_cast<QLabel *>(w))
+        else if (auto *label = qobject_cast<QLabel *>(w)) {
             label->setText(label->buddy() ? s : WithoutMnemonic(s));
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            // Shown at once: a message set before a long step is seen during it.
+            if (label->isVisible())
+                label->repaint();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w))
             button->setText(s);
         else if (auto *box = qobject_cast<QGroupBox *>(w))
             box->setTitle(s);
@@ -412,6 +425,12 @@ class TemplateDialog : public QDialog, public DialogView {
         return w ? Rect{0, 0, w->width(), w->height()} : Rect{};
     }
 
+    void MoveControl(int id, const Rect &r) override {
+        if (QWidget *w = Control(id))
+            w->setGeometry(r.left, r.top, std::max(0, r.right - r.left),
+                           std::max(0, r.bottom - r.top));
+    }
+
     void SetScrollRange(int id, int low, int high) override {
         if (auto *bar = qobject_cast<QScrollBar *>(Control(id)))
             bar->setRange(low, std::max(low, high));
@@ -436,10 +455,19 @@ class TemplateDialog : public QDialog, public DialogView {
             Command(IDOK);
             return;
         }
+        // The procedure reads Shift and Ctrl through the platform, as for the main window.
+        if (auto *qt = dynamic_cast<QtPlatform *>(&Plat()))
+            qt->NoteModifiers(event->modifiers());
         if (!enter && event->key() != Qt::Key_Escape)
             if (int vk = VirtualKeyFor(*event))
                 proc_(*this, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
         QDialog::keyPressEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override {
+        QDialog::resizeEvent(event);
+        if (template_.Resizable && !ended_)
+            proc_(*this, WM_SIZE, 0, MakeLParam(width(), height()));
     }
 
     void showEvent(QShowEvent *event) override {
@@ -487,6 +515,11 @@ class TemplateDialog : public QDialog, public DialogView {
             proc_(*this, WM_COMMAND, static_cast<WPARAM>(id), 0);
     }
 
+    void Click(int id, QPoint at) {
+        if (!ended_)
+            proc_(*this, WM_LBUTTONDOWN, static_cast<WPARAM>(id), MakeLParam(at.x(), at.y()));
+    }
+
     void Scroll(int id, int code, int position) {
         if (!ended_)
             proc_(*this, WM_VSCROLL, MakeWParam(code, position), id);
@@ -517,7 +550,20 @@ class TemplateDialog : public QDialog, public DialogView {
 
     void Build() {
         DialogUnits du(font());
-        setFixedSize(du.X(template_.width), du.Y(template_.height));
+        if (template_.Resizable) {
+            setMinimumSize(du.X(template_.width), du.Y(template_.height));
+            setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+            setSizeGripEnabled(true);
+            if (QWidget *owner = parentWidget()) {
+                QWidget *main = owner->window();
+                setGeometry(
+                    QRect(main->geometry().topLeft(), main->size().expandedTo(minimumSize())));
+                if (main->isMaximized())
+                    setWindowState(Qt::WindowMaximized);
+            }
+        } else {
+            setFixedSize(du.X(template_.width), du.Y(template_.height));
+        }
         std::vector<QGroupBox *> groups;
         std::vector<std::pair<QRadioButton *, QRect>> radios;
         std::vector<std::pair<QLabel *, size_t>> mnemonicLabels;
@@ -585,6 +631,8 @@ class TemplateDialog : public QDialog, public DialogView {
                     if (ListSelection(id) >= 0)
                         Notify(id, LBN_SELCHANGE);
                 });
+                connect(list, &QListWidget::itemDoubleClicked, this,
+                        [this, id = c.id] { Notify(id, LBN_DBLCLK); });
                 w = list;
                 break;
             }
@@ -602,7 +650,8 @@ class TemplateDialog : public QDialog, public DialogView {
                 break;
             }
             case ControlKind::OwnerDraw:
-                w = new OwnerDrawArea([this, id = c.id](QPainter &p) { PaintArea(id, p); }, this);
+                w = new OwnerDrawArea([this, id = c.id](QPainter &p) { PaintArea(id, p); },
+                                      [this, id = c.id](QPoint at) { Click(id, at); }, this);
                 break;
             case ControlKind::ScrollBar:
                 w = new DialogScrollBar(

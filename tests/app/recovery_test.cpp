@@ -2,6 +2,7 @@
 // start in the same place offers them back, and Yes/No/Later do what they say.
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/test_directory.h"
 
 #include "app/app.h"
 #include "app/main_window.h"
@@ -29,10 +30,7 @@ const char *const kAsked = " has unsaved changes from an editor that ended unexp
 class RecoveryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vantor-recovery-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        home = ::mkdtemp(buffer.data());
+        home = MakeTestDirectory("vantor-recovery");
         for (const char *name : {"TMPDIR", "VANTOR_HOME"}) {
             const char *value = std::getenv(name);
             saved.emplace_back(name, value ? value : "");

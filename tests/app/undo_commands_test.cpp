@@ -308,7 +308,44 @@ TEST_F(UndoCommandsTest, MixedSequenceUndoneAndRedoneInPart) {
     EXPECT_TRUE(EditorSession::ReadFile(path) == kProgram);
     for (int i = 0; i < 3; ++i)
         Redo(ed);
-    EXPECT_EQ(Store.Modified, 0) << "the save dropped the redo steps";
+    EXPECT_TRUE(SavedNow() == states[3]) << "the save kept the redo steps";
+    EXPECT_EQ(Store.Modified, 1);
+    for (int i = 0; i < 3; ++i)
+        Undo(ed);
+    EXPECT_EQ(Store.Modified, 0) << "back at the state on disk";
+    EXPECT_TRUE(SavedNow() == kProgram);
+}
+
+// Undo, Save, then Ctrl+Y: the undone edit comes back, and Ctrl+Z takes it back to the
+// saved file again.
+TEST_F(UndoCommandsTest, RedoAfterASaveRedoesAndUndoReturnsToTheSavedState) {
+    std::string path = ed.Open(kProgram);
+    CaretTo(ed, 2, 0);
+    ed.Type("(A)");
+    ed.Key(VK_DOWN);
+    CaretTo(ed, 4, 3);
+    ed.Type("\n");
+    std::string both = SavedNow();
+    Undo(ed);
+    std::string first = SavedNow();
+    Save(ed);
+    ASSERT_EQ(EditorSession::ReadFile(path), first);
+    EXPECT_EQ(Store.Modified, 0);
+    EXPECT_TRUE(Enabled(IDM_REDO));
+    Redo(ed);
+    EXPECT_EQ(SavedNow(), both);
+    EXPECT_EQ(Store.Modified, 1);
+    Undo(ed);
+    EXPECT_EQ(SavedNow(), first);
+    EXPECT_EQ(Store.Modified, 0);
+    Undo(ed);
+    EXPECT_TRUE(SavedNow() == kProgram);
+    EXPECT_EQ(Store.Modified, 1);
+    Redo(ed);
+    Redo(ed);
+    Save(ed);
+    EXPECT_EQ(EditorSession::ReadFile(path), both);
+    EXPECT_EQ(Store.Modified, 0);
 }
 
 TEST_F(UndoCommandsTest, ModifiedFollowsTheSavedState) {
@@ -449,6 +486,122 @@ TEST_F(UndoCommandsTest, TheCaretGoesToTheFirstRowChangedAndIntoView) {
     Redo(ed);
     EXPECT_EQ(View.CurrentRow, 5);
     EXPECT_EQ(ed.ScreenRow(5), "QN5 X5.");
+}
+
+// The caret goes to where the undone (or redone) change was, row and column; after Paste to
+// the end of the pasted text.
+TEST_F(UndoCommandsTest, TheCaretGoesToTheColumnOfTheChangeAndAfterPasteToItsEnd) {
+    struct Case {
+        const char *name;
+        std::function<void(EditorSession &)> edit;
+        RowIndex row;
+        int column;
+    };
+    // Each case on the file as opened.
+    const Case cases[] = {
+        {"typing",
+         [](EditorSession &e) {
+             CaretTo(e, 3, 4);
+             e.Type(" G17");
+             e.Key(VK_DOWN);
+         },
+         3, 4},
+        {"enter", [](EditorSession &e) { CaretTo(e, 4, 8), e.Type("\n"); }, 4, 8},
+        {"backspace", [](EditorSession &e) { CaretTo(e, 5, 7), e.Key(VK_BACK), e.Key(VK_UP); }, 5,
+         6},
+        {"cut of text", [](EditorSession &e) { MarkText(e, 2, 4, 3), e.Key('X', false, true); }, 2,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.Open(kProgram);
+        c.edit(ed);
+        CaretTo(ed, 0, 1);
+        Undo(ed);
+        EXPECT_EQ(View.CurrentRow, c.row);
+        EXPECT_EQ(View.CaretColumn, c.column);
+        CaretTo(ed, 0, 1);
+        Redo(ed);
+        EXPECT_EQ(View.CurrentRow, c.row);
+        EXPECT_EQ(View.CaretColumn, c.column);
+    }
+
+    ed.Open(kProgram);
+    MarkText(ed, 2, 0, 3); // "N10"
+    ed.Key('C', false, true);
+    CaretTo(ed, 5, 2);
+    ed.Key('V', false, true);
+    EXPECT_EQ(View.CurrentRow, 5);
+    EXPECT_EQ(View.CaretColumn, 5);
+    ed.Type("!");
+    ed.Key(VK_DOWN);
+    EXPECT_EQ(ed.StoreRow(5), "N4N10!0 X3.25");
+    MarkRows(ed, 1, 2);
+    ed.Key('C', false, true);
+    CaretTo(ed, 4, 3);
+    ed.Key('V', false, true);
+    EXPECT_EQ(View.CurrentRow, 6);
+    EXPECT_EQ(View.CaretColumn, 0);
+    EXPECT_EQ(ed.StoreRow(4), "O1000");
+    EXPECT_EQ(ed.StoreRow(6), "N30 G01 Z-1. F100");
+}
+
+// A key over a marked block replaces it in one undo step with the key; a key that inserts
+// no text only deletes the block.
+TEST_F(UndoCommandsTest, AKeyThatReplacesAMarkedBlockIsOneStepWithIt) {
+    struct Case {
+        const char *name;
+        std::function<void(EditorSession &)> key;
+        int rowsLeft;         // rows of the file after the key (the empty final row included)
+        std::string rowThere; // row 2 after the key
+    };
+    const Case cases[] = {
+        {"typing", [](EditorSession &e) { e.Type("Q"); }, 8, "QN30 G01 Z-1. F100"},
+        {"enter", [](EditorSession &e) { e.Type("\n"); }, 9, ""},
+        {"ctrl+enter", [](EditorSession &e) { e.Key(VK_RETURN, false, true); }, 8,
+         "N30 G01 Z-1. F100"},
+        {"backspace", [](EditorSession &e) { e.Key(VK_BACK); }, 8, "N30 G01 Z-1. F100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.Open(kProgram);
+        std::string before = SavedNow();
+        MarkRows(ed, 2, 2); // "N10 G90 G21" and "N20 G00 X1.5 Y2."
+        c.key(ed);
+        ed.Key(VK_DOWN);
+        EXPECT_EQ(Store.LastRow + 1, c.rowsLeft);
+        EXPECT_EQ(ed.StoreRow(2), c.rowThere);
+        EXPECT_EQ(ed.StoreRow(1), "O1000");
+        Undo(ed);
+        EXPECT_TRUE(SavedNow() == before) << "one undo gives the file before the key";
+        EXPECT_EQ(Store.Modified, 0);
+        EXPECT_FALSE(Enabled(IDM_UNDO));
+        Redo(ed);
+        EXPECT_EQ(Store.LastRow + 1, c.rowsLeft);
+        EXPECT_EQ(ed.StoreRow(2), c.rowThere);
+    }
+}
+
+// Enter on the only row of a file, undone and redone again: the rows and the file a save
+// writes come back each time, with no empty row added.
+TEST_F(UndoCommandsTest, EnterOnTheOnlyRowUndoneAndRedoneAddsNoRow) {
+    for (const char *text : {"N10 X1", "N10 X1\n"}) {
+        SCOPED_TRACE(text);
+        ed.Open(text);
+        std::string before = SavedNow();
+        RowIndex rows = Store.LastRow;
+        CaretTo(ed, 0, 3);
+        ed.Type("\n");
+        std::string after = SavedNow();
+        for (int round = 0; round < 2; ++round) {
+            Undo(ed);
+            EXPECT_EQ(SavedNow(), before);
+            EXPECT_EQ(Store.LastRow, rows);
+            EXPECT_EQ(Store.Modified, 0);
+            Redo(ed);
+            EXPECT_EQ(SavedNow(), after);
+        }
+    }
 }
 
 TEST_F(UndoCommandsTest, TheBlockBufferIsNotUndone) {

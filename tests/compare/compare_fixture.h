@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compare/compare_engine.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@
 
 namespace vantor::testing {
 
-inline std::string MakeTempDir() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-compare-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data()))
-        return {};
-    return name.data();
-}
+inline std::string MakeTempDir() { return MakeTestDirectory("vantor-compare"); }
 
 inline void WriteBytes(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

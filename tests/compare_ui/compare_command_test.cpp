@@ -49,8 +49,8 @@ TEST_F(CompareCommandTest, UnsavedEditsAreComparedThroughAWorkingCopyAndTheFileS
         d.Click(IDC_COMPARE_START);
     });
     ExpectResults([](HeadlessDialog &d) {
-        EXPECT_EQ(Pane(d, 0), PaneRow("N10 G01 X1", " <==> ", "N10 G01 X1"));
-        EXPECT_EQ(Pane(d, 1), PaneRow("EDIT N20 G01 X2", " MOD  ", "N20 G01 X2"));
+        EXPECT_EQ(Pane(d, 0), PaneRow(1, "N10 G01 X1", " <==> ", 1, "N10 G01 X1"));
+        EXPECT_EQ(Pane(d, 1), PaneRow(2, "EDIT N20 G01 X2", " MOD  ", 2, "N20 G01 X2"));
         // The screen names the edited file, not its copy.
         EXPECT_EQ(d.GetText(IDC_RESULTS_FILE1), CompareUi.File1Name);
         d.Click(IDC_RESULTS_EXIT);
@@ -82,13 +82,55 @@ TEST_F(CompareCommandTest, WithoutEditsFile1IsTheFileItselfAndCancelComparesNoth
         d.Click(IDC_COMPARE_START);
     });
     ExpectResults([](HeadlessDialog &d) {
-        EXPECT_EQ(Pane(d, 3), PaneRow("", " DEL> ", "N4 G01 X4"));
+        EXPECT_EQ(Pane(d, 3), PaneRow(0, "", " DEL> ", 4, "N4 G01 X4"));
         d.Click(IDC_RESULTS_EXIT);
     });
     CompareWith(two);
     // The engine's files are closed once the results are left; nothing of them is open.
     EXPECT_LT(Compare.WindowA.Handle, 0);
     EXPECT_LT(Compare.ResultHandle, 0);
+}
+
+TEST_F(CompareCommandTest, AfterExitTheCaretIsOnTheRowOfTheDifferenceShownLast) {
+    struct Case {
+        const char *name;
+        std::function<void(HeadlessDialog &)> act;
+        RowIndex row;
+    };
+    // File 2 has line 150 changed and a line of its own after line 170.
+    std::string two = NumberedLines(1, 149) + "N150 CHANGED\n" + NumberedLines(151, 170) +
+                      "N170 NEW\n" + NumberedLines(171, 300);
+    const Case cases[] = {
+        {"a changed line", [](HeadlessDialog &d) { d.Click(IDC_RESULTS_SEARCH_FWD); }, 149},
+        {"a line only file 2 has: the row it stands before",
+         [](HeadlessDialog &d) {
+             d.Click(IDC_RESULTS_SEARCH_FWD);
+             d.Click(IDC_RESULTS_SEARCH_FWD);
+         },
+         170},
+        {"no move", [](HeadlessDialog &) {}, 0},
+    };
+    ed.Open(NumberedLines(1, 300), "one.nc");
+    std::string other = ed.WriteFile("two.nc", two);
+    for (const Case &c : cases) {
+        ExpectCompareDialog();
+        ExpectResults([&](HeadlessDialog &d) {
+            c.act(d);
+            d.PressEscape();
+        });
+        CompareWith(other);
+        EXPECT_EQ(View.CurrentRow, c.row) << c.name;
+        EXPECT_EQ(View.CaretColumn, 0) << c.name;
+        EXPECT_TRUE(ed.ui.CaretVisible()) << c.name;
+        // The row is on screen, where the caret is drawn.
+        EXPECT_EQ(ed.ui.CaretRow(), View.CaretScreenRow) << c.name;
+        EXPECT_EQ(ed.ui.RowTextTrimmed(View.CaretScreenRow)
+                      .rfind(NumberedLines(static_cast<int>(c.row) + 1, static_cast<int>(c.row) + 1)
+                                 .substr(0, 6),
+                             0),
+                  0u)
+            << c.name;
+    }
 }
 
 TEST_F(CompareCommandTest, CompareNeedsAnOpenFile) {
@@ -103,20 +145,32 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
         bool differencesOnly;
         std::vector<std::string> lines; // after the heading and its two empty lines
     };
-    // Each text in its 36 columns, the marker between them.
-    auto line = [](std::string left, const std::string &marker, std::string right) {
+    // Each text in its 36 columns after the number of its line, the marker between them; a
+    // line only one file has, and a long line's further report lines, have no number.
+    auto line = [](std::string one, std::string left, const std::string &marker, std::string two,
+                   std::string right) {
         left.resize(36, ' ');
         right.resize(36, ' ');
-        return left + marker + right;
+        one.resize(2, ' ');
+        two.resize(2, ' ');
+        return one + left + marker + two + right;
     };
+    const std::string longLine(40, 'L');
     const Case cases[] = {
         {false,
-         {line("N1 G01 X1", "<===> ", "N1 G01 X1"), line("N2 G01 X2", "<MOD> ", "N2 CHANGED"),
-          line("N3 G01 X3", "<===> ", "N3 G01 X3")}},
-        {true, {line("N2 G01 X2", "<MOD> ", "N2 CHANGED")}},
+         {line("1", "N1 G01 X1", "<===> ", "1", "N1 G01 X1"),
+          line("2", "N2 G01 X2", "<MOD> ", "2", "N2 CHANGED"),
+          line("3", "N3 G01 X3", "<===> ", "3", "N3 G01 X3"), line("", "", "DEL-> ", "4", "N4 NEW"),
+          // A piece that is not its text's last keeps its 35 columns.
+          line("4", longLine.substr(0, 35), "<===> ", "5", longLine.substr(0, 35)).substr(0, 81),
+          line("", longLine.substr(35), "      ", "", longLine.substr(35))}},
+        {true,
+         {line("2", "N2 G01 X2", "<MOD> ", "2", "N2 CHANGED"),
+          line("", "", "DEL-> ", "4", "N4 NEW")}},
     };
-    std::string path = ed.Open(NumberedLines(1, 3), "one.nc");
-    std::string two = ed.WriteFile("two.nc", "N1 G01 X1\nN2 CHANGED\nN3 G01 X3\n");
+    std::string path = ed.Open(NumberedLines(1, 3) + longLine + "\n", "one.nc");
+    std::string two =
+        ed.WriteFile("two.nc", "N1 G01 X1\nN2 CHANGED\nN3 G01 X3\nN4 NEW\n" + longLine + "\n");
     for (const Case &c : cases) {
         ExpectCompareDialog();
         // Cancel in the print choice returns to the screen; OK closes it for printing.
@@ -143,8 +197,9 @@ TEST_F(CompareCommandTest, PrintResultsPrintsTheReportAllOrTheDifferencesOnly) {
         ASSERT_EQ(texts.size(), 3 + c.lines.size() + 1);
         EXPECT_EQ(texts.back(), "Page 1 of 1");
         texts.pop_back();
-        EXPECT_EQ(texts[0].substr(0, 2 + path.size()), "  " + path);
-        EXPECT_EQ(texts[0].substr(45, two.size()), two);
+        // The heading's names over the texts, past the numbers' columns.
+        EXPECT_EQ(texts[0].substr(0, 2 + 2 + path.size()), "    " + path);
+        EXPECT_EQ(texts[0].substr(2 + 45 + 2, two.size()), two);
         EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()), c.lines);
     }
 }
@@ -176,7 +231,7 @@ TEST_F(CompareCommandTest, CompareStartShowsTheResultsAndEndsTheEditorAfterExit)
     });
     ExpectResults([](HeadlessDialog &d) {
         EXPECT_EQ(d.GetText(IDC_RESULTS_FILE1), "one.nc");
-        EXPECT_EQ(Pane(d, 2), PaneRow("N3 G01 X3", " MOD  ", "N3 CHANGED"));
+        EXPECT_EQ(Pane(d, 2), PaneRow(3, "N3 G01 X3", " MOD  ", 3, "N3 CHANGED"));
         d.Click(IDC_RESULTS_EXIT);
     });
     EXPECT_EQ(ed.Start({"C", "two.nc", "one.nc"}), 0);

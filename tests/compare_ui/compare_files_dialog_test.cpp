@@ -150,8 +150,8 @@ TEST_F(CompareFilesDialogTest, IgnoreSpacesIsTheCheckBoxState) {
         d.Click(IDC_COMPARE_START);
     });
     ExpectResults([](HeadlessDialog &d) {
-        EXPECT_EQ(Pane(d, 0), PaneRow("G01 X1", " MOD  ", "G01X1"));
-        EXPECT_EQ(Pane(d, 1), PaneRow("G02X2 Y3", " MOD  ", "G02 X2 Y3"));
+        EXPECT_EQ(Pane(d, 0), PaneRow(1, "G01 X1", " MOD  ", 1, "G01X1"));
+        EXPECT_EQ(Pane(d, 1), PaneRow(2, "G02X2 Y3", " MOD  ", 2, "G02 X2 Y3"));
         d.Click(IDC_RESULTS_EXIT);
     });
     CompareWith(two);
@@ -209,7 +209,7 @@ TEST_F(CompareFilesDialogTest, StopDuringARunKeepsTheRecordsSoFarAndShowsThem) {
     RecordIndex shownLast = -2;
     ExpectResults([&](HeadlessDialog &d) {
         shownLast = Compare.LastRecord;
-        EXPECT_EQ(Pane(d, 0), PaneRow("", " DEL> ", "N0 NEW"));
+        EXPECT_EQ(Pane(d, 0), PaneRow(0, "", " DEL> ", 1, "N0 NEW"));
         d.Click(IDC_RESULTS_EXIT);
     });
     CompareWith(two);
@@ -231,7 +231,7 @@ TEST_F(CompareFilesDialogTest, StopBeforeAnyDifferenceNeverCallsTheFilesIdentica
         d.Click(IDC_COMPARE_START);
     });
     ExpectResults([](HeadlessDialog &d) {
-        EXPECT_EQ(Pane(d, 0), PaneRow("N1 G01 X1", " <==> ", "N1 G01 X1"));
+        EXPECT_EQ(Pane(d, 0), PaneRow(1, "N1 G01 X1", " <==> ", 1, "N1 G01 X1"));
         d.Click(IDC_RESULTS_EXIT);
     });
     CompareWith(two);

@@ -14,10 +14,10 @@
 
 namespace vantor {
 
-// Result lines of the headless pane: 680 x 220 pixels of 8 x 16 cells, so 13 rows (PageRows
-// 12) of 39 characters of each file around the 6 of the marker.
-constexpr int kTextColumns = 39;
-constexpr int kPageRows = 12;
+// The results screen over the headless window of 800 x 600 pixels in 8 x 16 cells: a pane of
+// 752 x 408 pixels, so 25 rows (PageRows 24) of 93 columns.
+constexpr int kPageRows = 24;
+constexpr int kPaneColumns = 93;
 
 // The colours of the markers, 0x00BBGGRR.
 constexpr Color kSameBlue = 0xFF0000;
@@ -33,13 +33,20 @@ inline std::string NumberedLines(int from, int to) {
     return text;
 }
 
-// A pane row as the screen shows it: one blank cell, file 1's text in its columns, the
-// marker, file 2's text; trailing blanks dropped.
-inline std::string PaneRow(const std::string &left, const std::string &marker,
-                           const std::string &right) {
-    std::string row = " " + left.substr(0, kTextColumns);
-    row.resize(1 + kTextColumns, ' ');
-    row += marker + right.substr(0, kTextColumns);
+// A pane row as the screen shows it: one blank cell, the number of file 1's line (none: 0) in
+// the number's columns and a blank, file 1's text in its columns, the marker, file 2's number
+// and a blank, file 2's text; trailing blanks dropped. The columns are the screen's own.
+inline std::string PaneRow(std::int64_t one, const std::string &left, const std::string &marker,
+                           std::int64_t two, const std::string &right) {
+    const std::size_t numbers = static_cast<std::size_t>(CompareUi.NumberColumns);
+    const std::size_t texts = static_cast<std::size_t>(CompareUi.TextColumns);
+    auto number = [&](std::int64_t n) {
+        std::string text = n > 0 ? std::to_string(n) : "";
+        return std::string(numbers - std::min(numbers, text.size()), ' ') + text + " ";
+    };
+    std::string row = " " + number(one) + left.substr(0, texts);
+    row.resize(1 + numbers + 1 + texts, ' ');
+    row += marker + number(two) + right.substr(0, texts);
     size_t end = row.find_last_not_of(' ');
     return row.substr(0, end + 1);
 }

@@ -44,11 +44,9 @@ INNER
 
 keep_shots compare.png results.png search.png
 cmp part.ngc original.ngc || fail "the compare or the exit changed the program on disk"
-green=$(pixels results.png "#00C800" 6)
-purple=$(pixels search.png "#C800C8" 6)
-before=$(pixels compare.png "#00C800" 6)
-echo "MOD green pixels $green, DEL> purple pixels $purple"
+# Each marker in its colour on one row of the results, none of that green before.
+read -r before _ < <(colour_rows compare.png "#00C800")
 [ "$before" -eq 0 ] || fail "green on the screen before the results"
-[ "$green" -gt 15 ] || fail "the edited row is not shown as a MOD in green"
-[ "$purple" -gt 15 ] || fail "the other file's line is not shown as DEL> in purple"
+on_one_row "$(pane_of results.png)" "#00C800" || fail "the edited row is not shown as a MOD in green"
+on_one_row "$(pane_of search.png)" "#C800C8" || fail "the other file's line is not shown as DEL> in purple"
 echo "ok"

@@ -23,7 +23,5 @@ ends "the editor did not end after EXIT"
 INNER
 
 keep_shots results.png
-green=$(pixels results.png "#00C800" 6)
-echo "MOD green pixels $green"
-[ "$green" -gt 15 ] || fail "the changed line is not shown as a MOD in green"
+on_one_row "$(pane_of results.png)" "#00C800" || fail "the changed line is not shown as a MOD in green"
 echo "ok"

@@ -66,11 +66,129 @@ keep_shots() {
   cp "$@" "$VANTOR_E2E_SHOTS"/
 }
 
-# How many pixels of a screenshot have the colour COLOR, within FUZZ percent of it (the edges
-# of anti-aliased letters).
-pixels() {
-  convert "$1" -alpha off -fuzz "${3:-0}%" -fill black +opaque "$2" -fill white -opaque "$2" \
-    -format "%[fx:round(mean*w*h)]" info:
+# What the editor drew, read off a screenshot without assuming a font: the rows of text and
+# their cell height, and where a colour stands. A pixel at the edge of a letter lies between
+# the white ground and the letter's colour, as far along as the letter covers it, whatever the
+# font; it counts as that colour when the letter covers at least half of it and it lies on that
+# line (within a tenth of the colour's distance from white, so the editor's other colours are
+# not taken for it).
+#
+# pixel_rows IMAGE COLOUR [FROM TO]: for each row of pixels (columns FROM..TO when given),
+# "y ink inkFrom inkTo colour colourFrom colourTo white columns": how many pixels hold ink of
+# any colour (a channel at least half dark) and how many COLOUR (#RRGGBB), each with the first
+# and last column that does (-1 for none), how many are the white ground, of how many.
+pixel_rows() {
+  convert "$1" -alpha off -depth 8 -compress none ppm:- |
+    mawk -v colour="${2#\#}" -v from="${3:-0}" -v to="${4:-1000000000}" '
+      function hex(s) { return index("0123456789abcdef", tolower(s)) - 1 }
+      function byte(s) { return hex(substr(s, 1, 1)) * 16 + hex(substr(s, 2, 1)) }
+      BEGIN {
+        er = 255 - byte(substr(colour, 1, 2)); eg = 255 - byte(substr(colour, 3, 2))
+        eb = 255 - byte(substr(colour, 5, 2)); ee = er * er + eg * eg + eb * eb
+        x = y = ink = held = white = columns = 0
+      }
+      {
+        for (i = 1; i <= NF; ++i) {
+          if (++t <= 4) { if (t == 2) width = $i; continue }
+          v[n++] = $i
+          if (n < 3) continue
+          n = 0
+          if (x >= from && x <= to) {
+            ++columns
+            if (v[0] >= 250 && v[1] >= 250 && v[2] >= 250) ++white
+            if (v[0] < 128 || v[1] < 128 || v[2] < 128) {
+              if (!ink++) inkFrom = x
+              inkTo = x
+            }
+            dr = 255 - v[0]; dg = 255 - v[1]; db = 255 - v[2]
+            a = (dr * er + dg * eg + db * eb) / ee
+            if (a >= 0.5) {
+              rr = dr - a * er; rg = dg - a * eg; rb = db - a * eb
+              limit = 0.1 * a * sqrt(ee) + 3
+              if (rr * rr + rg * rg + rb * rb <= limit * limit) {
+                if (!held++) heldFrom = x
+                heldTo = x
+              }
+            }
+          }
+          if (++x == width) {
+            print y, ink, (ink ? inkFrom : -1), (ink ? inkTo : -1), held, (held ? heldFrom : -1),
+                  (held ? heldTo : -1), white, columns
+            x = 0; ++y; ink = held = white = columns = 0
+          }
+        }
+      }'
+}
+
+# Reads pixel_rows and prints the rows of text in it, "top bottom inkFrom inkTo colour
+# colourFrom colourTo" for each stretch of rows of pixels with ink, top to bottom. With "text",
+# only those of the text area: the first stretch of rows of pixels that are mostly the white
+# ground (the menu bar and the status bar are not).
+# shellcheck disable=SC2120 # the area is optional
+text_rows() {
+  mawk -v area="${1:-}" '
+    function flush() {
+      if (top >= 0) print top, bottom, inkFrom, inkTo, held, heldFrom, heldTo
+      top = -1
+    }
+    BEGIN { top = -1 }
+    area == "text" && $8 * 2 < $9 { if (inside) exit; next }
+    { inside = 1 }
+    {
+      if ($2 == 0) { flush(); next }
+      if (top < 0) { top = $1; inkFrom = $3; inkTo = $4; held = 0; heldFrom = heldTo = -1 }
+      bottom = $1
+      if ($3 < inkFrom) inkFrom = $3
+      if ($4 > inkTo) inkTo = $4
+      if ($5) {
+        if (heldFrom < 0 || $6 < heldFrom) heldFrom = $6
+        if ($7 > heldTo) heldTo = $7
+        held += $5
+      }
+    }
+    END { flush() }'
+}
+
+# Reads text_rows and prints the cell height: the most common distance between the tops of
+# two rows of text one after the other.
+cell_height() {
+  mawk 'NR > 1 { ++count[$1 - top] } { top = $1 }
+        END { for (d in count) if (count[d] > best) { best = count[d]; h = d }; print h + 0 }'
+}
+
+# colour_rows IMAGE COLOUR: where COLOUR stands in IMAGE, "rows pixels height cell": how many
+# rows of text hold it, how many of its pixels, how tall the rows from the first to the last
+# that hold it stand, and the cell height of the rows of text in the columns it stands in
+# (the columns of the other windows on the screen are left out).
+colour_rows() {
+  local columns rows
+  columns=$(pixel_rows "$1" "$2" |
+            mawk '$5 > 0 { if (!n++ || $6 < from) from = $6; if ($7 > to) to = $7 }
+                  END { if (n) print from, to }')
+  [ -n "$columns" ] || { echo "0 0 0 0"; return 0; }
+  # shellcheck disable=SC2086 # the two columns
+  # shellcheck disable=SC2119 # the whole height
+  rows=$(pixel_rows "$1" "$2" $columns | text_rows)
+  echo "$rows" | mawk -v cell="$(echo "$rows" | cell_height)" '
+    $5 > 0 { if (!rows++) top = $1; pixels += $5; bottom = $2 }
+    END { print rows, pixels, bottom - top + 1, cell }'
+}
+
+# Whether COLOUR stands in IMAGE as letters on one row of text, in the editor's cells: one row
+# holds it, with at least a cell height of its pixels, and it is no taller than a row. Says what
+# it measured.
+on_one_row() {
+  local rows pixels height cell
+  read -r rows pixels height cell < <(colour_rows "$1" "$2")
+  echo "$2 in $1: $pixels pixels on $rows rows, $height pixels high, in cells $cell pixels high"
+  [ "$rows" -eq 1 ] && [ "$pixels" -ge "$cell" ] && [ "$height" -le "$cell" ]
+}
+
+# pane_of IMAGE: the screenshot without its right edge, where the Compare Results screen's bar
+# of differences marks each one in its colour as a block taller than a row; prints its name.
+pane_of() {
+  convert "$1" -crop 92%x100%+0+0 +repage "pane-$1"
+  echo "pane-$1"
 }
 
 # --- in the drive script --------------------------------------------------------------------

@@ -51,7 +51,7 @@ dialog e l "^MOVE TO LINE NUMBER$"
 dialog e f "^Find$"
 dialog e e "^FIND AND REPLACE$"
 
-# The first row typed on and saved, then undone and saved. (A save ends what could be redone.)
+# The first row typed on and saved, then undone and saved.
 # Typed on again, undone, redone, saved.
 sed '1s/^/(A)/' original.ngc > typed.ngc
 sed '1s/^/(C)/' original.ngc > redone.ngc
@@ -74,7 +74,8 @@ choose e c
 xdotool key --delay 150 Down Down Down
 choose e p
 saved pasted.ngc "Edit > Copy, Edit > Paste"
-xdotool key --delay 150 Home shift+Down
+# Paste leaves the caret after the pasted row.
+xdotool key --delay 150 Up Home shift+Down
 choose e t
 saved redone.ngc "Edit > Cut"
 xdotool key --delay 150 shift+Down

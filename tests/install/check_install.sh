@@ -13,7 +13,7 @@ for tool in cpack dpkg dpkg-deb strings desktop-file-validate update-desktop-dat
   command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/vantor-install-XXXXXX) # short paths whatever $TMPDIR is
 work=$(realpath "$work")
 editor_pid=""
 cleanup() {

@@ -5,6 +5,7 @@
 #include "app/nc_batch.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/support/other_user.h"
+#include "tests/support/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,7 @@ Result RunCommand(const std::vector<std::string> &args) {
 class Scratch {
   public:
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "vantor-batch-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        dir = ::mkdtemp(name.data());
+        dir = MakeTestDirectory("vantor-batch-test");
         const char *tmp = std::getenv("TMPDIR");
         savedTmp_ = tmp ? tmp : "";
         hadTmp_ = tmp != nullptr;

@@ -68,6 +68,17 @@ class CompareCommandLine : public ProgramInDirTest {
         left.resize(36, ' ');
         return left + marker + right;
     }
+    // A printed line of the report: before each file's part the number of its line, in the
+    // two columns that lines up to 99 take, and a blank; none for a line the file has not.
+    static std::string PrintedLine(int one, const std::string &left, const std::string &marker,
+                                   int two, const std::string &right) {
+        auto number = [](int n) {
+            std::string text = n > 0 ? std::to_string(n) : "";
+            return std::string(2 - text.size(), ' ') + text + " ";
+        };
+        std::string line = number(one) + ReportLine(left, marker, "");
+        return right.empty() ? line : line + number(two) + right;
+    }
 };
 
 TEST_F(CompareCommandLine, DiffWritesTheReportAndEndsWithWhetherTheFilesDiffer) {
@@ -95,11 +106,12 @@ TEST_F(CompareCommandLine, PrintCompareWritesTheReportIntoAPdfAllOrTheDifference
     std::vector<std::string> all = PdfLines(Path("all.pdf"));
     EXPECT_EQ(pageNumbers, 1) << "one page, with its number";
     ASSERT_EQ(all.size(), 1u + 60u);
-    EXPECT_EQ(all[0], "  one.nc" + std::string(45 - 2 - 6, ' ') + "two.nc");
-    EXPECT_EQ(all[1], ReportLine("N1 G01 X1", "<===> ", "N1 G01 X1"));
-    EXPECT_EQ(all[10], ReportLine("N10 G01 X10", "<MOD> ", "N10 CHANGED"));
-    EXPECT_EQ(all[51], ReportLine("N51 G01 X51", "<-INS", ""));
-    EXPECT_EQ(all.back(), ReportLine("N60 G01 X60", "<===> ", "N60 G01 X60"));
+    // The heading's names stay over the texts, past the numbers' columns.
+    EXPECT_EQ(all[0], "     one.nc" + std::string(45 - 2 - 6 + 3, ' ') + "two.nc");
+    EXPECT_EQ(all[1], PrintedLine(1, "N1 G01 X1", "<===> ", 1, "N1 G01 X1"));
+    EXPECT_EQ(all[10], PrintedLine(10, "N10 G01 X10", "<MOD> ", 10, "N10 CHANGED"));
+    EXPECT_EQ(all[51], PrintedLine(51, "N51 G01 X51", "<-INS", 0, ""));
+    EXPECT_EQ(all.back(), PrintedLine(60, "N60 G01 X60", "<===> ", 59, "N60 G01 X60"));
 
     ASSERT_EQ(Run({"--print-compare", "two.nc", "one.nc", "--pdf", "diff.pdf", "--differences-only",
                    "--look-ahead", "5", "--ignore-spaces"}),
@@ -209,6 +221,55 @@ TEST_F(CompareOnQt, CompareAndResultsWorkFromTheKeyboardWithTheMarkersInColour) 
     EXPECT_GT(greenPixels, 20); // the MOD marker on the first page, nothing else green
     EXPECT_EQ(selectedAfterDowns, 3);
     EXPECT_EQ(afterSearch, 30);
+}
+
+TEST_F(CompareOnQt, ResultsFillTheMainWindowFollowItsSizeAndTheBarGoesToADifference) {
+    WriteAll(home + "/one.nc", Lines(1, 300));
+    WriteAll(home + "/two.nc", Lines(1, 249) + "N250 CHANGED\n" + Lines(251, 300));
+    ASSERT_EQ(StartEditor({}), 1);
+    auto compared = WhenDialog(IDD_COMPARE_FILES, [](QDialog *) { Key(Qt::Key_Return); });
+    QSize mainSize, shownSize, paneBefore, paneAfter;
+    bool resizable = false;
+    int rowsBefore = 0, rowsAfter = 0;
+    RecordIndex afterClick = -1, afterF8 = -1, afterShiftF8 = -1;
+    auto shown = WhenDialog(IDD_COMPARE_RESULTS, [&](QDialog *d) {
+        QTest::qWait(100);
+        mainSize = View()->window()->size();
+        shownSize = d->size();
+        resizable = d->minimumSize() != d->maximumSize();
+        QWidget *pane = d->findChild<QWidget *>("control127");
+        QWidget *map = d->findChild<QWidget *>("control162");
+        ASSERT_TRUE(pane && map);
+        paneBefore = pane->size();
+        rowsBefore = CompareUi.PageRows;
+        d->resize(d->width() + 200, d->height() + 160);
+        QTest::qWait(100);
+        paneAfter = pane->size();
+        rowsAfter = CompareUi.PageRows;
+        // A click on the bar where record 249 lies.
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(map->width() / 2, 249 * map->height() / 300));
+        QTest::qWait(50);
+        afterClick = CompareUi.SelectedRecord;
+        Key(Qt::Key_Home);
+        Key(Qt::Key_F8);
+        afterF8 = CompareUi.SelectedRecord;
+        Key(Qt::Key_End);
+        Key(Qt::Key_F8, Qt::ShiftModifier);
+        afterShiftF8 = CompareUi.SelectedRecord;
+        Key(Qt::Key_Escape);
+    });
+    RunCompareSession(kMainWindow, "one.nc", "two.nc", "one.nc", "two.nc");
+    ASSERT_TRUE(*compared);
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(resizable);
+    EXPECT_EQ(shownSize, mainSize);
+    EXPECT_EQ(paneAfter.width(), paneBefore.width() + 200);
+    EXPECT_EQ(paneAfter.height(), paneBefore.height() + 160);
+    EXPECT_GT(rowsAfter, rowsBefore);
+    EXPECT_EQ(afterClick, 249);
+    EXPECT_EQ(afterF8, 249);
+    EXPECT_EQ(afterShiftF8, 249);
 }
 
 } // namespace

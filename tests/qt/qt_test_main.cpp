@@ -1,6 +1,7 @@
 // The Qt tests run on the offscreen desktop, with a per-user runtime directory of their own so
 // that no editor of the user running meanwhile answers their hand-off requests.
 #include "tests/qt/qt_test_support.h"
+#include "tests/support/test_directory.h"
 
 #include "app/app.h"
 #include "store/line_store.h"
@@ -135,8 +136,8 @@ int ProgramInDirTest::Run(const QStringList &args) {
 // another test, and the work files of an editor a test kills go with the test.
 class EditorHomePerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override {
-        home_ = (std::filesystem::temp_directory_path() / "vantor-qt-home-XXXXXX").string();
-        if (!mkdtemp(home_.data()))
+        home_ = MakeTestDirectory("vantor-qt-home");
+        if (home_.empty())
             return;
         setenv("VANTOR_HOME", home_.c_str(), 1);
         const char *tmp = getenv("TMPDIR");
@@ -162,8 +163,8 @@ class EditorHomePerTest : public ::testing::EmptyTestEventListener {
 int main(int argc, char **argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string runtime = (std::filesystem::temp_directory_path() / "vantor-qt-XXXXXX").string();
-    if (mkdtemp(runtime.data()))
+    const std::string runtime = vantor::MakeTestDirectory("vantor-qt");
+    if (!runtime.empty())
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 #include "app/app_internal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
+#include "tests/support/test_directory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,10 +30,7 @@ void TypePendingRow(RowIndex row, const std::string &text) {
 void StoreTest::SetUp() {
     viewPendingText = SetPendingTextSource(nullptr);
     SetPendingTextSource(viewPendingText);
-    std::string pattern = (fs::temp_directory_path() / "vantor-store-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    dir = ::mkdtemp(buffer.data());
+    dir = MakeTestDirectory("vantor-store");
     ResetAllState();
     SetStoreNoticeHook(nullptr); // the store alone: its notices are kept for the test to take
     SetPlatform(&ui);

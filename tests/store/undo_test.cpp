@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 namespace vantor {
 namespace {
@@ -138,6 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
                          InsertBlankRows(7000, 10);
                      }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A split of the only row, undone and redone again and again: each pair gives the same rows
+// (the empty final row is never counted twice).
+TEST_F(UndoTest, UndoAndRedoOfASplitOfTheOnlyRowKeepTheRowCount) {
+    for (const char *text : {"N10 X1", "N10 X1\n"}) {
+        SCOPED_TRACE(text);
+        LoadText(text);
+        State before = Now();
+        ASSERT_TRUE(SplitRow(0, 3));
+        MutableStore.Modified = 1;
+        State after = Now();
+        ASSERT_EQ(after.rows, (std::vector<std::string>{"N10", " X1", ""}));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_GE(UndoStep(), 0);
+            EXPECT_EQ(Now(), before);
+            EXPECT_EQ(Store.Modified, 0);
+            ASSERT_GE(RedoStep(), 0);
+            EXPECT_EQ(Now(), after);
+        }
+    }
+}
 
 TEST_F(UndoTest, StepsAreTheOutermostPairAndEmptyStepsLeaveNoTrace) {
     LoadText("A\nB\nC\n");
@@ -273,7 +296,7 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     EXPECT_EQ(ReadFile(path), s0.saved);
     Reload();
     EXPECT_EQ(Now().rows, s0.rows);
-    EXPECT_FALSE(CanRedo()) << "a save drops the redo steps";
+    EXPECT_TRUE(CanRedo()) << "a save keeps the redo steps";
 
     // Redo over a save, from the start again.
     LoadText(original);
@@ -288,6 +311,152 @@ TEST_F(UndoTest, UndoAcrossSavesGivesEachFileBackByteForByte) {
     EXPECT_EQ(Types(), std::string(Store.LastRow + 1, 'O'))
         << "the redone state is shown from the saved file";
     EXPECT_EQ(Now().saved, saved);
+}
+
+// Undo, Save, Redo: the redone state comes back, the saved one is a point of the history
+// (Modified 0 exactly there), and undo after the redo goes back to it and on past it.
+TEST_F(UndoTest, ASaveKeepsTheRedoStepsAndIsAPointOfTheHistory) {
+    std::string path = LoadText(kMixed);
+    State s0 = Now();
+    SetText(1, "N10 G91");
+    State s1 = Now();
+    DeleteRows(3, 1);
+    MutableStore.Modified = 1;
+    State s2 = Now();
+    UndoStep();
+    ASSERT_EQ(Now(), s1);
+    Save();
+    EXPECT_EQ(ReadFile(path), s1.saved);
+    EXPECT_EQ(Store.Modified, 0);
+    ASSERT_TRUE(CanRedo());
+    EXPECT_EQ(RedoStep(), 3);
+    EXPECT_EQ(Now(), s2);
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_FALSE(CanRedo());
+    EXPECT_EQ(UndoStep(), 3);
+    EXPECT_EQ(Now().rows, s1.rows);
+    EXPECT_EQ(Now().saved, s1.saved);
+    EXPECT_EQ(Store.Modified, 0) << "back at the state on disk";
+    EXPECT_EQ(UndoStep(), 1);
+    EXPECT_EQ(Now(), s0);
+    EXPECT_EQ(Store.Modified, 1);
+    RedoStep();
+    EXPECT_EQ(Store.Modified, 0);
+    RedoStep();
+    EXPECT_EQ(Now(), s2);
+    // Saved again there, with no redo left: the states on either side stay reachable.
+    Save();
+    EXPECT_EQ(ReadFile(path), s2.saved);
+    UndoStep();
+    UndoStep();
+    EXPECT_EQ(Now(), s0);
+    Save();
+    EXPECT_EQ(ReadFile(path), s0.saved);
+    RedoStep();
+    RedoStep();
+    EXPECT_EQ(Now().rows, s2.rows);
+    EXPECT_EQ(Now().saved, s2.saved);
+    EXPECT_EQ(Store.Modified, 1);
+    // A new edit after a save with redo steps drops them, and the saved state stays the
+    // one that is on disk.
+    UndoStep();
+    UndoStep();
+    EXPECT_EQ(Store.Modified, 0);
+    SetText(0, "%X");
+    MutableStore.Modified = 1;
+    EXPECT_FALSE(CanRedo());
+    EXPECT_EQ(Store.Modified, 1);
+    UndoStep();
+    EXPECT_EQ(Now(), s0);
+    EXPECT_EQ(Store.Modified, 0);
+}
+
+// Random edits, undos, redos and saves against a plain model: the rows of every state, the
+// history as a list of states with the saved one among them, and the file on disk.
+TEST_F(UndoTest, RandomUndoRedoAndSavesFollowAModelOfTheRows) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<std::string> rows;
+        for (int i = 0; i < 6; ++i)
+            rows.push_back("N" + std::to_string(i));
+        std::string text;
+        for (const std::string &r : rows)
+            text += r + "\n";
+        std::string path = LoadText(text);
+        rows.push_back(""); // the empty final row
+        std::vector<std::vector<std::string>> states{rows};
+        size_t at = 0;
+        constexpr size_t kNotSaved = ~size_t{0}; // no state of the history is on disk
+        size_t saved = 0;
+        std::string disk = text;
+        for (int move = 0; move < 60; ++move) {
+            SCOPED_TRACE(move);
+            std::vector<std::string> now = states[at];
+            int lastRow = static_cast<int>(now.size()) - 1;
+            int kind = pick(6);
+            SCOPED_TRACE(::testing::Message() << "move kind " << kind);
+            switch (kind) {
+            case 0:
+            case 1: { // an edit of a row before the final one
+                int row = pick(lastRow);
+                std::string t = "E" + std::to_string(move);
+                SetText(row, t.c_str());
+                now[static_cast<size_t>(row)] = t;
+                break;
+            }
+            case 2: {
+                int row = pick(lastRow);
+                if (lastRow > 1 && pick(2)) {
+                    DeleteRows(row, 1);
+                    now.erase(now.begin() + row);
+                } else {
+                    InsertBlankRows(row, 1);
+                    now.insert(now.begin() + row, "");
+                }
+                break;
+            }
+            case 3:
+                if (at > 0) {
+                    ASSERT_GE(UndoStep(), 0);
+                    --at;
+                } else {
+                    EXPECT_EQ(UndoStep(), -1);
+                }
+                break;
+            case 4:
+                if (at + 1 < states.size()) {
+                    ASSERT_GE(RedoStep(), 0);
+                    ++at;
+                } else {
+                    EXPECT_EQ(RedoStep(), -1);
+                }
+                break;
+            case 5:
+                if (Store.Modified) {
+                    Save();
+                    saved = at;
+                    disk.clear();
+                    for (size_t i = 0; i + 1 < now.size(); ++i)
+                        disk += now[i] + "\n";
+                }
+                break;
+            }
+            if (kind <= 2) { // an edit: the redo states go
+                states.resize(at + 1);
+                if (saved != kNotSaved && saved > at)
+                    saved = kNotSaved;
+                states.push_back(now);
+                ++at;
+                MutableStore.Modified = 1;
+            }
+            ASSERT_EQ(Rows(), states[at]);
+            EXPECT_EQ(Store.Modified, saved == at ? 0 : 1);
+            EXPECT_EQ(CanRedo(), at + 1 < states.size());
+            EXPECT_EQ(ReadFile(path), disk);
+        }
+    }
 }
 
 TEST_F(UndoTest, UndoOfAMergeBringsTheRowsBackAndLeavesTheFileChanged) {

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/main_window.h"
 #include "store/store_internal.h"
+#include "tests/support/test_directory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,10 +17,7 @@ namespace vantor {
 namespace fs = std::filesystem;
 
 EditorSession::EditorSession(int clientWidth, int clientHeight) : ui(clientWidth, clientHeight) {
-    std::string pattern = (fs::temp_directory_path() / "vantor-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    home = ::mkdtemp(buffer.data());
+    home = MakeTestDirectory("vantor-test");
     Enter();
 }
 

@@ -304,7 +304,7 @@ TEST_F(CaretAndSelection, DragOnOneRowMarksTheColumnsBetween) {
     EXPECT_EQ(ed.StoreRow(0), "G0Y2.0");
 }
 
-TEST_F(CaretAndSelection, DragOverRowsLeavesOutTheRowUnderThePointer) {
+TEST_F(CaretAndSelection, DragOverRowsMarksTheRowUnderThePointerToo) {
     Open(Rows(20));
     PointerEnters();
     ed.MouseDown(3, 5);
@@ -313,11 +313,28 @@ TEST_F(CaretAndSelection, DragOverRowsLeavesOutTheRowUnderThePointer) {
     ed.MouseMove(2, 8);
     ed.MouseUp(2, 8);
     EXPECT_EQ(View.BlockStart.Row, 5);
-    EXPECT_EQ(View.BlockEnd.Row, 7);
+    EXPECT_EQ(View.BlockEnd.Row, 8);
     EXPECT_EQ(View.BlockMarking, 1);
     for (int s = 3; s <= 9; ++s)
-        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 7) << "screen row " << s;
+        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 8) << "screen row " << s;
     EXPECT_FALSE(ed.ui.CaretVisible());
+    ed.Command(IDM_DELETE);
+    EXPECT_EQ(Store.LastRow, 20 - 4);
+    EXPECT_EQ(ed.StoreRow(5), RowText(9));
+}
+
+TEST_F(CaretAndSelection, DragDownAndBackUpEndsAtThePointer) {
+    Open(Rows(20));
+    PointerEnters();
+    ed.MouseDown(0, 5);
+    ed.MouseMove(1, 5);
+    ed.MouseMove(1, 9);
+    ed.MouseMove(1, 7); // back up, still below the press
+    ed.MouseUp(1, 7);
+    EXPECT_EQ(View.BlockStart.Row, 5);
+    EXPECT_EQ(View.BlockEnd.Row, 7);
+    for (int s = 3; s <= 10; ++s)
+        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 7) << "screen row " << s;
     ed.Key(VK_DOWN); // a plain key ends it
     EXPECT_FALSE(RowInverse(6));
 }
@@ -336,9 +353,9 @@ TEST_F(CaretAndSelection, DragUpwardMarksTheRowsUpToThePointerAndCanTurnBack) {
     ed.MouseMove(1, 10); // back down past the start
     ed.MouseUp(1, 10);
     EXPECT_EQ(View.BlockStart.Row, 5);
-    EXPECT_EQ(View.BlockEnd.Row, 9);
+    EXPECT_EQ(View.BlockEnd.Row, 10);
     for (int s = 3; s <= 11; ++s)
-        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 9) << "screen row " << s;
+        EXPECT_EQ(RowInverse(s), s >= 5 && s <= 10) << "screen row " << s;
 }
 
 TEST_F(CaretAndSelection, AClickMarksNothingAndAClickBelowTheTextLandsOnTheLastRow) {
