@@ -5,6 +5,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/nc_batch.h"
+#include "app/plot_command.h"
 #include "app/recovery.h"
 #include "app/store_messages.h"
 #include "base/io.h"
@@ -567,6 +568,13 @@ int VantorMain(const std::vector<std::string> &args) {
     SetStoreNoticeHook(ShowStoreNotice); // the batch run sets its own
     if (IsUtilityCommand(args))
         return RunUtilityCommand(args, stdout, stderr);
+    if (!args.empty() && args[0] == "--plot") {
+        // The move files go to this user's work directory, or to the temporary root.
+        std::string work = UserTemporaryDirectory(TemporaryRoot());
+        if (work.empty() || !MakeUserOnlyDirectory(work))
+            work = TemporaryRoot();
+        return RunPlotCommand({args.begin() + 1, args.end()}, work, std::cerr);
+    }
     if (!args.empty() && args[0] == "--info")
         return RunInfoCommand({args.begin() + 1, args.end()},
                               HomeDirectory() + "/" + kMachineProfileName, std::cout, std::cerr);

@@ -277,42 +277,67 @@ const Command *FindCommand(int id) {
     return nullptr;
 }
 
+// What the menu state depends on, found once for all the items it brings up to date (the
+// marked block and the undo history are asked once, not once per item).
+struct MenuFacts {
+    bool open = false, editable = false, viewOnly = false, notRecording = false;
+    bool recording = false, block = false, toPaste = false, macros = false;
+    bool undo = false, redo = false;
+};
+
+MenuFacts UndoFacts() {
+    MenuFacts f;
+    f.open = Store.FileOpen != 0;
+    f.viewOnly = Store.ViewOnly != 0;
+    f.editable = f.open && !f.viewOnly;
+    f.undo = f.editable && CanUndo();
+    f.redo = f.editable && CanRedo();
+    return f;
+}
+
+MenuFacts AllFacts() {
+    MenuFacts f = UndoFacts();
+    f.recording = f.editable && Macros.MacroRecording;
+    f.notRecording = f.editable && !Macros.MacroRecording;
+    f.block = f.notRecording && CurrentBlock().Kind != BlockKind::None;
+    f.toPaste = f.notRecording && BlockBufferHasMarks();
+    f.macros = f.notRecording && Macros.MacroCount != 0;
+    return f;
+}
+
 // Whether the item is enabled now; no value when the menu state leaves it as it is.
-std::optional<bool> EnabledNow(EnabledWhen when) {
-    const bool open = Store.FileOpen != 0;
-    const bool editable = open && !Store.ViewOnly;
-    const bool notRecording = editable && !Macros.MacroRecording;
+std::optional<bool> EnabledNow(EnabledWhen when, const MenuFacts &f) {
     switch (when) {
     case EnabledWhen::Always:
         return std::nullopt;
     case EnabledWhen::FileOpen:
-        return open;
+        return f.open;
     case EnabledWhen::FileOpenUnlessViewOnly:
-        if (Store.ViewOnly)
+        if (f.viewOnly)
             return std::nullopt;
-        return open;
+        return f.open;
     case EnabledWhen::Editable:
-        return editable;
+        return f.editable;
     case EnabledWhen::BlockMarked:
-        return notRecording && CurrentBlock().Kind != BlockKind::None;
+        return f.block;
     case EnabledWhen::BlockToPaste:
-        return notRecording && BlockBufferHasMarks();
+        return f.toPaste;
     case EnabledWhen::NotRecording:
-        return notRecording;
+        return f.notRecording;
     case EnabledWhen::MacroToPlay:
-        return notRecording && Macros.MacroCount != 0;
+        return f.macros;
     case EnabledWhen::Recording:
-        return editable && Macros.MacroRecording;
+        return f.recording;
     case EnabledWhen::UndoAvailable:
-        return editable && CanUndo();
+        return f.undo;
     case EnabledWhen::RedoAvailable:
-        return editable && CanRedo();
+        return f.redo;
     }
     return std::nullopt;
 }
 
-void ApplyMenuState(const Command &c) {
-    if (std::optional<bool> enabled = EnabledNow(c.enabled))
+void ApplyMenuState(const Command &c, const MenuFacts &facts) {
+    if (std::optional<bool> enabled = EnabledNow(c.enabled, facts))
         Plat().EnableMenuItem(c.id, *enabled);
 }
 
@@ -349,14 +374,16 @@ void SetMouseTimer(bool slow) {
 bool HandlesCommand(int id) { return FindCommand(id) != nullptr; }
 
 void UpdateUndoMenuItems() {
+    const MenuFacts facts = UndoFacts();
     for (const Command &c : kCommands)
         if (c.enabled == EnabledWhen::UndoAvailable || c.enabled == EnabledWhen::RedoAvailable)
-            ApplyMenuState(c);
+            ApplyMenuState(c, facts);
 }
 
 void UpdateMenuState(WindowId) {
+    const MenuFacts facts = AllFacts();
     for (const Command &c : kCommands)
-        ApplyMenuState(c);
+        ApplyMenuState(c, facts);
 }
 
 namespace {

@@ -67,7 +67,9 @@ const CommonOption kCommonOptions[] = {
     {"--rows FIRST-LAST", "only these rows, counted from 1", " (default: every row)"},
     {"-o OUT", "one input file: write the result to OUT, leave the input as it is", ""},
     {"--stdout", "write the results to standard output", ", leave the inputs as they are"},
-    {"--quiet", "no progress bar on the terminal", ""},
+    {"--quiet", "no progress bar on the terminal and no summary", ""},
+    {"--dialect NAME", "read the programs as fanuc, linuxcnc, grbl, siemens or heidenhain",
+     " (default: found from each file)"},
     {"--strip-nulls", "take NUL bytes out of files that have them (else refused)", ""},
 };
 
@@ -111,6 +113,7 @@ struct Request {
     std::int32_t firstRow = 0, lastRow = 0; // 1-based; 0: the whole file
     std::string output;
     bool toStdout = false, quiet = false, stripNulls = false, help = false;
+    std::optional<Dialect> dialect; // none: found from each file
     std::vector<std::string> files;
 };
 
@@ -264,6 +267,13 @@ std::string Parse(const std::vector<std::string> &args, Request &r) {
             error = flag(r.quiet);
         } else if (word == "--strip-nulls") {
             error = flag(r.stripNulls);
+        } else if (word == "--dialect") {
+            if (!takeValue())
+                return word + " needs a value";
+            r.dialect = DialectNamed(value);
+            if (!r.dialect)
+                error = "--dialect " + value +
+                        ": not a dialect (fanuc, linuxcnc, grbl, siemens, heidenhain)";
         } else {
             error = "unknown option " + word + " for " + r.utility->option;
         }
@@ -310,7 +320,10 @@ std::string UtilityHelp(const Utility &u) {
         const ControlTemplate *t = FieldTemplate(id, f.controlId);
         text += Line(std::string(f.option) + " N",
                      std::string(f.help) + "; " + Describe(ParseControlString(t->controlString)) +
-                         " (default " + DefaultFieldText(id, f.controlId) + ")");
+                         (DefaultFieldText(id, f.controlId).empty()
+                              ? std::string(" (default: the decimals each word has, more when the "
+                                            "result needs them)")
+                              : " (default " + DefaultFieldText(id, f.controlId) + ")"));
     }
     if (id == IDD_RENUMBER)
         text += Line("--number-all", "number blocks not numbered yet too (default: off)");
@@ -659,14 +672,41 @@ class Run {
         return true;
     }
 
-    int Pass(const RowRange &range) {
+    // The pass; false when it refuses the program (told on err).
+    bool Pass(const std::string &file, const std::string &path, const RowRange &range,
+              int *leftUnchanged) {
         const int id = r_.utility->resourceId;
         const vantor::Progress progress = reports_.Hook();
-        if (id == kStrip)
-            return StripLineNumbers(range, progress);
-        if (id == IDD_RENUMBER)
-            return RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range, progress);
-        return RunValuePass(id, ReadValueFields(id, r_.fields, r_.axes), range, progress);
+        *leftUnchanged = 0;
+        const Dialect dialect = r_.dialect ? *r_.dialect : FileDialect(path);
+        if (id == kStrip || id == IDD_RENUMBER) {
+            JumpTargetReport jumps;
+            if (id == kStrip) {
+                *leftUnchanged = StripLineNumbers(range, progress, dialect, &jumps);
+            } else if (dialect == Dialect::Heidenhain) {
+                Fail(file, RefusedDialectText(file, dialect));
+                return false;
+            } else {
+                *leftUnchanged = RunRenumberPass(ReadRenumberFields(r_.fields, r_.numberAll), range,
+                                                 progress, dialect, &jumps);
+            }
+            const std::string targets = JumpTargetText(jumps);
+            progress_.Clear();
+            if (!r_.quiet && !targets.empty())
+                std::fprintf(err_, "%s: %s\n", file.c_str(), targets.c_str());
+            return true;
+        }
+        ValueInput input = ReadValueFields(id, r_.fields, r_.axes);
+        input.dialect = dialect;
+        const ValuePassSummary summary = RunValuePass(id, input, range, progress);
+        progress_.Clear(); // the summary tells the rows too long
+        if (summary.refused) {
+            Fail(file, RefusedDialectText(file, input.dialect));
+            return false;
+        }
+        if (!r_.quiet)
+            std::fprintf(err_, "%s: %s\n", file.c_str(), ValuePassSummaryText(summary).c_str());
+        return true;
     }
 
     bool Write(const std::string &file, const std::string &path) {
@@ -742,7 +782,11 @@ class Run {
         RowRange range;
         if (!Range(file, &range))
             return false;
-        int leftUnchanged = Pass(range);
+        int leftUnchanged = 0;
+        if (!Pass(file, path, range, &leftUnchanged)) {
+            CloseStore();
+            return false;
+        }
         bool ok = Write(file, path);
         progress_.Clear();
         if (leftUnchanged > 0)

@@ -12,6 +12,9 @@
 #include "store/line_store.h"
 #include "view/view.h"
 
+#include "ncreader/nc_reader.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,34 +90,6 @@ LRESULT ValueDialogProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     return 0;
 }
 
-int LetterIndex(char letter) { return IsAddressLetter(letter) ? letter - 'A' : -1; }
-
-ValueTransform MakeTransform(int resourceId, float factor, float (&perLetter)[26]) {
-    switch (resourceId) {
-    case IDD_SHIFT:
-        return [factor](char, double v) { return static_cast<float>(v + factor); };
-    case IDD_SCALE:
-        return [factor](char, double v) { return static_cast<float>(v * factor); };
-    case IDD_ABS2INCR:
-        return [&perLetter](char letter, double v) {
-            int k = LetterIndex(letter);
-            if (k < 0)
-                return static_cast<float>(v);
-            float increment = static_cast<float>(v - perLetter[k]);
-            perLetter[k] = static_cast<float>(v);
-            return increment;
-        };
-    default: // IDD_INCR2ABS
-        return [&perLetter](char letter, double v) {
-            int k = LetterIndex(letter);
-            if (k < 0)
-                return static_cast<float>(v);
-            perLetter[k] = static_cast<float>(perLetter[k] + v);
-            return perLetter[k];
-        };
-    }
-}
-
 ProgressPhase PhaseOf(int resourceId) {
     switch (resourceId) {
     case IDD_SCALE:
@@ -135,11 +110,22 @@ void RunValueCommand(int resourceId) {
     if (RunModalView(resourceId, ValueDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged =
-            RunValuePass(resourceId, input, UtilityRowRange(), StatusLineProgress());
+        input.dialect = OpenFileDialect();
+        std::string text;
+        int tooLong = 0;
+        if (input.selection[0] == '\0') {
+            text = "No axis was ticked: nothing was changed.";
+        } else {
+            const ValuePassSummary summary =
+                RunValuePass(resourceId, input, UtilityRowRange(), StatusLineProgress());
+            text = summary.refused ? RefusedDialectText(Store.CurrentFile, input.dialect)
+                                   : ValuePassSummaryText(summary);
+            tooLong = summary.tooLongRows;
+        }
         EndWaitCursor(previous);
         ShowStatusMessage(7);
-        ReportRowsTooLong(leftUnchanged);
+        ReportRowsTooLong(tooLong);
+        Plat().MessageBox(text, "NC Utility", MB_OK | MB_ICONINFORMATION);
     }
     SetCaretVisible(true);
 }
@@ -165,7 +151,7 @@ std::string DefaultFieldText(int resourceId, int controlId) {
             return "0"; // the limit: none
         }
     }
-    return controlId == IDC_PRECISION ? "2" : ""; // the factor field starts empty
+    return ""; // the factor field starts empty, and so does the precision: none chosen
 }
 
 namespace {
@@ -197,9 +183,18 @@ RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll) {
 
 ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked) {
     ValueInput input;
-    if (HasFactorField(resourceId))
-        input.factor = static_cast<float>(ReadDecimal(Cut(TextOf(texts, IDC_FACTOR), 19).c_str()));
-    input.precision = static_cast<int>(FieldDigitsValue(Cut(TextOf(texts, IDC_PRECISION), 4)));
+    if (HasFactorField(resourceId)) {
+        // The number the field starts with; nothing readable is 0.
+        const std::string text = Cut(TextOf(texts, IDC_FACTOR), 19);
+        DecimalLiteral literal;
+        if (ParseDecimal(std::string_view(text).substr(0, DecimalLiteralLength(text)), literal) ==
+            DecimalRead::Ok)
+            input.factor = literal.value;
+    }
+    const std::string precision = Cut(TextOf(texts, IDC_PRECISION), 4);
+    if (!precision.empty())
+        input.precision =
+            std::min<int>(static_cast<int>(FieldDigitsValue(precision)), kMaxPrecision);
     // The selection is built in the order of the dialog's check boxes.
     int n = 0;
     for (const char *l = DialogLetters(resourceId); *l; ++l)
@@ -213,20 +208,45 @@ void ReportRowsTooLong(int count) {
         Plat().MessageBox(RowsTooLongText(count), "NC Utility", MB_OK | MB_ICONEXCLAMATION);
 }
 
-int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress) {
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress,
+                    Dialect dialect, JumpTargetReport *report) {
     return RenumberRows(range, input.increment, input.start, input.numberAll, input.limit,
-                        input.digits, progress);
+                        input.digits, progress, dialect, report);
 }
 
-int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
-                 const Progress &progress) {
+ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
+                              const Progress &progress) {
     progress.ReportPhase(PhaseOf(resourceId));
-    float perLetter[26] = {}; // every letter starts from 0 for each pass
-    int leftUnchanged = RewriteWordValues(range, input.selection,
-                                          MakeTransform(resourceId, input.factor, perLetter),
-                                          input.precision, progress);
-    MarkModified();
-    return leftUnchanged;
+    ValuePassOptions options;
+    switch (resourceId) {
+    case IDD_SHIFT:
+        options.kind = ValuePassKind::Shift;
+        break;
+    case IDD_SCALE:
+        options.kind = ValuePassKind::Scale;
+        break;
+    case IDD_ABS2INCR:
+        options.kind = ValuePassKind::AbsoluteToIncremental;
+        break;
+    default:
+        options.kind = ValuePassKind::IncrementalToAbsolute;
+        break;
+    }
+    options.amount = input.factor;
+    options.precision = input.precision;
+    options.letters = input.selection;
+    options.dialect = input.dialect;
+    return RunWordValuePass(range, options, progress);
+}
+
+Dialect OpenFileDialect() { return FileDialect(Store.CurrentFile); }
+
+Dialect FileDialect(const std::string &fileName) {
+    std::vector<std::string> rows;
+    for (RowIndex row = 0; row < Store.LastRow && row < kDialectDetectRows; ++row)
+        rows.emplace_back(ReadRowText(row).Text);
+    std::vector<std::string_view> views(rows.begin(), rows.end());
+    return DetectDialect(fileName, views);
 }
 
 void CommandRenumber() {
@@ -235,10 +255,24 @@ void CommandRenumber() {
     if (RunModalView(IDD_RENUMBER, RenumberDialogProc, &input) == IDOK) {
         Plat().SetCursor(CursorKind::IBeam);
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = RunRenumberPass(input, UtilityRowRange(), StatusLineProgress());
+        const Dialect dialect = OpenFileDialect();
+        if (dialect == Dialect::Heidenhain) {
+            EndWaitCursor(previous);
+            ShowStatusMessage(7);
+            Plat().MessageBox(RefusedDialectText(Store.CurrentFile, dialect), "NC Utility",
+                              MB_OK | MB_ICONINFORMATION);
+            SetCaretVisible(true);
+            return;
+        }
+        JumpTargetReport jumps;
+        int leftUnchanged =
+            RunRenumberPass(input, UtilityRowRange(), StatusLineProgress(), dialect, &jumps);
         RepaintView(kMainWindow);
+        ShowStatusMessage(7); // "Renumbering file..." is over
         ReportRowsTooLong(leftUnchanged);
-        Plat().MessageBox("Renumber Complete.", "NC Utility", MB_OK | MB_ICONINFORMATION);
+        const std::string targets = JumpTargetText(jumps);
+        Plat().MessageBox(targets.empty() ? "Renumber Complete." : "Renumber Complete. " + targets,
+                          "NC Utility", MB_OK | MB_ICONINFORMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);
@@ -253,8 +287,15 @@ void CommandStrip() {
                           "Strip Line Numbers", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         CursorKind previous = BeginWaitCursor();
-        int leftUnchanged = StripLineNumbers(UtilityRowRange(), StatusLineProgress());
+        JumpTargetReport jumps;
+        int leftUnchanged =
+            StripLineNumbers(UtilityRowRange(), StatusLineProgress(), OpenFileDialect(), &jumps);
         ReportRowsTooLong(leftUnchanged);
+        ShowStatusMessage(7);
+        const std::string targets = JumpTargetText(jumps);
+        Plat().MessageBox(targets.empty() ? "Line numbers stripped."
+                                          : "Line numbers stripped. " + targets,
+                          "NC Utility", MB_OK | MB_ICONINFORMATION);
         EndWaitCursor(previous);
     }
     SetCaretVisible(true);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "nc/nc_grammar.h"
+#include "nc/nc_utilities.h"
+#include "nc/nc_values.h"
 
 #include <cstdint>
 #include <map>
@@ -19,9 +21,10 @@ struct RenumberInput {
 
 // What the Shift, Scale and conversion dialogs give.
 struct ValueInput {
-    float factor = 0.0f;
-    int precision = 0;
+    Decimal factor;
+    int precision = kKeepDecimals; // the precision field empty
     char selection[kLetterSelectionSize + 1] = {};
+    Dialect dialect = kDefaultDialect;
 };
 
 // A dialog's field texts by control id, as typed (each passed the field's input filter).
@@ -35,11 +38,15 @@ std::string DefaultFieldText(int resourceId, int controlId);
 // The dialogs' reading of their fields at OK; ticked: the letters whose boxes are ticked.
 RenumberInput ReadRenumberFields(const FieldTexts &texts, bool numberAll);
 ValueInput ReadValueFields(int resourceId, const FieldTexts &texts, const std::string &ticked);
-// The work done after OK, over range, telling `progress` how far it is; each returns the
-// rows left unchanged (too long).
-int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress);
-int RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
-                 const Progress &progress);
+// The work done after OK, over range, telling `progress` how far it is. The renumber returns
+// the rows left unchanged (too long); the value passes what they did and left.
+int RunRenumberPass(const RenumberInput &input, const RowRange &range, const Progress &progress,
+                    Dialect dialect = kDefaultDialect, JumpTargetReport *report = nullptr);
+ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const RowRange &range,
+                              const Progress &progress);
+// The dialect of the open file, from fileName and the store's first rows.
+Dialect FileDialect(const std::string &fileName);
+Dialect OpenFileDialect();
 // Tells the user how many rows an NC utility left unchanged because they are, or would
 // become, too long for a row; nothing when there were none.
 void ReportRowsTooLong(int count);

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
+#include "nc/nc_values.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/store_internal.h"
@@ -144,10 +145,12 @@ void BM_ShiftXEveryRow(benchmark::State &state) {
     CompareWithAwk(
         state,
         [](Editor &) {
-            const float factor = 1.5f;
-            RewriteWordValues(
-                UtilityRowRange(), "X",
-                [factor](char, double v) { return static_cast<float>(v + factor); }, 3);
+            ValuePassOptions options;
+            options.kind = ValuePassKind::Shift;
+            options.amount = {15, 1, false}; // 1.5
+            options.precision = 3;
+            options.letters = "X";
+            RunWordValuePass(UtilityRowRange(), options);
         },
         R"({ out = ""; s = $0; while (match(s, /X[-+.0-9]*/)) { out = out substr(s, 1, RSTART) sprintf("%.3f", substr(s, RSTART + 1, RLENGTH - 1) + 1.5); s = substr(s, RSTART + RLENGTH) } print out s })");
 }

@@ -256,6 +256,8 @@ struct Interpreter {
     const MachineProfile &profile;
     MotionFigures &f;
     MotionYield yield;
+    MotionMoveSink sink;
+    bool machineMove = false; // the move being made is a G53 one
 
     std::vector<Part> parts;
     Parameters params;
@@ -290,8 +292,9 @@ struct Interpreter {
     std::map<std::string, std::pair<uint64_t, int64_t>, std::less<>> subs;
     bool calledSub = false, returnSeen = false;
 
-    Interpreter(RowSource &s, Dialect d, const MachineProfile &p, MotionFigures &fig, MotionYield y)
-        : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)) {
+    Interpreter(RowSource &s, Dialect d, const MachineProfile &p, MotionFigures &fig, MotionYield y,
+                MotionMoveSink m)
+        : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)), sink(std::move(m)) {
         std::copy(std::begin(p.Home), std::end(p.Home), pos);
         for (int g = 0; g < 6; ++g)
             std::copy(std::begin(p.WorkOffset[g]), std::end(p.WorkOffset[g]), offsets[g]);
@@ -335,6 +338,20 @@ struct Interpreter {
     double Work(int a, double machine) const { return machine - Offset(a); }
 
     // --- moves --------------------------------------------------------------------------
+    void Give(MoveKind kind, const double *target) {
+        Move m;
+        m.Kind = kind;
+        m.Machine = machineMove;
+        m.Row = openFiles.empty() ? row : externalCallRow;
+        const ToolFigures *tool = toolIndex < 0 ? nullptr : &f.Tools[size_t(toolIndex)];
+        m.Tool = tool ? tool->Tool : 0;
+        for (int a = 0; a < 3; ++a) {
+            m.From[a] = Work(a, pos[a]);
+            m.To[a] = Work(a, target[a]);
+        }
+        lastMove = m;
+    }
+    Move lastMove;
     void Extend(AxisExtent *ext, const double *from, const double *to) {
         for (int a = 0; a < kAxisCount; ++a) {
             double w0 = Work(a, from[a]), w1 = Work(a, to[a]);
@@ -480,6 +497,10 @@ struct Interpreter {
             if (rate > 0)
                 Segment(pathLength, delta, rate, dir, dir, 0, nullptr);
         }
+        if (sink) {
+            Give(rapid ? MoveKind::Rapid : MoveKind::Feed, target);
+            sink(lastMove);
+        }
         std::copy(target, target + kAxisCount, pos);
     }
 
@@ -606,6 +627,14 @@ struct Interpreter {
             delta[p] = delta[q] = r; // the plane's axes both carry the arc
             delta[n] = dn * r / std::max(planar, 1e-12);
             Segment(length, delta, rate, ds, de, r, nullptr);
+        }
+        if (sink) {
+            Give(MoveKind::Arc, target);
+            lastMove.P = p, lastMove.Q = q;
+            lastMove.Center[p] = Work(p, c0), lastMove.Center[q] = Work(q, c1);
+            lastMove.Center[n] = lastMove.From[n];
+            lastMove.Sweep = clockwise ? -sweep : sweep;
+            sink(lastMove);
         }
         std::copy(target, target + kAxisCount, pos);
     }
@@ -1700,9 +1729,11 @@ struct Interpreter {
                 CannedCycle(target, has);
             }
         } else if (anyAxis) {
-            if (machine || motion == 0)
+            if (machine || motion == 0) {
+                machineMove = machine;
                 Linear(target, motion == 0 || (machine && motion != 10));
-            else if (motion == 10)
+                machineMove = false;
+            } else if (motion == 10)
                 Linear(target, false);
             else if (motion == 20 || motion == 30)
                 Arc(target, motion == 20);
@@ -1775,9 +1806,9 @@ struct Interpreter {
 } // namespace
 
 Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
-                 MotionFigures &figures, MotionYield yield) {
+                 MotionFigures &figures, MotionYield yield, MotionMoveSink moves) {
     figures = MotionFigures();
-    Interpreter in(source, dialect, profile, figures, std::move(yield));
+    Interpreter in(source, dialect, profile, figures, std::move(yield), std::move(moves));
     return in.Run();
 }
 

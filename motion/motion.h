@@ -131,10 +131,28 @@ constexpr size_t kMaxProblems = 10000;
 using MotionYield = std::function<bool(const MotionFigures &)>;
 constexpr int kYieldRows = 4096;
 
+// One move as the control makes it, in the work coordinates (mm) of the offset in force when
+// it was made. An arc turns Sweep radians about Center in the plane of axes P and Q (positive
+// counter-clockwise seen from the plane's normal), with a helix along the normal.
+enum class MoveKind : uint8_t { Rapid, Feed, Arc };
+struct Move {
+    MoveKind Kind = MoveKind::Rapid;
+    bool Machine = false; // a G53 move
+    int64_t Row = 0;      // the row that made it (of the outermost call for a file's subprogram)
+    int Tool = 0;         // the tool in the spindle, 0 for none
+    double From[3] = {}, To[3] = {};
+    double Center[3] = {};
+    int P = 0, Q = 1;
+    double Sweep = 0;
+};
+
+// Given every move in order; nothing is kept of them.
+using MotionMoveSink = std::function<void(const Move &)>;
+
 // Walks the program of `source` and gives its figures. A failure to read is the status; the
 // figures hold what was read before it.
 Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
-                 MotionFigures &figures, MotionYield yield = {});
+                 MotionFigures &figures, MotionYield yield = {}, MotionMoveSink moves = {});
 
 // A length in mm (for axis 3 and up: degrees) in the program's units.
 double InProgramUnits(const MotionFigures &figures, int axis, double mm);

@@ -114,6 +114,10 @@ bool RowHasSelectedWord(std::string_view text, const char *letterSelection) {
     return HasSelectedWord(text, LetterSet(letterSelection));
 }
 
+bool StoredRowHasSelectedWord(RowIndex row, const char *letterSelection) {
+    return LongRowHasSelectedWord(row, LetterSet(letterSelection));
+}
+
 int FindCharPositions(std::string_view text, char c, unsigned char positions[255]) {
     auto fold = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
     std::memset(positions, 0, 255);

@@ -2,12 +2,16 @@
 #include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
 
+#include "ncreader/nc_reader.h"
 #include "store/line_store.h"
 #include "store/undo.h"
 
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace vantor {
 
@@ -81,7 +85,101 @@ int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     return total;
 }
 
+// A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in parts.
+bool MayJump(std::string_view text) {
+    const size_t n = text.size();
+    for (size_t i = 1; i < n; ++i) {
+        const char c = text[i];
+        if ((c == 'O' || c == 'o') && (text[i - 1] == 'G' || text[i - 1] == 'g'))
+            return true;
+        if (c == '9' && (text[i - 1] == 'M' || text[i - 1] == 'm') && i + 1 < n &&
+            (text[i + 1] == '7' || text[i + 1] == '9'))
+            return true;
+    }
+    return false;
+}
+
+std::int64_t DigitsValue(std::string_view digits) {
+    std::int64_t value = -1;
+    if (digits.empty() || digits.size() > 12)
+        return -1;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+// The jump targets of a row: the parts holding a block's number, and where its digits are.
+struct Target {
+    size_t offset = 0, length = 0;
+    std::int64_t number = -1;
+};
+
+void FindTargets(std::string_view text, Dialect dialect, std::vector<Part> &parts,
+                 std::vector<Target> &targets) {
+    targets.clear();
+    ReadNcRow(text, dialect, parts);
+    bool subCall = false; // M99 or M97: its P word names a block
+    for (const Part &part : parts)
+        if (part.kind == PartKind::Word && part.letter == 'M' && part.literal()) {
+            const std::string_view v = PartValue(text, part);
+            subCall = subCall || DigitsValue(v) == 99 || DigitsValue(v) == 97;
+        }
+    for (const Part &part : parts) {
+        const bool jump = (part.flags & kPartJumpTarget) != 0;
+        const bool p =
+            subCall && part.kind == PartKind::Word && part.letter == 'P' && part.literal();
+        if (!jump && !p)
+            continue;
+        std::string_view v = PartValue(text, part);
+        size_t skip = 0;
+        while (skip < v.size() && !IsDigit(v[skip]))
+            ++skip; // "N100" after GOTO
+        const std::int64_t number = DigitsValue(v.substr(skip));
+        if (number >= 0)
+            targets.push_back({part.valueOffset + skip, v.size() - skip, number});
+    }
+}
+
+// Whether number-all gives the row a number: a row with a word that is not a program number,
+// a tape mark or an o-word row.
+bool NumbersRow(std::string_view text, Dialect dialect, std::vector<Part> &parts) {
+    ReadNcRow(text, dialect, parts);
+    bool any = false;
+    for (const Part &part : parts) {
+        switch (part.kind) {
+        case PartKind::Blank:
+        case PartKind::Comment:
+        case PartKind::Continuation:
+        case PartKind::BlockDelete:
+            break;
+        case PartKind::ProgramNumber:
+        case PartKind::OWord:
+            return false;
+        default:
+            any = true;
+        }
+    }
+    return any;
+}
+
 } // namespace
+
+std::string JumpTargetText(const JumpTargetReport &r) {
+    std::string text;
+    auto add = [&text](int n, const char *one, const char *many) {
+        if (n == 0)
+            return;
+        if (!text.empty())
+            text += " ";
+        text += std::to_string(n) + (n == 1 ? one : many);
+    };
+    add(r.followed, " jump target was given its block's new number.",
+        " jump targets were given their blocks' new numbers.");
+    add(r.notFound, " jump target names no block and was left as it is.",
+        " jump targets name no block and were left as they are.");
+    add(r.kept, " line number was kept because a jump names it.",
+        " line numbers were kept because jumps name them.");
+    return text;
+}
 
 std::string RowsTooLongText(int count) {
     if (count == 1)
@@ -93,7 +191,8 @@ std::string RowsTooLongText(int count) {
 }
 
 int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t start, bool numberAll,
-                 std::int32_t limit, std::int16_t digits, const Progress &progress) {
+                 std::int32_t limit, std::int16_t digits, const Progress &progress, Dialect dialect,
+                 JumpTargetReport *report) {
     UndoStepScope step; // the pass is undone as one
     progress.ReportPhase(ProgressPhase::Renumbering);
     // Without a limit the highest number a line number can hold is the limit.
@@ -102,14 +201,43 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     std::int64_t current = start;
     RowIndex mark = 0;
     int leftUnchanged = 0;
+    std::vector<Part> parts;
+    std::vector<Target> targets;
+    // The rows that jump and the numbers they name, and the new number of each named block
+    // (the first of that number in the range).
+    // The rows that may jump, and each block's old and new number: looked up once the pass is
+    // over, only when a row jumps. Rows outside the range are looked at for jumps alone.
+    std::vector<RowIndex> jumpRows;
+    std::vector<std::pair<std::int32_t, std::int32_t>> numbers; // old, new
+    for (RowIndex row = 0; row < Store.LastRow; ++row) {
+        if (row == range.first && range.end > range.first)
+            row = range.end;
+        if (row >= Store.LastRow)
+            break;
+        if (MayJump(ReadRowText(row).Text))
+            jumpRows.push_back(row);
+    }
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
         const RowText read = ReadRowText(row);
-        const NumberPlan plan = PlanRow(read.Text.data(), numberAll);
+        if (MayJump(read.Text))
+            jumpRows.push_back(row);
+        NumberPlan plan = PlanRow(read.Text.data(), numberAll);
         if (!plan.numbered)
+            continue;
+        const bool hadNumber = plan.kept != read.Text.data() && plan.kept != read.Text.data() + 1;
+        if (!hadNumber && !NumbersRow(read.Text, dialect, parts))
             continue;
         if (current > highest || current < lowest)
             current = start;
+        if (hadNumber) {
+            const char *digitsAt = read.Text.data() + (read.Text[0] == '/' ? 2 : 1);
+            const std::int64_t old =
+                DigitsValue(std::string_view(digitsAt, static_cast<size_t>(plan.kept - digitsAt)));
+            if (old >= 0 && old <= std::numeric_limits<std::int32_t>::max())
+                numbers.emplace_back(static_cast<std::int32_t>(old),
+                                     static_cast<std::int32_t>(current));
+        }
         // A row that cannot take its number keeps its place in the sequence, so the
         // numbers of every other row are those the user asked for.
         char out[kLineBufferSize];
@@ -122,15 +250,75 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         }
         current += increment;
     }
+    JumpTargetReport jumps;
+    std::unordered_map<std::int64_t, std::int64_t> renumbered;
+    if (!jumpRows.empty()) {
+        std::unordered_set<std::int64_t> named;
+        for (RowIndex row : jumpRows) {
+            const RowText read = ReadRowText(row);
+            if (read.Overlong)
+                continue;
+            FindTargets(read.Text, dialect, parts, targets);
+            for (const Target &t : targets)
+                named.insert(t.number);
+        }
+        for (const auto &[old, renumber] : numbers)
+            if (named.count(old))
+                renumbered.emplace(old, renumber); // the first block of the number
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(numbers);
+    for (RowIndex row : jumpRows) {
+        const RowText read = ReadRowText(row);
+        if (read.Overlong)
+            continue;
+        FindTargets(read.Text, dialect, parts, targets);
+        if (targets.empty())
+            continue;
+        std::string text(read.Text);
+        bool changed = false;
+        // From the end, so the offsets before stay true.
+        for (auto t = targets.rbegin(); t != targets.rend(); ++t) {
+            auto found = renumbered.find(t->number);
+            if (found == renumbered.end()) {
+                ++jumps.notFound;
+                continue;
+            }
+            ++jumps.followed;
+            const std::string number = std::to_string(found->second);
+            if (text.compare(t->offset, t->length, number) != 0) {
+                text.replace(t->offset, t->length, number);
+                changed = true;
+            }
+        }
+        if (changed && text.size() <= static_cast<size_t>(kRowRoom))
+            WriteRowText(row, text);
+    }
+    if (report)
+        *report = jumps;
     progress.ReportRow(range.end - 1);
     return leftUnchanged;
 }
 
-int StripLineNumbers(const RowRange &range, const Progress &progress) {
+int StripLineNumbers(const RowRange &range, const Progress &progress, Dialect dialect,
+                     JumpTargetReport *report) {
     UndoStepScope step;
     progress.ReportPhase(ProgressPhase::StrippingNumbers);
     RowIndex mark = 0;
     int leftUnchanged = 0;
+    // The numbers jumps name anywhere in the file.
+    std::unordered_set<std::int64_t> named;
+    std::vector<Part> parts;
+    std::vector<Target> targets;
+    for (RowIndex row = 0; row < Store.LastRow; ++row) {
+        const RowText read = ReadRowText(row);
+        if (!MayJump(read.Text))
+            continue;
+        FindTargets(read.Text, dialect, parts, targets);
+        for (const Target &t : targets)
+            named.insert(t.number);
+    }
+    JumpTargetReport jumps;
+    bool changed = false;
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
         const RowText read = ReadRowText(row);
@@ -142,22 +330,35 @@ int StripLineNumbers(const RowRange &range, const Progress &progress) {
                 ++leftUnchanged;
             continue;
         }
-        if (!strips) {
-            WriteRowText(row, read.Text);
+        if (!strips)
             continue;
-        }
         const bool slash = text[0] == '/';
         int from = slash && IsLineNumberLetter(text[1]) ? 2 : 1;
+        if (!named.empty() && from == (slash ? 2 : 1)) {
+            int end = from;
+            while (IsDigit(text[end]))
+                ++end;
+            if (end > from && named.count(DigitsValue(std::string_view(
+                                  text + from, static_cast<size_t>(end - from))))) {
+                ++jumps.kept; // a jump names this block
+                continue;
+            }
+        }
         while (IsDigit(text[from]) || text[from] == ' ' || text[from] == '\t')
             ++from;
         char out[kLineBufferSize];
         int to = slash ? 1 : 0;
         out[0] = '/';
         std::memcpy(out + to, text + from, read.Text.size() - static_cast<size_t>(from));
-        WriteRowText(row, std::string_view(out, static_cast<size_t>(to) + read.Text.size() -
-                                                    static_cast<size_t>(from)));
+        const std::string_view stripped(out, static_cast<size_t>(to) + read.Text.size() -
+                                                 static_cast<size_t>(from));
+        if (stripped != read.Text && WriteRowText(row, stripped))
+            changed = true;
     }
-    MarkModified();
+    if (changed)
+        MarkModified();
+    if (report)
+        *report = jumps;
     return leftUnchanged;
 }
 

@@ -12,6 +12,7 @@
 #include "resources/resources.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,6 +157,20 @@ using DialogProc = LRESULT (*)(DialogView &view, unsigned message, WPARAM wParam
 // Receives every message of the main window (MainWndProc).
 using WindowProc = LRESULT (*)(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
 
+// A picture drawn with lines into an image, in software (the backplot): the same on every
+// desktop, offscreen and headless.
+class DrawingSurface {
+  public:
+    virtual ~DrawingSurface() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Fill(Color color) = 0;
+    virtual void SetPen(Color color, double width, bool dashed) = 0;
+    virtual void Line(double x0, double y0, double x1, double y1) = 0;
+    // Writes the image as a PNG file; false (and no file) when it could not be written.
+    virtual bool SavePng(const std::string &path) = 0;
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -215,6 +230,8 @@ class Platform {
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual void Beep(unsigned kind) = 0;
+    // A drawing surface of an image of width x height pixels.
+    virtual std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) = 0;
 
     // ---- modal interaction -------------------------------------------------------------
     // Returns IDOK, IDCANCEL, IDYES or IDNO.

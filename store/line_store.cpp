@@ -20,205 +20,15 @@ namespace vantor {
 
 template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_{};
 
+namespace store_detail {
+LineStore Parts;
+}
+
 using namespace store_detail;
 
 namespace {
 
 std::string SegmentPath(const Segment &s) { return JoinPath(Store.WorkDir, s.Name); }
-
-// A row met out of order costs one entry read, as without the window; rows met in
-// ascending order after it bring in this many entries at a time.
-constexpr RowIndex kEntriesAhead = 2048;
-// Rows this far apart in ascending order still count as read in order.
-constexpr RowIndex kInOrderStep = 512;
-
-// The entries of a stretch of one segment (all of it for a segment still described by the
-// loaded file), so that rows read and written in order cost no file access each. Entries
-// changed here and not yet in the file lie in [DirtyBegin, DirtyEnd); they are written back
-// before the window moves on, and bulk reads and writes of the segment see them. Positions
-// are entries from the start of the segment.
-struct EntryWindow {
-    int SegmentIndex = -1; // the segment it belongs to; -1 when it holds nothing
-    RowIndex Begin = 0, Count = 0;
-    RowIndex DirtyBegin = 0, DirtyEnd = 0;
-    RowIndex PreviousRow = -2; // the row of the last single-entry access
-    std::vector<unsigned char> Bytes;
-    EntryWindow();
-    bool Dirty() const { return DirtyEnd > DirtyBegin; }
-};
-EntryWindow::EntryWindow() : Bytes(static_cast<size_t>(kMaxSegmentRows) * kEntrySize) {}
-EntryWindow entryWindow;
-
-// Writes the changed entries back to the segment file (opened for it when another segment is
-// the open one); they stay changed when it fails. The records they point at go first, so an
-// entry on disk never points past the change file on disk.
-bool FlushEntryWindow() {
-    EntryWindow &w = entryWindow;
-    if (!w.Dirty())
-        return true;
-    if (!FlushChangeFile())
-        return false;
-    Segment &s = MutableStore.Segments[w.SegmentIndex];
-    if (s.InFile) {
-        // A segment described by the loaded file changed: the window holds all of it, and
-        // it goes into a file of its own.
-        if (!GiveSegmentAFile(w.SegmentIndex, w.Bytes.data(), w.Count))
-            return false;
-        w.DirtyBegin = w.DirtyEnd = 0;
-        return true;
-    }
-    int fd = s.IsOpen ? s.Handle : Io().Open(SegmentPath(s), O_RDWR);
-    if (fd < 0)
-        return false;
-    bool ok = PWriteAll(fd, &w.Bytes[static_cast<size_t>(w.DirtyBegin - w.Begin) * kEntrySize],
-                        static_cast<size_t>(w.DirtyEnd - w.DirtyBegin) * kEntrySize,
-                        static_cast<std::uint64_t>(w.DirtyBegin) * kEntrySize);
-    int error = errno;
-    if (!s.IsOpen)
-        Io().Close(fd);
-    errno = error;
-    if (ok) {
-        w.DirtyBegin = w.DirtyEnd = 0;
-        JournalFileWritten(s.Name);
-    }
-    return ok;
-}
-
-// Empties the window, writing its changes back first when `keep`. Changes that cannot be
-// written back keep the window: its entries are the store's, served from memory (nothing is
-// lost, so nothing is said; the next edit that needs the disk is refused and says so).
-void DropEntryWindow(bool keep) {
-    EntryWindow &w = entryWindow;
-    if (keep && w.Dirty() && !FlushEntryWindow())
-        return;
-    w.SegmentIndex = -1;
-    w.Begin = w.Count = 0;
-    w.DirtyBegin = w.DirtyEnd = 0;
-}
-
-// The window is about to hold other entries: a few changed entries of a segment file are held
-// among the scattered ones (a write each would cost more), more are written back.
-void MoveOnFromWindow() {
-    EntryWindow &w = entryWindow;
-    if (w.Dirty() && w.DirtyEnd - w.DirtyBegin <= 2 && !Store.Segments[w.SegmentIndex].InFile) {
-        for (RowIndex at = w.DirtyBegin; at < w.DirtyEnd; ++at) {
-            const unsigned char *e = &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
-            RowIndex row = Store.Segments[w.SegmentIndex].FirstRow + at;
-            if (!HoldEntry(w.SegmentIndex, row, e) &&
-                !(FlushChangeFile() && FlushHeldEntries() && HoldEntry(w.SegmentIndex, row, e)))
-                break;
-            w.DirtyBegin = at + 1;
-        }
-        if (w.DirtyBegin >= w.DirtyEnd)
-            w.DirtyBegin = w.DirtyEnd = 0;
-    }
-    DropEntryWindow(true);
-}
-
-// Copies what the window holds of segment k's entries [first, first + count) to or from
-// `bytes` (toWindow: the bytes were just written to the file and replace the window's).
-void OverlapWithWindow(int k, RowIndex first, RowIndex count, unsigned char *bytes, bool toWindow) {
-    const EntryWindow &w = entryWindow;
-    if (w.SegmentIndex != k)
-        return;
-    RowIndex from = std::max(first, w.Begin), to = std::min(first + count, w.Begin + w.Count);
-    if (from >= to)
-        return;
-    unsigned char *inWindow = &entryWindow.Bytes[static_cast<size_t>(from - w.Begin) * kEntrySize];
-    unsigned char *inBytes = bytes + static_cast<size_t>(from - first) * kEntrySize;
-    size_t n = static_cast<size_t>(to - from) * kEntrySize;
-    if (toWindow)
-        std::memcpy(inWindow, inBytes, n);
-    else
-        std::memcpy(inBytes, inWindow, n);
-}
-
-// Reads ahead in one file for rows whose text is read in file order. The bytes it holds
-// never change while the file stays open: the loaded file is only read, and the change file
-// only grows (its window never reaches past what is on disk).
-class ReadAhead {
-  public:
-    explicit ReadAhead(size_t capacity) : bytes_(capacity) {}
-    void Reset() { fd_ = -1, start_ = 0, length_ = 0, toEnd_ = false; }
-    // Up to `want` bytes of fd from offset, none at or past `limit`; *got says how many.
-    const char *Get(int fd, std::uint64_t offset, size_t want, std::uint64_t limit, size_t *got) {
-        if (fd != fd_)
-            Reset(), fd_ = fd;
-        if (offset >= limit) {
-            *got = 0;
-            return bytes_.data();
-        }
-        if (want > limit - offset)
-            want = static_cast<size_t>(limit - offset);
-        std::uint64_t end = start_ + length_;
-        bool inside = offset >= start_ &&
-                      (offset + want <= end || (toEnd_ && limit == limit_ && offset <= end));
-        if (!inside) {
-            // Just past what it holds: rows in order, so read a large piece.
-            bool inOrder = length_ > 0 && offset >= start_ && offset <= end + kSmallRead;
-            size_t size = inOrder ? std::max(bytes_.size(), want) : want;
-            if (size > limit - offset)
-                size = static_cast<size_t>(limit - offset);
-            ssize_t n = PReadFull(fd, bytes_.data(), size, offset);
-            start_ = offset;
-            length_ = n < 0 ? 0 : static_cast<size_t>(n);
-            limit_ = limit;
-            toEnd_ = n >= 0 && (static_cast<size_t>(n) < size || offset + length_ == limit);
-            if (n < 0)
-                Reset();
-            end = start_ + length_;
-        }
-        if (offset < start_ || offset >= end) {
-            *got = 0;
-            return bytes_.data();
-        }
-        *got = std::min<size_t>(want, static_cast<size_t>(end - offset));
-        return bytes_.data() + (offset - start_);
-    }
-
-  private:
-    static constexpr size_t kSmallRead = 512; // a gap that still counts as reading in order
-    std::vector<char> bytes_;
-    int fd_ = -1;
-    std::uint64_t start_ = 0, limit_ = 0;
-    size_t length_ = 0;
-    bool toEnd_ = false; // the file (or its limit) ends at start_ + length_
-};
-
-constexpr size_t kReadAheadBytes = 64 * 1024;
-ReadAhead loadedAhead(kReadAheadBytes), changeAhead(kReadAheadBytes);
-
-// Records appended to the change file and not yet written: the bytes
-// [ChangeEnd - used, ChangeEnd). Records are whole here, so the change file on disk always
-// ends at the end of a record.
-struct ChangeAppends {
-    std::vector<char> Bytes = std::vector<char>(64 * 1024);
-    size_t Used = 0;
-};
-ChangeAppends changeAppends;
-
-std::uint64_t ChangeOnDisk() { return Store.ChangeEnd - changeAppends.Used; }
-
-void DiscardChangeBuffers() {
-    changeAppends.Used = 0;
-    changeAhead.Reset();
-}
-
-// Appends one record; false (errno set) when the buffer is full and cannot be written.
-bool AppendChangeRecord(const char *record, size_t n) {
-    ChangeAppends &a = changeAppends;
-    if (a.Used + n > a.Bytes.size() && !FlushChangeFile())
-        return false;
-    if (n > a.Bytes.size()) {
-        if (!PWriteAll(Store.ChangeFd, record, n, Store.ChangeEnd))
-            return false;
-    } else {
-        std::memcpy(a.Bytes.data() + a.Used, record, n);
-        a.Used += n;
-    }
-    MutableStore.ChangeEnd += n;
-    return true;
-}
 
 void CloseSegmentFile(Segment &s) {
     if (s.IsOpen)
@@ -267,9 +77,9 @@ bool OpenSegment(int k) {
         return false;
     if (Store.OpenSegments.size() >= kOpenSegments) {
         int oldest = MutableStore.OpenSegments.back();
-        if (entryWindow.SegmentIndex == oldest)
-            DropEntryWindow(true);
-        if (!(entryWindow.SegmentIndex == oldest && entryWindow.Dirty())) {
+        if (Parts.Window.SegmentIndex() == oldest)
+            Parts.Window.Drop(true);
+        if (!(Parts.Window.SegmentIndex() == oldest && Parts.Window.Dirty())) {
             CloseSegmentFile(MutableStore.Segments[oldest]);
             MutableStore.OpenSegments.pop_back();
         }
@@ -295,57 +105,22 @@ unsigned char *EntrySlot(RowIndex row) {
     const int k = found.Segment;
     const std::int64_t pos = found.Offset;
     OpenSegment(k);
-    Segment &s = MutableStore.Segments[k];
-    EntryWindow &w = entryWindow;
+    EntryWindow &w = Parts.Window;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
-    // Rows met in ascending order, one after another or a few apart.
-    bool inOrder = row > w.PreviousRow && row - w.PreviousRow <= kInOrderStep;
-    w.PreviousRow = row;
-    if (w.SegmentIndex == k && at >= w.Begin && at < w.Begin + w.Count)
-        return &w.Bytes[static_cast<size_t>(at - w.Begin) * kEntrySize];
+    bool inOrder = w.NoteRow(row);
+    if (unsigned char *slot = w.Slot(k, at))
+        return slot;
     if (unsigned char *held = HeldEntry(k, row))
         return held;
-    RowIndex rows = SegmentRows(k);
-    if (at >= rows || (!s.InFile && !s.IsOpen))
-        return nullptr;
-    // The window's changed entries reach their file (or the held ones) before it takes other
-    // rows; while that fails they stay, and this row is read past the window.
-    MoveOnFromWindow();
-    if (w.Dirty())
-        return nullptr;
-    // A segment described by the file is found all at once; from a file, a row met out of
-    // order costs one entry read, rows in order bring in many.
-    RowIndex begin = s.InFile ? 0 : at;
-    RowIndex end = s.InFile ? rows : std::min<RowIndex>(rows, at + (inOrder ? kEntriesAhead : 1));
-    w.DirtyBegin = w.DirtyEnd = 0;
-    if (!ReadSegmentEntries(k, begin, end - begin, w.Bytes.data())) {
-        w.SegmentIndex = -1;
-        w.Begin = w.Count = 0;
-        return nullptr;
-    }
-    w.SegmentIndex = k;
-    w.Begin = begin;
-    w.Count = end - begin;
-    RowIndex low, high;
-    TakeHeldEntries(k, s.FirstRow + begin, end - begin, w.Bytes.data(), &low, &high);
-    if (low <= high) {
-        w.DirtyBegin = low - s.FirstRow;
-        w.DirtyEnd = high - s.FirstRow + 1;
-    }
-    return &w.Bytes[static_cast<size_t>(at - begin) * kEntrySize];
+    return w.Load(k, at, inOrder);
 }
 
 // Up to `want` bytes of the text behind an 'O' or 'C' entry, from its file or from the
 // records not yet written; *got says how many.
 const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     if (e.Type == 'O')
-        return loadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
-    std::uint64_t onDisk = ChangeOnDisk();
-    if (e.Offset < onDisk)
-        return changeAhead.Get(Store.ChangeFd, e.Offset, want, onDisk, got);
-    std::uint64_t at = e.Offset - onDisk;
-    *got = at >= changeAppends.Used ? 0 : std::min<size_t>(want, changeAppends.Used - at);
-    return changeAppends.Bytes.data() + (at >= changeAppends.Used ? 0 : at);
+        return Parts.LoadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
+    return Parts.Change.Bytes(e.Offset, want, got);
 }
 
 // The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
@@ -358,7 +133,7 @@ char rowBuffer[kLineBufferSize];
 
 // Whether the row is a changed row whose record is exactly text and LF.
 bool ChangedRowHolds(RowIndex row, std::string_view text) {
-    if (row > Store.LastRow || Store.ChangeFd < 0)
+    if (row > Store.LastRow || Parts.Change.Fd() < 0)
         return false;
     IndexEntry e = ReadEntry(row);
     if (e.Type != 'C')
@@ -381,7 +156,7 @@ struct EntryText {
 EntryText FindEntryText(const IndexEntry &e) {
     EntryText t;
     bool loaded = e.Type == 'O';
-    int fd = loaded ? Store.LoadedFd : Store.ChangeFd;
+    int fd = loaded ? Store.LoadedFd : Parts.Change.Fd();
     if (fd < 0)
         return t;
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
@@ -457,43 +232,22 @@ bool WriteEntry(RowIndex row, const IndexEntry &e) {
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     ++MutableStore.ChangeCount;
-    EntryWindow &w = entryWindow;
-    if (slot < w.Bytes.data() || slot >= w.Bytes.data() + w.Bytes.size())
-        return true; // a held scattered entry
-    RowIndex at = w.Begin + static_cast<RowIndex>((slot - w.Bytes.data()) / kEntrySize);
-    if (!w.Dirty())
-        w.DirtyBegin = at, w.DirtyEnd = at + 1;
-    else
-        w.DirtyBegin = std::min(w.DirtyBegin, at), w.DirtyEnd = std::max(w.DirtyEnd, at + 1);
+    Parts.Window.MarkChanged(slot); // false: a held scattered entry
     return true;
 }
 
-bool FlushChangeFile() {
-    ChangeAppends &a = changeAppends;
-    if (a.Used == 0)
-        return true;
-    if (Store.ChangeFd < 0) {
-        errno = EBADF;
-        return false;
-    }
-    if (!PWriteAll(Store.ChangeFd, a.Bytes.data(), a.Used, ChangeOnDisk()))
-        return false;
-    a.Used = 0;
-    return true;
-}
-
-bool FlushStoreBuffers() { return FlushChangeFile() && FlushEntryWindow() && FlushHeldEntries(); }
+bool FlushStoreBuffers() { return FlushChangeFile() && Parts.Window.Flush() && FlushHeldEntries(); }
 
 bool FlushStoreBuffersOutside(int first, int last) {
-    int k = entryWindow.SegmentIndex;
+    int k = Parts.Window.SegmentIndex();
     bool inside = k >= first && k <= last;
-    return FlushChangeFile() && (inside || FlushEntryWindow()) && FlushHeldEntries();
+    return FlushChangeFile() && (inside || Parts.Window.Flush()) && FlushHeldEntries();
 }
 
 void ForgetWindowOf(int first, int last) {
-    int k = entryWindow.SegmentIndex;
+    int k = Parts.Window.SegmentIndex();
     if (k >= first && k <= last)
-        DropEntryWindow(false);
+        Parts.Window.Drop(false);
 }
 
 bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
@@ -510,7 +264,7 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
         if (!ReadSegmentEntries(k, at, inSegment, out))
             ok = false;
         CopyHeldEntries(k, first, inSegment, out);
-        OverlapWithWindow(k, at, inSegment, out, false);
+        Parts.Window.Overlap(k, at, inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -555,7 +309,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
         if (!ReadSegmentEntries(k, 0, rows, all.data()))
             return false;
-        OverlapWithWindow(k, 0, rows, all.data(), false);
+        Parts.Window.Overlap(k, 0, rows, all.data(), false);
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
         if (!GiveSegmentAFile(k, all.data(), rows))
@@ -569,7 +323,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         JournalFileWritten(s.Name);
         ++MutableStore.ChangeCount;
     }
-    OverlapWithWindow(k, at, count, const_cast<unsigned char *>(in), true);
+    Parts.Window.Overlap(k, at, count, const_cast<unsigned char *>(in), true);
     return true;
 }
 
@@ -619,7 +373,7 @@ bool AppendBlankRows(RowIndex n) {
         // The segment's rows found in the file, then the blank ones, go to a file of its own.
         std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
         bool found = ReadSegmentEntries(last, 0, count, all.data());
-        OverlapWithWindow(last, 0, count, all.data(), false);
+        Parts.Window.Overlap(last, 0, count, all.data(), false);
         all.insert(all.end(), blanks.begin(), blanks.end());
         if (!found || !GiveSegmentAFile(last, all.data(), count + n)) {
             ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
@@ -657,7 +411,7 @@ int SegmentOf(RowIndex row) {
 }
 
 void CloseAllSegmentFiles() {
-    DropEntryWindow(true);
+    Parts.Window.Drop(true);
     for (Segment &s : MutableStore.Segments)
         CloseSegmentFile(s);
     MutableStore.OpenSegments.clear();
@@ -671,7 +425,7 @@ void RetireSegmentFile(const std::string &name) {
 bool EntryIsEmpty(const IndexEntry &e) {
     if (e.Type == 'B')
         return true;
-    int fd = e.Type == 'O' ? Store.LoadedFd : Store.ChangeFd;
+    int fd = e.Type == 'O' ? Store.LoadedFd : Parts.Change.Fd();
     size_t n = 0;
     const char *bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
     if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
@@ -684,16 +438,16 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
-    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Store.ChangeFd, Store.ChangeEnd, 4096);
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Parts.Change.Fd(), Parts.Change.End(), 4096);
     struct stat st;
     if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
         loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-    OutBuffer out(Store.ChangeFd, Store.ChangeEnd, 4096);
+    OutBuffer out(Parts.Change.Fd(), Parts.Change.End(), 4096);
     if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out, keepLineEnd) || !out.Flush()) {
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
         return false;
     }
-    MutableStore.ChangeEnd = out.Position();
+    Parts.Change.GrewTo(out.Position());
     return true;
 }
 
@@ -708,8 +462,8 @@ bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
     char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
     std::memcpy(record, text, length);
     record[length] = '\n';
-    std::uint64_t offset = Store.ChangeEnd;
-    if (!AppendChangeRecord(record, length + 1)) {
+    std::uint64_t offset = Parts.Change.End();
+    if (!Parts.Change.Append(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -748,21 +502,9 @@ std::string ChangeFilePath() {
 }
 
 bool OpenChangeFile(bool empty) {
-    if (Store.ChangeFd >= 0 && !empty)
+    if (Parts.Change.Fd() >= 0 && !empty)
         return true;
-    if (Store.ChangeFd >= 0)
-        Io().Close(Store.ChangeFd);
-    DiscardChangeBuffers();
-    // Emptied, it is made anew, never through a link; not emptied, it goes on where it ended
-    // (the undo history points into it).
-    MutableStore.ChangeFd = empty
-                                ? OpenNewWorkFile(ChangeFilePath(), O_RDWR)
-                                : Io().Open(ChangeFilePath(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    MutableStore.ChangeEnd = 0;
-    struct stat st;
-    if (Store.ChangeFd >= 0 && !empty && ::fstat(Store.ChangeFd, &st) == 0)
-        MutableStore.ChangeEnd = static_cast<std::uint64_t>(st.st_size);
-    if (Store.ChangeFd < 0) {
+    if (!Parts.Change.Open(ChangeFilePath(), empty)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -773,20 +515,18 @@ void CloseStoreFiles() {
     // The files of a closed store are thrown away (or written over by the next load), so
     // what is buffered for them goes too, and the journal stops naming them first.
     JournalIndexGoes();
-    DiscardChangeBuffers();
-    loadedAhead.Reset();
+    Parts.Change.Discard();
+    Parts.LoadedAhead.Reset();
     if (Store.LoadedFd >= 0)
         Io().Close(Store.LoadedFd);
-    if (Store.ChangeFd >= 0)
-        Io().Close(Store.ChangeFd);
-    MutableStore.LoadedFd = MutableStore.ChangeFd = -1;
+    Parts.Change.Close();
+    MutableStore.LoadedFd = -1;
     MutableStore.LoadedIdentity = MutableStore.PathIdentity = FileIdentity{};
-    MutableStore.ChangeEnd = 0;
     ResetStore();
 }
 
 void ForgetLoadedReadAhead() {
-    loadedAhead.Reset();
+    Parts.LoadedAhead.Reset();
     ForgetFoundSegments();
 }
 
@@ -807,7 +547,7 @@ void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)> &fileR
         RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
         if (rows <= 0)
             continue;
-        if (s.InFile && !(entryWindow.SegmentIndex == k && entryWindow.Dirty())) {
+        if (s.InFile && !(Parts.Window.SegmentIndex() == k && Parts.Window.Dirty())) {
             if (runRows == 0 || s.FileOffset != runEnd)
                 endRun(), runOffset = s.FileOffset;
             runRows += rows;
@@ -902,10 +642,10 @@ RowLocation LocateRow(RowIndex row) {
 void ResetStore() {
     JournalIndexGoes();
     ++MutableStore.ChangeCount;
-    DropEntryWindow(false); // the segment files become spares: their entries are done with
+    Parts.Window.Drop(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
-    entryWindow.PreviousRow = -2;
+    Parts.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
     for (Segment &s : MutableStore.Segments)

@@ -89,15 +89,13 @@ struct StoreState {
     int LocatedSegment = 0;
     std::vector<int> OpenSegments;
 
-    // The open files behind the rows: the loaded file (read only through it) and the
-    // change file, which only grows while a file stays loaded.
+    // The loaded file, open behind the rows (read only through it); the change file is the
+    // store's own (ChangeFile, store/change_file_internal.h).
     int LoadedFd = -1;
     // The loaded file as it was loaded, and the file its path names as the user last saw or
     // accepted it: another program may rename a new version over it, or write into it.
     FileIdentity LoadedIdentity;
     FileIdentity PathIdentity;
-    int ChangeFd = -1;
-    std::uint64_t ChangeEnd = 0;
     bool WorkFileErrorShown = false;
     // A work-file write failed where nothing could be put back: the rows may no longer be
     // what the user saw, so they are not saved over the file (Save As still works).

@@ -3,9 +3,13 @@
 
 #include "base/endian.h"
 #include "store/block_buffer.h"
+#include "store/change_file_internal.h"
+#include "store/entry_window_internal.h"
+#include "store/held_entries_internal.h"
 #include "store/journal.h"
 #include "store/line_store.h"
 #include "store/undo.h"
+#include "store/undo_history_internal.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +37,19 @@ inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::Blo
 
 namespace vantor::store_detail {
 
+// The store's working state beside StoreState, one object for each of its parts, each in its
+// own file: the only instance is Parts (line_store.cpp), reset with the store.
+struct LineStore {
+    EntryWindow Window;
+    ReadAhead LoadedAhead; // for the text of the loaded file's rows
+    ChangeFile Change;
+    HeldEntries Held;
+    UndoHistoryBuffers History;
+};
+extern LineStore Parts;
+
 constexpr int kEntrySize = 8;
+static_assert(UndoHistoryBuffers::kEntryBytes == kEntrySize);
 // Offsets are 56 bits: bytes 0-3 and 5-7 of an entry (FORMATS.md).
 constexpr std::uint64_t kMaxEntryOffset = (std::uint64_t{1} << 56) - 1;
 // Rows are signed 32-bit; one row is kept free for the blank final row.
@@ -120,7 +136,7 @@ struct WorkFileOperation {
 // segment and the last records appended to the change file; entries written out of order
 // wait in memory until many are gathered. Anything that reads a segment file or the change
 // file itself flushes them first (they stay buffered when that fails, errno set).
-bool FlushChangeFile();
+inline bool FlushChangeFile() { return Parts.Change.Flush(); }
 bool FlushStoreBuffers();
 // The same but for the window's entries when they are of a segment in [first, last] (which
 // the caller reads through the window and rewrites), and then forgets them.
@@ -153,22 +169,23 @@ RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
 // Forgets the entries found in the loaded file (it is about to be another file).
 void ForgetFoundSegments();
 
-// ---- entries written out of order (scattered_entries.cpp) ------------------------------------
-// Held in memory, by row, until many are gathered; then each segment's are written at once.
-// Only rows of segments that have a file are held, and only while no row moves: inserting
-// or removing rows writes them first.
-unsigned char *HeldEntry(int segment, RowIndex row);
-// False when there is no room: FlushHeldEntries first.
-bool HoldEntry(int segment, RowIndex row, const unsigned char *entry);
-// Moves the held entries of segment k's rows [first, first + count) into `window` (entry i
-// of it is row first + i); returns the lowest and highest row moved (*low > *high: none).
-void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window, RowIndex *low,
-                     RowIndex *high);
-// Copies the held entries of segment k's rows [first, first + count) over `out`.
-void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out);
-bool FlushHeldEntries();
-void DropHeldEntries();
-bool HoldsEntries();
+// ---- entries written out of order (held_entries.cpp) ----------------------------------------
+inline unsigned char *HeldEntry(int segment, RowIndex row) {
+    return Parts.Held.Entry(segment, row);
+}
+inline bool HoldEntry(int segment, RowIndex row, const unsigned char *entry) {
+    return Parts.Held.Hold(segment, row, entry);
+}
+inline void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window,
+                            RowIndex *low, RowIndex *high) {
+    Parts.Held.Take(k, first, count, window, low, high);
+}
+inline void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out) {
+    Parts.Held.Copy(k, first, count, out);
+}
+inline bool FlushHeldEntries() { return Parts.Held.Flush(); }
+inline void DropHeldEntries() { Parts.Held.Drop(); }
+inline bool HoldsEntries() { return Parts.Held.Any(); }
 
 // The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
 // still described by the loaded file, `entries(bytes, count)` for the entries of the others.

@@ -25,30 +25,16 @@ constexpr std::uint64_t kHeaderSize = 32;
 constexpr char kMagic[4] = {'V', 'U', 'H', '1'};
 constexpr size_t kItemHead = 9; // kind letter, length
 constexpr size_t kItemTail = 9; // length, kind letter
-// Entries of one 'W' item at most, and of one piece read or written at a time.
-constexpr RowIndex kRunEntries = 4096;
+constexpr RowIndex kRunEntries = UndoHistoryBuffers::kRunEntries;
 // Shorter runs of unchanged rows are kept in a snapshot entry by entry (no file scan).
 constexpr int kMinFileRun = 64;
 
 // ---- writing ------------------------------------------------------------------------------
 
-// Bytes appended to the history and not yet written: [End - used, End).
-struct HistoryBuffer {
-    std::vector<unsigned char> Bytes = std::vector<unsigned char>(64 * 1024);
-    size_t Used = 0;
-};
-HistoryBuffer out;
-
-// The 'W' item being gathered: entries of consecutive rows rewritten one after another.
-struct EntryRun {
-    RowIndex First = 0;
-    RowIndex Count = 0;
-    std::vector<unsigned char> Before = std::vector<unsigned char>(kRunEntries * kEntrySize);
-    std::vector<unsigned char> After = std::vector<unsigned char>(kRunEntries * kEntrySize);
-};
-EntryRun run;
-
-bool failureShown = false;
+// The history's buffers are the line store's (Parts.History).
+UndoHistoryBuffers::HistoryBuffer &out = Parts.History.Out;
+UndoHistoryBuffers::EntryRun &run = Parts.History.Run;
+bool &failureShown = Parts.History.FailureShown;
 
 // The history cannot go on: it ends (nothing is recorded until the next load) and a notice
 // says why, once.

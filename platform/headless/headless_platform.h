@@ -163,6 +163,39 @@ struct ScriptedPrintDialog {
     std::string printer; // the printer chosen; empty: the default printer
 };
 
+// A drawing surface that keeps the lines drawn on it with their pen, for tests to read.
+class HeadlessDrawingSurface : public DrawingSurface {
+  public:
+    struct Stroke {
+        double X0, Y0, X1, Y1;
+        Color Pen;
+        double Width;
+        bool Dashed;
+    };
+    HeadlessDrawingSurface(int width, int height) : width_(width), height_(height) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void Fill(Color color) override {
+        Background = color;
+        Strokes.clear();
+    }
+    void SetPen(Color color, double width, bool dashed) override {
+        pen_ = color, penWidth_ = width, dashed_ = dashed;
+    }
+    void Line(double x0, double y0, double x1, double y1) override {
+        Strokes.push_back({x0, y0, x1, y1, pen_, penWidth_, dashed_});
+    }
+    bool SavePng(const std::string &) override { return false; } // no raster here
+    Color Background = kWhite;
+    std::vector<Stroke> Strokes;
+
+  private:
+    int width_, height_;
+    Color pen_ = kBlack;
+    double penWidth_ = 1;
+    bool dashed_ = false;
+};
+
 class HeadlessPlatform : public Platform {
   public:
     HeadlessPlatform(int clientWidth = 800, int clientHeight = 600, int cellWidth = 8,
@@ -208,6 +241,9 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
+    std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
+        return std::make_unique<HeadlessDrawingSurface>(width, height);
+    }
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;

@@ -65,6 +65,9 @@ int main(int argc, char **argv) {
     // The NC utilities over files run without a window, on no desktop at all.
     if (vantor::IsUtilityCommand(args))
         return vantor::RunUtilityCommand(args, stdout, stderr, true);
+    // The backplot's picture is painted by Qt into an image, with no desktop.
+    if (!args.empty() && args[0] == "--plot")
+        return Windowless(argc, argv, args);
     // Help, version, a bad command line and the compare to standard output need no desktop.
     vantor::CommandLine line = vantor::ParseCommandLine(args);
     if (line.showHelp || line.showVersion || !line.error.empty() ||

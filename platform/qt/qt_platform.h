@@ -72,6 +72,7 @@ class QtPlatform : public Platform {
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
+    std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;

@@ -86,6 +86,7 @@ TEST_F(DesktopExpectations, AltXTicksXInShift) {
         EXPECT_TRUE(d.PressAlt('X'));
         d.Click(IDOK);
     });
+    ed.ui.ExpectMessageBox(IDOK, "1 row was changed.");
     ed.Command(IDM_SHIFT);
     EXPECT_EQ(ed.StoreRow(0), "N10 X3.0 Y1.0");
 }

@@ -170,7 +170,15 @@ const EditKind kEditKinds[] = {
     {"Shift", [](EditorSession &ed) { Shift(ed, "1.5", "3", "XY"); }},
     {"Scale", [](EditorSession &ed) { Scale(ed, "2", "2", "XYZ"); }},
     {"AbsoluteToIncremental", [](EditorSession &ed) { AbsToIncr(ed, "4", "XY"); }},
-    {"IncrementalToAbsolute", [](EditorSession &ed) { IncrToAbs(ed, "4", "XY"); }},
+    {"IncrementalToAbsolute",
+     [](EditorSession &ed) {
+         // The program is absolute: G91 makes its moves incremental for the pass to convert.
+         CaretTo(ed, 2, 7);
+         ed.Key(VK_BACK);
+         ed.Type("1");
+         IncrToAbs(ed, "4", "XY");
+     },
+     false, 3}, // the typing (deleting and typing) and the pass
     {"RenumberMarkedRows",
      [](EditorSession &ed) {
          MarkRows(ed, 3, 2);

@@ -473,3 +473,66 @@ TEST(MotionCorpus, EveryProgramRunsThrough) {
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+std::vector<Move> Moves(const std::string &program) {
+    StringRowSource source = StringRowSource::FromText(program);
+    MotionFigures f;
+    std::vector<Move> moves;
+    EXPECT_TRUE(RunMotion(source, Dialect::Fanuc, MachineProfile(), f, {}, [&](const Move &m) {
+                    moves.push_back(m);
+                }).ok());
+    return moves;
+}
+
+TEST(MotionMoves, EachMoveComesWithItsRowKindToolAndWorkCoordinates) {
+    std::vector<Move> m = Moves("%\nO1\nT3 M6\nG90 G54 G0 X10 Y0 Z5\nG1 Z-1 F100\n"
+                                "G3 X0 Y10 I-10 J0\nG2 X10 Y0 R10\nG53 G0 Z0\nM30\n%\n");
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0].Kind, MoveKind::Rapid);
+    EXPECT_EQ(m[0].Row, 4);
+    EXPECT_EQ(m[0].Tool, 3);
+    EXPECT_DOUBLE_EQ(m[0].To[0], 10);
+    EXPECT_DOUBLE_EQ(m[0].To[2], 5);
+    EXPECT_EQ(m[1].Kind, MoveKind::Feed);
+    EXPECT_DOUBLE_EQ(m[1].From[2], 5);
+    EXPECT_DOUBLE_EQ(m[1].To[2], -1);
+    EXPECT_EQ(m[2].Kind, MoveKind::Arc);
+    EXPECT_EQ(m[2].Row, 6);
+    EXPECT_NEAR(m[2].Center[0], 0, 1e-9);
+    EXPECT_NEAR(m[2].Center[1], 0, 1e-9);
+    EXPECT_NEAR(m[2].Sweep, M_PI / 2, 1e-9); // counter-clockwise
+    EXPECT_EQ(m[3].Kind, MoveKind::Arc);
+    EXPECT_NEAR(m[3].Sweep, -M_PI / 2, 1e-9); // clockwise back
+    EXPECT_TRUE(m[4].Machine);
+    EXPECT_FALSE(m[3].Machine);
+    EXPECT_EQ(m[4].Row, 8);
+}
+
+TEST(MotionMoves, ArcsInTheXzAndYzPlanesNameTheirAxes) {
+    std::vector<Move> xz = Moves("G90 G18 G0 X10 Y0 Z0\nG2 X0 Z10 I-10 K0 F100\nM30\n");
+    ASSERT_EQ(xz.size(), 2u);
+    EXPECT_EQ(xz[1].P, 2); // G18: Z first, then X
+    EXPECT_EQ(xz[1].Q, 0);
+    std::vector<Move> yz = Moves("G90 G19 G0 Y10 Z0\nG3 Y0 Z10 J-10 K0 F100\nM30\n");
+    ASSERT_EQ(yz.size(), 2u);
+    EXPECT_EQ(yz[1].P, 1);
+    EXPECT_EQ(yz[1].Q, 2);
+    EXPECT_GT(yz[1].Sweep, 0);
+}
+
+TEST(MotionMoves, ACannedCycleGivesTheMovesItMakes) {
+    std::vector<Move> m = Moves("G90 G0 X0 Y0 Z10\nG99 G81 X5 Y0 Z-2 R1 F100\nX10\nG80\nM30\n");
+    int feeds = 0, rows3 = 0;
+    for (const Move &mv : m) {
+        feeds += mv.Kind == MoveKind::Feed;
+        rows3 += mv.Row == 3;
+    }
+    EXPECT_EQ(feeds, 2); // one plunge per hole
+    EXPECT_GE(rows3, 3); // to the hole, down and back up
+}
+
+} // namespace
+} // namespace vantor

@@ -37,6 +37,7 @@ inline void Renumber(EditorSession &ed, const RenumberFields &f) {
 
 inline void Strip(EditorSession &ed) {
     ed.ui.ExpectMessageBox(IDYES, "Are you sure?");
+    ed.ui.ExpectMessageBox(IDOK, "Line numbers stripped.");
     ed.Command(IDM_STRIP);
 }
 
@@ -53,6 +54,7 @@ inline void RunValueCommand(EditorSession &ed, int dialog, const std::string &fa
             d.Tick(LetterBoxId(l));
         d.Click(IDOK);
     });
+    ed.ui.ExpectMessageBox(IDOK); // the pass's summary
     ed.Command(commands[dialog / 100 - 4]);
 }
 

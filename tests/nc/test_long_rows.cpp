@@ -82,6 +82,7 @@ TEST(LongRows, RowsTooLongToReadAreNeverWritten) {
          [](EditorSession &ed) {
              ed.ui.ExpectMessageBox(IDYES, "Are you sure?");
              ed.ui.ExpectMessageBox(IDOK, "1 row was left unchanged");
+             ed.ui.ExpectMessageBox(IDOK, "Line numbers stripped.");
              ed.Command(IDM_STRIP);
              EXPECT_EQ(ed.StoreRow(1), "X2");
          }},

@@ -120,7 +120,7 @@ std::vector<UtilityCase> UtilityCases() {
          [](EditorSession &ed) { AbsToIncr(ed, "4", "XY"); },
          {"--abs-to-inc", "--axes", "XY", "--precision", "4"}},
         {"inc-to-abs",
-         [](EditorSession &ed) { IncrToAbs(ed, "2", "Z"); },
+         [](EditorSession &ed) { IncrToAbs(ed, "", "Z"); },
          {"--inc-to-abs", "--axes", "z"}},
     };
 }
@@ -369,7 +369,7 @@ TEST(NcBatch, NulBytesAreRefusedUnlessStripped) {
     EXPECT_EQ(ReadFile(file), text);
     Result stripped = RunCommand({"--shift", "1", "--axes", "X", "--strip-nulls", file});
     EXPECT_EQ(stripped.code, 0) << stripped.err;
-    EXPECT_EQ(ReadFile(file), "G01 X2.00\nG01 X3.00\n");
+    EXPECT_EQ(ReadFile(file), "G01 X2\nG01 X3\n"); // no precision chosen: none added
     EXPECT_TRUE(s.NothingLeftInTmp());
 }
 
@@ -379,7 +379,7 @@ TEST(NcBatch, RowsTooLongAreReportedPerFile) {
     WriteFile(file, "X1 " + std::string(250, 'Y') + "\nX2\n");
     Result r = RunCommand({"--scale", "1000000", "--axes", "X", "--precision", "9", file});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err, file + ": 1 rows left unchanged: too long\n");
+    EXPECT_EQ(r.err, file + ": 1 row was changed. Left as they were: 1 row too long.\n");
     EXPECT_EQ(ReadFile(file), "X1 " + std::string(250, 'Y') + "\nX2000000.000000000\n");
 }
 
@@ -392,7 +392,7 @@ TEST(NcBatch, HelpListsEveryUtilityAndEachItsOptionsWithDefaults) {
         EXPECT_NE(renumber.out.find(text), std::string::npos) << text;
     Result shift = RunCommand({"--shift", "--help"});
     EXPECT_NE(shift.out.find("--precision N"), std::string::npos);
-    EXPECT_NE(shift.out.find("(default 2)"), std::string::npos);
+    EXPECT_NE(shift.out.find("(default: the decimals each word has"), std::string::npos);
     EXPECT_NE(shift.out.find("ABCDEFIJKRSUVWXYZ"), std::string::npos);
     std::string help = CommandLineHelp();
     for (const char *u :
@@ -487,11 +487,73 @@ TEST(NcBatchProgram, AProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     std::string shown = StderrOf({"--shift", "1", "--axes", "X", file}, true);
     EXPECT_NE(shown.find("%  big.nc"), std::string::npos) << shown.substr(0, 300);
     EXPECT_NE(shown.find(" rows/s"), std::string::npos);
-    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", file}, false), "");
+    // Not a terminal: no bar, only the summary.
+    EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", file}, false),
+              file + ": 1500000 rows were changed.\n");
     EXPECT_EQ(StderrOf({"--shift", "1", "--axes", "X", "--quiet", file}, true), "");
 }
 
 #endif
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// --dialect on every utility: the program is read as the dialect names, whatever the file.
+TEST(NcBatch, DialectOption) {
+    Scratch s;
+    const std::string file = s.dir + "/part.nc";
+    WriteFile(file, "G1 x1.0 X1.0\n");
+    Result fanuc = RunCommand({"--shift", "1", "--axes", "X", "--dialect", "fanuc", file});
+    EXPECT_EQ(fanuc.code, 0) << fanuc.err;
+    EXPECT_EQ(ReadFile(file), "G1 x1.0 X2.0\n"); // lower case is no address on fanuc
+    WriteFile(file, "G1 x1.0 X1.0\n");
+    Result linuxcnc = RunCommand({"--shift", "1", "--axes", "X", "--dialect", "LinuxCNC", file});
+    EXPECT_EQ(linuxcnc.code, 0) << linuxcnc.err;
+    EXPECT_EQ(ReadFile(file), "G1 x2.0 X2.0\n");
+    EXPECT_EQ(linuxcnc.err, file + ": 1 row was changed.\n");
+
+    Result unknown = RunCommand({"--renumber", "--dialect", "okuma", file});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("--dialect okuma: not a dialect"), std::string::npos) << unknown.err;
+
+    const std::string conversational = "0 BEGIN PGM 0D MM\n1 L X-5 FMAX\n2 END PGM 0D MM\n";
+    WriteFile(file, conversational);
+    for (const char *utility : {"--shift", "--renumber"}) {
+        std::vector<std::string> args = {utility};
+        if (std::string(utility) == "--shift")
+            args.insert(args.end(), {"1.5", "--axes", "XF"});
+        args.insert(args.end(), {"--dialect", "heidenhain", file});
+        Result refused = RunCommand(args);
+        EXPECT_EQ(refused.code, 2) << utility;
+        EXPECT_NE(refused.err.find(file + " is a heidenhain program"), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadFile(file), conversational);
+    }
+}
+
+// A pass that changes no row leaves the file as it was: not written again.
+TEST(NcBatch, APassThatChangesNothingDoesNotWrite) {
+    Scratch s;
+    const std::string file = s.dir + "/part.nc";
+    WriteFile(file, "G0 X#1 (X1)\nG53 X0\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    Result r = RunCommand({"--shift", "1", "--axes", "X", file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, file + ": No row was changed. Left as they were: 1 value that is a "
+                            "parameter, 1 value of a machine move, setting or dwell.\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(ReadFile(file), "G0 X#1 (X1)\nG53 X0\n");
+    Result quiet = RunCommand({"--shift", "1", "--axes", "X", "--quiet", file});
+    EXPECT_EQ(quiet.err, "");
+}
 
 } // namespace
 } // namespace vantor

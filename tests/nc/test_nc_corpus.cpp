@@ -1,4 +1,6 @@
 // The NC utilities on real programs written by others.
+#include "app/nc_commands.h"
+#include "ncreader/nc_reader.h"
 #include "tests/nc/nc_flows.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace vantor {
 namespace {
@@ -26,14 +29,50 @@ std::vector<std::string> CorpusPrograms() {
     return names;
 }
 
-TEST(NcCorpus, StripAfterRenumberIsStripAlone) {
+// How many GOTO targets name no block of the rows.
+int TargetsNamingNoBlock(const std::vector<std::string> &rows, Dialect dialect) {
+    std::vector<Part> parts;
+    std::set<long long> blocks;
+    std::vector<long long> targets;
+    for (const std::string &row : rows) {
+        ReadNcRow(row, dialect, parts);
+        for (const Part &part : parts) {
+            std::string v(PartValue(row, part));
+            while (!v.empty() && (v[0] < '0' || v[0] > '9'))
+                v.erase(0, 1);
+            if (v.empty() || v.size() > 12 || v.find_first_not_of("0123456789") != v.npos)
+                continue;
+            if (part.kind == PartKind::BlockNumber)
+                blocks.insert(std::stoll(v));
+            else if (part.flags & kPartJumpTarget)
+                targets.push_back(std::stoll(v));
+        }
+    }
+    int missing = 0;
+    for (long long t : targets)
+        missing += blocks.count(t) ? 0 : 1;
+    return missing;
+}
+
+// Renumber then strip, or strip alone: every jump that named a block still names one.
+TEST(NcCorpus, RenumberAndStripKeepTheJumpTargets) {
     for (const std::string &name : CorpusPrograms()) {
         SCOPED_TRACE(name);
-        std::vector<std::string> renumberedThenStripped, stripped;
+        std::vector<std::string> original, renumberedThenStripped, stripped;
+        Dialect dialect = kDefaultDialect;
         {
             EditorSession ed;
             ed.OpenCorpus(name);
-            Renumber(ed, {"10", "10", "4", "0", false});
+            original = ed.StoreRows();
+            dialect = OpenFileDialect();
+            if (OpenFileDialect() == Dialect::Heidenhain) {
+                // Renumber refuses a conversational program, naming it.
+                ed.ui.ExpectMessageBox(IDOK, "is a heidenhain program");
+                ed.ui.ExpectDialog(IDD_RENUMBER, [](HeadlessDialog &d) { d.Click(IDOK); });
+                ed.Command(IDM_RENUM);
+            } else {
+                Renumber(ed, {"10", "10", "4", "0", false});
+            }
             Strip(ed);
             renumberedThenStripped = ed.StoreRows();
             ed.ExpectNoSurprises();
@@ -45,7 +84,10 @@ TEST(NcCorpus, StripAfterRenumberIsStripAlone) {
             stripped = ed.StoreRows();
             ed.ExpectNoSurprises();
         }
-        EXPECT_EQ(renumberedThenStripped, stripped);
+        const int before = TargetsNamingNoBlock(original, dialect);
+        EXPECT_EQ(TargetsNamingNoBlock(renumberedThenStripped, dialect), before);
+        EXPECT_EQ(TargetsNamingNoBlock(stripped, dialect), before);
+        EXPECT_EQ(renumberedThenStripped.size(), stripped.size());
     }
 }
 
@@ -87,31 +129,21 @@ bool HasWord(const std::string &row, const std::string &letters) {
     return false;
 }
 
-TEST(NcCorpus, ShiftByZeroChangesOnlyTheNumbersOfSelectedWords) {
+// With exact decimals and no precision chosen a shift by 0 changes no value, so no row of any
+// program is written and the file is not modified.
+TEST(NcCorpus, ShiftByZeroChangesNothing) {
     const std::string letters = "ABCFIJKXYZ";
     for (const std::string &name : CorpusPrograms()) {
         SCOPED_TRACE(name);
         EditorSession ed;
         ed.OpenCorpus(name);
         const std::vector<std::string> before = TextRows(ed);
-        Shift(ed, "0", "4", letters);
-        const std::vector<std::string> after = TextRows(ed);
-        ASSERT_EQ(after.size(), before.size());
-        int wrong = 0;
-        for (size_t r = 0; r < before.size() && wrong < 5; ++r) {
-            if (!HasWord(before[r], letters)) {
-                if (ed.StoreRowType(static_cast<RowIndex>(r)) != 'O' || after[r] != before[r]) {
-                    ++wrong;
-                    ADD_FAILURE() << "row " << r
-                                  << " without a selected word was touched: " << before[r];
-                }
-                continue;
-            }
-            if (after[r] != ShiftedByZero(before[r], letters, 4)) {
-                ++wrong;
-                ADD_FAILURE() << "row " << r << ": " << before[r] << " became " << after[r];
-            }
-        }
+        Shift(ed, "0", "", letters);
+        EXPECT_EQ(TextRows(ed), before);
+        EXPECT_EQ(Store.Modified, 0);
+        for (size_t r = 0; r < before.size(); ++r)
+            if (ed.StoreRowType(static_cast<RowIndex>(r)) != 'O')
+                ADD_FAILURE() << "row " << r << " written: " << before[r];
         ed.ExpectNoSurprises();
     }
 }

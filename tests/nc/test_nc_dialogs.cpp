@@ -154,7 +154,7 @@ TEST(NcDialogs, FieldFiltersAsTyped) {
     ed.Command(IDM_RENUM);
     ed.ui.ExpectDialog(IDD_SHIFT, [](HeadlessDialog &d) {
         EXPECT_EQ(d.GetText(IDC_FACTOR), "");
-        EXPECT_EQ(d.GetText(IDC_PRECISION), "2");
+        EXPECT_EQ(d.GetText(IDC_PRECISION), ""); // no precision chosen
         EXPECT_EQ(d.Focus(), IDC_FACTOR);
         Fill(d, IDC_FACTOR, "1.5e-3x 7,2");
         EXPECT_EQ(d.GetText(IDC_FACTOR), "1.5-372");
@@ -164,7 +164,7 @@ TEST(NcDialogs, FieldFiltersAsTyped) {
     });
     ed.Command(IDM_SHIFT);
     ed.ui.ExpectDialog(IDD_ABS2INCR, [](HeadlessDialog &d) {
-        EXPECT_EQ(d.GetText(IDC_PRECISION), "2");
+        EXPECT_EQ(d.GetText(IDC_PRECISION), "");
         EXPECT_EQ(d.Focus(), IDC_PRECISION);
         for (const char *l = kConversionLetters; *l; ++l)
             EXPECT_FALSE(d.GetCheck(LetterBoxId(*l))) << *l;
@@ -182,8 +182,9 @@ TEST(NcDialogs, EnterRunsTheCommand) {
         d.Tick(LetterBoxId('X'));
         d.PressEnter();
     });
+    ed.ui.ExpectMessageBox(IDOK, "1 row was changed.");
     ed.Command(IDM_INCR2ABS);
-    EXPECT_EQ(ed.StoreRow(0), "X1.00");
+    EXPECT_EQ(ed.StoreRow(0), "G90 X1");
     ed.ExpectNoSurprises();
 }
 

@@ -26,7 +26,17 @@ TEST(Renumber, Examples) {
         {"number all",
          tensAll,
          {"G01 X1.", "/G01", "(SETUP)", "%", "", "N7 X2"},
-         {"N0010 G01 X1.", "/N0020 G01", "N0030 (SETUP)", "N0040 %", "", "N0050 X2"}},
+         {"N0010 G01 X1.", "/N0020 G01", "(SETUP)", "%", "", "N0030 X2"}},
+        // Number all leaves tape marks, program numbers, o-word rows and rows with no word.
+        {"number all skips rows that take no number",
+         tensAll,
+         {"%", "O1234", ":1234", "(CMT)", "; note", "G0 X1"},
+         {"%", "O1234", ":1234", "(CMT)", "; note", "N0010 G0 X1"}},
+        // Jump targets follow the blocks they name.
+        {"jump targets follow",
+         tens,
+         {"N5 IF[#1 GT 2]GOTO7", "N6 GOTO 5", "N7 M99 P6", "GOTO 99"},
+         {"N0010 IF[#1 GT 2]GOTO30", "N0020 GOTO 10", "N0030 M99 P20", "GOTO 99"}},
         {"unnumbered rows kept and use no number",
          tens,
          {"N5 G00", "G01 X1.", "/G02", "N7 X2"},
@@ -60,7 +70,7 @@ TEST(Renumber, Examples) {
          tens,
          {"N" + std::string(29, '1'), "N" + std::string(28, '1') + " X"},
          {"N" + std::string(29, '1'), "N0010 X"}},
-        {"empty slash row with number all", tensAll, {"/"}, {"/N0010 "}},
+        {"empty slash row with number all is no block", tensAll, {"/"}, {"/"}},
     };
     for (const RenumberCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +78,7 @@ TEST(Renumber, Examples) {
         ed.Open(Joined(c.before));
         Renumber(ed, c.fields);
         EXPECT_EQ(TextRows(ed), c.after);
-        EXPECT_EQ(Store.Modified, 1);
+        EXPECT_EQ(Store.Modified, c.after != c.before ? 1 : 0);
         ed.ExpectNoSurprises();
     }
 }
@@ -93,7 +103,7 @@ TEST(Renumber, ClosingMessageProgressAndStatus) {
     EXPECT_EQ(box.caption, "NC Utility");
     EXPECT_EQ(box.flags & MB_BUTTONMASK, MB_OK);
     EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
-    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Renumbering file...");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), std::string(30, ' ')); // cleared at the end
     EXPECT_TRUE(ed.ui.CaretVisible());
     EXPECT_EQ(ed.ui.Cursor(), CursorKind::IBeam);
     ed.ExpectNoSurprises();
@@ -190,8 +200,8 @@ TEST(Strip, Examples) {
     Strip(ed);
     EXPECT_EQ(TextRows(ed), after);
     EXPECT_EQ(Store.Modified, 1);
-    EXPECT_EQ(ed.StoreRowType(5), 'C'); // every row of the range is written back
-    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), "Stripping line numbers...");
+    EXPECT_EQ(ed.StoreRowType(5), 'O'); // a row without a number is not written
+    EXPECT_EQ(ed.ui.StatusField(STATUS_MESSAGE), std::string(30, ' '));
     EXPECT_TRUE(ed.ui.CaretVisible());
     ed.ExpectNoSurprises();
 }
@@ -218,6 +228,19 @@ TEST(Strip, QuestionAndNo) {
         EXPECT_TRUE(ed.ui.CaretVisible());
         ed.ExpectNoSurprises();
     }
+}
+
+// The blocks jumps name keep their numbers, and the summary says how many.
+TEST(Strip, KeepsTheNumbersJumpsName) {
+    EditorSession ed;
+    ed.Open("N10 #1=0\nN20 #1=#1+1\nN30 IF[#1 LT 5] GOTO20\nN40 M99 P10\nN50 M30\n");
+    ed.ui.ExpectMessageBox(IDYES, "Are you sure?");
+    ed.ui.ExpectMessageBox(IDOK, "Line numbers stripped. 2 line numbers were kept because jumps "
+                                 "name them.");
+    ed.Command(IDM_STRIP);
+    EXPECT_EQ(TextRows(ed), (std::vector<std::string>{"N10 #1=0", "N20 #1=#1+1",
+                                                      "IF[#1 LT 5] GOTO20", "M99 P10", "M30"}));
+    ed.ExpectNoSurprises();
 }
 
 TEST(Strip, MarkedRowsOnly) {

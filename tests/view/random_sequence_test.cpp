@@ -7,6 +7,8 @@
 // - the caret is drawn on its row and column, where the next typed character goes, and its
 //   row is on screen;
 // - the final row is empty once nothing is being typed on it, or the utilities take it in.
+#include "app/nc_commands.h"
+#include "ncreader/nc_reader.h"
 #include "tests/nc/nc_flows.h"
 #include "tests/view/view_test_support.h"
 
@@ -63,16 +65,13 @@ int TypedIndex(const std::string &text, int column) {
     return static_cast<int>(text.size());
 }
 
-bool HasXWord(const std::string &text) {
-    bool comment = false;
-    for (char c : text) {
-        if (c == '(')
-            comment = true;
-        else if (c == ')')
-            comment = false;
-        else if (!comment && c == 'X')
+// Whether the row has an X address word with a literal value, as the dialect reads it.
+bool HasXWord(const std::string &text, Dialect dialect) {
+    std::vector<Part> parts;
+    ReadNcRow(text, dialect, parts);
+    for (const Part &part : parts)
+        if (part.kind == PartKind::Word && part.letter == 'X' && part.literal())
             return true;
-    }
     return false;
 }
 
@@ -316,12 +315,13 @@ class RandomSequence {
             first = block.FirstRow, end = block.LastRow + 1;
         else if (block.Kind == BlockKind::InRow)
             end = first;
+        const Dialect dialect = OpenFileDialect();
         Shift(ed_, "1", "1", "X");
         std::vector<std::string> after = ed_.StoreRows();
         EXPECT_EQ(after.size(), before.size());
         for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
             RowIndex r = static_cast<RowIndex>(i);
-            bool inRange = r >= first && r < end && HasXWord(before[i]);
+            bool inRange = r >= first && r < end && HasXWord(before[i], dialect);
             if (inRange)
                 EXPECT_NE(after[i], before[i]) << "row " << r << " in the range";
             else

@@ -1,0 +1,124 @@
+// The backplot engine: the moves of a generated program of N rows into the move file and its
+// tree, then a whole repaint of the fitted view; the resident memory before and after.
+#include "backplot/backplot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+// A surfacing program made row by row: zigzag passes of short feeds with an arc at each end.
+class GeneratedRows : public RowSource {
+  public:
+    explicit GeneratedRows(int64_t rows) : rows_(rows) {}
+    bool NextRow(std::string_view &row) override {
+        if (next_ >= rows_)
+            return false;
+        int64_t i = next_++;
+        int n;
+        if (i == 0)
+            n = std::snprintf(text_, sizeof text_, "G90 G17 G0 X0 Y0 Z5");
+        else if (i == 1)
+            n = std::snprintf(text_, sizeof text_, "G1 Z0 F1000");
+        else if (i % 500 == 0)
+            n = std::snprintf(text_, sizeof text_, "G3 Y%.3f R0.5", 1.0 * double(i / 500));
+        else
+            n = std::snprintf(text_, sizeof text_, "G1 X%.3f Z%.3f",
+                              double((i / 500) % 2 ? 500 - i % 500 : i % 500) * 0.2,
+                              std::sin(double(i) * 0.01));
+        row = std::string_view(text_, size_t(n));
+        return true;
+    }
+    uint64_t Mark() override { return uint64_t(next_); }
+    void Seek(uint64_t mark) override { next_ = int64_t(mark); }
+
+  private:
+    int64_t rows_, next_ = 0;
+    char text_[64];
+};
+
+class CountingSurface : public PlotSurface {
+  public:
+    void Line(double, double, double, double, PlotPen) override { ++lines; }
+    int64_t lines = 0;
+};
+
+double ResidentMb() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+std::string WorkDir() {
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("bench_backplot_" + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void BM_BuildPlot(benchmark::State &state) {
+    std::string dir = WorkDir();
+    double before = ResidentMb(), after = 0;
+    for (auto _ : state) {
+        Backplot plot;
+        plot.Open(dir);
+        GeneratedRows rows(state.range(0));
+        MotionFigures f;
+        plot.Build(rows, Dialect::Fanuc, MachineProfile(), f);
+        after = ResidentMb();
+        benchmark::DoNotOptimize(plot.MoveCount());
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rss_growth_MB"] = after - before;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BuildPlot)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaint(benchmark::State &state) {
+    std::string dir = WorkDir();
+    Backplot plot;
+    plot.Open(dir);
+    GeneratedRows rows(state.range(0));
+    MotionFigures f;
+    plot.Build(rows, Dialect::Fanuc, MachineProfile(), f);
+    PlotCamera camera = FitCamera(plot.Extents(), PlotView::Iso, 800, 600);
+    int64_t segments = 0;
+    double before = ResidentMb();
+    for (auto _ : state) {
+        CountingSurface s;
+        DrawBackplot(plot, camera, PlotRequest(), s);
+        segments = s.lines;
+    }
+    state.counters["segments"] = double(segments);
+    state.counters["moves"] = double(plot.MoveCount());
+    state.counters["rss_growth_MB"] = ResidentMb() - before;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FullRepaint)->Arg(1000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vantor
+
+BENCHMARK_MAIN();
