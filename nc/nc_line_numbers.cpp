@@ -203,25 +203,26 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     int leftUnchanged = 0;
     std::vector<Part> parts;
     std::vector<Target> targets;
-    // The rows that jump and the numbers they name, and the new number of each named block
-    // (the first of that number in the range).
-    // The rows that may jump, and each block's old and new number: looked up once the pass is
-    // over, only when a row jumps. Rows outside the range are looked at for jumps alone.
+    // The rows that may jump, found first, and the numbers they name: only the blocks of
+    // those numbers have their new number kept (the first of each number in the range), so
+    // a program with no jump keeps nothing per row.
     std::vector<RowIndex> jumpRows;
-    std::vector<std::pair<std::int32_t, std::int32_t>> numbers; // old, new
-    for (RowIndex row = 0; row < Store.LastRow; ++row) {
-        if (row == range.first && range.end > range.first)
-            row = range.end;
-        if (row >= Store.LastRow)
-            break;
+    for (RowIndex row = 0; row < Store.LastRow; ++row)
         if (MayJump(ReadRowText(row).Text))
             jumpRows.push_back(row);
+    std::unordered_set<std::int64_t> named;
+    for (RowIndex row : jumpRows) {
+        const RowText read = ReadRowText(row);
+        if (read.Overlong)
+            continue;
+        FindTargets(read.Text, dialect, parts, targets);
+        for (const Target &t : targets)
+            named.insert(t.number);
     }
+    std::unordered_map<std::int64_t, std::int64_t> renumbered;
     for (RowIndex row = range.first; row < range.end; ++row) {
         TestProgress(progress, row, mark);
         const RowText read = ReadRowText(row);
-        if (MayJump(read.Text))
-            jumpRows.push_back(row);
         NumberPlan plan = PlanRow(read.Text.data(), numberAll);
         if (!plan.numbered)
             continue;
@@ -234,9 +235,8 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             const char *digitsAt = read.Text.data() + (read.Text[0] == '/' ? 2 : 1);
             const std::int64_t old =
                 DigitsValue(std::string_view(digitsAt, static_cast<size_t>(plan.kept - digitsAt)));
-            if (old >= 0 && old <= std::numeric_limits<std::int32_t>::max())
-                numbers.emplace_back(static_cast<std::int32_t>(old),
-                                     static_cast<std::int32_t>(current));
+            if (!named.empty() && old >= 0 && named.count(old))
+                renumbered.emplace(old, current); // the first block of the number
         }
         // A row that cannot take its number keeps its place in the sequence, so the
         // numbers of every other row are those the user asked for.
@@ -251,22 +251,6 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         current += increment;
     }
     JumpTargetReport jumps;
-    std::unordered_map<std::int64_t, std::int64_t> renumbered;
-    if (!jumpRows.empty()) {
-        std::unordered_set<std::int64_t> named;
-        for (RowIndex row : jumpRows) {
-            const RowText read = ReadRowText(row);
-            if (read.Overlong)
-                continue;
-            FindTargets(read.Text, dialect, parts, targets);
-            for (const Target &t : targets)
-                named.insert(t.number);
-        }
-        for (const auto &[old, renumber] : numbers)
-            if (named.count(old))
-                renumbered.emplace(old, renumber); // the first block of the number
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(numbers);
     for (RowIndex row : jumpRows) {
         const RowText read = ReadRowText(row);
         if (read.Overlong)
