@@ -145,25 +145,8 @@ int RunPlotCommand(const std::vector<std::string> &args, const std::string &work
         return 2;
     }
     FileRowSource source;
-    Status s = source.Open(file);
-    struct stat st {};
-    if (s.ok() && ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        s = Status::Failure(Status::Kind::Read, file, "is a directory");
     Dialect dialect = kDefaultDialect;
-    if (s.ok()) {
-        if (named) {
-            dialect = *named;
-        } else {
-            std::vector<std::string> rows;
-            std::string_view row;
-            while (rows.size() < size_t(kDialectDetectRows) && source.NextRow(row))
-                rows.emplace_back(row);
-            std::vector<std::string_view> views(rows.begin(), rows.end());
-            dialect = DetectDialect(file, views);
-            s = source.Failure();
-            source.Seek(0);
-        }
-    }
+    Status s = OpenProgramFile(source, file, named, dialect);
     Backplot plot;
     if (s.ok())
         s = plot.Open(workDir, "plot-" + std::to_string(::getpid()));

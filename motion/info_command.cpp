@@ -8,6 +8,31 @@
 
 namespace vantor {
 
+Status OpenProgramFile(FileRowSource &source, const std::string &file, std::optional<Dialect> named,
+                       Dialect &dialect) {
+    Status s = source.Open(file);
+    struct stat st {};
+    if (s.ok() && ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        s = Status::Failure(Status::Kind::Read, file, "is a directory");
+    dialect = kDefaultDialect;
+    if (!s.ok())
+        return s;
+    if (named) {
+        dialect = *named;
+        return s;
+    }
+    // The first rows, for the dialect; then the stream starts again.
+    std::vector<std::string> rows;
+    std::string_view row;
+    while (rows.size() < size_t(kDialectDetectRows) && source.NextRow(row))
+        rows.emplace_back(row);
+    std::vector<std::string_view> views(rows.begin(), rows.end());
+    dialect = DetectDialect(file, views);
+    s = source.Failure();
+    source.Seek(0);
+    return s;
+}
+
 std::string InfoCommandUsage() {
     return "vantor --info FILE [--dialect NAME] [--machine FILE] [--json]";
 }
@@ -78,25 +103,8 @@ int RunInfoCommand(const std::vector<std::string> &args, const std::string &home
         }
     }
     FileRowSource source;
-    Status s = source.Open(file);
-    if (s.ok() && ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        s = Status::Failure(Status::Kind::Read, file, "is a directory");
     Dialect dialect = kDefaultDialect;
-    if (s.ok()) {
-        if (named) {
-            dialect = *named;
-        } else {
-            // The first rows, for the dialect; then the stream starts again.
-            std::vector<std::string> rows;
-            std::string_view row;
-            while (rows.size() < size_t(kDialectDetectRows) && source.NextRow(row))
-                rows.emplace_back(row);
-            std::vector<std::string_view> views(rows.begin(), rows.end());
-            dialect = DetectDialect(file, views);
-            s = source.Failure();
-            source.Seek(0);
-        }
-    }
+    Status s = OpenProgramFile(source, file, named, dialect);
     MotionFigures figures;
     if (s.ok())
         s = RunMotion(source, dialect, profile, figures);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,12 @@ class FileRowSource : public RowSource {
     bool eof_ = false;
     Status failure_;
 };
+
+// Opens a program for the command line: a folder or a file that cannot be read is refused;
+// the dialect is `named` or, when none is named, read off the file's name and first rows
+// (the stream then starts again at the first row).
+Status OpenProgramFile(FileRowSource &source, const std::string &file, std::optional<Dialect> named,
+                       Dialect &dialect);
 
 enum class ProblemKind {
     ArcRadius,    // arc-radius: start and end radii differ
