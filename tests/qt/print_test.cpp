@@ -192,9 +192,17 @@ TEST_F(PrintCommandLine, ThePdfIsNeverWrittenThroughAFileOpenedAgainByName) {
                                                          {"LD_PRELOAD", VANTOR_PLANT_LIBRARY}};
     for (const auto &[name, value] : vars)
         qputenv(name, QByteArray::fromStdString(value));
+    // Under the sanitizers the program's runtime must come first; the preloaded module
+    // before it is what this test means to do.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
     const int code = Run({"--print", "part.nc", "--pdf", QString::fromStdString(pdf)});
     for (const auto &[name, value] : vars)
         qunsetenv(name);
+    if (asan.isEmpty())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", asan);
     EXPECT_EQ(code, 0) << err;
     EXPECT_EQ(ReadAll(victim), "private\n");
     struct stat st;
