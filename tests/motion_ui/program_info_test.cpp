@@ -93,8 +93,9 @@ TEST_F(ProgramInfoTest, AChosenProblemTakesTheCaretToItsRow) {
          }},
         {"Go to Row", [](HeadlessDialog &d) { d.Click(IDC_INFO_GOTO); }},
     };
-    for (const auto &[name, choose] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto &choose = way.second;
         ed.Open("G21\nG0 X0\nG0 X1\nG0 X2\nG1 X5\nM30\n", "nofeed.ngc");
         ASSERT_EQ(View.CurrentRow, 0);
         Info([&choose](HeadlessDialog &d) {
