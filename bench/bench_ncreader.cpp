@@ -1,6 +1,6 @@
 // The NC reader alone: every row of a generated program of a million rows (held in memory,
-// so the figure is the reader's and not the disk's) split into its parts, once per dialect.
-// The counters give the seconds per million rows and the parts read per row; the head
+// so the figure is the reader's and not the disk's) split into its tokens, once per dialect.
+// The counters give the seconds per million rows and the tokens read per row; the head
 // benchmarks read only each row's head (ReadExtent::Head).
 //
 //   bench_ncreader [--benchmark_filter=...]     VANTOR_BENCH_ROWS=n changes the program's length
@@ -75,12 +75,12 @@ const std::vector<std::string> &Program(Dialect dialect) {
 
 void ReadEveryRow(benchmark::State &state, Dialect dialect, ReadExtent extent) {
     const std::vector<std::string> &rows = Program(dialect);
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     size_t total = 0;
     for (auto _ : state) {
         for (const std::string &row : rows) {
-            ReadNcRow(row, dialect, parts, extent);
-            total += parts.size();
+            ReadNcRow(row, dialect, tokens, extent);
+            total += tokens.size();
         }
         benchmark::DoNotOptimize(total);
     }

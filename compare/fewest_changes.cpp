@@ -370,10 +370,10 @@ class Search {
         const bool odd = (fmid - bmid) & 1;
         F(fmid, fmid) = xoff;
         B(bmid, bmid) = xlim;
-        Partition part;
+        Partition split;
         for (LineCount c = 1;; ++c) {
             if (Work(c) || stopped_)
-                return part;
+                return split;
             if (fmin > dmin)
                 F(--fmin - 1, fmid) = -1;
             else
@@ -388,8 +388,8 @@ class Search {
                 x = SlideForward(x, x - d, xlim, ylim);
                 F(d, fmid) = x;
                 if (odd && bmin <= d && d <= bmax && B(d, bmid) <= x) {
-                    part = Partition{x, x - d, true, true};
-                    return part;
+                    split = Partition{x, x - d, true, true};
+                    return split;
                 }
             }
             if (bmin > dmin)
@@ -406,8 +406,8 @@ class Search {
                 x = SlideBackward(x, x - d, xoff, yoff);
                 B(d, bmid) = x;
                 if (!odd && fmin <= d && d <= fmax && x <= F(d, fmid)) {
-                    part = Partition{x, x - d, true, true};
-                    return part;
+                    split = Partition{x, x - d, true, true};
+                    return split;
                 }
             }
             if (findMinimal && c < capacity_)
@@ -472,15 +472,15 @@ class Search {
                 sink_.Deleted(xlim - xoff);
                 break;
             }
-            Partition part = Diag(xoff, xlim, yoff, ylim, findMinimal);
+            Partition split = Diag(xoff, xlim, yoff, ylim, findMinimal);
             if (stopped_)
                 return;
-            CompareSeq(xoff, part.X, yoff, part.Y, part.LoMinimal);
+            CompareSeq(xoff, split.X, yoff, split.Y, split.LoMinimal);
             if (stopped_)
                 return;
-            xoff = part.X;
-            yoff = part.Y;
-            findMinimal = part.HiMinimal;
+            xoff = split.X;
+            yoff = split.Y;
+            findMinimal = split.HiMinimal;
         }
         for (auto end = ends.rbegin(); end != ends.rend(); ++end)
             if (*end > 0)

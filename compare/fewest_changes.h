@@ -23,7 +23,7 @@ class ScriptSink {
 
 struct ScriptInput {
     int HandleA = -1, HandleB = -1;
-    FilePosition FromA = 0, FromB = 0;   // the first line of each file to take part
+    FilePosition FromA = 0, FromB = 0;   // the first line of each file still to compare
     std::int64_t LastA = -1, LastB = -1; // position of each file's last byte
     bool IgnoreSpaces = false;
     std::uint64_t HashMask = ~std::uint64_t{0};

@@ -259,7 +259,7 @@ struct Interpreter {
     MotionMoveSink sink;
     bool machineMove = false; // the move being made is a G53 one
 
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     Parameters params;
     Words w;
     Planner planner;
@@ -756,9 +756,9 @@ struct Interpreter {
 
     // --- blocks ---------------------------------------------------------------------------
     // The value of a word, or false (a not-evaluated problem is reported).
-    bool WordValue(std::string_view rowText, const Part &part, double &v) {
-        std::string_view text = PartValue(rowText, part);
-        if (part.literal()) {
+    bool WordValue(std::string_view rowText, const Token &token, double &v) {
+        std::string_view text = TokenValue(rowText, token);
+        if (token.literal()) {
             if (!text.empty() && text[0] == '+')
                 text.remove_prefix(1);
             size_t k = 0;
@@ -774,7 +774,7 @@ struct Interpreter {
         }
         if (EvaluateValue(text, params, v))
             return true;
-        Report(ProblemKind::NotEvaluated, "the value of " + std::string(PartText(rowText, part)) +
+        Report(ProblemKind::NotEvaluated, "the value of " + std::string(TokenText(rowText, token)) +
                                               " cannot be worked out here; the block is skipped");
         return false;
     }
@@ -787,8 +787,8 @@ struct Interpreter {
         return out;
     }
 
-    bool Assign(std::string_view rowText, const Part &part) {
-        std::string_view text = PartText(rowText, part);
+    bool Assign(std::string_view rowText, const Token &token) {
+        std::string_view text = TokenText(rowText, token);
         size_t eq = text.find('=');
         std::string_view target = text.substr(0, eq);
         while (!target.empty() && (target.back() == ' ' || target.back() == '\t'))
@@ -805,7 +805,7 @@ struct Interpreter {
                    "the parameter " + std::string(target) + " cannot be worked out here");
             return false;
         }
-        if (EvaluateValue(PartValue(rowText, part), params, v)) {
+        if (EvaluateValue(TokenValue(rowText, token), params, v)) {
             params[key] = v;
             return true;
         }
@@ -829,13 +829,13 @@ struct Interpreter {
             NoteRow();
             if (text.find_first_of("oO") == text.npos)
                 continue;
-            ReadNcRow(text, dialect, parts, ReadExtent::Row);
+            ReadNcRow(text, dialect, tokens, ReadExtent::Row);
             std::string_view lab, kw;
-            for (const Part &pt : parts) {
-                if (pt.kind == PartKind::OWord)
-                    lab = PartValue(text, pt);
-                else if (pt.kind == PartKind::Keyword && !lab.empty()) {
-                    kw = PartText(text, pt);
+            for (const Token &pt : tokens) {
+                if (pt.kind == TokenKind::OWord)
+                    lab = TokenValue(text, pt);
+                else if (pt.kind == TokenKind::Keyword && !lab.empty()) {
+                    kw = TokenText(text, pt);
                     break;
                 }
             }
@@ -866,29 +866,29 @@ struct Interpreter {
 
     // An o-word with no keyword after it, its value a number.
     bool OWordIsProgramNumber(std::string_view text, size_t at) const {
-        for (size_t i = at + 1; i < parts.size(); ++i)
-            if (parts[i].kind == PartKind::Keyword || parts[i].kind == PartKind::Expression)
+        for (size_t i = at + 1; i < tokens.size(); ++i)
+            if (tokens[i].kind == TokenKind::Keyword || tokens[i].kind == TokenKind::Expression)
                 return false;
-        std::string_view v = PartValue(text, parts[at]);
+        std::string_view v = TokenValue(text, tokens[at]);
         return !v.empty() && v.find_first_not_of("0123456789") == v.npos;
     }
 
     // An o-word row of LinuxCNC.
     void OWordRow(std::string_view text, size_t at) {
-        std::string label = Lower(PartValue(text, parts[at]));
+        std::string label = Lower(TokenValue(text, tokens[at]));
         std::string kw;
         std::vector<double> args;
         bool argsOk = true;
-        const Part *firstExpr = nullptr;
-        for (size_t i = at + 1; i < parts.size(); ++i) {
-            const Part &pt = parts[i];
-            if (pt.kind == PartKind::Keyword && kw.empty())
-                kw = Lower(PartText(text, pt));
-            else if (pt.kind == PartKind::Expression) {
+        const Token *firstExpr = nullptr;
+        for (size_t i = at + 1; i < tokens.size(); ++i) {
+            const Token &pt = tokens[i];
+            if (pt.kind == TokenKind::Keyword && kw.empty())
+                kw = Lower(TokenText(text, pt));
+            else if (pt.kind == TokenKind::Expression) {
                 if (!firstExpr)
                     firstExpr = &pt;
                 double v = 0;
-                if (EvaluateValue(PartText(text, pt), params, v))
+                if (EvaluateValue(TokenText(text, pt), params, v))
                     args.push_back(v);
                 else
                     argsOk = false, args.push_back(0);
@@ -896,7 +896,7 @@ struct Interpreter {
         }
         auto condition = [&](bool &value) {
             double v = 0;
-            if (!firstExpr || !EvaluateValue(PartText(text, *firstExpr), params, v)) {
+            if (!firstExpr || !EvaluateValue(TokenText(text, *firstExpr), params, v)) {
                 Report(ProblemKind::NotEvaluated,
                        "the condition of o" + label + " " + kw +
                            " cannot be worked out here; the branch is not followed");
@@ -1030,7 +1030,7 @@ struct Interpreter {
         }
         if (kw == "repeat") {
             double n = 0;
-            if (!firstExpr || !EvaluateValue(PartText(text, *firstExpr), params, n)) {
+            if (!firstExpr || !EvaluateValue(TokenText(text, *firstExpr), params, n)) {
                 Report(ProblemKind::NotEvaluated,
                        "the count of o" + label +
                            " repeat cannot be worked out here; the loop runs once");
@@ -1083,15 +1083,15 @@ struct Interpreter {
             Goto(m, r);
             src->NextRow(text);
             ++row;
-            ReadNcRow(text, dialect, parts);
+            ReadNcRow(text, dialect, tokens);
             double v = 0;
-            const Part *e = nullptr;
-            for (const Part &pt : parts)
-                if (pt.kind == PartKind::Expression) {
+            const Token *e = nullptr;
+            for (const Token &pt : tokens)
+                if (pt.kind == TokenKind::Expression) {
                     e = &pt;
                     break;
                 }
-            if (!e || !EvaluateValue(PartText(text, *e), params, v)) {
+            if (!e || !EvaluateValue(TokenText(text, *e), params, v)) {
                 Report(ProblemKind::NotEvaluated,
                        "the condition of o" + label + " elseif cannot be worked out here");
                 return;
@@ -1107,14 +1107,14 @@ struct Interpreter {
     int64_t jumps = 0;
     static constexpr int64_t kMaxJumps = 10000000;
 
-    // The value of the part after `at` that is no blank (a number, an expression, a parameter).
+    // The value of the token after `at` that is no blank (a number, an expression, a parameter).
     bool ValueAfter(std::string_view text, size_t &at, double &v) {
-        while (++at < parts.size()) {
-            const Part &pt = parts[at];
-            if (pt.kind == PartKind::Blank || pt.kind == PartKind::Comment)
+        while (++at < tokens.size()) {
+            const Token &pt = tokens[at];
+            if (pt.kind == TokenKind::Blank || pt.kind == TokenKind::Comment)
                 continue;
             std::string_view t =
-                pt.kind == PartKind::Number ? PartValue(text, pt) : PartText(text, pt);
+                pt.kind == TokenKind::Number ? TokenValue(text, pt) : TokenText(text, pt);
             return EvaluateValue(t, params, v);
         }
         return false;
@@ -1132,10 +1132,10 @@ struct Interpreter {
                 return false;
             ++row;
             NoteRow();
-            ReadNcRow(text, dialect, parts, ReadExtent::Head);
-            for (const Part &pt : parts)
-                if (pt.kind == PartKind::BlockNumber) {
-                    std::string_view v = PartValue(text, pt);
+            ReadNcRow(text, dialect, tokens, ReadExtent::Head);
+            for (const Token &pt : tokens)
+                if (pt.kind == TokenKind::BlockNumber) {
+                    std::string_view v = TokenValue(text, pt);
                     long n = 0;
                     std::from_chars(v.data(), v.data() + v.size(), n);
                     if (n == number) {
@@ -1207,15 +1207,15 @@ struct Interpreter {
         size_t cond = at;
         if (!ValueAfter(text, cond, c)) {
             Report(ProblemKind::NotEvaluated, "the condition of " +
-                                                  std::string(PartText(text, parts[at])) +
+                                                  std::string(TokenText(text, tokens[at])) +
                                                   " cannot be worked out here; the rows run on");
             return;
         }
         if (k == "while") {
             std::string label;
-            for (size_t i = cond + 1; i < parts.size(); ++i)
-                if (parts[i].kind == PartKind::Keyword)
-                    label = Lower(PartText(text, parts[i])).substr(2); // DOm
+            for (size_t i = cond + 1; i < tokens.size(); ++i)
+                if (tokens[i].kind == TokenKind::Keyword)
+                    label = Lower(TokenText(text, tokens[i])).substr(2); // DOm
             if (c != 0) {
                 flow.push_back({Flow::While, label, rowMark, row - 1, 0, row});
                 return;
@@ -1231,19 +1231,19 @@ struct Interpreter {
                 }
                 ++row;
                 NoteRow();
-                ReadNcRow(t, dialect, parts);
-                for (const Part &pt : parts)
-                    if (pt.kind == PartKind::Keyword && Lower(PartText(t, pt)) == "end" + label)
+                ReadNcRow(t, dialect, tokens);
+                for (const Token &pt : tokens)
+                    if (pt.kind == TokenKind::Keyword && Lower(TokenText(t, pt)) == "end" + label)
                         return;
             }
         }
         // IF [..] GOTO n, IF [..] THEN ..
         size_t next = cond;
-        while (++next < parts.size() && parts[next].kind == PartKind::Blank) {
+        while (++next < tokens.size() && tokens[next].kind == TokenKind::Blank) {
         }
-        if (next >= parts.size())
+        if (next >= tokens.size())
             return;
-        std::string then = Lower(PartText(text, parts[next]));
+        std::string then = Lower(TokenText(text, tokens[next]));
         if (c == 0)
             return;
         if (then == "goto") {
@@ -1255,9 +1255,9 @@ struct Interpreter {
             }
             Jump(std::lround(n));
         } else if (then == "then") {
-            for (size_t i = next + 1; i < parts.size(); ++i)
-                if (parts[i].kind == PartKind::Assignment)
-                    Assign(text, parts[i]);
+            for (size_t i = next + 1; i < tokens.size(); ++i)
+                if (tokens[i].kind == TokenKind::Assignment)
+                    Assign(text, tokens[i]);
         }
     }
 
@@ -1303,12 +1303,12 @@ struct Interpreter {
                 size_t k = text.find_first_not_of(" \t");
                 if (k == text.npos || (text[k] != 'O' && text[k] != 'o' && text[k] != ':'))
                     continue;
-                ReadNcRow(text, dialect, parts, ReadExtent::Head);
-                for (const Part &pt : parts)
-                    if (pt.kind == PartKind::ProgramNumber ||
-                        (pt.kind == PartKind::OWord &&
-                         OWordIsProgramNumber(text, size_t(&pt - parts.data())))) {
-                        int n = std::atoi(std::string(PartValue(text, pt)).c_str());
+                ReadNcRow(text, dialect, tokens, ReadExtent::Head);
+                for (const Token &pt : tokens)
+                    if (pt.kind == TokenKind::ProgramNumber ||
+                        (pt.kind == TokenKind::OWord &&
+                         OWordIsProgramNumber(text, size_t(&pt - tokens.data())))) {
+                        int n = std::atoi(std::string(TokenValue(text, pt)).c_str());
                         programs[n] = {src->Mark(), row};
                     }
                 if ((it = programs.find(number)) != programs.end())
@@ -1376,10 +1376,10 @@ struct Interpreter {
         double target[kAxisCount];
         std::copy(pos, pos + kAxisCount, target);
         bool has[kAxisCount] = {};
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const Part &pt = parts[i];
-            std::string_view t = PartText(text, pt);
-            if (pt.kind == PartKind::Keyword) {
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token &pt = tokens[i];
+            std::string_view t = TokenText(text, pt);
+            if (pt.kind == TokenKind::Keyword) {
                 if (first.empty())
                     first = t;
                 if (t == "FMAX")
@@ -1396,16 +1396,16 @@ struct Interpreter {
                     inch = true, unitsSet = true;
                 else if (t == "END")
                     ended = endSeen = true;
-            } else if (pt.kind == PartKind::Number && toolCall && toolNumber < 0) {
-                toolNumber = std::atoi(std::string(PartValue(text, pt)).c_str());
-            } else if (pt.kind == PartKind::Word) {
+            } else if (pt.kind == TokenKind::Number && toolCall && toolNumber < 0) {
+                toolNumber = std::atoi(std::string(TokenValue(text, pt)).c_str());
+            } else if (pt.kind == TokenKind::Word) {
                 double v = 0;
                 if (!WordValue(text, pt, v))
                     return;
                 int a = AxisIndex(pt.letter);
                 if (a >= 0) {
                     double mm = a < 3 ? v * Unit() : v;
-                    target[a] = (pt.flags & kPartIncremental) ? target[a] + mm : mm + Offset(a);
+                    target[a] = (pt.flags & kTokenIncremental) ? target[a] + mm : mm + Offset(a);
                     has[a] = true;
                 } else if (pt.letter == 'F') {
                     feed = v * Unit();
@@ -1449,7 +1449,7 @@ struct Interpreter {
     double ccCentre[2] = {0, 0};
 
     void Block(std::string_view text) {
-        ReadNcRow(text, dialect, parts);
+        ReadNcRow(text, dialect, tokens);
         travelReported = feedReported = false;
         if (dialect == Dialect::Heidenhain) {
             Heidenhain(text);
@@ -1457,38 +1457,38 @@ struct Interpreter {
         }
         w.Clear();
         bool hasWord = false;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const Part &pt = parts[i];
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token &pt = tokens[i];
             switch (pt.kind) {
-            case PartKind::OWord:
+            case TokenKind::OWord:
                 if (dialect == Dialect::LinuxCnc && !OWordIsProgramNumber(text, i)) {
                     OWordRow(text, i);
                     return;
                 }
                 if (dialect ==
                     Dialect::LinuxCnc) { // "O1 (..)": a program number, as Mach3 writes it
-                    int n = std::atoi(std::string(PartValue(text, pt)).c_str());
+                    int n = std::atoi(std::string(TokenValue(text, pt)).c_str());
                     programs[n] = {src->Mark(), row};
                 }
                 break;
-            case PartKind::ProgramNumber:
-                if (PartText(text, pt).substr(0, 1) == "%") {
+            case TokenKind::ProgramNumber:
+                if (TokenText(text, pt).substr(0, 1) == "%") {
                     if (percentOpen)
                         ended = endSeen = true;
                     percentOpen = true;
                 } else {
-                    int n = std::atoi(std::string(PartValue(text, pt)).c_str());
+                    int n = std::atoi(std::string(TokenValue(text, pt)).c_str());
                     if (openFiles.empty()) {
                         programs[n] = {src->Mark(), row};
                         programStart = programs[n];
                     }
                 }
                 break;
-            case PartKind::Assignment: {
-                std::string_view t = PartText(text, pt);
+            case TokenKind::Assignment: {
+                std::string_view t = TokenText(text, pt);
                 if (dialect == Dialect::Siemens && IsRadiusAssignment(t)) {
                     double v = 0;
-                    if (!EvaluateValue(PartValue(text, pt), params, v)) {
+                    if (!EvaluateValue(TokenValue(text, pt), params, v)) {
                         Report(ProblemKind::NotEvaluated,
                                "the value of " + std::string(t) +
                                    " cannot be worked out here; the block is skipped");
@@ -1502,12 +1502,12 @@ struct Interpreter {
                 Assign(text, pt);
                 break;
             }
-            case PartKind::Name:
-                if (PartText(text, pt) == "RTS") // the end of a subprogram (Okuma)
+            case TokenKind::Name:
+                if (TokenText(text, pt) == "RTS") // the end of a subprogram (Okuma)
                     ended = returnSeen = true;
                 break;
-            case PartKind::Keyword: {
-                std::string k = Lower(PartText(text, pt));
+            case TokenKind::Keyword: {
+                std::string k = Lower(TokenText(text, pt));
                 if (dialect == Dialect::Fanuc && (k == "if" || k == "goto" || k == "while" ||
                                                   (k.size() == 4 && k.rfind("end", 0) == 0))) {
                     FanucFlow(text, i, k);
@@ -1518,13 +1518,13 @@ struct Interpreter {
                     k == "gotoc" || k == "repeat" || k == "until" || k == "for" || k == "loop" ||
                     k == "else" || k == "endif") {
                     Report(ProblemKind::NotEvaluated,
-                           "\"" + std::string(PartText(text, pt)) +
+                           "\"" + std::string(TokenText(text, pt)) +
                                "\" is not followed here: the rows run in order");
                     return;
                 }
                 break;
             }
-            case PartKind::Word: {
+            case TokenKind::Word: {
                 char L = pt.letter;
                 if (L < 'A' || L > 'Z')
                     break;

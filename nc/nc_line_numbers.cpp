@@ -85,7 +85,7 @@ int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     return total;
 }
 
-// A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in parts.
+// A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in tokens.
 bool MayJump(std::string_view text) {
     const size_t n = text.size();
     for (size_t i = 1; i < n; ++i) {
@@ -107,52 +107,52 @@ std::int64_t DigitsValue(std::string_view digits) {
     return value;
 }
 
-// The jump targets of a row: the parts holding a block's number, and where its digits are.
+// The jump targets of a row: the tokens holding a block's number, and where its digits are.
 struct Target {
     size_t offset = 0, length = 0;
     std::int64_t number = -1;
 };
 
-void FindTargets(std::string_view text, Dialect dialect, std::vector<Part> &parts,
+void FindTargets(std::string_view text, Dialect dialect, std::vector<Token> &tokens,
                  std::vector<Target> &targets) {
     targets.clear();
-    ReadNcRow(text, dialect, parts);
+    ReadNcRow(text, dialect, tokens);
     bool subCall = false; // M99 or M97: its P word names a block
-    for (const Part &part : parts)
-        if (part.kind == PartKind::Word && part.letter == 'M' && part.literal()) {
-            const std::string_view v = PartValue(text, part);
+    for (const Token &token : tokens)
+        if (token.kind == TokenKind::Word && token.letter == 'M' && token.literal()) {
+            const std::string_view v = TokenValue(text, token);
             subCall = subCall || DigitsValue(v) == 99 || DigitsValue(v) == 97;
         }
-    for (const Part &part : parts) {
-        const bool jump = (part.flags & kPartJumpTarget) != 0;
+    for (const Token &token : tokens) {
+        const bool jump = (token.flags & kTokenJumpTarget) != 0;
         const bool p =
-            subCall && part.kind == PartKind::Word && part.letter == 'P' && part.literal();
+            subCall && token.kind == TokenKind::Word && token.letter == 'P' && token.literal();
         if (!jump && !p)
             continue;
-        std::string_view v = PartValue(text, part);
+        std::string_view v = TokenValue(text, token);
         size_t skip = 0;
         while (skip < v.size() && !IsDigit(v[skip]))
             ++skip; // "N100" after GOTO
         const std::int64_t number = DigitsValue(v.substr(skip));
         if (number >= 0)
-            targets.push_back({part.valueOffset + skip, v.size() - skip, number});
+            targets.push_back({token.valueOffset + skip, v.size() - skip, number});
     }
 }
 
 // Whether number-all gives the row a number: a row with a word that is not a program number,
 // a tape mark or an o-word row.
-bool NumbersRow(std::string_view text, Dialect dialect, std::vector<Part> &parts) {
-    ReadNcRow(text, dialect, parts);
+bool NumbersRow(std::string_view text, Dialect dialect, std::vector<Token> &tokens) {
+    ReadNcRow(text, dialect, tokens);
     bool any = false;
-    for (const Part &part : parts) {
-        switch (part.kind) {
-        case PartKind::Blank:
-        case PartKind::Comment:
-        case PartKind::Continuation:
-        case PartKind::BlockDelete:
+    for (const Token &token : tokens) {
+        switch (token.kind) {
+        case TokenKind::Blank:
+        case TokenKind::Comment:
+        case TokenKind::Continuation:
+        case TokenKind::BlockDelete:
             break;
-        case PartKind::ProgramNumber:
-        case PartKind::OWord:
+        case TokenKind::ProgramNumber:
+        case TokenKind::OWord:
             return false;
         default:
             any = true;
@@ -201,7 +201,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     std::int64_t current = start;
     RowIndex mark = 0;
     int leftUnchanged = 0;
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     std::vector<Target> targets;
     // The rows that may jump, found first, and the numbers they name: only the blocks of
     // those numbers have their new number kept (the first of each number in the range), so
@@ -215,7 +215,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         const RowText read = ReadRowText(row);
         if (read.Overlong)
             continue;
-        FindTargets(read.Text, dialect, parts, targets);
+        FindTargets(read.Text, dialect, tokens, targets);
         for (const Target &t : targets)
             named.insert(t.number);
     }
@@ -227,7 +227,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         if (!plan.numbered)
             continue;
         const bool hadNumber = plan.kept != read.Text.data() && plan.kept != read.Text.data() + 1;
-        if (!hadNumber && !NumbersRow(read.Text, dialect, parts))
+        if (!hadNumber && !NumbersRow(read.Text, dialect, tokens))
             continue;
         if (current > highest || current < lowest)
             current = start;
@@ -255,7 +255,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         const RowText read = ReadRowText(row);
         if (read.Overlong)
             continue;
-        FindTargets(read.Text, dialect, parts, targets);
+        FindTargets(read.Text, dialect, tokens, targets);
         if (targets.empty())
             continue;
         std::string text(read.Text);
@@ -291,13 +291,13 @@ int StripLineNumbers(const RowRange &range, const Progress &progress, Dialect di
     int leftUnchanged = 0;
     // The numbers jumps name anywhere in the file.
     std::unordered_set<std::int64_t> named;
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     std::vector<Target> targets;
     for (RowIndex row = 0; row < Store.LastRow; ++row) {
         const RowText read = ReadRowText(row);
         if (!MayJump(read.Text))
             continue;
-        FindTargets(read.Text, dialect, parts, targets);
+        FindTargets(read.Text, dialect, tokens, targets);
         for (const Target &t : targets)
             named.insert(t.number);
     }

@@ -18,11 +18,11 @@ bool IsAxis(char letter) { return std::strchr("XYZABCUVW", letter) != nullptr; }
 bool IsArcCentre(char letter) { return letter == 'I' || letter == 'J' || letter == 'K'; }
 
 // A G code's number in tenths (90.1 is 901), or -1 when it is not a plain literal.
-int GCodeTenths(std::string_view row, const Part &part) {
-    if (part.letter != 'G' || !part.literal())
+int GCodeTenths(std::string_view row, const Token &token) {
+    if (token.letter != 'G' || !token.literal())
         return -1;
     // The common spellings (G1, G01, G90) without the decimal reader.
-    const std::string_view v = PartValue(row, part);
+    const std::string_view v = TokenValue(row, token);
     if (v.size() <= 3) {
         int n = 0;
         bool digits = true;
@@ -34,7 +34,7 @@ int GCodeTenths(std::string_view row, const Part &part) {
             return n * 10;
     }
     DecimalLiteral literal;
-    if (ParseDecimal(PartValue(row, part), literal) != DecimalRead::Ok || literal.value.negative)
+    if (ParseDecimal(TokenValue(row, token), literal) != DecimalRead::Ok || literal.value.negative)
         return -1;
     Decimal tenths = RoundDecimal(literal.value, 1);
     if (!(tenths == literal.value))
@@ -58,13 +58,14 @@ struct ModalState {
 struct BlockModes {
     bool absolute = true;
     bool frozen = false; // G53, G10, G92 or a dwell: no word of the block changes
-    int modeWord = -1;   // the part index of its G90 or G91
+    int modeWord = -1;   // the token index of its G90 or G91
 };
 
-BlockModes ReadBlockModes(std::string_view row, const std::vector<Part> &parts, ModalState &state) {
+BlockModes ReadBlockModes(std::string_view row, const std::vector<Token> &tokens,
+                          ModalState &state) {
     BlockModes modes;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        switch (GCodeTenths(row, parts[i])) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        switch (GCodeTenths(row, tokens[i])) {
         case 900:
             state.absolute = true;
             modes.modeWord = static_cast<int>(i);
@@ -94,17 +95,17 @@ BlockModes ReadBlockModes(std::string_view row, const std::vector<Part> &parts, 
 }
 
 // The row's axis words move the positions (rows above the range, and rows a pass leaves).
-void FollowPositions(std::string_view row, const std::vector<Part> &parts, const BlockModes &modes,
-                     ModalState &state) {
+void FollowPositions(std::string_view row, const std::vector<Token> &tokens,
+                     const BlockModes &modes, ModalState &state) {
     if (modes.frozen || !state.positions)
         return;
-    for (const Part &part : parts) {
-        if (part.kind != PartKind::Word || !part.literal() || !IsAxis(part.letter))
+    for (const Token &token : tokens) {
+        if (token.kind != TokenKind::Word || !token.literal() || !IsAxis(token.letter))
             continue;
         DecimalLiteral literal;
-        if (ParseDecimal(PartValue(row, part), literal) != DecimalRead::Ok)
+        if (ParseDecimal(TokenValue(row, token), literal) != DecimalRead::Ok)
             continue;
-        Decimal &at = state.position[part.letter - 'A'];
+        Decimal &at = state.position[token.letter - 'A'];
         if (modes.absolute) {
             at = literal.value;
         } else if (auto sum = AddDecimals(at, literal.value)) {
@@ -149,17 +150,17 @@ class RowEdit {
 };
 
 // Where a mode word is written into a row that has none: before its first word.
-size_t ModeWordPlace(const std::vector<Part> &parts) {
-    for (const Part &part : parts)
-        if (part.kind == PartKind::Word || part.kind == PartKind::Keyword ||
-            part.kind == PartKind::Parameter || part.kind == PartKind::Assignment)
-            return part.offset;
-    return parts.empty() ? 0 : parts.back().offset + parts.back().length;
+size_t ModeWordPlace(const std::vector<Token> &tokens) {
+    for (const Token &token : tokens)
+        if (token.kind == TokenKind::Word || token.kind == TokenKind::Keyword ||
+            token.kind == TokenKind::Parameter || token.kind == TokenKind::Assignment)
+            return token.offset;
+    return tokens.empty() ? 0 : tokens.back().offset + tokens.back().length;
 }
 
-bool HasWord(const std::vector<Part> &parts) {
-    for (const Part &part : parts)
-        if (part.kind == PartKind::Word)
+bool HasWord(const std::vector<Token> &tokens) {
+    for (const Token &token : tokens)
+        if (token.kind == TokenKind::Word)
             return true;
     return false;
 }
@@ -202,10 +203,10 @@ class ValuePass {
         bool fits = true;
         const bool target = !toIncremental_; // the output mode is absolute
         if (converts_ && modes.modeWord >= 0) {
-            const Part &mode = parts_[static_cast<size_t>(modes.modeWord)];
+            const Token &mode = parts_[static_cast<size_t>(modes.modeWord)];
             const bool isAbsolute = GCodeTenths(read.Text, mode) == 900;
             if (isAbsolute != target) {
-                std::string_view value = PartValue(read.Text, mode);
+                std::string_view value = TokenValue(read.Text, mode);
                 // "90" and "91" (with any zeros before them) differ in the last digit.
                 fits = fits &&
                        edit.Replace(mode.valueOffset + value.size() - 1, 1, target ? "0" : "1");
@@ -222,12 +223,12 @@ class ValuePass {
         }
         int words = 0;
         for (size_t i = 0; i < parts_.size() && fits; ++i) {
-            const Part &part = parts_[i];
-            if (part.kind != PartKind::Word || part.letter < 'A' || part.letter > 'Z' ||
-                !selected_[part.letter - 'A'])
+            const Token &token = parts_[i];
+            if (token.kind != TokenKind::Word || token.letter < 'A' || token.letter > 'Z' ||
+                !selected_[token.letter - 'A'])
                 continue;
-            if (!part.literal()) {
-                std::string_view value = PartValue(read.Text, part);
+            if (!token.literal()) {
+                std::string_view value = TokenValue(read.Text, token);
                 const char first = value.empty() ? 0 : value[value[0] == '-' || value[0] == '+'];
                 if (first == '#' || first == 'R' || first == 'Q' || first == '$')
                     ++summary.parameters;
@@ -240,14 +241,14 @@ class ValuePass {
                 continue;
             }
             DecimalLiteral literal;
-            const DecimalRead r = ParseDecimal(PartValue(read.Text, part), literal);
+            const DecimalRead r = ParseDecimal(TokenValue(read.Text, token), literal);
             if (r != DecimalRead::Ok) {
                 if (r == DecimalRead::TooLong)
                     ++summary.tooLongValues;
                 continue;
             }
             std::optional<DecimalLiteral> result;
-            if (!NewValue(part.letter, literal, modes, incrementalCentre, result, summary))
+            if (!NewValue(token.letter, literal, modes, incrementalCentre, result, summary))
                 continue;
             if (!result) {
                 ++summary.tooLongValues;
@@ -258,7 +259,7 @@ class ValuePass {
                 continue;
             char text[kDecimalTextSize];
             const int n = FormatDecimal(*result, text);
-            fits = edit.Replace(part.valueOffset, part.valueLength,
+            fits = edit.Replace(token.valueOffset, token.valueLength,
                                 std::string_view(text, static_cast<size_t>(n)));
             ++words;
         }
@@ -311,9 +312,9 @@ class ValuePass {
     bool WillConvert(std::string_view row, const BlockModes &modes) const {
         if (modes.frozen || modes.absolute != toIncremental_)
             return false;
-        for (const Part &part : parts_)
-            if (part.kind == PartKind::Word && part.literal() && IsAxis(part.letter) &&
-                selected_[part.letter - 'A'] && DecimalLiteralLength(PartValue(row, part)) > 0)
+        for (const Token &token : parts_)
+            if (token.kind == TokenKind::Word && token.literal() && IsAxis(token.letter) &&
+                selected_[token.letter - 'A'] && DecimalLiteralLength(TokenValue(row, token)) > 0)
                 return true;
         return false;
     }
@@ -376,7 +377,7 @@ class ValuePass {
     bool written_ = true; // the mode the rewritten rows are in
     ModalState state_;
     Decimal running_[26] = {};
-    std::vector<Part> parts_;
+    std::vector<Token> parts_;
 };
 
 } // namespace

@@ -194,8 +194,8 @@ const bool *FastLetters(Dialect dialect) {
 
 class Reader {
   public:
-    Reader(std::string_view row, Dialect dialect, std::vector<Part> &parts, bool headOnly)
-        : row_(row), n_(row.size()), d_(dialect), parts_(parts), headOnly_(headOnly) {
+    Reader(std::string_view row, Dialect dialect, std::vector<Token> &tokens, bool headOnly)
+        : row_(row), n_(row.size()), d_(dialect), parts_(tokens), headOnly_(headOnly) {
         ignoreCase_ = DialectIgnoresCase(dialect);
         heid_ = dialect == Dialect::Heidenhain;
         siem_ = dialect == Dialect::Siemens;
@@ -238,19 +238,20 @@ class Reader {
     }
     bool Delimits(size_t p) const { return p >= n_ || !IsIdentChar(row_[p]); }
 
-    void Emit(PartKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
+    void Emit(TokenKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
               size_t valueBegin = 0, size_t valueEnd = 0);
-    // A part as it is, without the head's bookkeeping: blanks, and the fast words.
-    void Add(PartKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
+    // A token as it is, without the head's bookkeeping: blanks, and the fast words.
+    void Add(TokenKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
              size_t valueBegin = 0, size_t valueEnd = 0) {
-        Part &part = parts_.emplace_back();
-        part.kind = kind;
-        part.letter = letter;
-        part.flags = flags;
-        part.offset = static_cast<uint32_t>(begin);
-        part.length = static_cast<uint32_t>(end - begin);
-        part.valueOffset = static_cast<uint32_t>(valueEnd > valueBegin ? valueBegin : 0);
-        part.valueLength = static_cast<uint32_t>(valueEnd > valueBegin ? valueEnd - valueBegin : 0);
+        Token &token = parts_.emplace_back();
+        token.kind = kind;
+        token.letter = letter;
+        token.flags = flags;
+        token.offset = static_cast<uint32_t>(begin);
+        token.length = static_cast<uint32_t>(end - begin);
+        token.valueOffset = static_cast<uint32_t>(valueEnd > valueBegin ? valueBegin : 0);
+        token.valueLength =
+            static_cast<uint32_t>(valueEnd > valueBegin ? valueEnd - valueBegin : 0);
     }
 
     size_t String(size_t p) const;
@@ -265,41 +266,41 @@ class Reader {
     size_t ValueOperand(size_t p) const;
 
     void Comment(size_t p);
-    size_t AssignOr(size_t begin, size_t targetEnd, PartKind otherwise);
+    size_t AssignOr(size_t begin, size_t targetEnd, TokenKind otherwise);
     size_t Identifier(size_t p);
     size_t NameOrKeyword(size_t p, size_t end);
 
     std::string_view row_;
     size_t n_;
     Dialect d_;
-    std::vector<Part> &parts_;
+    std::vector<Token> &parts_;
     bool headOnly_;
     bool ignoreCase_, heid_, siem_, linux_, fanuc_, grbl_, parenComments_, hashParams_,
         blanksInWord_;
     // Where the reader stands in the row's head: block delete, then the number, then a label.
     bool canDelete_ = true, canNumber_ = true, canLabel_ = true;
-    bool bodySeen_ = false; // a part after the head has been read
+    bool bodySeen_ = false; // a token after the head has been read
     const bool *fastLetters_;
     bool programNameNext_ = false; // after BEGIN PGM, END PGM, CALL PGM
     std::string_view lastKeyword_;
 };
 
-void Reader::Emit(PartKind kind, size_t begin, size_t end, char letter, uint8_t flags,
+void Reader::Emit(TokenKind kind, size_t begin, size_t end, char letter, uint8_t flags,
                   size_t valueBegin, size_t valueEnd) {
-    if (kind == PartKind::Unknown && !parts_.empty() && parts_.back().kind == PartKind::Unknown &&
+    if (kind == TokenKind::Unknown && !parts_.empty() && parts_.back().kind == TokenKind::Unknown &&
         parts_.back().offset + parts_.back().length == begin) {
         parts_.back().length += static_cast<uint32_t>(end - begin);
         return;
     }
     Add(kind, begin, end, letter, flags, valueBegin, valueEnd);
-    bodySeen_ = bodySeen_ || (kind != PartKind::Blank && kind != PartKind::BlockDelete &&
-                              kind != PartKind::BlockNumber && kind != PartKind::ProgramNumber &&
-                              kind != PartKind::OWord && kind != PartKind::Label);
-    if ((canDelete_ || canNumber_ || canLabel_) && kind != PartKind::Blank &&
-        kind != PartKind::BlockDelete) {
-        canDelete_ = canDelete_ && heid_ && kind == PartKind::BlockNumber;
+    bodySeen_ = bodySeen_ || (kind != TokenKind::Blank && kind != TokenKind::BlockDelete &&
+                              kind != TokenKind::BlockNumber && kind != TokenKind::ProgramNumber &&
+                              kind != TokenKind::OWord && kind != TokenKind::Label);
+    if ((canDelete_ || canNumber_ || canLabel_) && kind != TokenKind::Blank &&
+        kind != TokenKind::BlockDelete) {
+        canDelete_ = canDelete_ && heid_ && kind == TokenKind::BlockNumber;
         canNumber_ = false;
-        canLabel_ = canLabel_ && kind == PartKind::BlockNumber;
+        canLabel_ = canLabel_ && kind == TokenKind::BlockNumber;
     }
 }
 
@@ -494,24 +495,24 @@ void Reader::Comment(size_t p) {
         while (last > p + 1 && IsBlank(row_[last - 1]))
             --last;
         if (last > p + 1 && row_[last - 1] == '~') {
-            Emit(PartKind::Comment, p, last - 1);
-            Emit(PartKind::Continuation, last - 1, last);
+            Emit(TokenKind::Comment, p, last - 1);
+            Emit(TokenKind::Continuation, last - 1, last);
             if (last < n_)
-                Emit(PartKind::Blank, last, n_);
+                Emit(TokenKind::Blank, last, n_);
             return;
         }
     }
-    Emit(PartKind::Comment, p, end);
+    Emit(TokenKind::Comment, p, end);
 }
 
-// target = value as one Assignment part, else the target as `otherwise`. Returns the end.
-size_t Reader::AssignOr(size_t begin, size_t targetEnd, PartKind otherwise) {
+// target = value as one Assignment token, else the target as `otherwise`. Returns the end.
+size_t Reader::AssignOr(size_t begin, size_t targetEnd, TokenKind otherwise) {
     size_t eq = SkipBlanks(targetEnd);
     if (At(eq) == '=' && At(eq + 1) != '=') {
         size_t v = SkipBlanks(eq + 1);
         size_t e = Expr(v);
         if (e != kNone) {
-            Emit(PartKind::Assignment, begin, e, 0, IsLiteral(v, e) ? kPartLiteral : 0, v, e);
+            Emit(TokenKind::Assignment, begin, e, 0, IsLiteral(v, e) ? kTokenLiteral : 0, v, e);
             return e;
         }
     }
@@ -519,7 +520,7 @@ size_t Reader::AssignOr(size_t begin, size_t targetEnd, PartKind otherwise) {
     return targetEnd;
 }
 
-// A run of letters (and what stands on it) at p; returns where the next part starts.
+// A run of letters (and what stands on it) at p; returns where the next token starts.
 size_t Reader::Identifier(size_t p) {
     size_t q = p;
     while (IsAlpha(At(q)) || (siem_ && At(q) == '_'))
@@ -529,14 +530,14 @@ size_t Reader::Identifier(size_t p) {
 
     if (heid_) {
         if (c == 'Q' && Parameter(p) != kNone)
-            return AssignOr(p, Parameter(p), PartKind::Parameter);
+            return AssignOr(p, Parameter(p), TokenKind::Parameter);
         if (run == 2 && c == 'F' && row_[p + 1] == 'N') {
             // FN 0: / FN18: — the function number belongs to the keyword
             size_t r = SkipBlanks(q);
             size_t e = Digits(r);
             size_t colon = SkipBlanks(e);
             if (e > r && At(colon) == ':') {
-                Emit(PartKind::Keyword, p, colon + 1, 0, kPartLiteral, r, e);
+                Emit(TokenKind::Keyword, p, colon + 1, 0, kTokenLiteral, r, e);
                 return colon + 1;
             }
         }
@@ -545,8 +546,9 @@ size_t Reader::Identifier(size_t p) {
             bool literal;
             size_t e = WordValue(q, vb, literal);
             if (e != kNone) {
-                Emit(PartKind::Word, p, e, row_[p + 1],
-                     static_cast<uint8_t>(kPartIncremental | (literal ? kPartLiteral : 0)), vb, e);
+                Emit(TokenKind::Word, p, e, row_[p + 1],
+                     static_cast<uint8_t>(kTokenIncremental | (literal ? kTokenLiteral : 0)), vb,
+                     e);
                 return e;
             }
         }
@@ -556,14 +558,14 @@ size_t Reader::Identifier(size_t p) {
 
     if (siem_) {
         if (run == 1 && Parameter(p) != kNone)
-            return AssignOr(p, Parameter(p), PartKind::Parameter);
+            return AssignOr(p, Parameter(p), TokenKind::Parameter);
         size_t ident = q;
         while (IsIdentChar(At(ident)))
             ++ident;
         bool labelShape = ident - p >= 2 && (IsAlpha(c) || c == '_') &&
                           (IsAlpha(row_[p + 1]) || row_[p + 1] == '_');
         if (canLabel_ && labelShape && At(ident) == ':' && At(ident + 1) != '=') {
-            Emit(PartKind::Label, p, ident + 1);
+            Emit(TokenKind::Label, p, ident + 1);
             return ident + 1;
         }
         if (run == 1 && AddressLetter(c)) {
@@ -573,7 +575,8 @@ size_t Reader::Identifier(size_t p) {
                 size_t v = SkipBlanks(eq + 1);
                 size_t e = Expr(v);
                 if (e != kNone) {
-                    Emit(PartKind::Word, p, e, Upper(c), IsLiteral(v, e) ? kPartLiteral : 0, v, e);
+                    Emit(TokenKind::Word, p, e, Upper(c), IsLiteral(v, e) ? kTokenLiteral : 0, v,
+                         e);
                     return e;
                 }
             }
@@ -583,7 +586,7 @@ size_t Reader::Identifier(size_t p) {
                 bool literal;
                 size_t e = WordValue(q, vb, literal);
                 if (e != kNone) {
-                    Emit(PartKind::Word, p, e, Upper(c), literal ? kPartLiteral : 0, vb, e);
+                    Emit(TokenKind::Word, p, e, Upper(c), literal ? kTokenLiteral : 0, vb, e);
                     return e;
                 }
             }
@@ -596,7 +599,7 @@ size_t Reader::Identifier(size_t p) {
         bool literal;
         size_t e = WordValue(q, vb, literal);
         if (e != kNone) {
-            Emit(PartKind::Word, p, e, Upper(c), literal ? kPartLiteral : 0, vb, e);
+            Emit(TokenKind::Word, p, e, Upper(c), literal ? kTokenLiteral : 0, vb, e);
             return e;
         }
     }
@@ -609,14 +612,14 @@ size_t Reader::NameOrKeyword(size_t p, size_t end) {
     std::string_view word = row_.substr(p, end - p);
     bool keyword = IsKeyword(d_, word, ignoreCase_);
     if (keyword && IsJumpKeyword(word, ignoreCase_)) {
-        Emit(PartKind::Keyword, p, end);
+        Emit(TokenKind::Keyword, p, end);
         size_t t = SkipBlanks(end);
         size_t digits = (At(t) == 'N' || (ignoreCase_ && At(t) == 'n')) ? t + 1 : t;
         if (IsDigit(At(digits)) && Delimits(Digits(digits))) {
             if (t > end)
-                Emit(PartKind::Blank, end, t);
+                Emit(TokenKind::Blank, end, t);
             size_t e = Digits(digits);
-            Emit(PartKind::Number, t, e, 0, kPartLiteral | kPartJumpTarget, digits, e);
+            Emit(TokenKind::Number, t, e, 0, kTokenLiteral | kTokenJumpTarget, digits, e);
             return e;
         }
         return end;
@@ -634,9 +637,9 @@ size_t Reader::NameOrKeyword(size_t p, size_t end) {
     // NAME = .. (Siemens CR=60, x_start = 920; Okuma's VC1 = 5 reads the same way)
     size_t eq = SkipBlanks(e);
     if (At(eq) == '=' && At(eq + 1) != '=')
-        return AssignOr(p, e, keyword ? PartKind::Keyword : PartKind::Name);
-    PartKind kind = keyword ? PartKind::Keyword : PartKind::Name;
-    uint8_t flags = e > vb && IsLiteral(vb, e) ? kPartLiteral : 0;
+        return AssignOr(p, e, keyword ? TokenKind::Keyword : TokenKind::Name);
+    TokenKind kind = keyword ? TokenKind::Keyword : TokenKind::Name;
+    uint8_t flags = e > vb && IsLiteral(vb, e) ? kTokenLiteral : 0;
     Emit(kind, p, e, 0, flags, vb, e);
     if (keyword) {
         if (heid_ && SameLetters(word, "PGM", false) &&
@@ -651,13 +654,13 @@ size_t Reader::NameOrKeyword(size_t p, size_t end) {
 void Reader::Read() {
     size_t p = 0;
     while (p < n_) {
-        // unknown bytes side by side are one part: read them all
-        if (headOnly_ && bodySeen_ && parts_.back().kind != PartKind::Unknown)
+        // unknown bytes side by side are one token: read them all
+        if (headOnly_ && bodySeen_ && parts_.back().kind != TokenKind::Unknown)
             return;
         char c = row_[p];
         if (IsBlank(c)) {
             size_t q = SkipBlanks(p);
-            Add(PartKind::Blank, p, q);
+            Add(TokenKind::Blank, p, q);
             p = q;
             continue;
         }
@@ -673,7 +676,7 @@ void Reader::Read() {
                 (IsIdentChar(At(e)) || (At(SkipBlanks(e)) == '=' && At(SkipBlanks(e) + 1) != '=')))
                 e = kNone;
             if (e != kNone) {
-                Add(PartKind::Word, p, e, Upper(c), kPartLiteral, p + 1, e);
+                Add(TokenKind::Word, p, e, Upper(c), kTokenLiteral, p + 1, e);
                 canDelete_ = canNumber_ = canLabel_ = false;
                 bodySeen_ = true;
                 p = e;
@@ -687,7 +690,7 @@ void Reader::Read() {
         if (c == '(' && parenComments_) {
             size_t q = row_.find(')', p + 1);
             size_t e = q == kNone ? n_ : q + 1;
-            Emit(PartKind::Comment, p, e);
+            Emit(TokenKind::Comment, p, e);
             p = e;
             continue;
         }
@@ -696,7 +699,7 @@ void Reader::Read() {
             size_t q = p;
             while (q < n_ && !IsBlank(row_[q]) && row_[q] != ';')
                 ++q;
-            Emit(PartKind::ProgramNumber, p, q, 0, 0, p, q);
+            Emit(TokenKind::ProgramNumber, p, q, 0, 0, p, q);
             p = q;
             continue;
         }
@@ -704,7 +707,7 @@ void Reader::Read() {
             size_t q = p + 1;
             if (fanuc_ && IsDigit(At(q)) && !IsDigit(At(q + 1)))
                 ++q;
-            Emit(PartKind::BlockDelete, p, q);
+            Emit(TokenKind::BlockDelete, p, q);
             canDelete_ = false;
             p = q;
             continue;
@@ -714,19 +717,19 @@ void Reader::Read() {
                 size_t q = p + 1;
                 while (IsIdentChar(At(q)))
                     ++q;
-                Emit(PartKind::ProgramNumber, p, q, 0, 0, p + 1, q);
+                Emit(TokenKind::ProgramNumber, p, q, 0, 0, p + 1, q);
                 p = q;
                 continue;
             }
             if (grbl_ && c == '$') {
                 // a system command is read as the control reads it: whole
-                Emit(PartKind::Keyword, p, n_);
+                Emit(TokenKind::Keyword, p, n_);
                 return;
             }
             if (heid_ && IsDigit(c)) {
                 size_t q = Digits(p);
                 if (q == n_ || IsBlank(row_[q])) {
-                    Emit(PartKind::BlockNumber, p, q, 0, kPartLiteral, p, q);
+                    Emit(TokenKind::BlockNumber, p, q, 0, kTokenLiteral, p, q);
                     p = q;
                     continue;
                 }
@@ -735,21 +738,21 @@ void Reader::Read() {
                 size_t r = blanksInWord_ ? SkipBlanks(p + 1) : p + 1;
                 if (IsDigit(At(r))) {
                     size_t q = Digits(r);
-                    Emit(PartKind::BlockNumber, p, q, 0, kPartLiteral, r, q);
+                    Emit(TokenKind::BlockNumber, p, q, 0, kTokenLiteral, r, q);
                     p = q;
                     continue;
                 }
             }
             if (c == ':' && IsDigit(At(p + 1)) && (fanuc_ || siem_)) {
                 size_t q = Digits(p + 1);
-                Emit(fanuc_ ? PartKind::ProgramNumber : PartKind::BlockNumber, p, q, 0,
-                     kPartLiteral, p + 1, q);
+                Emit(fanuc_ ? TokenKind::ProgramNumber : TokenKind::BlockNumber, p, q, 0,
+                     kTokenLiteral, p + 1, q);
                 p = q;
                 continue;
             }
             if ((fanuc_ || grbl_) && c == 'O' && IsDigit(At(p + 1))) {
                 size_t q = Digits(p + 1);
-                Emit(PartKind::ProgramNumber, p, q, 0, kPartLiteral, p + 1, q);
+                Emit(TokenKind::ProgramNumber, p, q, 0, kTokenLiteral, p + 1, q);
                 p = q;
                 continue;
             }
@@ -763,38 +766,38 @@ void Reader::Read() {
                 q = close == kNone ? kNone : close + 1;
             }
             if (q != kNone) {
-                Emit(PartKind::OWord, p, q, 0, 0, p + 1, q);
+                Emit(TokenKind::OWord, p, q, 0, 0, p + 1, q);
                 p = q;
                 continue;
             }
         }
         if (canLabel_ && heid_ && c == '*') {
-            Emit(PartKind::Comment, p, n_);
+            Emit(TokenKind::Comment, p, n_);
             return;
         }
         if (c == '"') {
             size_t q = String(p);
-            Emit(q == kNone ? PartKind::Unknown : PartKind::String, p, q == kNone ? n_ : q);
+            Emit(q == kNone ? TokenKind::Unknown : TokenKind::String, p, q == kNone ? n_ : q);
             if (q == kNone)
                 return;
             p = q;
             continue;
         }
         if (c == '~' && heid_ && SkipBlanks(p + 1) == n_) {
-            Emit(PartKind::Continuation, p, p + 1);
+            Emit(TokenKind::Continuation, p, p + 1);
             p = p + 1;
             continue;
         }
         if (c == '#' || c == '$') {
             size_t q = Parameter(p);
             if (q != kNone) {
-                p = AssignOr(p, q, PartKind::Parameter);
+                p = AssignOr(p, q, TokenKind::Parameter);
                 continue;
             }
         }
         if (c == '[' || (c == '(' && !parenComments_)) {
             size_t q = Group(p);
-            Emit(q == kNone ? PartKind::Unknown : PartKind::Expression, p, q == kNone ? n_ : q);
+            Emit(q == kNone ? TokenKind::Unknown : TokenKind::Expression, p, q == kNone ? n_ : q);
             if (q == kNone)
                 return;
             p = q;
@@ -803,7 +806,7 @@ void Reader::Read() {
         if (NumberStarts(p) || ((c == '+' || c == '-') && NumberStarts(p + 1))) {
             size_t b = (c == '+' || c == '-') ? p + 1 : p;
             size_t q = Number(b);
-            Emit(PartKind::Number, p, q, 0, kPartLiteral, p, q);
+            Emit(TokenKind::Number, p, q, 0, kTokenLiteral, p, q);
             p = q;
             continue;
         }
@@ -817,11 +820,11 @@ void Reader::Read() {
             if ((c == '=' && next == '=') || (c == '<' && (next == '>' || next == '=')) ||
                 (c == '>' && next == '=') || (c == '<' && next == '<'))
                 ++q;
-            Emit(PartKind::Operator, p, q);
+            Emit(TokenKind::Operator, p, q);
             p = q;
             continue;
         }
-        Emit(PartKind::Unknown, p, p + 1);
+        Emit(TokenKind::Unknown, p, p + 1);
         ++p;
     }
 }
@@ -835,9 +838,10 @@ bool DialectIgnoresCase(Dialect dialect) {
     return dialect == Dialect::LinuxCnc || dialect == Dialect::Grbl || dialect == Dialect::Siemens;
 }
 
-void ReadNcRow(std::string_view row, Dialect dialect, std::vector<Part> &parts, ReadExtent extent) {
-    parts.clear();
-    Reader(row, dialect, parts, extent == ReadExtent::Head).Read();
+void ReadNcRow(std::string_view row, Dialect dialect, std::vector<Token> &tokens,
+               ReadExtent extent) {
+    tokens.clear();
+    Reader(row, dialect, tokens, extent == ReadExtent::Head).Read();
 }
 
 bool SplitLiteral(std::string_view value, LiteralSpelling &out) {
@@ -867,43 +871,43 @@ bool SplitLiteral(std::string_view value, LiteralSpelling &out) {
     return true;
 }
 
-std::string_view PartKindName(PartKind kind) {
+std::string_view TokenKindName(TokenKind kind) {
     switch (kind) {
-    case PartKind::Blank:
+    case TokenKind::Blank:
         return "blank";
-    case PartKind::BlockDelete:
+    case TokenKind::BlockDelete:
         return "del";
-    case PartKind::BlockNumber:
+    case TokenKind::BlockNumber:
         return "block";
-    case PartKind::ProgramNumber:
+    case TokenKind::ProgramNumber:
         return "pgm";
-    case PartKind::OWord:
+    case TokenKind::OWord:
         return "oword";
-    case PartKind::Word:
+    case TokenKind::Word:
         return "word";
-    case PartKind::Comment:
+    case TokenKind::Comment:
         return "cmt";
-    case PartKind::Continuation:
+    case TokenKind::Continuation:
         return "cont";
-    case PartKind::String:
+    case TokenKind::String:
         return "str";
-    case PartKind::Expression:
+    case TokenKind::Expression:
         return "expr";
-    case PartKind::Parameter:
+    case TokenKind::Parameter:
         return "par";
-    case PartKind::Assignment:
+    case TokenKind::Assignment:
         return "asg";
-    case PartKind::Keyword:
+    case TokenKind::Keyword:
         return "kw";
-    case PartKind::Name:
+    case TokenKind::Name:
         return "name";
-    case PartKind::Label:
+    case TokenKind::Label:
         return "label";
-    case PartKind::Number:
+    case TokenKind::Number:
         return "num";
-    case PartKind::Operator:
+    case TokenKind::Operator:
         return "op";
-    case PartKind::Unknown:
+    case TokenKind::Unknown:
         return "unknown";
     }
     return "unknown";

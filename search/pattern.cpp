@@ -120,7 +120,7 @@ int Pattern::Expand(const char *row, const char *replacement, char *out, int cap
     };
     auto putGroup = [&](int g) {
         if (g < 0 || g >= groups || ov[2 * g] == PCRE2_UNSET)
-            return true; // a group that took no part stands for nothing
+            return true; // a group that matched nothing stands for nothing
         return put(row + ov[2 * g], static_cast<int>(ov[2 * g + 1] - ov[2 * g]));
     };
     for (int i = 0; i < given; ++i) {

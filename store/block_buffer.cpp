@@ -128,8 +128,8 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         return;
     }
     ByteWindow loaded(Store.LoadedFd, LoadedSize(), 64 * 1024);
-    ByteWindow change(Parts.Change.Fd(), Parts.Change.End(), 64 * 1024);
-    OutBuffer out(Parts.Change.Fd(), Parts.Change.End(), 256 * 1024);
+    ByteWindow change(Core.Change.Fd(), Core.Change.End(), 64 * 1024);
+    OutBuffer out(Core.Change.Fd(), Core.Change.End(), 256 * 1024);
     std::vector<unsigned char> entries(static_cast<size_t>(kRowsPerLoadSegment) * kEntrySize);
     std::uint64_t readAt = 0;
     bool ok = true;
@@ -150,7 +150,7 @@ void PasteRowsFromCutFile(RowIndex atRow, RowIndex first, RowIndex last) {
         // The texts are on disk before any entry points at them.
         ok = ok && out.Flush();
         if (ok) {
-            Parts.Change.GrewTo(out.Position());
+            Core.Change.GrewTo(out.Position());
             RowIndex fits = std::min<RowIndex>(piece, Store.LastRow + 1 - (atRow + done));
             if (fits > 0)
                 WriteEntries(atRow + done, fits, entries.data());

@@ -181,7 +181,7 @@ bool Snapshot(bool withStore, JournalRecord *r) {
     r->Modified = Store.Modified != 0 || Store.PendingRow != -1;
     r->File = Store.CurrentFile;
     r->Identity = Store.LoadedIdentity;
-    r->ChangeLength = Parts.Change.End();
+    r->ChangeLength = Core.Change.End();
     r->LastRow = Store.LastRow;
     for (const Segment &s : Store.Segments)
         r->Segments.push_back(
@@ -208,11 +208,11 @@ void FlushWorkFiles() {
     MutableJournal.Unsynced.erase(
         std::unique(MutableJournal.Unsynced.begin(), MutableJournal.Unsynced.end()),
         MutableJournal.Unsynced.end());
-    if (Journal.Unsynced.size() > kOneByOne && Parts.Change.Fd() >= 0) {
-        ::syncfs(Parts.Change.Fd());
+    if (Journal.Unsynced.size() > kOneByOne && Core.Change.Fd() >= 0) {
+        ::syncfs(Core.Change.Fd());
     } else {
-        if (Parts.Change.Fd() >= 0)
-            Io().Fsync(Parts.Change.Fd());
+        if (Core.Change.Fd() >= 0)
+            Io().Fsync(Core.Change.Fd());
         for (const std::string &name : Journal.Unsynced)
             FlushToDisk(name);
     }

@@ -21,7 +21,7 @@ namespace vantor {
 template <> StoreState OwnedState<StoreState, store_detail::Owner>::state_{};
 
 namespace store_detail {
-LineStore Parts;
+LineStore Core;
 }
 
 using namespace store_detail;
@@ -77,9 +77,9 @@ bool OpenSegment(int k) {
         return false;
     if (Store.OpenSegments.size() >= kOpenSegments) {
         int oldest = MutableStore.OpenSegments.back();
-        if (Parts.Window.SegmentIndex() == oldest)
-            Parts.Window.Drop(true);
-        if (!(Parts.Window.SegmentIndex() == oldest && Parts.Window.Dirty())) {
+        if (Core.Window.SegmentIndex() == oldest)
+            Core.Window.Drop(true);
+        if (!(Core.Window.SegmentIndex() == oldest && Core.Window.Dirty())) {
             CloseSegmentFile(MutableStore.Segments[oldest]);
             MutableStore.OpenSegments.pop_back();
         }
@@ -105,7 +105,7 @@ unsigned char *EntrySlot(RowIndex row) {
     const int k = found.Segment;
     const std::int64_t pos = found.Offset;
     OpenSegment(k);
-    EntryWindow &w = Parts.Window;
+    EntryWindow &w = Core.Window;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     bool inOrder = w.NoteRow(row);
     if (unsigned char *slot = w.Slot(k, at))
@@ -119,8 +119,8 @@ unsigned char *EntrySlot(RowIndex row) {
 // records not yet written; *got says how many.
 const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     if (e.Type == 'O')
-        return Parts.LoadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
-    return Parts.Change.Bytes(e.Offset, want, got);
+        return Core.LoadedAhead.Get(Store.LoadedFd, e.Offset, want, UINT64_MAX, got);
+    return Core.Change.Bytes(e.Offset, want, got);
 }
 
 // The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
@@ -133,7 +133,7 @@ char rowBuffer[kLineBufferSize];
 
 // Whether the row is a changed row whose record is exactly text and LF.
 bool ChangedRowHolds(RowIndex row, std::string_view text) {
-    if (row > Store.LastRow || Parts.Change.Fd() < 0)
+    if (row > Store.LastRow || Core.Change.Fd() < 0)
         return false;
     IndexEntry e = ReadEntry(row);
     if (e.Type != 'C')
@@ -156,7 +156,7 @@ struct EntryText {
 EntryText FindEntryText(const IndexEntry &e) {
     EntryText t;
     bool loaded = e.Type == 'O';
-    int fd = loaded ? Store.LoadedFd : Parts.Change.Fd();
+    int fd = loaded ? Store.LoadedFd : Core.Change.Fd();
     if (fd < 0)
         return t;
     size_t limit = loaded ? kMaxReadLength : kLineBufferSize - 1;
@@ -232,22 +232,22 @@ bool WriteEntry(RowIndex row, const IndexEntry &e) {
         RecordEntriesWritten(row, 1, slot, bytes);
     std::memcpy(slot, bytes, kEntrySize);
     ++MutableStore.ChangeCount;
-    Parts.Window.MarkChanged(slot); // false: a held scattered entry
+    Core.Window.MarkChanged(slot); // false: a held scattered entry
     return true;
 }
 
-bool FlushStoreBuffers() { return FlushChangeFile() && Parts.Window.Flush() && FlushHeldEntries(); }
+bool FlushStoreBuffers() { return FlushChangeFile() && Core.Window.Flush() && FlushHeldEntries(); }
 
 bool FlushStoreBuffersOutside(int first, int last) {
-    int k = Parts.Window.SegmentIndex();
+    int k = Core.Window.SegmentIndex();
     bool inside = k >= first && k <= last;
-    return FlushChangeFile() && (inside || Parts.Window.Flush()) && FlushHeldEntries();
+    return FlushChangeFile() && (inside || Core.Window.Flush()) && FlushHeldEntries();
 }
 
 void ForgetWindowOf(int first, int last) {
-    int k = Parts.Window.SegmentIndex();
+    int k = Core.Window.SegmentIndex();
     if (k >= first && k <= last)
-        Parts.Window.Drop(false);
+        Core.Window.Drop(false);
 }
 
 bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
@@ -264,7 +264,7 @@ bool ReadEntries(RowIndex first, RowIndex count, unsigned char *out) {
         if (!ReadSegmentEntries(k, at, inSegment, out))
             ok = false;
         CopyHeldEntries(k, first, inSegment, out);
-        Parts.Window.Overlap(k, at, inSegment, out, false);
+        Core.Window.Overlap(k, at, inSegment, out, false);
         out += static_cast<size_t>(inSegment) * kEntrySize;
         first += inSegment;
         count -= inSegment;
@@ -309,7 +309,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
         if (!ReadSegmentEntries(k, 0, rows, all.data()))
             return false;
-        Parts.Window.Overlap(k, 0, rows, all.data(), false);
+        Core.Window.Overlap(k, 0, rows, all.data(), false);
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
         if (!GiveSegmentAFile(k, all.data(), rows))
@@ -323,7 +323,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         JournalFileWritten(s.Name);
         ++MutableStore.ChangeCount;
     }
-    Parts.Window.Overlap(k, at, count, const_cast<unsigned char *>(in), true);
+    Core.Window.Overlap(k, at, count, const_cast<unsigned char *>(in), true);
     return true;
 }
 
@@ -373,7 +373,7 @@ bool AppendBlankRows(RowIndex n) {
         // The segment's rows found in the file, then the blank ones, go to a file of its own.
         std::vector<unsigned char> all(static_cast<size_t>(count) * kEntrySize);
         bool found = ReadSegmentEntries(last, 0, count, all.data());
-        Parts.Window.Overlap(last, 0, count, all.data(), false);
+        Core.Window.Overlap(last, 0, count, all.data(), false);
         all.insert(all.end(), blanks.begin(), blanks.end());
         if (!found || !GiveSegmentAFile(last, all.data(), count + n)) {
             ReportWorkFileError(JoinPath(Store.WorkDir, Store.InstanceTag + "XXXXXX"), errno);
@@ -411,7 +411,7 @@ int SegmentOf(RowIndex row) {
 }
 
 void CloseAllSegmentFiles() {
-    Parts.Window.Drop(true);
+    Core.Window.Drop(true);
     for (Segment &s : MutableStore.Segments)
         CloseSegmentFile(s);
     MutableStore.OpenSegments.clear();
@@ -425,7 +425,7 @@ void RetireSegmentFile(const std::string &name) {
 bool EntryIsEmpty(const IndexEntry &e) {
     if (e.Type == 'B')
         return true;
-    int fd = e.Type == 'O' ? Store.LoadedFd : Parts.Change.Fd();
+    int fd = e.Type == 'O' ? Store.LoadedFd : Core.Change.Fd();
     size_t n = 0;
     const char *bytes = fd < 0 ? nullptr : TextBytes(e, 2, &n);
     if (n == 0 || bytes[0] == '\n' || bytes[0] == '\0')
@@ -438,16 +438,16 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
-    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Parts.Change.Fd(), Parts.Change.End(), 4096);
+    ByteWindow loaded(Store.LoadedFd, 0, 4096), change(Core.Change.Fd(), Core.Change.End(), 4096);
     struct stat st;
     if (Store.LoadedFd >= 0 && ::fstat(Store.LoadedFd, &st) == 0)
         loaded.SetSize(static_cast<std::uint64_t>(st.st_size));
-    OutBuffer out(Parts.Change.Fd(), Parts.Change.End(), 4096);
+    OutBuffer out(Core.Change.Fd(), Core.Change.End(), 4096);
     if (!CopyRowTextToChangeFile(e, from, made, loaded, change, out, keepLineEnd) || !out.Flush()) {
         ReportWorkFileError(ChangeFilePath(), out.failed() ? out.error() : errno);
         return false;
     }
-    Parts.Change.GrewTo(out.Position());
+    Core.Change.GrewTo(out.Position());
     return true;
 }
 
@@ -462,8 +462,8 @@ bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
     char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
     std::memcpy(record, text, length);
     record[length] = '\n';
-    std::uint64_t offset = Parts.Change.End();
-    if (!Parts.Change.Append(record, length + 1)) {
+    std::uint64_t offset = Core.Change.End();
+    if (!Core.Change.Append(record, length + 1)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -502,9 +502,9 @@ std::string ChangeFilePath() {
 }
 
 bool OpenChangeFile(bool empty) {
-    if (Parts.Change.Fd() >= 0 && !empty)
+    if (Core.Change.Fd() >= 0 && !empty)
         return true;
-    if (!Parts.Change.Open(ChangeFilePath(), empty)) {
+    if (!Core.Change.Open(ChangeFilePath(), empty)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -515,18 +515,18 @@ void CloseStoreFiles() {
     // The files of a closed store are thrown away (or written over by the next load), so
     // what is buffered for them goes too, and the journal stops naming them first.
     JournalIndexGoes();
-    Parts.Change.Discard();
-    Parts.LoadedAhead.Reset();
+    Core.Change.Discard();
+    Core.LoadedAhead.Reset();
     if (Store.LoadedFd >= 0)
         Io().Close(Store.LoadedFd);
-    Parts.Change.Close();
+    Core.Change.Close();
     MutableStore.LoadedFd = -1;
     MutableStore.LoadedIdentity = MutableStore.PathIdentity = FileIdentity{};
     ResetStore();
 }
 
 void ForgetLoadedReadAhead() {
-    Parts.LoadedAhead.Reset();
+    Core.LoadedAhead.Reset();
     ForgetFoundSegments();
 }
 
@@ -547,7 +547,7 @@ void ForEachIndexPiece(const std::function<void(std::uint64_t, RowIndex)> &fileR
         RowIndex rows = std::min<RowIndex>(SegmentRows(k), Store.LastRow + 1 - s.FirstRow);
         if (rows <= 0)
             continue;
-        if (s.InFile && !(Parts.Window.SegmentIndex() == k && Parts.Window.Dirty())) {
+        if (s.InFile && !(Core.Window.SegmentIndex() == k && Core.Window.Dirty())) {
             if (runRows == 0 || s.FileOffset != runEnd)
                 endRun(), runOffset = s.FileOffset;
             runRows += rows;
@@ -642,10 +642,10 @@ RowLocation LocateRow(RowIndex row) {
 void ResetStore() {
     JournalIndexGoes();
     ++MutableStore.ChangeCount;
-    Parts.Window.Drop(false); // the segment files become spares: their entries are done with
+    Core.Window.Drop(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
-    Parts.Window.ForgetPreviousRow();
+    Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
     // The previous file's segment files are kept for the next load to write over.
     for (Segment &s : MutableStore.Segments)

@@ -270,7 +270,7 @@ bool WriteEditedRows(int fd, std::string &reason) {
         reason = Reason(errno);
         return false;
     }
-    ByteWindow change(Parts.Change.Fd(), Parts.Change.End(), 64 * 1024);
+    ByteWindow change(Core.Change.Fd(), Core.Change.End(), 64 * 1024);
     OutBuffer out(fd, 0);
     const char *lineEnd = LineEnd();
     size_t lineEndLength = std::strlen(lineEnd);
@@ -431,7 +431,7 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
     }
     std::uint64_t sourceSize = FileSize(loaded);
     ByteWindow source(loaded, sourceSize, 256 * 1024);
-    ByteWindow change(Parts.Change.Fd(), Parts.Change.End(), 64 * 1024);
+    ByteWindow change(Core.Change.Fd(), Core.Change.End(), 64 * 1024);
     OutBuffer out(fd, 0);
     const char *lineEnd = LineEnd();
     size_t lineEndLength = std::strlen(lineEnd);

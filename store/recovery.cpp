@@ -247,7 +247,7 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
     EndUndoHistory();
     ResetStore();
     ByteWindow change(ended.ChangeFd(), ended.ChangeSize(), 256 * 1024);
-    OutBuffer out(Parts.Change.Fd(), Parts.Change.End());
+    OutBuffer out(Core.Change.Fd(), Core.Change.End());
     IndexBuilder index(false);
     bool ok = ended.ForEachRow(
         [&](const IndexEntry &e) {
@@ -264,7 +264,7 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
             *problem = out.failed() ? std::strerror(out.error()) : index.Problem();
         return false;
     }
-    Parts.Change.GrewTo(out.Position());
+    Core.Change.GrewTo(out.Position());
     MutableStore.LocatedSegment = 0;
     if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1)
         WriteTypedRow(r.PendingRow, r.PendingText, true);

@@ -17,10 +17,10 @@ bool ForEachPieceOfRow(RowIndex row,
     // Records still buffered for the change file go to it first.
     if (!loaded && !FlushChangeFile())
         return false;
-    int fd = loaded ? Store.LoadedFd : Parts.Change.Fd();
+    int fd = loaded ? Store.LoadedFd : Core.Change.Fd();
     if (fd < 0)
         return false;
-    std::uint64_t size = Parts.Change.End();
+    std::uint64_t size = Core.Change.End();
     if (loaded) {
         struct stat st;
         if (::fstat(fd, &st) != 0)

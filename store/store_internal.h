@@ -37,8 +37,8 @@ inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::Blo
 
 namespace vantor::store_detail {
 
-// The store's working state beside StoreState, one object for each of its parts, each in its
-// own file: the only instance is Parts (line_store.cpp), reset with the store.
+// The store's working state beside StoreState, one object for each of its pieces, each in its
+// own file: the only instance is Core (line_store.cpp), reset with the store.
 struct LineStore {
     EntryWindow Window;
     ReadAhead LoadedAhead; // for the text of the loaded file's rows
@@ -46,7 +46,7 @@ struct LineStore {
     HeldEntries Held;
     UndoHistoryBuffers History;
 };
-extern LineStore Parts;
+extern LineStore Core;
 
 constexpr int kEntrySize = 8;
 static_assert(UndoHistoryBuffers::kEntryBytes == kEntrySize);
@@ -136,7 +136,7 @@ struct WorkFileOperation {
 // segment and the last records appended to the change file; entries written out of order
 // wait in memory until many are gathered. Anything that reads a segment file or the change
 // file itself flushes them first (they stay buffered when that fails, errno set).
-inline bool FlushChangeFile() { return Parts.Change.Flush(); }
+inline bool FlushChangeFile() { return Core.Change.Flush(); }
 bool FlushStoreBuffers();
 // The same but for the window's entries when they are of a segment in [first, last] (which
 // the caller reads through the window and rewrites), and then forgets them.
@@ -170,22 +170,20 @@ RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
 void ForgetFoundSegments();
 
 // ---- entries written out of order (held_entries.cpp) ----------------------------------------
-inline unsigned char *HeldEntry(int segment, RowIndex row) {
-    return Parts.Held.Entry(segment, row);
-}
+inline unsigned char *HeldEntry(int segment, RowIndex row) { return Core.Held.Entry(segment, row); }
 inline bool HoldEntry(int segment, RowIndex row, const unsigned char *entry) {
-    return Parts.Held.Hold(segment, row, entry);
+    return Core.Held.Hold(segment, row, entry);
 }
 inline void TakeHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *window,
                             RowIndex *low, RowIndex *high) {
-    Parts.Held.Take(k, first, count, window, low, high);
+    Core.Held.Take(k, first, count, window, low, high);
 }
 inline void CopyHeldEntries(int k, RowIndex first, RowIndex count, unsigned char *out) {
-    Parts.Held.Copy(k, first, count, out);
+    Core.Held.Copy(k, first, count, out);
 }
-inline bool FlushHeldEntries() { return Parts.Held.Flush(); }
-inline void DropHeldEntries() { Parts.Held.Drop(); }
-inline bool HoldsEntries() { return Parts.Held.Any(); }
+inline bool FlushHeldEntries() { return Core.Held.Flush(); }
+inline void DropHeldEntries() { Core.Held.Drop(); }
+inline bool HoldsEntries() { return Core.Held.Any(); }
 
 // The whole index in row order as pieces: `fileRows(offset, count)` for each run of segments
 // still described by the loaded file, `entries(bytes, count)` for the entries of the others.

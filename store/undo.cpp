@@ -31,10 +31,10 @@ constexpr int kMinFileRun = 64;
 
 // ---- writing ------------------------------------------------------------------------------
 
-// The history's buffers are the line store's (Parts.History).
-UndoHistoryBuffers::HistoryBuffer &out = Parts.History.Out;
-UndoHistoryBuffers::EntryRun &run = Parts.History.Run;
-bool &failureShown = Parts.History.FailureShown;
+// The history's buffers are the line store's (Core.History).
+UndoHistoryBuffers::HistoryBuffer &out = Core.History.Out;
+UndoHistoryBuffers::EntryRun &run = Core.History.Run;
+bool &failureShown = Core.History.FailureShown;
 
 // The history cannot go on: it ends (nothing is recorded until the next load) and a notice
 // says why, once.

@@ -92,7 +92,7 @@ void DifferingCharacters(const std::string &a, const std::string &b, std::vector
                          std::vector<char> &differsB);
 // Gives each line of the report (WriteReport with the same differencesOnly; `index` its number
 // from 0, the lines given in order from the start) the line numbers of its record's lines,
-// before each file's part.
+// before each file's half.
 std::function<void(std::string &, std::int64_t index)> ReportLineNumberer(bool differencesOnly);
 
 // ---- the results screen's moves, on CompareUi and the engine's LastRecord ----------------

@@ -9,7 +9,7 @@ namespace vantor {
 
 namespace {
 
-constexpr std::size_t kLeftPartColumns = kReportPartColumns; // file 1's part, then the marker
+constexpr std::size_t kLeftColumns = kReportPartColumns; // file 1's half, then the marker
 constexpr std::size_t kMarkerColumns = 6;
 constexpr int kReportHeadLines = 3; // the heading and two empty lines
 
@@ -32,23 +32,23 @@ class Numberer {
         const std::string blank(static_cast<std::size_t>(columns_) + 1, ' ');
         if (index < kReportHeadLines) {
             if (!line.empty())
-                line = blank + Part(line, 0, kLeftPartColumns + kMarkerColumns) + blank +
-                       Part(line, kLeftPartColumns + kMarkerColumns, std::string::npos);
+                line = blank + Slice(line, 0, kLeftColumns + kMarkerColumns) + blank +
+                       Slice(line, kLeftColumns + kMarkerColumns, std::string::npos);
             return;
         }
         std::string one = blank, two = blank;
-        if (line.size() > kLeftPartColumns && line[kLeftPartColumns] != ' ' && NextRecord()) {
+        if (line.size() > kLeftColumns && line[kLeftColumns] != ' ' && NextRecord()) {
             one = Number(numbers_.first);
             two = Number(numbers_.second);
         }
-        std::string numbered = one + Part(line, 0, kLeftPartColumns + kMarkerColumns);
-        if (line.size() > kLeftPartColumns + kMarkerColumns)
-            numbered += two + Part(line, kLeftPartColumns + kMarkerColumns, std::string::npos);
+        std::string numbered = one + Slice(line, 0, kLeftColumns + kMarkerColumns);
+        if (line.size() > kLeftColumns + kMarkerColumns)
+            numbered += two + Slice(line, kLeftColumns + kMarkerColumns, std::string::npos);
         line = numbered;
     }
 
   private:
-    static std::string Part(const std::string &line, std::size_t from, std::size_t count) {
+    static std::string Slice(const std::string &line, std::size_t from, std::size_t count) {
         return from < line.size() ? line.substr(from, count) : std::string();
     }
 

@@ -176,7 +176,7 @@ void ClearArea(DialogView &view, int id, Color background = kPaneBackground) {
         view.DrawText(id, 0, y, blanks, kPaneText, background);
 }
 
-// Where each part of a pane row starts, in cells from the pane's left edge.
+// Where each field of a pane row starts, in cells from the pane's left edge.
 int Number1Column() { return 1; }
 int Text1Column() { return Number1Column() + S.NumberColumns + 1; }
 int MarkerColumn() { return Text1Column() + S.TextColumns; }

@@ -62,7 +62,7 @@ class EditorFileDialog : public QFileDialog {
     }
 
     // A save dialog puts the new filter's pattern in place of the typed name's extension
-    // when the filter changes ("part.[tT][aA][pP]", from the pattern that matches any case):
+    // when the filter changes ("o1234.[tT][aA][pP]", from the pattern that matches any case):
     // the filter's own extension goes there.
     void MendTypedExtension() {
         auto *edit = findChild<QLineEdit *>("fileNameEdit");

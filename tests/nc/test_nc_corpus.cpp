@@ -31,20 +31,20 @@ std::vector<std::string> CorpusPrograms() {
 
 // How many GOTO targets name no block of the rows.
 int TargetsNamingNoBlock(const std::vector<std::string> &rows, Dialect dialect) {
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     std::set<long long> blocks;
     std::vector<long long> targets;
     for (const std::string &row : rows) {
-        ReadNcRow(row, dialect, parts);
-        for (const Part &part : parts) {
-            std::string v(PartValue(row, part));
+        ReadNcRow(row, dialect, tokens);
+        for (const Token &token : tokens) {
+            std::string v(TokenValue(row, token));
             while (!v.empty() && (v[0] < '0' || v[0] > '9'))
                 v.erase(0, 1);
             if (v.empty() || v.size() > 12 || v.find_first_not_of("0123456789") != v.npos)
                 continue;
-            if (part.kind == PartKind::BlockNumber)
+            if (token.kind == TokenKind::BlockNumber)
                 blocks.insert(std::stoll(v));
-            else if (part.flags & kPartJumpTarget)
+            else if (token.flags & kTokenJumpTarget)
                 targets.push_back(std::stoll(v));
         }
     }

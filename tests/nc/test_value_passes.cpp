@@ -143,8 +143,8 @@ std::string RandomRow(std::mt19937 &random, Dialect dialect) {
     static const char *const kAxes = "XYZ";
     std::uniform_int_distribution<int> n(0, 99);
     std::string row;
-    const int parts = 1 + n(random) % 5;
-    for (int p = 0; p < parts; ++p) {
+    const int tokens = 1 + n(random) % 5;
+    for (int p = 0; p < tokens; ++p) {
         if (!row.empty() && n(random) < 70)
             row += ' ';
         const int pick = n(random);
@@ -169,17 +169,17 @@ std::string RandomRow(std::mt19937 &random, Dialect dialect) {
 
 std::vector<std::string> ValuesOf(const std::string &row, Dialect dialect, bool values) {
     // values: the literal values of X Y Z words; else every other byte of the row.
-    std::vector<Part> parts;
-    ReadNcRow(row, dialect, parts);
+    std::vector<Token> tokens;
+    ReadNcRow(row, dialect, tokens);
     std::vector<std::string> out;
     std::string rest;
     size_t at = 0;
-    for (const Part &part : parts) {
-        if (part.kind == PartKind::Word && part.literal() && std::strchr("XYZ", part.letter)) {
-            rest += row.substr(at, part.valueOffset - at) + "|";
-            at = part.valueOffset + part.valueLength;
+    for (const Token &token : tokens) {
+        if (token.kind == TokenKind::Word && token.literal() && std::strchr("XYZ", token.letter)) {
+            rest += row.substr(at, token.valueOffset - at) + "|";
+            at = token.valueOffset + token.valueLength;
             DecimalLiteral literal;
-            ParseDecimal(PartValue(row, part), literal);
+            ParseDecimal(TokenValue(row, token), literal);
             // The value, written with the fewest decimals it needs.
             char text[kDecimalTextSize];
             DecimalLiteral plain{literal.value, {}};

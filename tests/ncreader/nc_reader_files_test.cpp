@@ -1,7 +1,7 @@
 // Whole programs: the dialect each file is taken for, and the words of small programs of
 // each dialect written after their makers' public manuals (fixtures/).
 #include "ncreader/nc_reader.h"
-#include "render_parts.h"
+#include "render_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +39,26 @@ TEST(DetectDialect, FromTheExtensionAndTheFirstRows) {
         std::vector<std::string_view> rows;
         Dialect dialect;
     } cases[] = {
-        {"part.nc", {"%", "O1234", "G0 X1 Y2", "M30"}, Dialect::Fanuc},
-        {"part.nc", {}, Dialect::Fanuc},
-        {"part.nc", {"(O100 SUB IN A COMMENT)", "G0 X1"}, Dialect::Fanuc},
-        {"part.nc", {"o100 sub", "G0 X1", "o100 endsub"}, Dialect::LinuxCnc},
-        {"part.nc", {"O<probe> call [1]"}, Dialect::LinuxCnc},
-        {"part.tap", {"#<depth> = 2", "G1 Z-#<depth>"}, Dialect::LinuxCnc},
-        {"part.ngc", {"G0 X1"}, Dialect::LinuxCnc},
-        {"part.gcode", {"g21 g90", "g0 x0 y0"}, Dialect::LinuxCnc},
+        {"token.nc", {"%", "O1234", "G0 X1 Y2", "M30"}, Dialect::Fanuc},
+        {"token.nc", {}, Dialect::Fanuc},
+        {"token.nc", {"(O100 SUB IN A COMMENT)", "G0 X1"}, Dialect::Fanuc},
+        {"token.nc", {"o100 sub", "G0 X1", "o100 endsub"}, Dialect::LinuxCnc},
+        {"token.nc", {"O<probe> call [1]"}, Dialect::LinuxCnc},
+        {"token.tap", {"#<depth> = 2", "G1 Z-#<depth>"}, Dialect::LinuxCnc},
+        {"token.ngc", {"G0 X1"}, Dialect::LinuxCnc},
+        {"token.gcode", {"g21 g90", "g0 x0 y0"}, Dialect::LinuxCnc},
         {"PART.MPF", {"G0 X1"}, Dialect::Siemens},
         {"sub.spf", {}, Dialect::Siemens},
-        {"part.nc", {"N10 R1=5", "N20 X=R1"}, Dialect::Siemens},
-        {"part.nc", {"G0 X1", "GOTOF ENDE"}, Dialect::Siemens},
-        {"part.nc", {"; R1=5 in a comment", "G0 X1"}, Dialect::Fanuc},
-        {"part.nc", {"%_N_PART_MPF"}, Dialect::Siemens},
-        {"part.txt", {"0 BEGIN PGM PART MM", "1 L X+0 R0 FMAX"}, Dialect::Heidenhain},
-        {"part.h", {"1 L X+0 Y+0 R0 FMAX", "2 TOOL CALL 1 Z S5000"}, Dialect::Heidenhain},
+        {"token.nc", {"N10 R1=5", "N20 X=R1"}, Dialect::Siemens},
+        {"token.nc", {"G0 X1", "GOTOF ENDE"}, Dialect::Siemens},
+        {"token.nc", {"; R1=5 in a comment", "G0 X1"}, Dialect::Fanuc},
+        {"token.nc", {"%_N_PART_MPF"}, Dialect::Siemens},
+        {"plate.txt", {"0 BEGIN PGM PART MM", "1 L X+0 R0 FMAX"}, Dialect::Heidenhain},
+        {"token.h", {"1 L X+0 Y+0 R0 FMAX", "2 TOOL CALL 1 Z S5000"}, Dialect::Heidenhain},
         {"header.h", {"#include <stdio.h>", "int main(void);"}, Dialect::Fanuc},
         {"job.nc", {"$H", "G0 X1"}, Dialect::Grbl},
         {"job.nc", {"(made for GRBL 1.1)", "G0 X1"}, Dialect::Grbl},
-        {"dir.mpf/part.nc", {"G0 X1"}, Dialect::Fanuc},
+        {"dir.mpf/token.nc", {"G0 X1"}, Dialect::Fanuc},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DialectName(DetectDialect(c.file, c.rows)), DialectName(c.dialect)) << c.file;

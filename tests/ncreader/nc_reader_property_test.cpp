@@ -1,4 +1,4 @@
-// What holds for every row in every dialect: the parts cover the row byte for byte, in order,
+// What holds for every row in every dialect: the tokens cover the row byte for byte, in order,
 // and what they say of themselves fits their text.
 #include "ncreader/nc_reader.h"
 
@@ -14,94 +14,94 @@
 namespace vantor {
 namespace {
 
-// Every fault found in one row, as text; empty when the parts are sound.
-std::string FaultsOf(std::string_view row, const std::vector<Part> &parts) {
+// Every fault found in one row, as text; empty when the tokens are sound.
+std::string FaultsOf(std::string_view row, const std::vector<Token> &tokens) {
     std::ostringstream faults;
     size_t at = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Part &p = parts[i];
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &p = tokens[i];
         if (p.offset != at)
-            faults << "part " << i << " starts at " << p.offset << ", not " << at << "; ";
+            faults << "token " << i << " starts at " << p.offset << ", not " << at << "; ";
         if (p.length == 0)
-            faults << "part " << i << " is empty; ";
+            faults << "token " << i << " is empty; ";
         at = p.offset + p.length;
         if (p.hasValue() &&
             (p.valueOffset < p.offset || p.valueOffset + p.valueLength > p.offset + p.length))
-            faults << "part " << i << "'s value lies outside it; ";
+            faults << "token " << i << "'s value lies outside it; ";
         std::string_view text = row.substr(p.offset, std::min<size_t>(p.length, row.size()));
         switch (p.kind) {
-        case PartKind::Blank:
+        case TokenKind::Blank:
             if (text.find_first_not_of(" \t") != std::string_view::npos)
-                faults << "blank part " << i << " holds more than blanks; ";
+                faults << "blank token " << i << " holds more than blanks; ";
             break;
-        case PartKind::Word: {
+        case TokenKind::Word: {
             bool upperLetter = p.letter >= 'A' && p.letter <= 'Z';
             char first = text.empty() ? 0 : text[0];
             char spelled = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
-            bool incremental = (p.flags & kPartIncremental) != 0;
+            bool incremental = (p.flags & kTokenIncremental) != 0;
             if (!upperLetter || (incremental ? spelled != 'I' : spelled != p.letter))
                 faults << "word " << i << " does not start with its letter; ";
             if (!p.hasValue())
                 faults << "word " << i << " has no value; ";
             LiteralSpelling s;
-            if (p.literal() && !SplitLiteral(PartValue(row, p), s))
+            if (p.literal() && !SplitLiteral(TokenValue(row, p), s))
                 faults << "word " << i << " is literal but its value is no number; ";
             if (p.valueOffset + p.valueLength != p.offset + p.length)
                 faults << "word " << i << " goes on after its value; ";
             break;
         }
-        case PartKind::Comment:
+        case TokenKind::Comment:
             if (text[0] != ';' && text[0] != '(' && text[0] != '*')
                 faults << "comment " << i << " starts with '" << text[0] << "'; ";
             break;
-        case PartKind::Unknown:
-            if (i > 0 && parts[i - 1].kind == PartKind::Unknown)
-                faults << "two unknown parts side by side at " << i << "; ";
+        case TokenKind::Unknown:
+            if (i > 0 && tokens[i - 1].kind == TokenKind::Unknown)
+                faults << "two unknown tokens side by side at " << i << "; ";
             break;
         default:
-            if (p.kind != PartKind::Word && p.letter != 0)
-                faults << "part " << i << " has a letter but is no word; ";
+            if (p.kind != TokenKind::Word && p.letter != 0)
+                faults << "token " << i << " has a letter but is no word; ";
             break;
         }
-        if (p.kind == PartKind::Comment && text[0] == ';') {
-            for (size_t j = i + 1; j < parts.size(); ++j)
-                if (parts[j].kind != PartKind::Continuation && parts[j].kind != PartKind::Blank)
-                    faults << "part " << j << " follows a ';' comment; ";
+        if (p.kind == TokenKind::Comment && text[0] == ';') {
+            for (size_t j = i + 1; j < tokens.size(); ++j)
+                if (tokens[j].kind != TokenKind::Continuation && tokens[j].kind != TokenKind::Blank)
+                    faults << "token " << j << " follows a ';' comment; ";
         }
     }
     if (at != row.size())
-        faults << "the parts end at " << at << " of " << row.size() << "; ";
+        faults << "the tokens end at " << at << " of " << row.size() << "; ";
     std::string joined;
-    for (const Part &p : parts)
-        joined += PartText(row, p);
+    for (const Token &p : tokens)
+        joined += TokenText(row, p);
     if (joined != row)
-        faults << "the parts together are \"" << joined << "\"; ";
+        faults << "the tokens together are \"" << joined << "\"; ";
     return faults.str();
 }
 
-bool SameParts(const Part &a, const Part &b) {
+bool SameTokens(const Token &a, const Token &b) {
     return a.kind == b.kind && a.letter == b.letter && a.flags == b.flags && a.offset == b.offset &&
            a.length == b.length && a.valueOffset == b.valueOffset && a.valueLength == b.valueLength;
 }
 
-// The head read alone gives the first parts of the whole row's reading, up to the first part
+// The head read alone gives the first tokens of the whole row's reading, up to the first token
 // after the head (or all of them).
-std::string HeadFaultsOf(std::string_view row, Dialect d, const std::vector<Part> &whole) {
-    std::vector<Part> head;
+std::string HeadFaultsOf(std::string_view row, Dialect d, const std::vector<Token> &whole) {
+    std::vector<Token> head;
     ReadNcRow(row, d, head, ReadExtent::Head);
     if (head.size() > whole.size())
-        return "the head has more parts than the row; ";
+        return "the head has more tokens than the row; ";
     for (size_t i = 0; i < head.size(); ++i)
-        if (!SameParts(head[i], whole[i]))
-            return "head part " + std::to_string(i) + " differs; ";
+        if (!SameTokens(head[i], whole[i]))
+            return "head token " + std::to_string(i) + " differs; ";
     size_t body = 0;
     while (body < whole.size() &&
-           (whole[body].kind == PartKind::Blank || whole[body].kind == PartKind::BlockDelete ||
-            whole[body].kind == PartKind::BlockNumber || whole[body].kind == PartKind::OWord ||
-            whole[body].kind == PartKind::ProgramNumber || whole[body].kind == PartKind::Label))
+           (whole[body].kind == TokenKind::Blank || whole[body].kind == TokenKind::BlockDelete ||
+            whole[body].kind == TokenKind::BlockNumber || whole[body].kind == TokenKind::OWord ||
+            whole[body].kind == TokenKind::ProgramNumber || whole[body].kind == TokenKind::Label))
         ++body;
     if (head.size() < std::min(body + 1, whole.size()))
-        return "the head stops before the first part of the body; ";
+        return "the head stops before the first token of the body; ";
     return {};
 }
 
@@ -134,9 +134,9 @@ const std::vector<std::string> &Pieces(Dialect d) {
     return mine;
 }
 
-TEST(NcReaderProperty, RandomRowsOfEveryDialectComeBackWholeFromTheirParts) {
+TEST(NcReaderProperty, RandomRowsOfEveryDialectComeBackWholeFromTheirTokens) {
     std::mt19937 random(27182818);
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     for (Dialect d : kAllDialects) {
         const std::vector<std::string> &pieces = Pieces(d);
         int faulty = 0;
@@ -151,8 +151,8 @@ TEST(NcReaderProperty, RandomRowsOfEveryDialectComeBackWholeFromTheirParts) {
                 if (random() % 3 == 0)
                     row += ' ';
             }
-            ReadNcRow(row, d, parts);
-            std::string faults = FaultsOf(row, parts) + HeadFaultsOf(row, d, parts);
+            ReadNcRow(row, d, tokens);
+            std::string faults = FaultsOf(row, tokens) + HeadFaultsOf(row, d, tokens);
             if (!faults.empty()) {
                 ++faulty;
                 ADD_FAILURE() << DialectName(d) << " row \"" << row << "\": " << faults;
@@ -175,7 +175,7 @@ std::vector<std::string> RowsOf(const std::filesystem::path &file) {
 }
 
 TEST(NcReaderProperty, EveryRowOfTheCorpusComesBackWholeInEveryDialect) {
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR)) {
         if (entry.path().filename() == "SOURCES.md")
@@ -185,8 +185,8 @@ TEST(NcReaderProperty, EveryRowOfTheCorpusComesBackWholeInEveryDialect) {
         for (Dialect d : kAllDialects) {
             int faulty = 0;
             for (size_t r = 0; r < rows.size() && faulty < 3; ++r) {
-                ReadNcRow(rows[r], d, parts);
-                std::string faults = FaultsOf(rows[r], parts) + HeadFaultsOf(rows[r], d, parts);
+                ReadNcRow(rows[r], d, tokens);
+                std::string faults = FaultsOf(rows[r], tokens) + HeadFaultsOf(rows[r], d, tokens);
                 if (!faults.empty()) {
                     ++faulty;
                     ADD_FAILURE() << entry.path().filename() << ':' << r + 1 << " as "

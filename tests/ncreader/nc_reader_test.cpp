@@ -1,5 +1,5 @@
 #include "ncreader/nc_reader.h"
-#include "render_parts.h"
+#include "render_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ using test::WordsOf;
 
 struct RowCase {
     std::string_view row;
-    std::string_view parts;
+    std::string_view tokens;
 };
 
 void ExpectRows(Dialect dialect, const std::vector<RowCase> &cases) {
     for (const RowCase &c : cases)
-        EXPECT_EQ(ReadAndRender(c.row, dialect), c.parts)
+        EXPECT_EQ(ReadAndRender(c.row, dialect), c.tokens)
             << DialectName(dialect) << " row: " << c.row;
 }
 
@@ -281,7 +281,7 @@ TEST(NcReader, TheHeadAloneEndsAtTheFirstPartAfterTheNumber) {
     struct Case {
         Dialect dialect;
         std::string_view row;
-        std::string_view parts;
+        std::string_view tokens;
     } cases[] = {
         {Dialect::Fanuc, "N10 G0 X1 Y2", "block'N10'(10) _ word'G0'G=0"},
         {Dialect::Fanuc, " /2 N10 G0 X1", "_ del'/2' _ block'N10'(10) _ word'G0'G=0"},
@@ -292,25 +292,25 @@ TEST(NcReader, TheHeadAloneEndsAtTheFirstPartAfterTheNumber) {
         {Dialect::Heidenhain, "5 L X+0 R0 FMAX", "block'5'(5) _ kw'L'"},
         {Dialect::Fanuc, "   ", "_"},
     };
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     for (const Case &c : cases) {
-        ReadNcRow(c.row, c.dialect, parts, ReadExtent::Head);
-        EXPECT_EQ(test::RenderParts(c.row, parts), c.parts) << c.row;
+        ReadNcRow(c.row, c.dialect, tokens, ReadExtent::Head);
+        EXPECT_EQ(test::RenderTokens(c.row, tokens), c.tokens) << c.row;
     }
 }
 
 TEST(NcReader, TheCallersVectorIsReusedWithoutGrowingAgain) {
-    std::vector<Part> parts;
+    std::vector<Token> tokens;
     ReadNcRow("N10 G01 X1.25 Y-0.5 Z3 F200 (A LONGER ROW OF WORDS) ; and more", Dialect::Fanuc,
-              parts);
-    const Part *storage = parts.data();
-    size_t capacity = parts.capacity();
-    ReadNcRow("G0 X1", Dialect::Fanuc, parts);
-    EXPECT_EQ(parts.size(), 3u); // G0, a blank, X1: nothing left of the row before
-    EXPECT_EQ(parts.data(), storage);
-    EXPECT_EQ(parts.capacity(), capacity);
-    ReadNcRow("", Dialect::Fanuc, parts);
-    EXPECT_TRUE(parts.empty());
+              tokens);
+    const Token *storage = tokens.data();
+    size_t capacity = tokens.capacity();
+    ReadNcRow("G0 X1", Dialect::Fanuc, tokens);
+    EXPECT_EQ(tokens.size(), 3u); // G0, a blank, X1: nothing left of the row before
+    EXPECT_EQ(tokens.data(), storage);
+    EXPECT_EQ(tokens.capacity(), capacity);
+    ReadNcRow("", Dialect::Fanuc, tokens);
+    EXPECT_TRUE(tokens.empty());
 }
 
 } // namespace

@@ -67,10 +67,10 @@ int TypedIndex(const std::string &text, int column) {
 
 // Whether the row has an X address word with a literal value, as the dialect reads it.
 bool HasXWord(const std::string &text, Dialect dialect) {
-    std::vector<Part> parts;
-    ReadNcRow(text, dialect, parts);
-    for (const Part &part : parts)
-        if (part.kind == PartKind::Word && part.letter == 'X' && part.literal())
+    std::vector<Token> tokens;
+    ReadNcRow(text, dialect, tokens);
+    for (const Token &token : tokens)
+        if (token.kind == TokenKind::Word && token.letter == 'X' && token.literal())
             return true;
     return false;
 }

@@ -1,6 +1,6 @@
-// The parts of a row written out for the tests' tables: kind'text' for each part, "_" for a
+// The tokens of a row written out for the tests' tables: kind'text' for each token, "_" for a
 // blank; a word adds its letter, "i" when it is incremental, and "=value" for a literal or
-// "~value" for any other value; another part with a value adds "(value)", and "goto" when
+// "~value" for any other value; another token with a value adds "(value)", and "goto" when
 // it is a jump target.
 #pragma once
 
@@ -11,30 +11,30 @@
 
 namespace vantor::test {
 
-inline std::string RenderParts(std::string_view row, const std::vector<Part> &parts) {
+inline std::string RenderTokens(std::string_view row, const std::vector<Token> &tokens) {
     std::string out;
-    for (const Part &p : parts) {
+    for (const Token &p : tokens) {
         if (!out.empty())
             out += ' ';
-        if (p.kind == PartKind::Blank) {
+        if (p.kind == TokenKind::Blank) {
             out += '_';
             continue;
         }
-        out += PartKindName(p.kind);
+        out += TokenKindName(p.kind);
         out += '\'';
-        out += PartText(row, p);
+        out += TokenText(row, p);
         out += '\'';
-        if (p.kind == PartKind::Word) {
+        if (p.kind == TokenKind::Word) {
             out += p.letter;
-            if (p.flags & kPartIncremental)
+            if (p.flags & kTokenIncremental)
                 out += 'i';
             out += p.literal() ? '=' : '~';
-            out += PartValue(row, p);
+            out += TokenValue(row, p);
         } else if (p.hasValue()) {
             out += '(';
-            out += PartValue(row, p);
+            out += TokenValue(row, p);
             out += ')';
-            if (p.flags & kPartJumpTarget)
+            if (p.flags & kTokenJumpTarget)
                 out += "goto";
         }
     }
@@ -42,26 +42,26 @@ inline std::string RenderParts(std::string_view row, const std::vector<Part> &pa
 }
 
 inline std::string ReadAndRender(std::string_view row, Dialect dialect) {
-    std::vector<Part> parts;
-    ReadNcRow(row, dialect, parts);
-    return RenderParts(row, parts);
+    std::vector<Token> tokens;
+    ReadNcRow(row, dialect, tokens);
+    return RenderTokens(row, tokens);
 }
 
 // The words of a row, "X+10" for a literal and "X?" for any other value, blank-separated.
 inline std::string WordsOf(std::string_view row, Dialect dialect) {
-    std::vector<Part> parts;
-    ReadNcRow(row, dialect, parts);
+    std::vector<Token> tokens;
+    ReadNcRow(row, dialect, tokens);
     std::string out;
-    for (const Part &p : parts) {
-        if (p.kind != PartKind::Word)
+    for (const Token &p : tokens) {
+        if (p.kind != TokenKind::Word)
             continue;
         if (!out.empty())
             out += ' ';
-        if (p.flags & kPartIncremental)
+        if (p.flags & kTokenIncremental)
             out += 'I';
         out += p.letter;
         if (p.literal())
-            out += PartValue(row, p);
+            out += TokenValue(row, p);
         else
             out += '?';
     }
