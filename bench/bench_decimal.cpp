@@ -1,16 +1,14 @@
 // The arithmetic of one value word, a million times: read the number, shift it by 1.5,
-// write it into a buffer. The exact decimals with no precision chosen and at 3 decimals,
-// beside the single-precision reading and writing the value passes have used so far. The
-// words are made before the clock starts; the loop allocates nothing.
+// write it into a buffer, with no precision chosen and at 3 decimals (the single-precision
+// reading and writing it replaced took 45.5 ns a word on the machine these were written on).
+// The words are made before the clock starts; the loop allocates nothing.
 //
 //   bench_decimal [--benchmark_filter=...]
-#include "nc/nc_grammar.h"
 #include "ncreader/decimal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,29 +73,8 @@ void ShiftExact(benchmark::State &state, int precision) {
 void BM_ShiftExactKeepDecimals(benchmark::State &state) { ShiftExact(state, kKeepDecimals); }
 void BM_ShiftExactPrecision3(benchmark::State &state) { ShiftExact(state, 3); }
 
-// What the value passes have done so far for each word.
-void BM_ShiftSinglePrecision3(benchmark::State &state) {
-    const std::vector<std::string> &words = Words();
-    char out[kFormatValueSize];
-    for (auto _ : state) {
-        long written = 0;
-        for (const std::string &w : words) {
-            float value = static_cast<float>(ReadDecimal(w.c_str()) + 1.5);
-            FormatValue(value, out, 3);
-            written += static_cast<long>(std::strlen(out));
-        }
-        benchmark::DoNotOptimize(written);
-        benchmark::DoNotOptimize(out);
-    }
-    state.counters["ns_per_word"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kWords,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    state.counters["words"] = kWords;
-}
-
 } // namespace
 
-BENCHMARK(BM_ShiftSinglePrecision3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftExactKeepDecimals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftExactPrecision3)->Unit(benchmark::kMillisecond);
 

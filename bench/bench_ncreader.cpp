@@ -89,7 +89,7 @@ void ReadEveryRow(benchmark::State &state, Dialect dialect, ReadExtent extent) {
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["s_per_million_rows"] = benchmark::Counter(
         millions * iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["parts_per_row"] =
+    state.counters["tokens_per_row"] =
         static_cast<double>(total) / (iterations * static_cast<double>(rows.size()));
 }
 

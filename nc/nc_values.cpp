@@ -180,30 +180,30 @@ class ValuePass {
     }
 
     void FollowRow(std::string_view row) {
-        ReadNcRow(row, o_.dialect, parts_);
-        BlockModes modes = ReadBlockModes(row, parts_, state_);
-        FollowPositions(row, parts_, modes, state_);
+        ReadNcRow(row, o_.dialect, tokens_);
+        BlockModes modes = ReadBlockModes(row, tokens_, state_);
+        FollowPositions(row, tokens_, modes, state_);
     }
 
     void BeginRange() { written_ = state_.absolute; }
 
     void PassRow(RowIndex row, ValuePassSummary &summary) {
         const RowText read = ReadRowText(row);
-        ReadNcRow(read.Text, o_.dialect, parts_);
+        ReadNcRow(read.Text, o_.dialect, tokens_);
         const bool incrementalCentre = state_.incrementalCentre; // before the block's own codes
-        BlockModes modes = ReadBlockModes(read.Text, parts_, state_);
+        BlockModes modes = ReadBlockModes(read.Text, tokens_, state_);
         if (read.Overlong) {
             // Only the row's start was read: writing it back would cut the row.
             if (StoredRowHasSelectedWord(row, o_.letters.c_str()))
                 ++summary.tooLongRows;
-            FollowPositions(read.Text, parts_, modes, state_);
+            FollowPositions(read.Text, tokens_, modes, state_);
             return;
         }
         RowEdit edit(read.Text);
         bool fits = true;
         const bool target = !toIncremental_; // the output mode is absolute
         if (converts_ && modes.modeWord >= 0) {
-            const Token &mode = parts_[static_cast<size_t>(modes.modeWord)];
+            const Token &mode = tokens_[static_cast<size_t>(modes.modeWord)];
             const bool isAbsolute = GCodeTenths(read.Text, mode) == 900;
             if (isAbsolute != target) {
                 std::string_view value = TokenValue(read.Text, mode);
@@ -222,8 +222,8 @@ class ValuePass {
             ++summary.modeWords;
         }
         int words = 0;
-        for (size_t i = 0; i < parts_.size() && fits; ++i) {
-            const Token &token = parts_[i];
+        for (size_t i = 0; i < tokens_.size() && fits; ++i) {
+            const Token &token = tokens_[i];
             if (token.kind != TokenKind::Word || token.letter < 'A' || token.letter > 'Z' ||
                 !selected_[token.letter - 'A'])
                 continue;
@@ -263,7 +263,7 @@ class ValuePass {
                                 std::string_view(text, static_cast<size_t>(n)));
             ++words;
         }
-        FollowPositions(read.Text, parts_, modes, state_);
+        FollowPositions(read.Text, tokens_, modes, state_);
         if (!fits) {
             ++summary.tooLongRows;
             return;
@@ -285,11 +285,11 @@ class ValuePass {
             const RowText read = ReadRowText(row);
             if (read.Overlong)
                 return;
-            ReadNcRow(read.Text, o_.dialect, parts_);
-            if (!HasWord(parts_))
+            ReadNcRow(read.Text, o_.dialect, tokens_);
+            if (!HasWord(tokens_))
                 continue;
             ModalState probe = state_;
-            if (ReadBlockModes(read.Text, parts_, probe).modeWord >= 0)
+            if (ReadBlockModes(read.Text, tokens_, probe).modeWord >= 0)
                 return;
             RowEdit edit(read.Text);
             if (InsertMode(edit, state_.absolute) && edit.Finish()) {
@@ -305,14 +305,14 @@ class ValuePass {
   private:
     // Written before the row's first word, ahead of every other change of the row.
     bool InsertMode(RowEdit &edit, bool absolute) {
-        return edit.Replace(ModeWordPlace(parts_), 0, absolute ? "G90 " : "G91 ");
+        return edit.Replace(ModeWordPlace(tokens_), 0, absolute ? "G90 " : "G91 ");
     }
 
     // Whether a conversion changes a word of the row.
     bool WillConvert(std::string_view row, const BlockModes &modes) const {
         if (modes.frozen || modes.absolute != toIncremental_)
             return false;
-        for (const Token &token : parts_)
+        for (const Token &token : tokens_)
             if (token.kind == TokenKind::Word && token.literal() && IsAxis(token.letter) &&
                 selected_[token.letter - 'A'] && DecimalLiteralLength(TokenValue(row, token)) > 0)
                 return true;
@@ -377,7 +377,7 @@ class ValuePass {
     bool written_ = true; // the mode the rewritten rows are in
     ModalState state_;
     Decimal running_[26] = {};
-    std::vector<Token> parts_;
+    std::vector<Token> tokens_;
 };
 
 } // namespace

@@ -195,7 +195,7 @@ const bool *FastLetters(Dialect dialect) {
 class Reader {
   public:
     Reader(std::string_view row, Dialect dialect, std::vector<Token> &tokens, bool headOnly)
-        : row_(row), n_(row.size()), d_(dialect), parts_(tokens), headOnly_(headOnly) {
+        : row_(row), n_(row.size()), d_(dialect), tokens_(tokens), headOnly_(headOnly) {
         ignoreCase_ = DialectIgnoresCase(dialect);
         heid_ = dialect == Dialect::Heidenhain;
         siem_ = dialect == Dialect::Siemens;
@@ -243,7 +243,7 @@ class Reader {
     // A token as it is, without the head's bookkeeping: blanks, and the fast words.
     void Add(TokenKind kind, size_t begin, size_t end, char letter = 0, uint8_t flags = 0,
              size_t valueBegin = 0, size_t valueEnd = 0) {
-        Token &token = parts_.emplace_back();
+        Token &token = tokens_.emplace_back();
         token.kind = kind;
         token.letter = letter;
         token.flags = flags;
@@ -273,7 +273,7 @@ class Reader {
     std::string_view row_;
     size_t n_;
     Dialect d_;
-    std::vector<Token> &parts_;
+    std::vector<Token> &tokens_;
     bool headOnly_;
     bool ignoreCase_, heid_, siem_, linux_, fanuc_, grbl_, parenComments_, hashParams_,
         blanksInWord_;
@@ -287,9 +287,10 @@ class Reader {
 
 void Reader::Emit(TokenKind kind, size_t begin, size_t end, char letter, uint8_t flags,
                   size_t valueBegin, size_t valueEnd) {
-    if (kind == TokenKind::Unknown && !parts_.empty() && parts_.back().kind == TokenKind::Unknown &&
-        parts_.back().offset + parts_.back().length == begin) {
-        parts_.back().length += static_cast<uint32_t>(end - begin);
+    if (kind == TokenKind::Unknown && !tokens_.empty() &&
+        tokens_.back().kind == TokenKind::Unknown &&
+        tokens_.back().offset + tokens_.back().length == begin) {
+        tokens_.back().length += static_cast<uint32_t>(end - begin);
         return;
     }
     Add(kind, begin, end, letter, flags, valueBegin, valueEnd);
@@ -655,7 +656,7 @@ void Reader::Read() {
     size_t p = 0;
     while (p < n_) {
         // unknown bytes side by side are one token: read them all
-        if (headOnly_ && bodySeen_ && parts_.back().kind != TokenKind::Unknown)
+        if (headOnly_ && bodySeen_ && tokens_.back().kind != TokenKind::Unknown)
             return;
         char c = row_[p];
         if (IsBlank(c)) {

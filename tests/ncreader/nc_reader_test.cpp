@@ -277,7 +277,7 @@ TEST(NcReader, LiteralSpellingsComeApartIntoSignAndDigits) {
     }
 }
 
-TEST(NcReader, TheHeadAloneEndsAtTheFirstPartAfterTheNumber) {
+TEST(NcReader, TheHeadAloneEndsAtTheFirstTokenAfterTheNumber) {
     struct Case {
         Dialect dialect;
         std::string_view row;

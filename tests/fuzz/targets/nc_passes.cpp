@@ -1,9 +1,10 @@
-// Arbitrary rows through the NC passes: the value rewrite, renumber and strip never make a
-// row longer than a row can be, and never add or lose a row.
+// Arbitrary rows through the NC passes: the value passes (shift, scale and both conversions,
+// in every dialect), renumber and strip never make a row longer than a row can be, and never
+// add or lose a row.
 #include "tests/fuzz/fuzz_targets.h"
 
-#include "nc/nc_grammar.h"
 #include "nc/nc_utilities.h"
+#include "nc/nc_values.h"
 #include "platform/headless/headless_platform.h"
 #include "store/line_store.h"
 #include "store/paths.h"
@@ -17,9 +18,15 @@ int FuzzNcPasses(const std::uint8_t *data, std::size_t size) {
     if (size < 4)
         return 0;
     // The first bytes choose the pass's parameters; the rest is the file.
-    const int precision = data[0] % 10;
-    const float factor = static_cast<float>(static_cast<std::int8_t>(data[1])) / 8.0f;
-    const int pass = data[2] % 4;
+    const int precision = data[0] % 11 == 10 ? kKeepDecimals : data[0] % 11;
+    const Dialect dialect = kAllDialects[data[0] / 11 % 5];
+    // An eighth of a signed byte, exactly: -16 to 15.875.
+    const int eighths = static_cast<std::int8_t>(data[1]);
+    Decimal amount;
+    amount.magnitude = static_cast<std::uint64_t>(eighths < 0 ? -eighths : eighths) * 125;
+    amount.scale = 3;
+    amount.negative = eighths < 0;
+    const int pass = data[2] % 6;
     const std::int16_t digits = static_cast<std::int16_t>(data[3] % 10);
     const std::int32_t increment = data[1] % 100 + 1;
     const bool numberAll = data[2] & 4;
@@ -42,16 +49,21 @@ int FuzzNcPasses(const std::uint8_t *data, std::size_t size) {
     if (Store.FileOpen) {
         const RowIndex rows = Store.LastRow;
         const RowRange all{0, Store.LastRow};
+        ValuePassOptions options;
+        options.amount = amount;
+        options.precision = precision;
+        options.dialect = dialect;
         switch (pass) {
         case 0:
-            RewriteWordValues(
-                all, "XYZ", [factor](char, double v) { return static_cast<float>(v + factor); },
-                precision);
-            break;
         case 1:
-            RewriteWordValues(
-                all, kFactorLetters,
-                [factor](char, double v) { return static_cast<float>(v * factor); }, precision);
+        case 4:
+        case 5:
+            options.kind = pass == 0   ? ValuePassKind::Shift
+                           : pass == 1 ? ValuePassKind::Scale
+                           : pass == 4 ? ValuePassKind::AbsoluteToIncremental
+                                       : ValuePassKind::IncrementalToAbsolute;
+            options.letters = pass == 1 ? kFactorLetters : "XYZ";
+            RunWordValuePass(all, options);
             break;
         case 2:
             RenumberRows(all, increment, 10, numberAll, 0, digits);
