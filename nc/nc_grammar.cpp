@@ -63,16 +63,4 @@ bool StoredRowHasSelectedWord(RowIndex row, const char *letterSelection) {
     return LongRowHasSelectedWord(row, LetterSet(letterSelection));
 }
 
-int FindCharPositions(std::string_view text, char c, unsigned char positions[255]) {
-    auto fold = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
-    std::memset(positions, 0, 255);
-    char wanted = fold(c);
-    int count = 0;
-    const int end = static_cast<int>(std::min<size_t>(text.size(), 255));
-    for (int i = 0; i < end && text[i]; ++i)
-        if (fold(text[i]) == wanted)
-            positions[count++] = static_cast<unsigned char>(i);
-    return count;
-}
-
 } // namespace vantor

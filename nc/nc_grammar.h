@@ -19,17 +19,12 @@ inline bool IsNumberChar(char c) {
 inline bool IsAddressLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr int kLetterSelectionSize = 30;
-// The longest number text after a selected letter that is read as its value.
-constexpr int kMaxNumberChars = 20;
 
 bool IsSelectedLetter(char c, const char *letterSelection);
 // Whether the text holds, outside comments, a selected upper-case letter other than N.
 bool RowHasSelectedWord(std::string_view text, const char *letterSelection);
 // The same of a stored row, read whole however long it is.
 bool StoredRowHasSelectedWord(std::int32_t row, const char *letterSelection);
-// Positions of c in the text (its first 255 characters), letters folded to upper case on both
-// sides.
-int FindCharPositions(std::string_view text, char c, unsigned char positions[255]);
 
 // The rows an NC utility works on (the view gives the marked rows, or every row but the
 // final one).

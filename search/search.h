@@ -43,8 +43,6 @@ struct SearchState {
     // again with the caret still there goes on to the next hit.
     std::int32_t HitRow = -1;
     std::int16_t HitColumn = -1, HitCaretColumn = -1;
-    // Columns of the current row where the search text's first character stands.
-    unsigned char Candidates[255] = {};
 };
 
 namespace search_detail {

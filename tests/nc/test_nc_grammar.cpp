@@ -62,28 +62,6 @@ TEST(NcGrammar, RowTest) {
     EXPECT_FALSE(RowHasSelectedWord(std::string_view("G01 X1", 4), "X"));
 }
 
-TEST(NcGrammar, FindCharPositionsFoldsLettersOnly) {
-    unsigned char positions[255];
-    std::memset(positions, 0xAA, sizeof positions);
-    ASSERT_EQ(FindCharPositions("x1 X2 (x) y", 'x', positions), 3);
-    EXPECT_EQ(positions[0], 0);
-    EXPECT_EQ(positions[1], 3);
-    EXPECT_EQ(positions[2], 7);
-    EXPECT_EQ(positions[3], 0); // the rest is zero-filled
-    EXPECT_EQ(positions[254], 0);
-
-    EXPECT_EQ(FindCharPositions("a(b(", '(', positions), 2);
-    EXPECT_EQ(positions[0], 1);
-    EXPECT_EQ(positions[1], 3);
-    EXPECT_EQ(FindCharPositions("a(b(", '[', positions), 0); // '[' is not folded to '{'
-    EXPECT_EQ(FindCharPositions(std::string_view("a(b(", 3), '(', positions), 1);
-
-    std::string longRow(255, 'Q');
-    EXPECT_EQ(FindCharPositions(longRow, 'q', positions), 255);
-    EXPECT_EQ(positions[254], 254);
-    EXPECT_EQ(FindCharPositions(longRow + "QQ", 'q', positions), 255); // a row's 255 at most
-}
-
 TEST(NcGrammar, RowRange) {
     ResetViewState();
     MutableStore.LastRow = 10;
