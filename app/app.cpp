@@ -322,6 +322,11 @@ std::string CommandLineHelp() {
            "\n"
            "                                the program's extents, lengths, time estimates, tools\n"
            "                                and problems; exit 0 none, 1 problems, 2 trouble\n"
+           "       " +
+           PlotCommandUsage() +
+           "\n"
+           "                                draw the program's moves into a PNG (800x600, top\n"
+           "                                view by default); exit 0 written, 2 trouble\n"
            "       vantor --help | --version\n"
            "\n"
            "FILE is taken relative to the current directory. When an editor of this user is\n"
@@ -333,7 +338,9 @@ std::string CommandLineHelp() {
            "      (now " +
            HomeDirectory() +
            ")\n"
-           "  work files, removed at exit: vantor-UID under $TMPDIR, else /tmp\n"
+           "  work files, removed at exit: vantor-UID under $TMPDIR, else /tmp (when anyone\n"
+           "      may rename in it or none can be made there: under $XDG_RUNTIME_DIR, else\n"
+           "      the settings' folder)\n"
            "  hand-off socket: $XDG_RUNTIME_DIR, else vantor-UID under /tmp\n"
            "Nothing is written into the folders of the files you edit, but the file itself.\n"
            "\n" +

@@ -69,9 +69,6 @@ void DrawGrid(DrawingSurface &s, const PlotCamera &c) {
     }
 }
 
-const char kUsage[] = "vantor --plot FILE --png OUT [--view top|front|side|iso] [--size WxH] "
-                      "[--rows FIRST-LAST] [--dialect NAME] [--grid]";
-
 std::string Text(const Status &st) {
     return (st.Path.empty() ? std::string() : st.Path + ": ") + st.Reason;
 }
@@ -85,6 +82,11 @@ PlotCounts DrawPlotOn(DrawingSurface &surface, const Backplot &plot, const PlotC
         DrawGrid(surface, camera);
     SurfaceAdapter adapter(surface);
     return DrawBackplot(plot, camera, request, adapter);
+}
+
+const char *PlotCommandUsage() {
+    return "vantor --plot FILE --png OUT [--view top|front|side|iso] [--size WxH] "
+           "[--rows FIRST-LAST] [--dialect NAME] [--grid]";
 }
 
 int RunPlotCommand(const std::vector<std::string> &args, const std::string &workDir,
@@ -141,7 +143,7 @@ int RunPlotCommand(const std::vector<std::string> &args, const std::string &work
     if (error.empty() && png.empty())
         error = "--png OUT is needed";
     if (!error.empty()) {
-        err << "vantor --plot: " << error << "\nUsage: " << kUsage << "\n";
+        err << "vantor --plot: " << error << "\nUsage: " << PlotCommandUsage() << "\n";
         return 2;
     }
     FileRowSource source;

@@ -20,5 +20,7 @@ PlotCounts DrawPlotOn(DrawingSurface &surface, const Backplot &plot, const PlotC
 // 0 when the PNG was written, 2 with a message on `err` otherwise (and no PNG left).
 int RunPlotCommand(const std::vector<std::string> &args, const std::string &workDir,
                    std::ostream &err);
+// Its usage line, for the refusals and --help.
+const char *PlotCommandUsage();
 
 } // namespace vantor
