@@ -135,6 +135,8 @@ class RowEdit {
 
   private:
     bool Copy(size_t to) {
+        if (to < read_)
+            return false; // an edit out of the row's order: the row is left as it is
         const size_t n = to - read_;
         if (length_ + n > kRowRoom)
             return false;
@@ -201,15 +203,13 @@ class ValuePass {
         }
         RowEdit edit(read.Text);
         bool fits = true;
+        int flipMode = -1;
         const bool target = !toIncremental_; // the output mode is absolute
         if (converts_ && modes.modeWord >= 0) {
             const Token &mode = tokens_[static_cast<size_t>(modes.modeWord)];
             const bool isAbsolute = GCodeTenths(read.Text, mode) == 900;
             if (isAbsolute != target) {
-                std::string_view value = TokenValue(read.Text, mode);
-                // "90" and "91" (with any zeros before them) differ in the last digit.
-                fits = fits &&
-                       edit.Replace(mode.valueOffset + value.size() - 1, 1, target ? "0" : "1");
+                flipMode = modes.modeWord; // rewritten in its place among the words below
                 ++summary.modeWords;
             }
             written_ = target;
@@ -224,6 +224,13 @@ class ValuePass {
         int words = 0;
         for (size_t i = 0; i < tokens_.size() && fits; ++i) {
             const Token &token = tokens_[i];
+            if (static_cast<int>(i) == flipMode) {
+                // "90" and "91" (with any zeros before them) differ in the last digit; the
+                // edits go in the order of the row.
+                std::string_view value = TokenValue(read.Text, token);
+                fits = edit.Replace(token.valueOffset + value.size() - 1, 1, target ? "0" : "1");
+                continue;
+            }
             if (token.kind != TokenKind::Word || token.letter < 'A' || token.letter > 'Z' ||
                 !selected_[token.letter - 'A'])
                 continue;
