@@ -90,23 +90,15 @@ class RowProgress {
 int ShownLength(const SearchRow &r, int column, int textLength) {
     if (!View.NcMode || textLength == 0)
         return textLength;
-    char prefix[kLineBufferSize];
-    auto layoutEnd = [&](int characters) {
-        std::memcpy(prefix, r.text, static_cast<size_t>(characters));
-        prefix[characters] = '\0';
-        return NcLayoutLength(prefix);
-    };
-    return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
+    const std::string_view text(r.text, static_cast<size_t>(r.length));
+    return NcLayoutColumn(text, column + textLength - 1) - NcLayoutColumn(text, column) + 1;
 }
 
 // The screen column of the row's character at `column`: itself, or in NC Mode its layout column.
 int ShownColumn(const SearchRow &r, int column) {
     if (!View.NcMode)
         return column;
-    char prefix[kLineBufferSize];
-    std::memcpy(prefix, r.text, static_cast<size_t>(column) + 1);
-    prefix[column + 1] = '\0';
-    return NcLayoutLength(prefix) - 1;
+    return NcLayoutColumn(std::string_view(r.text, static_cast<size_t>(r.length)), column);
 }
 
 void ShowMatch(WindowId window, RowIndex row, const SearchRow &r, int column, int textLength) {

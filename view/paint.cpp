@@ -2,6 +2,7 @@
 // block, and the NC layout that spreads the words of a block into columns.
 #include "colors/color_table.h"
 #include "nc/nc_grammar.h"
+#include "ncreader/nc_reader.h"
 #include "platform/status_line.h"
 #include "view/view.h"
 #include "view/view_internal.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -24,6 +26,8 @@ struct CellColors {
 };
 
 constexpr CellColors kPlain{kBlack, kWhite};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr CellColors kInverse{kWhite, kBlack};
 
 void RefreshCellSize() {
@@ -74,31 +78,53 @@ void DrawFill(int y, int textLength, int columns, CellColors colors) {
                         colors.background);
 }
 
-// Colour classes: an address letter colours itself and, with its include-numbers flag, the
-// number characters after it; a comment is coloured from its opening parenthesis to its
-// closing one.
+// The tokens of the row last read for painting; kept so that no row allocates.
+std::vector<Token> &PaintTokens() {
+    static std::vector<Token> tokens;
+    return tokens;
+}
+
+// Colour classes from the NC reader: an address word's letter colours itself and, with its
+// include-numbers flag, the number characters of a literal value; block and program numbers
+// and o-words go by their letter too; comments, strings and expressions take the comment
+// colour; everything else (names, keywords, parameters) is plain.
 void ClassColors(const char *text, int length, CellColors *colors) {
-    int cls = -1;
-    bool comment = false;
-    for (int i = 0; i < length; ++i) {
-        char c = text[i];
-        Color color = kBlack;
-        if (IsAddressLetter(c))
-            color = ColorTable[c - 'A'].Color;
-        if (comment || c == '(') {
-            comment = true;
-            color = ColorTable[kCommentClass].Color;
-            cls = kCommentClass;
+    std::fill(colors, colors + length, kPlain);
+    std::vector<Token> &tokens = PaintTokens();
+    ReadNcRow(std::string_view(text, static_cast<size_t>(length)), View.Dialect, tokens);
+    const CellColors comment{ColorTable[kCommentClass].Color, kWhite};
+    for (const Token &t : tokens) {
+        const int from = static_cast<int>(t.offset);
+        const int to = from + static_cast<int>(t.length);
+        switch (t.kind) {
+        case TokenKind::Comment:
+        case TokenKind::String:
+        case TokenKind::Expression:
+            std::fill(colors + from, colors + to, comment);
+            break;
+        case TokenKind::Word:
+        case TokenKind::BlockNumber:
+        case TokenKind::ProgramNumber:
+        case TokenKind::OWord: {
+            const char first = static_cast<char>(text[from] & ~0x20);
+            const char letter = t.letter != 0 ? t.letter : first;
+            if (!IsAddressLetter(letter))
+                break;
+            const ColorRecord &record = ColorTable[letter - 'A'];
+            const int value = t.hasValue() ? static_cast<int>(t.valueOffset) : to;
+            for (int i = from; i < value; ++i)
+                if (IsLetter(text[i]))
+                    colors[i] = {record.Color, kWhite};
+            const bool numbers =
+                record.IncludeNumbers && (t.kind != TokenKind::Word || t.literal());
+            for (int i = value; numbers && i < to; ++i)
+                if (IsNumberChar(text[i]))
+                    colors[i] = {record.Color, kWhite};
+            break;
         }
-        if (cls >= 0 && ColorTable[cls].IncludeNumbers && IsNumberChar(c))
-            color = ColorTable[cls].Color;
-        colors[i] = {color, kWhite};
-        if (IsAddressLetter(c))
-            cls = c - 'A';
-        else if (!IsNumberChar(c) && c != ')')
-            cls = -1;
-        if (c == ')')
-            comment = false;
+        default:
+            break;
+        }
     }
 }
 
@@ -239,33 +265,18 @@ void PaintNcWords(WindowId, int screenRow, std::string_view shownText) {
     const char *text = shownText.data();
     int length = static_cast<int>(shownText.size());
     int y = screenRow * View.CellHeight;
+    CellColors colors[kLineBufferSize];
+    ClassColors(text, length, colors);
     Plat().BeginDraw();
     RefreshCellSize();
-    int i = 0;
-    while (i < length) {
-        char c = text[i];
-        if (IsAddressLetter(c)) {
-            const ColorRecord &record = ColorTable[c - 'A'];
-            int j = i + 1;
-            if (record.IncludeNumbers)
-                while (j < length && IsNumberChar(text[j]))
-                    ++j;
-            DrawAtColumn(i, y, text + i, j - i, record.Color, kWhite);
-            i = j;
-        } else if (c == '(') {
-            int j = i + 1;
-            while (j < length && text[j] != ')')
-                ++j;
-            bool closed = j < length;
-            if (closed)
-                ++j;
-            DrawAtColumn(i, y, text + i, j - i, ColorTable[kCommentClass].Color, kWhite);
-            if (!closed)
-                break;
-            i = j;
-        } else {
-            ++i;
-        }
+    // Only the coloured runs: the row is drawn plain already.
+    for (int i = 0; i < length;) {
+        int j = i + 1;
+        while (j < length && colors[j] == colors[i])
+            ++j;
+        if (colors[i] != kPlain)
+            DrawAtColumn(i, y, text + i, j - i, colors[i].text, colors[i].background);
+        i = j;
     }
     Plat().EndDraw();
 }
@@ -339,36 +350,49 @@ void ClearView(WindowId) {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// Whether a token of the kind starts on a layout column: words, numbers of blocks and
+// programs, o-words, keywords, parameters and assignments. Comments, strings, names and
+// whatever the reader cannot place follow on where the layout has come to, in one piece.
+bool StartsOnColumn(TokenKind kind) {
+    switch (kind) {
+    case TokenKind::Word:
+    case TokenKind::BlockNumber:
+    case TokenKind::ProgramNumber:
+    case TokenKind::OWord:
+    case TokenKind::Keyword:
+    case TokenKind::Parameter:
+    case TokenKind::Assignment:
+        return true;
+    default:
+        return false;
+    }
+}
 
-// Lays out the text: every NC word starts on a multiple of 5 with a blank before it; comments
-// are kept as they are. `map` (may be null) receives each character's column, `out` (may be
-// null; 256 bytes, blank-filled) the laid-out text. Returns the layout's length (at most 255).
+// Lays out the text: every NC word (as the reader of the view's dialect finds them) starts on
+// a multiple of 5 with a blank before it; every token keeps its characters together. `map`
+// (may be null) receives each character's column, `out` (may be null; 256 bytes,
+// blank-filled) the laid-out text. Returns the layout's length (at most 255).
 int Layout(const char *text, int length, std::uint16_t *map, char *out) {
+    std::vector<Token> &tokens = PaintTokens();
+    ReadNcRow(std::string_view(text, static_cast<size_t>(length)), View.Dialect, tokens);
     int c = 0, outLength = 0;
-    bool comment = false;
-    for (int i = 0; i < length; ++i) {
-        char ch = text[i];
-        bool closesComment = false;
-        if (comment || ch == '(') {
-            comment = true;
-            closesComment = ch == ')';
-        } else if (IsLetter(ch)) {
-            if (c != 0 && c % 5 == 0)
+    for (const Token &t : tokens) {
+        if (StartsOnColumn(t.kind) && c > 0) {
+            if (c % 5 == 0)
                 ++c;
             while (c % 5 != 0 && c < 255)
                 ++c;
         }
-        if (map && i < 255)
-            map[i] = static_cast<std::uint16_t>(std::min(c, 65535));
-        if (c < 255) {
-            if (out)
-                out[c] = ch;
-            outLength = std::max(outLength, c + 1);
+        const int end = static_cast<int>(t.offset + t.length);
+        for (int i = static_cast<int>(t.offset); i < end; ++i, ++c) {
+            if (map && i < 255)
+                map[i] = static_cast<std::uint16_t>(std::min(c, 65535));
+            if (c < 255) {
+                if (out)
+                    out[c] = text[i];
+                outLength = std::max(outLength, c + 1);
+            }
         }
-        ++c;
-        if (closesComment)
-            comment = false;
     }
     return outLength;
 }
@@ -389,6 +413,13 @@ int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]) {
 }
 
 int NcLayoutLength(const char *text) { return Layout(text, TextLength(text), nullptr, nullptr); }
+
+int NcLayoutColumn(std::string_view text, int index) {
+    std::uint16_t map[255];
+    const int length = static_cast<int>(std::min<size_t>(text.size(), 255));
+    const int laidOut = Layout(text.data(), length, map, nullptr);
+    return index < length ? map[std::max(0, index)] : laidOut;
+}
 
 int NcIndexAtCaret() {
     int length = TextLength(View.LineBuffer);

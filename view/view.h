@@ -5,6 +5,7 @@
 
 #include "base/owned_state.h"
 #include "nc/nc_grammar.h"
+#include "ncreader/dialect.h"
 #include "platform/platform.h"
 #include "store/block_mark.h"
 #include "store/line_store.h"
@@ -53,6 +54,8 @@ struct ViewState {
     std::int16_t ColorsEnabled = 1;
     std::int16_t ColorChanges = 0;
     std::int16_t NcMode = 0;
+    // How the rows are read for colouring, the NC layout and the utilities: the open file's.
+    vantor::Dialect Dialect = kDefaultDialect;
     std::int16_t OverwriteMode = 0;
 
     std::int32_t ScrollPos = 0;
@@ -94,6 +97,7 @@ void StopBlockMarking();
 // Enable Colors (the NC letters) and Color Changes (the changed rows).
 void SetColoring(bool enableColors, bool colorChanges);
 void SetNcMode(bool on);
+void SetDialect(Dialect dialect);
 
 // ---- painting -------------------------------------------------------------------------
 void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
@@ -117,6 +121,9 @@ void BuildNcColumnMap();
 // The NC layout of text into out (NUL-terminated); its length (at most 255).
 int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]);
 int NcLayoutLength(const char *text);
+// The column of the character at `index` in the NC layout of the whole text (the layout's
+// length past its end): a prefix alone may read otherwise than the row.
+int NcLayoutColumn(std::string_view text, int index);
 int NcIndexAtCaret();
 int NcIndexOfColumn(int column);
 

@@ -52,6 +52,8 @@ void SetColoring(bool enableColors, bool colorChanges) {
 
 void SetNcMode(bool on) { MutableView.NcMode = on ? 1 : 0; }
 
+void SetDialect(Dialect dialect) { MutableView.Dialect = dialect; }
+
 // ---- caret -----------------------------------------------------------------------------
 
 void SetCaretVisible(bool on) {

@@ -323,18 +323,18 @@ TEST_F(KeyboardEditing, NcModeInsertsAtTheStoredCharacterUnderTheCaret) {
     ed.Key(VkFunction(7));
     EXPECT_EQ(ed.ScreenRow(0), "G01  X1.0");
     MoveRight(5);
-    ed.Type("Y");
-    EXPECT_EQ(ed.ScreenRow(0), "G01  Y    X1.0");
-    Caret(6, 0);
+    ed.Type("Y2");
+    EXPECT_EQ(ed.ScreenRow(0), "G01  Y2   X1.0");
+    Caret(7, 0);
     ed.Key(VK_DOWN);
-    EXPECT_EQ(ed.StoreRow(0), "G01YX1.0");
+    EXPECT_EQ(ed.StoreRow(0), "G01Y2X1.0");
     ed.Key(VK_UP);
     ed.Key(VK_END);
     Caret(14, 0);
     ed.Key(VK_BACK);
-    EXPECT_EQ(ed.ScreenRow(0), "G01  Y    X1.");
+    EXPECT_EQ(ed.ScreenRow(0), "G01  Y2   X1.");
     ed.Key(VK_DOWN);
-    EXPECT_EQ(ed.StoreRow(0), "G01YX1.");
+    EXPECT_EQ(ed.StoreRow(0), "G01Y2X1.");
 }
 
 TEST_F(KeyboardEditing, RowsTooLongToLoadWholeRefuseTextEditsWithABeep) {

@@ -51,7 +51,7 @@ TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
         const char *colors;
     } cases[] = {
         {0, "rrrrbkkggggggccccccc"},
-        {1, "gkkkkk"},   // a blank ends the word
+        {1, "gkgggg"},   // the value after a blank is the word's, as the control reads it
         {2, "kgg"},      // a leading digit starts with no class
         {3, "kkbk"},     // lower case is never coloured
         {4, "rrccccck"}, // the comment ends at the first closing parenthesis
@@ -135,7 +135,7 @@ TEST_F(Painting, NcModeSpreadsWordsButKeepsCommentsAndTheStoredText) {
     EXPECT_EQ(ed.ScreenRow(1), "G01  X1.0 Y2");
     EXPECT_EQ(ed.ScreenRow(2), "(AB CD)   X1");
     EXPECT_EQ(ed.ScreenRow(3), "G01  X1.0000   Y2"); // a full field pushes the next word on
-    EXPECT_EQ(ed.ScreenRow(4), "n5   g1");
+    EXPECT_EQ(ed.ScreenRow(4), "n5g1"); // small letters are no addresses on fanuc: one name
     EXPECT_EQ(Colors(1, 12), "bkkkkggggkkk");
     EXPECT_EQ(ed.StoreRow(0), "N10G1");
     ed.Type("M"); // typed into the stored text, never into the layout

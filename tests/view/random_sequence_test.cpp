@@ -21,35 +21,35 @@ namespace {
 
 constexpr int kCell = 8, kCellHeight = 16;
 
-// The NC layout as the user sees it: every word on a multiple of 5 with a blank before it,
-// comments as they are.
-std::string Layout(const std::string &text) {
+// The NC layout as the user sees it: every word, keyword, parameter and number of a block,
+// a program or an o-word on a multiple of 5 with a blank before it; every other token of the
+// reader where the layout has come to, whole. `columns` receives each character's column.
+std::string Layout(const std::string &text, std::vector<int> *columns = nullptr) {
+    std::vector<Token> tokens;
+    ReadNcRow(text, View.Dialect, tokens);
     std::string out;
     int c = 0;
-    bool comment = false;
-    for (char ch : text) {
-        bool closes = false;
-        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-        if (comment || ch == '(') {
-            comment = true;
-            closes = ch == ')';
-        } else if (letter) {
-            if (c != 0 && c % 5 == 0)
+    for (const Token &t : tokens) {
+        const TokenKind k = t.kind;
+        const bool onColumn = k == TokenKind::Word || k == TokenKind::BlockNumber ||
+                              k == TokenKind::ProgramNumber || k == TokenKind::OWord ||
+                              k == TokenKind::Keyword || k == TokenKind::Parameter ||
+                              k == TokenKind::Assignment;
+        if (onColumn && c != 0) {
+            if (c % 5 == 0)
                 ++c;
             while (c % 5 != 0 && c < 255)
                 ++c;
         }
-        if (c < 255) {
-            if (static_cast<int>(out.size()) < c)
+        for (char ch : TokenText(text, t)) {
+            if (columns)
+                columns->push_back(c);
+            if (c < 255) {
                 out.resize(static_cast<size_t>(c), ' ');
-            if (static_cast<int>(out.size()) == c)
                 out += ch;
-            else
-                out[static_cast<size_t>(c)] = ch;
+            }
+            ++c;
         }
-        ++c;
-        if (closes)
-            comment = false;
     }
     return out;
 }
@@ -58,9 +58,10 @@ std::string Layout(const std::string &text) {
 int TypedIndex(const std::string &text, int column) {
     if (!View.NcMode)
         return column;
+    std::vector<int> columns;
+    Layout(text, &columns);
     for (int i = 0; i < static_cast<int>(text.size()); ++i)
-        if (static_cast<int>(Layout(text.substr(0, static_cast<size_t>(i) + 1)).size()) - 1 >=
-            column)
+        if (columns[static_cast<size_t>(i)] >= column)
             return i;
     return static_cast<int>(text.size());
 }
