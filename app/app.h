@@ -6,7 +6,10 @@
 #include "base/owned_state.h"
 #include "platform/messages.h"
 
+#include "ncreader/dialect.h"
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,9 @@ struct AppState {
     // A key deleted the marked block: the undo step stays open for the character of that
     // key, which replaces the block in the same step.
     bool BlockReplaceStep = false;
+    // The dialect of each file opened while the editor runs, found when it is first opened or
+    // chosen in the View menu; a file opened again is read as before.
+    std::map<std::string, Dialect> FileDialects;
 };
 
 namespace app_detail {

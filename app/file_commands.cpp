@@ -5,6 +5,7 @@
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/main_window.h"
+#include "app/nc_commands.h"
 #include "app/status_line.h"
 #include "app/store_messages.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ namespace {
 // the file after a save or a merge (a Cancel there would leave no file loaded).
 void LoadFileShown(bool askAboutNulls = true) {
     LoadFileTellingUser(askAboutNulls);
+    UseFileDialect();
     UpdateScrollRange();
 }
 
@@ -369,6 +371,7 @@ void CommandClose(WindowId window) {
     ChooseCurrentFile(std::string());
     MutableApp.DisplayTitle.clear();
     ShowFileTitle();
+    ShowDialect();
     ShowStatusMessage(7);
     MoveCaretToColumn(0);
     MoveCaretTo(0, 0);

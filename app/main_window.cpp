@@ -158,6 +158,12 @@ void CommandNcMode(WindowId window) {
     RepaintOrClear(window);
 }
 
+// The rows are read again in the chosen dialect: their colours and NC layout change.
+template <Dialect dialect> void CommandDialect(WindowId window) {
+    ChooseFileDialect(dialect);
+    RepaintOrClear(window);
+}
+
 void CommandGoto(WindowId window, bool byRow) {
     SetCaretVisible(false);
     if (byRow)

@@ -1,5 +1,8 @@
 // The NC Utils command handlers and the dialogs that collect their input.
 #include "app/nc_commands.h"
+#include "app/app_internal.h"
+
+#include "app/app.h"
 
 #include "app/store_messages.h"
 #include "nc/nc_grammar.h"
@@ -239,7 +242,39 @@ ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const Row
     return RunWordValuePass(range, options, progress);
 }
 
-Dialect OpenFileDialect() { return FileDialect(Store.CurrentFile); }
+Dialect OpenFileDialect() {
+    auto known = App.FileDialects.find(Store.CurrentFile);
+    return known != App.FileDialects.end() ? known->second : FileDialect(Store.CurrentFile);
+}
+
+void ShowDialect() {
+    const bool open = Store.FileOpen != 0;
+    Plat().SetStatusField(STATUS_DIALECT, open ? std::string(DialectName(View.Dialect)) : "");
+    constexpr std::pair<int, Dialect> kItems[] = {{IDM_DIALECT_FANUC, Dialect::Fanuc},
+                                                  {IDM_DIALECT_LINUXCNC, Dialect::LinuxCnc},
+                                                  {IDM_DIALECT_GRBL, Dialect::Grbl},
+                                                  {IDM_DIALECT_SIEMENS, Dialect::Siemens},
+                                                  {IDM_DIALECT_HEIDENHAIN, Dialect::Heidenhain}};
+    for (const auto &[id, dialect] : kItems)
+        Plat().CheckMenuItem(id, open && View.Dialect == dialect);
+}
+
+void UseFileDialect() {
+    if (Store.FileOpen) {
+        const Dialect dialect = OpenFileDialect();
+        MutableApp.FileDialects[Store.CurrentFile] = dialect;
+        SetDialect(dialect);
+    }
+    ShowDialect();
+}
+
+void ChooseFileDialect(Dialect dialect) {
+    if (!Store.FileOpen)
+        return;
+    MutableApp.FileDialects[Store.CurrentFile] = dialect;
+    SetDialect(dialect);
+    ShowDialect();
+}
 
 Dialect FileDialect(const std::string &fileName) {
     std::vector<std::string> rows;

@@ -47,6 +47,13 @@ ValuePassSummary RunValuePass(int resourceId, const ValueInput &input, const Row
 // The dialect of the open file, from fileName and the store's first rows.
 Dialect FileDialect(const std::string &fileName);
 Dialect OpenFileDialect();
+// After the open file is loaded: the view reads it in the dialect it had before in this run,
+// or in the one its name and first rows show; the status line and the View menu say which.
+void UseFileDialect();
+// The user's choice of the open file's dialect (the View menu).
+void ChooseFileDialect(Dialect dialect);
+// The dialect's piece of the status line and its marks in the View menu; blank when no file.
+void ShowDialect();
 // Tells the user how many rows an NC utility left unchanged because they are, or would
 // become, too long for a row; nothing when there were none.
 void ReportRowsTooLong(int count);

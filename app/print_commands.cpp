@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/nc_commands.h"
 #include "app/store_messages.h"
 #include "compare/compare_engine.h"
 #include "compare/ui/compare_dialogs.h"
@@ -175,6 +176,7 @@ int RunPrintRequest(const PrintRequest &request) {
         return Trouble(request.file + ": no such file");
     DropPendingRow();
     LoadFileTellingUser();
+    UseFileDialect();
     int code =
         Store.FileOpen ? PrintLoadedFile(request) : Trouble(request.file + ": was not loaded");
     CloseStore();

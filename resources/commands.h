@@ -82,6 +82,17 @@ VANTOR_COMMAND(IDM_NC_MODE, 1019, View, "&NC Mode\tF7", VANTOR_KEYS(PlainKey(VkF
                Plain, Always, CommandNcMode, "Show NC words in columns")
 VANTOR_COMMAND(IDM_PROGRAM_INFO, 1050, View, "Program &Info...\tCtrl+I", VANTOR_KEYS(CtrlKey('I')),
                Plain, FileOpen, CommandProgramInfo, "Show what the program does: extents, lengths, times, tools and problems")
+VANTOR_SEPARATOR(View)
+VANTOR_COMMAND(IDM_DIALECT_FANUC, 1060, View, "Dialect &Fanuc", VANTOR_KEYS(),
+               Plain, FileOpen, CommandDialect<Dialect::Fanuc>, "Read the file as Fanuc, Haas or Mazak word address")
+VANTOR_COMMAND(IDM_DIALECT_LINUXCNC, 1061, View, "Dialect Linux&CNC", VANTOR_KEYS(),
+               Plain, FileOpen, CommandDialect<Dialect::LinuxCnc>, "Read the file as LinuxCNC RS274NGC")
+VANTOR_COMMAND(IDM_DIALECT_GRBL, 1062, View, "Dialect &Grbl", VANTOR_KEYS(),
+               Plain, FileOpen, CommandDialect<Dialect::Grbl>, "Read the file as grbl G-code")
+VANTOR_COMMAND(IDM_DIALECT_SIEMENS, 1063, View, "Dialect Sie&mens", VANTOR_KEYS(),
+               Plain, FileOpen, CommandDialect<Dialect::Siemens>, "Read the file as Siemens-style")
+VANTOR_COMMAND(IDM_DIALECT_HEIDENHAIN, 1064, View, "Dialect &Heidenhain", VANTOR_KEYS(),
+               Plain, FileOpen, CommandDialect<Dialect::Heidenhain>, "Read the file as Heidenhain conversational")
 
 VANTOR_COMMAND(IDM_RENUM, 1020, NcUtils, "&Renumber...", VANTOR_KEYS(),
                Plain, Editable, RunNcUtility<CommandRenumber>, "Renumber the active file")

@@ -190,13 +190,8 @@ void Run(DialogView &view) {
     view.ClearList(IDC_INFO_TOOLS);
     EnableWhileRunning(view, true);
 
-    // The dialect from the file's name and first rows, as the command line finds it.
-    std::vector<std::string> first;
-    for (RowIndex row = 0; row < S.RowsTotal && row < kDialectDetectRows; ++row) {
-        first.emplace_back(ReadRowText(row).Text);
-    }
-    std::vector<std::string_view> firstViews(first.begin(), first.end());
-    Dialect dialect = DetectDialect(Store.CurrentFile, firstViews);
+    // The dialect the view reads the file in (found when it was opened, or chosen).
+    const Dialect dialect = View.Dialect;
 
     StoreRowSource source(S.RowsTotal);
     MotionFigures figures;

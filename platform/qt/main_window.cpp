@@ -343,8 +343,8 @@ void StatusBar::SetField(int id, const std::string &text) {
     QLabel *label = Label(id);
     if (label)
         label->setText(ToQString(text));
-    // The title field grows to show a title whole.
-    if (id == STATUS_TITLE && onLayoutChange)
+    // The title and dialect fields grow to show their text whole.
+    if ((id == STATUS_TITLE || (id == STATUS_DIALECT && changed)) && onLayoutChange)
         onLayoutChange();
     // Long operations (loading, Replace All, renumbering) set the fields without returning to
     // the event loop, and as seldom as their progress needs: paint the new text now, which
@@ -380,6 +380,9 @@ int StatusBar::NeededWidth(const Slot &f) const {
         break;
     case STATUS_ROW:
         widest = QStringLiteral("2147483647");
+        break;
+    case STATUS_DIALECT: // as wide as the name shown
+        widest = ToQString(Field(STATUS_DIALECT));
         break;
     case STATUS_COLUMN:
         widest = QStringLiteral("256");

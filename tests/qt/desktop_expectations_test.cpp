@@ -60,8 +60,8 @@ TEST_F(DesktopOnQt, TheWindowTitleShowsTheFileAndItsUnsavedChanges) {
 void ExpectFieldsWhole(QtPlatform &platform) {
     QWidget *bar = platform.StatusLabel(STATUS_MESSAGE)->parentWidget();
     std::vector<QRect> shown;
-    for (int id :
-         {STATUS_MESSAGE, STATUS_TITLE, STATUS_OVR, STATUS_ROW, STATUS_COLUMN, STATUS_ICON}) {
+    for (int id : {STATUS_MESSAGE, STATUS_TITLE, STATUS_OVR, STATUS_ROW, STATUS_COLUMN,
+                   STATUS_DIALECT, STATUS_ICON}) {
         QLabel *label = platform.StatusLabel(id);
         ASSERT_NE(label, nullptr);
         SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() +
@@ -86,6 +86,7 @@ TEST_F(DesktopOnQt, TheStatusLineShowsEveryFieldWholeDownToTheNarrowestWindow) {
     platform->SetStatusField(STATUS_ROW, "2147483647");
     platform->SetStatusField(STATUS_OVR, " OVR");
     platform->SetStatusField(STATUS_COLUMN, "256");
+    platform->SetStatusField(STATUS_DIALECT, "heidenhain");
     QMainWindow *window = platform->Window();
     window->showNormal();
     int narrowest = window->minimumWidth();

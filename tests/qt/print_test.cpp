@@ -120,7 +120,7 @@ TEST_F(PrintCommandLine, RowsAndTheNcLayoutAreThoseTheDialogsWouldPrint) {
     EXPECT_EQ(
         Bodies(PdfPages(Path("nc.pdf"))),
         (std::vector<std::vector<std::string>>{{Path("part.nc"), "N10  G1", "G01  X1.0 Y2",
-                                                "(AB CD)   X1", "G01  X1.0000   Y2", "n5g1"}}));
+                                                "(AB CD)   X1", "G01  X1.0000   Y2", "n5   g1"}}));
     ASSERT_EQ(Run({"--print", "part.nc", "--rows", "2-3", "--pdf", "rows.pdf"}), 0) << err;
     EXPECT_EQ(Bodies(PdfPages(Path("rows.pdf"))),
               (std::vector<std::vector<std::string>>{{Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));

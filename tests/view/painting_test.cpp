@@ -45,6 +45,7 @@ class Painting : public ViewTest {
 
 TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
     Open("N100G01X-1.25(ROUGH)\nX 1.25\n5X1\nx1G2\nN5(A(B)7\nN1(OPEN\n");
+    ed.Command(IDM_DIALECT_FANUC); // where small letters are no addresses
     SetColors();
     struct Case {
         int row;
@@ -62,6 +63,44 @@ TEST_F(Painting, ColourClassesFollowLettersNumbersAndComments) {
         EXPECT_EQ(Colors(c.row, static_cast<int>(std::string(c.colors).size())), c.colors);
         EXPECT_EQ(ed.BackgroundAt(0, c.row), kWhite);
     }
+}
+
+// The rows as the reader of the file's dialect (linuxcnc, from its o-word) reads them: a ";"
+// comment and a string in the comment colour, names, keywords and assignments plain, o-words
+// by their letter; in NC Mode every such token stays whole.
+TEST_F(Painting, ColoursAndTheNcLayoutFollowTheReaderOfTheDialect) {
+    Open("G18 ; XZ Plane\no100 sub\n#1 = [FIX[#1] + 1]\nX[#1+2] Y2\nG0 X1(msg, Hi) x2\n"
+         "IF TRUE\n");
+    ASSERT_EQ(View.Dialect, Dialect::LinuxCnc);
+    SetColors();
+    MutableColorTable['O' - 'A'] = {kRed, 1, 0};
+    Repaint();
+    struct Case {
+        int row;
+        const char *colors;
+        const char *laidOut;
+    } cases[] = {
+        {0, "bkkkcccccccccc", "G18 ; XZ Plane"},
+        {1, "rrrrkkkk", "o100      sub"},
+        {2, "kkkkkkkkkkkkkkkkkk", "#1 = [FIX[#1] + 1]"},
+        {3, "gkkkkkkkkk", "X[#1+2]   Y2"}, // a value that is no number is not coloured
+        {4, "bkkggccccccccckgg", "G0   X1(msg, Hi)    x2"},
+        {5, "kkkkkkk", "IF TRUE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(Colors(c.row, static_cast<int>(std::string(c.colors).size())), c.colors);
+    }
+    ed.Command(IDM_NC_MODE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(ed.ScreenRow(c.row), c.laidOut);
+    }
+    // Read as fanuc, the small x is a name and the o-word row two names.
+    ed.Command(IDM_DIALECT_FANUC);
+    EXPECT_EQ(ed.ScreenRow(4), "G0   X1(msg, Hi) x2");
+    EXPECT_EQ(Colors(4, 19), "bkkkkggccccccccckkk");
+    EXPECT_EQ(Colors(1, 8), "kkkkkkkk");
 }
 
 TEST_F(Painting, IncludeNumbersOffColoursOnlyTheLetter) {
@@ -129,6 +168,7 @@ TEST_F(Painting, EditChangesShowRowsChangedOrInsertedSinceLoading) {
 
 TEST_F(Painting, NcModeSpreadsWordsButKeepsCommentsAndTheStoredText) {
     Open("N10G1\nG01X1.0Y2\n(AB CD)X1\nG01X1.0000Y2\nn5g1\n");
+    ed.Command(IDM_DIALECT_FANUC);
     SetColors();
     ed.Command(IDM_NC_MODE);
     EXPECT_EQ(ed.ScreenRow(0), "N10  G1");
