@@ -21,9 +21,9 @@ namespace vantor {
 constexpr int kHeaderPoints = 12;
 constexpr int kRowPoints = 9;
 constexpr int kComparePoints = 8;
-// What begins each further line of a row too long for one ("\xBB", a right guillemet, one
-// column in the printer's 8-bit font, and a blank).
-constexpr const char *kContinuationMark = "\xBB ";
+// What begins each further line of a row too long for one (a right guillemet and a blank, in
+// UTF-8 as every printed line).
+constexpr const char *kContinuationMark = "\u00BB ";
 
 struct PrintState {
     std::string DocumentName; // CurrentFile for the file, "Compare Results" for the results
@@ -42,6 +42,7 @@ struct PrintState {
     int FooterHeight = 0; // the room kept at the foot of each page, device units
     int PageNumber = 0, PageCount = 0;
     bool Counting = false;
+    bool RowsUtf8 = false;            // the printed file's rows are UTF-8, else Latin-1
     std::int16_t DifferencesOnly = 0; // the choice of the Print Compare Results dialog
     std::string PdfFile; // not empty: the next job goes into this PDF file, with no dialog
     // Set by the compare: gives each line of the report (its number from 0 in the pass over
@@ -64,7 +65,7 @@ void ResetPrintState();
 int StartPrintJob(WindowId owner);
 // Chooses the font of the next lines (points clamped to 4..72); 1 when a font was made.
 int SelectPrintFont(int points);
-// Moves one line down and prints the text there, cut at the right margin.
+// Moves one line down and prints the text (UTF-8) there, cut at the right margin.
 void PrintNewLine(const char *text);
 // How many characters of the current font a line holds.
 int PrintColumns();

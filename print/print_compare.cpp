@@ -5,6 +5,7 @@
 #include "platform/status_line.h"
 #include "print/print.h"
 #include "print/print_internal.h"
+#include "print/utf8_text.h"
 #include "resources/print_dialog_ids.h"
 #include "resources/resources.h"
 #include "store/paths.h"
@@ -135,11 +136,27 @@ bool PrintReportPass(int fd) {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     ReportReader reader(fd);
-    std::string line;
+    std::string line, printed;
     bool ok = true;
     std::int32_t count = 0;
     while (ok && reader.Next(&line)) {
+        const bool cut = line.size() > kReportLineChars;
         line.resize(std::min(line.size(), kReportLineChars));
+        // The report holds the lines of both files: a line that is UTF-8 prints as such (less
+        // a character the cut split), any other as Latin-1.
+        if (cut) {
+            size_t lead = line.size();
+            for (int back = 0; lead > 0 && back < 3 && (line[lead - 1] & 0xC0) == 0x80; ++back)
+                --lead;
+            if (lead > 0 && static_cast<unsigned char>(line[lead - 1]) >= 0xC2 &&
+                Utf8SequenceLength(line, lead - 1) == 0)
+                line.resize(lead - 1);
+        }
+        if (!ValidUtf8(line)) {
+            printed.clear();
+            AppendAsUtf8(printed, line, false);
+            line.swap(printed);
+        }
         if (Printing.NumberReportLine)
             Printing.NumberReportLine(line, count);
         ok = print_detail::PrintJobLine(kComparePoints, line.c_str());

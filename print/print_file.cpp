@@ -3,6 +3,7 @@
 #include "platform/status_line.h"
 #include "print/print.h"
 #include "print/print_internal.h"
+#include "print/utf8_text.h"
 #include "store/paths.h"
 #include "view/view.h"
 
@@ -38,18 +39,26 @@ int PrintFile(WindowId owner) {
 
 namespace {
 
-// One row as printed: its text, in NC Mode in the NC layout.
+// Whether the rows of the open file are UTF-8: every row's bytes valid. (A per-file choice of
+// the reading, when there is one, goes here.)
+bool RowsAreUtf8() {
+    for (RowIndex row = 0; row <= Store.LastRow; ++row)
+        if (!ValidUtf8(ReadRowText(row).Text))
+            return false;
+    return true;
+}
+
+// One row as printed: its text, in NC Mode in the NC layout, as UTF-8.
 bool PrintStoredRow(RowIndex row) {
+    static std::string line; // kept: no allocation per row
     // A copy: the text ReadRowText gives stays the store's only until its next call.
     char work[kLineBufferSize];
-    const std::string_view text = ReadRowText(row).Text;
-    if (View.NcMode) {
-        NcLayoutText(text, work);
-    } else {
-        std::memcpy(work, text.data(), text.size());
-        work[text.size()] = '\0';
-    }
-    return PrintJobLine(kRowPoints, work);
+    std::string_view text = ReadRowText(row).Text;
+    if (View.NcMode)
+        text = std::string_view(work, static_cast<size_t>(NcLayoutText(text, work)));
+    line.clear();
+    AppendAsUtf8(line, text, Printing.RowsUtf8);
+    return PrintJobLine(kRowPoints, line.c_str());
 }
 
 // The header and the rows, once to count the pages and once to print them.
@@ -75,6 +84,7 @@ int PrintRows(WindowId owner, RowRange range) {
     MutablePrinting.FirstRow = range.first;
     MutablePrinting.LastRow = range.end - 1;
     MutablePrinting.FooterPoints = kRowPoints;
+    MutablePrinting.RowsUtf8 = RowsAreUtf8();
     if (!StartPrintJob(owner))
         return 0;
     bool ok = PrintPass(range);

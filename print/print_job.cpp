@@ -2,6 +2,7 @@
 #include "base/path_fit.h"
 #include "print/print.h"
 #include "print/print_internal.h"
+#include "print/utf8_text.h"
 #include "store/paths.h"
 
 #include <algorithm>
@@ -105,8 +106,9 @@ void PrintNewLine(const char *text) {
     MutablePrinting.PenY += Printing.CurrentFont.lineHeight;
     if (Printing.Counting)
         return;
-    size_t length = std::min(std::strlen(text), static_cast<size_t>(PrintColumns()));
-    Plat().PrintText(Printing.PenX, Printing.PenY, std::string_view(text, length));
+    const std::string_view whole(text);
+    const size_t length = Utf8Prefix(whole, static_cast<size_t>(PrintColumns()));
+    Plat().PrintText(Printing.PenX, Printing.PenY, whole.substr(0, length));
 }
 
 int PrintColumns() {
@@ -182,14 +184,15 @@ bool BeginJobLine(int points) {
 
 bool PrintJobLine(int points, const char *text) {
     static std::string piece; // kept: no allocation per row
-    const size_t markLength = std::strlen(kContinuationMark);
-    const size_t length = std::strlen(text);
-    size_t done = 0;
+    const size_t markColumns = Utf8Count(kContinuationMark);
+    const std::string_view whole(text);
+    const size_t length = whole.size();
+    size_t done = 0; // bytes; the line is cut between characters, by columns
     do {
         if (!BeginJobLine(points))
             return false;
         const size_t columns = static_cast<size_t>(PrintColumns());
-        if (columns <= (done > 0 ? markLength : 0)) {
+        if (columns <= (done > 0 ? markColumns : 0)) {
             // No room for any of it: the line is left as wide as the page lets it be.
             if (done == 0) {
                 PrintNewLine(text);
@@ -200,7 +203,7 @@ bool PrintJobLine(int points, const char *text) {
         piece.clear();
         if (done > 0)
             piece = kContinuationMark;
-        size_t take = std::min(length - done, columns - piece.size());
+        const size_t take = Utf8Prefix(whole.substr(done), columns - (done > 0 ? markColumns : 0));
         piece.append(text + done, take);
         PrintNewLine(piece.c_str());
         ++MutablePrinting.LinesOnPage;

@@ -47,6 +47,8 @@ struct CompareUiState {
     int CellWidth = 8, CellHeight = 16;
     int NumberColumns = 1; // the width of a line number
     int FirstColumn = 0;   // of the lines' texts, the first one shown (scrolled sideways)
+    // Whether each file's bytes are UTF-8 (its characters shown as such), else Latin-1.
+    bool FileUtf8[2] = {false, false};
     // The row of file 1 that the screen showed last when it closed (the selected record's
     // line, or the line it stands before); -1 when no results were shown.
     std::int64_t LastShownRow = -1;
@@ -90,6 +92,13 @@ std::pair<std::int64_t, std::int64_t> RecordLineNumbers(RecordIndex k);
 // between the lines of an 'M' pair. differsA[i] is set for a[i], differsB[j] for b[j].
 void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
                          std::vector<char> &differsB);
+// The same over characters (the screen's: a UTF-8 character is one).
+void DifferingCharacters(const std::u32string &a, const std::u32string &b,
+                         std::vector<char> &differsA, std::vector<char> &differsB);
+// The characters of a line of a file: its UTF-8 characters when the file is UTF-8 (a byte of
+// no valid sequence is one), else one a byte (Latin-1); and a text of characters as UTF-8.
+std::u32string LineCharacters(const std::string &text, bool utf8);
+std::string Utf8Text(const std::u32string &text);
 // Gives each line of the report (WriteReport with the same differencesOnly; `index` its number
 // from 0, the lines given in order from the start) the line numbers of its record's lines,
 // before each file's half.

@@ -9,6 +9,7 @@
 #include "platform/dialog_library.h"
 #include "platform/status_line.h"
 #include "print/print.h"
+#include "print/utf8_text.h"
 #include "resources/compare_dialog_ids.h"
 
 #include <algorithm>
@@ -59,23 +60,28 @@ Marker MarkerOf(char kind) {
 }
 
 // Control characters (a tab) take one blank cell each.
-std::string Printable(std::string text) {
-    for (char &c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
+std::u32string Printable(std::u32string text) {
+    for (char32_t &c : text)
+        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0))
             c = ' ';
     return text;
 }
 
-std::string Fit(const std::string &text, int columns) {
-    std::string fitted = text.substr(0, static_cast<std::size_t>(std::max(0, columns)));
-    fitted.resize(static_cast<std::size_t>(std::max(0, columns)), ' ');
+std::u32string Fit(const std::u32string &text, int columns) {
+    std::u32string fitted = text.substr(0, static_cast<std::size_t>(std::max(0, columns)));
+    fitted.resize(static_cast<std::size_t>(std::max(0, columns)), U' ');
     return fitted;
 }
 
-// The columns [from, from + columns) of a text, filled with blanks.
-std::string Columns(const std::string &text, int from, int columns) {
-    return Fit(static_cast<std::size_t>(from) < text.size() ? text.substr(from) : std::string(),
+// The columns [from, from + columns) of a text, filled with blanks, as UTF-8.
+std::u32string Columns(const std::u32string &text, int from, int columns) {
+    return Fit(static_cast<std::size_t>(from) < text.size() ? text.substr(from) : std::u32string(),
                columns);
+}
+
+// A line of file 1 or 2 of record k, in characters.
+std::u32string RecordCharacters(RecordIndex k, int file) {
+    return LineCharacters(RecordText(k, file, kLineBytes), S.FileUtf8[file - 1]);
 }
 
 std::string Number(std::int64_t n, int columns) {
@@ -186,13 +192,13 @@ int Text2Column() { return Number2Column() + S.NumberColumns + 1; }
 int WidestShown = 0; // the longest line on the page, for how far Right may go
 
 // The differing characters of a shown text drawn again in yellow on red.
-void DrawDiffering(DialogView &view, int id, int column, int y, const std::string &shown,
+void DrawDiffering(DialogView &view, int id, int column, int y, const std::u32string &shown,
                    const std::vector<char> &differs) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         std::size_t at = static_cast<std::size_t>(S.FirstColumn) + i;
         if (at < differs.size() && differs[at])
             view.DrawText(id, (column + static_cast<int>(i)) * S.CellWidth, y,
-                          std::string(1, shown[i]), kDifferingText, kDifferingBackground);
+                          Utf8Text(shown.substr(i, 1)), kDifferingText, kDifferingBackground);
     }
 }
 
@@ -210,18 +216,19 @@ void PaintPane(DialogView &view) {
         int y = row * S.CellHeight + 1;
         Color background = k == S.SelectedRecord ? kSelectedBackground : kPaneBackground;
         Marker marker = MarkerOf(kind);
-        std::string text1 = RecordText(k, 1, kLineBytes), text2 = RecordText(k, 2, kLineBytes);
+        std::u32string text1 = RecordCharacters(k, 1), text2 = RecordCharacters(k, 2);
         WidestShown = std::max(WidestShown, static_cast<int>(std::max(text1.size(), text2.size())));
-        std::string shown1 = Printable(Columns(text1, S.FirstColumn, S.TextColumns));
-        std::string shown2 = Printable(Columns(text2, S.FirstColumn, S.TextColumns));
+        std::u32string shown1 = Printable(Columns(text1, S.FirstColumn, S.TextColumns));
+        std::u32string shown2 = Printable(Columns(text2, S.FirstColumn, S.TextColumns));
         std::string row1 = " " +
                            Number(lines.first > before.first ? lines.first : 0, S.NumberColumns) +
-                           " " + shown1;
+                           " " + Utf8Text(shown1);
         view.DrawText(IDC_RESULTS_PANE, 0, y, row1, kPaneText, background);
         view.DrawText(IDC_RESULTS_PANE, MarkerColumn() * S.CellWidth, y, marker.text, marker.color,
                       background);
         std::string row2 =
-            Number(lines.second > before.second ? lines.second : 0, S.NumberColumns) + " " + shown2;
+            Number(lines.second > before.second ? lines.second : 0, S.NumberColumns) + " " +
+            Utf8Text(shown2);
         view.DrawText(IDC_RESULTS_PANE, Number2Column() * S.CellWidth, y, row2, kPaneText,
                       background);
         for (int column : {Number1Column(), Number2Column()})
@@ -242,12 +249,12 @@ void PaintField(DialogView &view, int id, int file) {
     Rect r = view.ControlRect(id);
     int fits = std::max(1, r.right / S.CellWidth - 2);
     int y = std::max(0, (r.bottom - S.CellHeight) / 2);
-    std::string text = RecordText(S.SelectedRecord, file, kLineBytes);
-    std::string shown = Printable(Columns(text, S.FirstColumn, fits));
-    view.DrawText(id, S.CellWidth, y, shown, kPaneText, kPaneBackground);
+    std::u32string text = RecordCharacters(S.SelectedRecord, file);
+    std::u32string shown = Printable(Columns(text, S.FirstColumn, fits));
+    view.DrawText(id, S.CellWidth, y, Utf8Text(shown), kPaneText, kPaneBackground);
     if (GetRecord(S.SelectedRecord).Kind != kModified)
         return;
-    std::string other = RecordText(S.SelectedRecord, file == 1 ? 2 : 1, kLineBytes);
+    std::u32string other = RecordCharacters(S.SelectedRecord, file == 1 ? 2 : 1);
     std::vector<char> differsThis, differsOther;
     if (file == 1)
         DifferingCharacters(text, other, differsThis, differsOther);
@@ -386,6 +393,8 @@ void OpenScreen(DialogView &view) {
     S.SelectedScreenRow = 0;
     S.FirstColumn = 0;
     S.LastShownRow = -1;
+    S.FileUtf8[0] = FileIsUtf8(S.File1Path);
+    S.FileUtf8[1] = FileIsUtf8(S.File2Path);
     view.SetFocus(IDC_RESULTS_SCROLL);
     view.SetText(IDC_RESULTS_FILE1, ShownName(S.File1Name));
     view.SetText(IDC_RESULTS_FILE2, ShownName(S.File2Name));
@@ -667,8 +676,11 @@ std::pair<std::int64_t, std::int64_t> RecordLineNumbers(RecordIndex k) {
             after.second > lines.second ? after.second : 0};
 }
 
-void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
-                         std::vector<char> &differsB) {
+namespace {
+
+template <typename Text>
+void MarkDiffering(const Text &a, const Text &b, std::vector<char> &differsA,
+                   std::vector<char> &differsB) {
     differsA.assign(a.size(), 0);
     differsB.assign(b.size(), 0);
     std::size_t head = 0;
@@ -703,6 +715,65 @@ void DifferingCharacters(const std::string &a, const std::string &b, std::vector
             differsB[head + j++] = 1;
         }
     }
+}
+
+} // namespace
+
+void DifferingCharacters(const std::string &a, const std::string &b, std::vector<char> &differsA,
+                         std::vector<char> &differsB) {
+    MarkDiffering(a, b, differsA, differsB);
+}
+
+void DifferingCharacters(const std::u32string &a, const std::u32string &b,
+                         std::vector<char> &differsA, std::vector<char> &differsB) {
+    MarkDiffering(a, b, differsA, differsB);
+}
+
+std::u32string LineCharacters(const std::string &text, bool utf8) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8 ? Utf8SequenceLength(text, at) : 1;
+        const auto byte = [&](std::size_t i) {
+            return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+        };
+        char32_t c = byte(0);
+        if (length == 2)
+            c = ((c & 0x1F) << 6) | (byte(1) & 0x3F);
+        else if (length == 3)
+            c = ((c & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        else if (length == 4)
+            c = ((c & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                (byte(3) & 0x3F);
+        else if (length == 0)
+            c = 0xFFFD; // a character the line's end cut, or a stray byte
+        out += c;
+        at += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
+std::string Utf8Text(const std::u32string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 } // namespace vantor

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "base/utf8_sequence.h"
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
@@ -126,6 +127,7 @@ void HeadlessDialog::PressEscape() { Click(IDCANCEL); }
 
 void HeadlessDialog::Invalidate(int controlId) {
     areas_[controlId].clear();
+    areaCharacters_[controlId].clear();
     int outer = painting_;
     painting_ = controlId;
     proc_(*this, WM_PAINT, static_cast<WPARAM>(controlId), 0);
@@ -148,8 +150,16 @@ void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text
     if (x < 0 || y < 0)
         return;
     int row = y / platform_.cellHeight_, column = x / platform_.cellWidth_;
-    for (size_t i = 0; i < text.size(); ++i)
-        areas_[controlId][{row, column + static_cast<int>(i)}] = {text[i], textColor, background};
+    // One cell a character of the UTF-8 text (a byte of no valid sequence is one).
+    for (size_t at = 0; at < text.size(); ++column) {
+        const size_t length = std::max<size_t>(1, Utf8SequenceLength(text, at));
+        areas_[controlId][{row, column}] = {text[at], textColor, background};
+        if (length > 1)
+            areaCharacters_[controlId][{row, column}] = std::string(text.substr(at, length));
+        else
+            areaCharacters_[controlId].erase({row, column});
+        at += length;
+    }
 }
 
 const Cell &HeadlessDialog::AreaCell(int controlId, int column, int row) const {
@@ -162,16 +172,25 @@ const Cell &HeadlessDialog::AreaCell(int controlId, int column, int row) const {
 }
 
 std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
-    std::string text;
+    std::vector<std::string> cells;
     auto area = areas_.find(controlId);
+    auto characters = areaCharacters_.find(controlId);
     if (area != areas_.end())
         for (const auto &[at, cell] : area->second)
             if (at.first == row) {
-                text.resize(std::max(text.size(), static_cast<size_t>(at.second) + 1), ' ');
-                text[static_cast<size_t>(at.second)] = cell.ch;
+                cells.resize(std::max(cells.size(), static_cast<size_t>(at.second) + 1), " ");
+                std::string &shown = cells[static_cast<size_t>(at.second)];
+                shown.assign(1, cell.ch);
+                if (characters != areaCharacters_.end())
+                    if (auto wide = characters->second.find(at); wide != characters->second.end())
+                        shown = wide->second;
             }
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    while (!cells.empty() && cells.back() == " ")
+        cells.pop_back();
+    std::string text;
+    for (const std::string &cell : cells)
+        text += cell;
+    return text;
 }
 
 Rect HeadlessDialog::ControlBounds(int controlId) const {

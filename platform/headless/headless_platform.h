@@ -131,6 +131,9 @@ class HeadlessDialog : public DialogView {
     std::map<int, std::vector<std::string>> lists_;
     std::map<int, int> selections_;
     std::map<int, std::map<std::pair<int, int>, Cell>> areas_; // (row, column) -> cell
+    // The UTF-8 bytes of each area cell that holds a character of more than one byte (its
+    // Cell's ch is the first of them).
+    std::map<int, std::map<std::pair<int, int>, std::string>> areaCharacters_;
     int painting_ = -1;
     std::map<int, std::pair<int, int>> scrollRanges_;
     std::map<int, int> scrollPos_;

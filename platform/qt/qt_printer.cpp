@@ -240,7 +240,11 @@ bool QtPrinter::SelectFont(int points, PrinterFont *font) {
     if (!painter_.isActive())
         return false;
     if (points != points_) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        // A fixed-pitch font with the characters of the languages comments are written in,
+        // embedded in the PDF; the system's fixed font where it is not installed.
+        QFont fixed = QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))
+                          ? QFont(QStringLiteral("DejaVu Sans Mono"))
+                          : QFontDatabase::systemFont(QFontDatabase::FixedFont);
         fixed.setPointSize(points);
         const QFont onPrinter(fixed, job_.get());
         QRawFont raw = QRawFont::fromFont(onPrinter);
@@ -248,6 +252,7 @@ bool QtPrinter::SelectFont(int points, PrinterFont *font) {
             return false;
         const QFontMetricsF metrics(onPrinter, job_.get());
         font_ = raw;
+        replacement_ = 0;
         points_ = points;
         ascent_ = metrics.ascent();
         advance_ = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -262,15 +267,36 @@ bool QtPrinter::SelectFont(int points, PrinterFont *font) {
 void QtPrinter::Text(int x, int y, std::string_view text) {
     if (!painter_.isActive() || !font_.isValid() || text.empty())
         return;
-    // One glyph a byte, each at its own column; blanks draw nothing and are left out.
-    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    const QList<quint32> all = font_.glyphIndexesForString(s);
+    // One glyph a character (UTF-8), each at its own column; blanks and no-break spaces draw
+    // nothing and are left out; a character the font has no glyph for shows as the font's
+    // replacement character, or "?".
+    const QList<char32_t> characters = CellCharacters(text);
+    if (replacement_ == 0) {
+        const QList<quint32> found = font_.glyphIndexesForString(QString(QChar(0xFFFD)));
+        replacement_ = !found.isEmpty() && found.first() != 0
+                           ? found.first()
+                           : font_.glyphIndexesForString(QStringLiteral("?")).value(0);
+    }
+    // The glyphs of the whole line at once while every character is one UTF-16 unit.
+    QString units(characters.size(), QChar(' '));
+    bool oneUnitEach = true;
+    for (qsizetype i = 0; i < characters.size() && oneUnitEach; ++i) {
+        oneUnitEach = characters.at(i) <= 0xFFFF;
+        units[i] = QChar(static_cast<char16_t>(characters.at(i)));
+    }
+    QList<quint32> all;
+    if (oneUnitEach)
+        all = font_.glyphIndexesForString(units);
     glyphs_.clear();
     positions_.clear();
-    for (qsizetype i = 0; i < all.size() && i < s.size(); ++i) {
-        if (s.at(i).unicode() <= 0x20)
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters.at(i);
+        if (c <= 0x20 || c == 0xA0)
             continue;
-        glyphs_.append(all.at(i));
+        const quint32 index = oneUnitEach && all.size() == characters.size()
+                                  ? all.at(i)
+                                  : font_.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0);
+        glyphs_.append(index != 0 ? index : replacement_);
         positions_.append(QPointF(static_cast<qreal>(i) * advance_, 0));
     }
     if (glyphs_.isEmpty())

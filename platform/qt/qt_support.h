@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QKeyEvent;
 class QWidget;
@@ -31,6 +33,10 @@ inline QString ToQString(const std::string &s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 inline std::string FromQString(const QString &s) { return s.toUtf8().toStdString(); }
+
+// The characters of a text drawn one a cell (the printed page, the owner-drawn areas): its
+// UTF-8 sequences, and each byte of no valid sequence as its Latin-1 character.
+QList<char32_t> CellCharacters(std::string_view text);
 
 // The program icon "VANTOR".
 QIcon ProgramIcon();

@@ -411,13 +411,15 @@ class TemplateDialog : public QDialog, public DialogView {
             return;
         QFontMetrics fm(fixedFont_);
         const int width = std::max(1, fm.averageCharWidth());
+        // One cell a character of the UTF-8 text.
+        const QList<char32_t> characters = CellCharacters(text);
         painter_->setFont(fixedFont_);
-        painter_->fillRect(QRect(x, y, width * static_cast<int>(text.size()), fm.height()),
+        painter_->fillRect(QRect(x, y, width * static_cast<int>(characters.size()), fm.height()),
                            ToQColor(background));
         painter_->setPen(ToQColor(textColor));
-        for (size_t i = 0; i < text.size(); ++i)
+        for (qsizetype i = 0; i < characters.size(); ++i)
             painter_->drawText(x + static_cast<int>(i) * width, y + fm.ascent(),
-                               QString(QLatin1Char(text[i])));
+                               QString::fromUcs4(&characters.at(i), 1));
     }
 
     Rect ControlRect(int id) const override {

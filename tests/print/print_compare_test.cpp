@@ -114,7 +114,7 @@ TEST_F(PrintCompareTest, ReportLinesEndAtLfOrCrLfAndTheLastNeedsNoLineEnd) {
         texts.push_back(line.text);
     // The 8-point characters are 39 units wide: 108 fit in the page's 4250. Of a longer line
     // 255 characters are printed, the rest continued after a mark.
-    const std::string mark = "\xBB ";
+    const std::string mark = "\u00BB ";
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "", std::string(108, 'x'),
                                                mark + std::string(106, 'x'),
                                                mark + std::string(41, 'x'), "last"}));

@@ -176,7 +176,7 @@ TEST_F(PrintFileTest, LongRowsGoOnOverTheNextLinesAfterAMarkAndArePagedSo) {
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     ed.Open(alphabet + "\n" + alphabet + "\n" + alphabet + "\nshort\n");
     const PrintedDocument &d = Print();
-    const std::vector<std::string> rowLines = {"ABCDEFGHIJ", "\xBB KLMNOPQR", "\xBB STUVWXYZ"};
+    const std::vector<std::string> rowLines = {"ABCDEFGHIJ", "\u00BB KLMNOPQR", "\u00BB STUVWXYZ"};
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), rowLines.begin(), rowLines.end());
@@ -192,7 +192,37 @@ TEST_F(PrintFileTest, LongRowsGoOnOverTheNextLinesAfterAMarkAndArePagedSo) {
     ed.ui.SetPrintableArea(470, 6300);
     ed.Open("G01X1.0Y2\n");
     ed.Command(IDM_NC_MODE);
-    EXPECT_EQ(PrintedRows(Print()), (std::vector<std::string>{"G01  X1.0 ", "\xBB Y2", ""}));
+    EXPECT_EQ(PrintedRows(Print()), (std::vector<std::string>{"G01  X1.0 ", "\u00BB Y2", ""}));
+}
+
+// Every printed line is UTF-8: a UTF-8 file's characters as they are, a Latin-1 file's bytes
+// each as its character; a long row goes on after its tenth character, never inside one.
+TEST_F(PrintFileTest, AUtf8FilePrintsItsCharactersAndALatin1FileItsBytesAsCharacters) {
+    ed.ui.SetPrintableArea(470, 6300); // 10 characters a line
+    struct Case {
+        const char *name;
+        std::string file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"French", "(\u00C9BAUCHE \u00D812)\n", {"(\u00C9BAUCHE \u00D8", "\u00BB 12)", ""}},
+        {"Russian",
+         "; \u0424\u0440\u0435\u0437\u0430 10\u00A0\u043C\u043C\n",
+         {"; \u0424\u0440\u0435\u0437\u0430 10", "\u00BB \u00A0\u043C\u043C", ""}},
+        {"Chinese", "(\u7C97\u52A0\u5DE5)X1\n", {"(\u7C97\u52A0\u5DE5)X1", ""}},
+        {"Latin-1",
+         "(\xC9"
+         "BAUCHE \xD8"
+         "12)\n",
+         {"(\u00C9BAUCHE \u00D8", "\u00BB 12)", ""}},
+        {"Latin-1 that looks like UTF-8 in a row",
+         "(\xC3\xA9)\n(\xFF)\n",
+         {"(\u00C3\u00A9)", "(\u00FF)", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.Open(c.file);
+        EXPECT_EQ(PrintedRows(Print()), c.lines);
+    }
 }
 
 TEST_F(PrintFileTest, TheHeaderKeepsTheEndOfALongPath) {
