@@ -184,7 +184,7 @@ bool BeginJobLine(int points) {
 
 bool PrintJobLine(int points, const char *text) {
     static std::string piece; // kept: no allocation per row
-    const size_t markColumns = Utf8Count(kContinuationMark);
+    const size_t markColumns = Utf8Columns(kContinuationMark);
     const std::string_view whole(text);
     const size_t length = whole.size();
     size_t done = 0; // bytes; the line is cut between characters, by columns
@@ -203,7 +203,9 @@ bool PrintJobLine(int points, const char *text) {
         piece.clear();
         if (done > 0)
             piece = kContinuationMark;
-        const size_t take = Utf8Prefix(whole.substr(done), columns - (done > 0 ? markColumns : 0));
+        size_t take = Utf8Prefix(whole.substr(done), columns - (done > 0 ? markColumns : 0));
+        if (take == 0) // a wide character on a line of one column: it goes on this line
+            take = std::max<size_t>(1, Utf8SequenceLength(whole, done));
         piece.append(text + done, take);
         PrintNewLine(piece.c_str());
         ++MutablePrinting.LinesOnPage;

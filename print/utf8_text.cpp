@@ -71,20 +71,36 @@ void AppendAsUtf8(std::string &out, std::string_view text, bool utf8) {
     }
 }
 
-std::size_t Utf8Count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); ++count) {
-        const std::size_t length = Utf8SequenceLength(text, at);
-        at += length == 0 ? 1 : length;
-    }
-    return count;
+namespace {
+
+// The bytes and the columns of the character at text[at].
+std::pair<std::size_t, std::size_t> CharacterAt(std::string_view text, std::size_t at) {
+    const std::size_t length = Utf8SequenceLength(text, at);
+    if (length == 0)
+        return {1, 1};
+    return {length, length > 2 && WideCharacter(Utf8Character(text, at, length)) ? 2 : 1};
 }
 
-std::size_t Utf8Prefix(std::string_view text, std::size_t characters) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < characters && at < text.size(); ++i) {
-        const std::size_t length = Utf8SequenceLength(text, at);
-        at += length == 0 ? 1 : length;
+} // namespace
+
+std::size_t Utf8Columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [bytes, width] = CharacterAt(text, at);
+        at += bytes;
+        columns += width;
+    }
+    return columns;
+}
+
+std::size_t Utf8Prefix(std::string_view text, std::size_t columns) {
+    std::size_t at = 0, used = 0;
+    while (at < text.size()) {
+        const auto [bytes, width] = CharacterAt(text, at);
+        if (used + width > columns)
+            break;
+        at += bytes;
+        used += width;
     }
     return at;
 }

@@ -17,9 +17,9 @@ bool FileIsUtf8(const std::string &path);
 // Appends the text as UTF-8: as it is from a UTF-8 file, each byte as its Latin-1 character
 // from any other.
 void AppendAsUtf8(std::string &out, std::string_view text, bool utf8);
-// The characters of a UTF-8 text (a byte of no valid sequence counts as one), and the bytes of
-// its first `characters` characters.
-std::size_t Utf8Count(std::string_view text);
-std::size_t Utf8Prefix(std::string_view text, std::size_t characters);
+// The columns a UTF-8 text takes (a character one, a wide one two, a byte of no valid sequence
+// one), and the bytes of its first characters that fit into `columns`.
+std::size_t Utf8Columns(std::string_view text);
+std::size_t Utf8Prefix(std::string_view text, std::size_t columns);
 
 } // namespace vantor

@@ -95,8 +95,10 @@ void DifferingCharacters(const std::string &a, const std::string &b, std::vector
 // The same over characters (the screen's: a UTF-8 character is one).
 void DifferingCharacters(const std::u32string &a, const std::u32string &b,
                          std::vector<char> &differsA, std::vector<char> &differsB);
-// The characters of a line of a file: its UTF-8 characters when the file is UTF-8 (a byte of
-// no valid sequence is one), else one a byte (Latin-1); and a text of characters as UTF-8.
+// The characters of a line of a file, one a cell: its UTF-8 characters when the file is UTF-8
+// (a byte of no valid sequence is one), else one a byte (Latin-1), each wide character
+// followed by kWideTail for its second cell; and a text of such cells as UTF-8.
+constexpr char32_t kWideTail = 0x110000; // no character
 std::u32string LineCharacters(const std::string &text, bool utf8);
 std::string Utf8Text(const std::u32string &text);
 // Gives each line of the report (WriteReport with the same differencesOnly; `index` its number

@@ -60,10 +60,15 @@ Marker MarkerOf(char kind) {
 }
 
 // Control characters (a tab) take one blank cell each.
+// Control characters as blanks, and a wide character cut in half by an edge of the shown
+// columns as blanks too.
 std::u32string Printable(std::u32string text) {
-    for (char32_t &c : text)
-        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0))
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t &c = text[i];
+        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0) || (c == kWideTail && i == 0) ||
+            (i + 1 == text.size() && WideCharacter(c)))
             c = ' ';
+    }
     return text;
 }
 
@@ -196,7 +201,7 @@ void DrawDiffering(DialogView &view, int id, int column, int y, const std::u32st
                    const std::vector<char> &differs) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         std::size_t at = static_cast<std::size_t>(S.FirstColumn) + i;
-        if (at < differs.size() && differs[at])
+        if (at < differs.size() && differs[at] && shown[i] != kWideTail)
             view.DrawText(id, (column + static_cast<int>(i)) * S.CellWidth, y,
                           Utf8Text(shown.substr(i, 1)), kDifferingText, kDifferingBackground);
     }
@@ -727,6 +732,13 @@ void DifferingCharacters(const std::string &a, const std::string &b, std::vector
 void DifferingCharacters(const std::u32string &a, const std::u32string &b,
                          std::vector<char> &differsA, std::vector<char> &differsB) {
     MarkDiffering(a, b, differsA, differsB);
+    // The second cell of a wide character goes with its first.
+    for (std::size_t i = 1; i < a.size(); ++i)
+        if (a[i] == kWideTail)
+            differsA[i] = differsA[i - 1];
+    for (std::size_t j = 1; j < b.size(); ++j)
+        if (b[j] == kWideTail)
+            differsB[j] = differsB[j - 1];
 }
 
 std::u32string LineCharacters(const std::string &text, bool utf8) {
@@ -734,20 +746,11 @@ std::u32string LineCharacters(const std::string &text, bool utf8) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = utf8 ? Utf8SequenceLength(text, at) : 1;
-        const auto byte = [&](std::size_t i) {
-            return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
-        };
-        char32_t c = byte(0);
-        if (length == 2)
-            c = ((c & 0x1F) << 6) | (byte(1) & 0x3F);
-        else if (length == 3)
-            c = ((c & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        else if (length == 4)
-            c = ((c & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-                (byte(3) & 0x3F);
-        else if (length == 0)
-            c = 0xFFFD; // a character the line's end cut, or a stray byte
+        // A character the line's end cut, or a stray byte, shows as the replacement.
+        const char32_t c = length == 0 ? char32_t{0xFFFD} : Utf8Character(text, at, length);
         out += c;
+        if (WideCharacter(c))
+            out += kWideTail;
         at += length == 0 ? 1 : length;
     }
     return out;
@@ -757,6 +760,8 @@ std::string Utf8Text(const std::u32string &text) {
     std::string out;
     out.reserve(text.size());
     for (char32_t c : text) {
+        if (c == kWideTail)
+            continue;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {

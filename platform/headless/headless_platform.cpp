@@ -150,14 +150,21 @@ void HeadlessDialog::DrawText(int controlId, int x, int y, std::string_view text
     if (x < 0 || y < 0)
         return;
     int row = y / platform_.cellHeight_, column = x / platform_.cellWidth_;
-    // One cell a character of the UTF-8 text (a byte of no valid sequence is one).
+    // One cell a character of the UTF-8 text (a byte of no valid sequence is one), two a
+    // wide one: its second cell holds no character ('\0').
     for (size_t at = 0; at < text.size(); ++column) {
-        const size_t length = std::max<size_t>(1, Utf8SequenceLength(text, at));
+        const size_t valid = Utf8SequenceLength(text, at);
+        const size_t length = std::max<size_t>(1, valid);
         areas_[controlId][{row, column}] = {text[at], textColor, background};
         if (length > 1)
             areaCharacters_[controlId][{row, column}] = std::string(text.substr(at, length));
         else
             areaCharacters_[controlId].erase({row, column});
+        if (valid > 1 && WideCharacter(Utf8Character(text, at, valid))) {
+            ++column;
+            areas_[controlId][{row, column}] = {'\0', textColor, background};
+            areaCharacters_[controlId].erase({row, column});
+        }
         at += length;
     }
 }
@@ -189,7 +196,8 @@ std::string HeadlessDialog::AreaRowText(int controlId, int row) const {
         cells.pop_back();
     std::string text;
     for (const std::string &cell : cells)
-        text += cell;
+        if (cell != std::string(1, '\0'))
+            text += cell;
     return text;
 }
 

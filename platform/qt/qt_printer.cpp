@@ -1,5 +1,7 @@
 #include "platform/qt/qt_printer.h"
 
+#include "base/utf8_sequence.h"
+
 #include "platform/qt/qt_support.h"
 #include "platform/user_dir.h"
 
@@ -253,6 +255,15 @@ bool QtPrinter::SelectFont(int points, PrinterFont *font) {
         const QFontMetricsF metrics(onPrinter, job_.get());
         font_ = raw;
         replacement_ = 0;
+        // East Asian characters from a font that has them, where one is installed.
+        const QString wide = QStringLiteral("WenQuanYi Micro Hei Mono");
+        if (QFontDatabase::families().contains(wide)) {
+            QFont other(wide);
+            other.setPointSize(points);
+            fallback_ = QRawFont::fromFont(QFont(other, job_.get()));
+        } else {
+            fallback_ = QRawFont();
+        }
         points_ = points;
         ascent_ = metrics.ascent();
         advance_ = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -289,23 +300,38 @@ void QtPrinter::Text(int x, int y, std::string_view text) {
         all = font_.glyphIndexesForString(units);
     glyphs_.clear();
     positions_.clear();
+    QList<quint32> otherGlyphs;
+    QList<QPointF> otherPositions;
+    int column = 0; // a wide character takes two
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const char32_t c = characters.at(i);
+        const QPointF at(static_cast<qreal>(column) * advance_, 0);
+        column += WideCharacter(c) ? 2 : 1;
         if (c <= 0x20 || c == 0xA0)
             continue;
         const quint32 index = oneUnitEach && all.size() == characters.size()
                                   ? all.at(i)
                                   : font_.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0);
+        if (index == 0 && fallback_.isValid() && fallback_.supportsCharacter(c)) {
+            otherGlyphs.append(fallback_.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0));
+            otherPositions.append(at);
+            continue;
+        }
         glyphs_.append(index != 0 ? index : replacement_);
-        positions_.append(QPointF(static_cast<qreal>(i) * advance_, 0));
+        positions_.append(at);
     }
-    if (glyphs_.isEmpty())
-        return;
-    QGlyphRun run;
-    run.setRawFont(font_);
-    run.setGlyphIndexes(glyphs_);
-    run.setPositions(positions_);
-    painter_.drawGlyphRun(QPointF(x, y + ascent_), run);
+    const auto draw = [&](const QRawFont &raw, const QList<quint32> &glyphs,
+                          const QList<QPointF> &positions) {
+        if (glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter_.drawGlyphRun(QPointF(x, y + ascent_), run);
+    };
+    draw(font_, glyphs_, positions_);
+    draw(fallback_, otherGlyphs, otherPositions);
 }
 
 void QtPrinter::NewPage() {
@@ -369,6 +395,7 @@ void QtPrinter::Forget() {
     job_.reset();
     chosen_.reset();
     font_ = QRawFont();
+    fallback_ = QRawFont();
     points_ = 0;
 }
 

@@ -52,6 +52,7 @@ class QtPrinter {
     QPainter painter_;
     QRawFont font_;
     quint32 replacement_ = 0; // the glyph shown for a character the font lacks
+    QRawFont fallback_;       // for East Asian characters, when such a font is installed
     int points_ = 0, lineHeight_ = 0;
     qreal ascent_ = 0, advance_ = 0;
     QList<quint32> glyphs_; // of the line being drawn, kept to spare allocations

@@ -170,16 +170,7 @@ QList<char32_t> CellCharacters(std::string_view text) {
     out.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, at);
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-        char32_t c = byte(0);
-        if (length == 2)
-            c = ((c & 0x1F) << 6) | (byte(1) & 0x3F);
-        else if (length == 3)
-            c = ((c & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        else if (length == 4)
-            c = ((c & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-                (byte(3) & 0x3F);
-        out.append(c);
+        out.append(Utf8Character(text, at, length));
         at += length == 0 ? 1 : length;
     }
     return out;

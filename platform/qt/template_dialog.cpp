@@ -1,6 +1,7 @@
 // Dialogs built from their templates: controls at dialog-unit positions scaled by the dialog
 // font, fields filtered by their control strings, Tab in template order, Enter on the default
 // button, Esc as Cancel.
+#include "base/utf8_sequence.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_platform.h"
@@ -411,15 +412,19 @@ class TemplateDialog : public QDialog, public DialogView {
             return;
         QFontMetrics fm(fixedFont_);
         const int width = std::max(1, fm.averageCharWidth());
-        // One cell a character of the UTF-8 text.
+        // One cell a character of the UTF-8 text, two a wide one.
         const QList<char32_t> characters = CellCharacters(text);
+        int cells = 0;
+        for (char32_t c : characters)
+            cells += WideCharacter(c) ? 2 : 1;
         painter_->setFont(fixedFont_);
-        painter_->fillRect(QRect(x, y, width * static_cast<int>(characters.size()), fm.height()),
-                           ToQColor(background));
+        painter_->fillRect(QRect(x, y, width * cells, fm.height()), ToQColor(background));
         painter_->setPen(ToQColor(textColor));
-        for (qsizetype i = 0; i < characters.size(); ++i)
-            painter_->drawText(x + static_cast<int>(i) * width, y + fm.ascent(),
-                               QString::fromUcs4(&characters.at(i), 1));
+        int cell = 0;
+        for (char32_t c : characters) {
+            painter_->drawText(x + cell * width, y + fm.ascent(), QString::fromUcs4(&c, 1));
+            cell += WideCharacter(c) ? 2 : 1;
+        }
     }
 
     Rect ControlRect(int id) const override {

@@ -107,6 +107,40 @@ TEST_F(ResultsScreenTest, FieldsShowTheSelectedLinesWithEveryDifferingCharacterI
                  });
 }
 
+// Each file's characters in their cells (a wide one in two), its own way: UTF-8 here, Latin-1
+// for a file whose bytes are no UTF-8; a differing character is marked whole.
+TEST_F(ResultsScreenTest, BothFilesShowTheirCharactersAndTheMarksFallOnWholeCharacters) {
+    struct Case {
+        const char *name;
+        std::string one, two;
+        std::string shownOne, shownTwo;
+        std::string markedOne, markedTwo; // x: a cell in yellow on red
+    } cases[] = {
+        {"French", "(\u00D812 \u00C9)\n", "(\u00D812 \u00C8)\n", " (\u00D812 \u00C9)",
+         " (\u00D812 \u00C8)", ".....x..", ".....x.."},
+        {"Chinese", "(\u7C97\u52A0\u5DE5)\n", "(\u7CBE\u52A0\u5DE5)\n", " (\u7C97\u52A0\u5DE5)",
+         " (\u7CBE\u52A0\u5DE5)", ".xx.....", ".xx....."},
+        {"Russian and Latin-1", "; \u0424 10\n", "; \xD4 12\n", " ; \u0424 10", " ; \u00D4 12",
+         "..x..x..", "..x..x.."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareTexts(c.one, c.two, [&](HeadlessDialog &d) {
+            EXPECT_EQ(Field(d, IDC_RESULTS_LEFT), c.shownOne);
+            EXPECT_EQ(Field(d, IDC_RESULTS_RIGHT), c.shownTwo);
+            auto marked = [&](int id) {
+                std::string cells;
+                for (int column = 1; column <= 8; ++column)
+                    cells += d.AreaCell(id, column, 0).background == 0x0000FFu ? 'x' : '.';
+                return cells;
+            };
+            EXPECT_EQ(marked(IDC_RESULTS_LEFT), c.markedOne);
+            EXPECT_EQ(marked(IDC_RESULTS_RIGHT), c.markedTwo);
+            d.Click(IDC_RESULTS_EXIT);
+        });
+    }
+}
+
 TEST_F(ResultsScreenTest, EveryDifferingCharacterOfAChangedPairIsMarkedOnItsRow) {
     CompareTexts("N1 X1.25 Y2.5\nN2 G01\n", "N1 X1.35 Y2.6 F9\nN2 G01\n", [](HeadlessDialog &d) {
         d.Key(VK_DOWN); // the selection off the changed row: its colours are the pane's own
