@@ -84,15 +84,70 @@ std::vector<Token> &PaintTokens() {
     return tokens;
 }
 
+} // namespace
+
+bool view_detail::PlainWordRow(std::string_view row, Dialect dialect) {
+    if (dialect == Dialect::Siemens || dialect == Dialect::Heidenhain)
+        return false;
+    const size_t n = row.size();
+    for (size_t i = 0; i < n;) {
+        if (row[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (!IsAddressLetter(row[i]))
+            return false;
+        ++i;
+        if (i < n && (row[i] == '+' || row[i] == '-'))
+            ++i;
+        bool digit = false, point = false;
+        for (; i < n && row[i] != ' '; ++i) {
+            if (row[i] >= '0' && row[i] <= '9')
+                digit = true;
+            else if (row[i] == '.' && !point)
+                point = true;
+            else
+                return false;
+        }
+        if (!digit)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The colours of a PlainWordRow: each letter its own, and the number after it too with its
+// include-numbers flag.
+void PlainWordColors(const char *text, int length, CellColors *colors) {
+    const ColorRecord *record = nullptr;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            record = nullptr;
+            colors[i] = kPlain;
+        } else if (IsAddressLetter(c)) {
+            record = &ColorTable[c - 'A'];
+            colors[i] = {record->Color, kWhite};
+        } else {
+            colors[i] = record->IncludeNumbers ? CellColors{record->Color, kWhite} : kPlain;
+        }
+    }
+}
+
 // Colour classes from the NC reader: an address word's letter colours itself and, with its
 // include-numbers flag, the number characters of a literal value; block and program numbers
 // and o-words go by their letter too; comments, strings and expressions take the comment
 // colour; everything else (names, keywords, parameters) is plain.
 void ClassColors(const char *text, int length, CellColors *colors) {
-    std::fill(colors, colors + length, kPlain);
+    if (PlainWordRow(std::string_view(text, static_cast<size_t>(length)), View.Dialect)) {
+        PlainWordColors(text, length, colors);
+        return;
+    }
     std::vector<Token> &tokens = PaintTokens();
     ReadNcRow(std::string_view(text, static_cast<size_t>(length)), View.Dialect, tokens);
     const CellColors comment{ColorTable[kCommentClass].Color, kWhite};
+    // Each cell is written once, by the token it lies in.
     for (const Token &t : tokens) {
         const int from = static_cast<int>(t.offset);
         const int to = from + static_cast<int>(t.length);
@@ -101,30 +156,29 @@ void ClassColors(const char *text, int length, CellColors *colors) {
         case TokenKind::String:
         case TokenKind::Expression:
             std::fill(colors + from, colors + to, comment);
-            break;
+            continue;
         case TokenKind::Word:
         case TokenKind::BlockNumber:
         case TokenKind::ProgramNumber:
         case TokenKind::OWord: {
-            const char first = static_cast<char>(text[from] & ~0x20);
-            const char letter = t.letter != 0 ? t.letter : first;
+            const char letter = t.letter != 0 ? t.letter : static_cast<char>(text[from] & ~0x20);
             if (!IsAddressLetter(letter))
                 break;
             const ColorRecord &record = ColorTable[letter - 'A'];
+            const CellColors own{record.Color, kWhite};
             const int value = t.hasValue() ? static_cast<int>(t.valueOffset) : to;
             for (int i = from; i < value; ++i)
-                if (IsLetter(text[i]))
-                    colors[i] = {record.Color, kWhite};
+                colors[i] = IsLetter(text[i]) ? own : kPlain;
             const bool numbers =
                 record.IncludeNumbers && (t.kind != TokenKind::Word || t.literal());
-            for (int i = value; numbers && i < to; ++i)
-                if (IsNumberChar(text[i]))
-                    colors[i] = {record.Color, kWhite};
-            break;
+            for (int i = value; i < to; ++i)
+                colors[i] = numbers && IsNumberChar(text[i]) ? own : kPlain;
+            continue;
         }
         default:
             break;
         }
+        std::fill(colors + from, colors + to, kPlain);
     }
 }
 

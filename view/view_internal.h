@@ -41,6 +41,10 @@ void CommitPendingRow();
 
 // Repaints from a file row down to the bottom of the view (clamped to the rows shown).
 void PaintFromRow(WindowId window, RowIndex row);
+// Whether the row is only address words of one capital and a literal number each ("N10 G01
+// X-1.5"), set apart by blanks, in a dialect where the reader reads every such word as one
+// address word: its colours need no reading.
+bool PlainWordRow(std::string_view row, Dialect dialect);
 // Repaints one file row where it is shown (nothing when it is off screen).
 void PaintOneRow(WindowId window, RowIndex row);
 

@@ -1,10 +1,12 @@
 // Painting: colour classes, edit-change colouring, the NC layout, and the painting
 // operations that search uses (ScrollRowIntoView, ShowFoundText, RepaintRow).
 #include "colors/colors_internal.h"
+#include "ncreader/nc_reader.h"
 #include "tests/view/view_test_support.h"
 #include "view/view_internal.h"
 
 #include <cstring>
+#include <random>
 
 namespace vantor {
 namespace {
@@ -101,6 +103,51 @@ TEST_F(Painting, ColoursAndTheNcLayoutFollowTheReaderOfTheDialect) {
     EXPECT_EQ(ed.ScreenRow(4), "G0   X1(msg, Hi) x2");
     EXPECT_EQ(Colors(4, 19), "bkkkkggccccccccckkk");
     EXPECT_EQ(Colors(1, 8), "kkkkkkkk");
+}
+
+// The rows painted without the reader are those it reads as nothing but address words of one
+// capital with a literal number each, the value right after the letter.
+TEST(PlainWordRows, AreReadByTheReaderAsAddressWordsOnly) {
+    std::mt19937 random(7);
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const char *numbers[] = {"0", "01", "-1.5", "+2.", ".25", "100", "-0.0001", "7"};
+    std::vector<Token> tokens;
+    for (Dialect dialect : {Dialect::Fanuc, Dialect::LinuxCnc, Dialect::Grbl}) {
+        for (int n = 0; n < 2000; ++n) {
+            std::string row(random() % 3, ' ');
+            for (int w = 0, words = 1 + static_cast<int>(random() % 7); w < words; ++w) {
+                if (w > 0)
+                    row.append(1 + random() % 2, ' ');
+                row += letters[random() % 26];
+                row += numbers[random() % std::size(numbers)];
+            }
+            SCOPED_TRACE(row);
+            ASSERT_TRUE(view_detail::PlainWordRow(row, dialect));
+            ReadNcRow(row, dialect, tokens);
+            for (const Token &t : tokens) {
+                if (t.kind == TokenKind::Blank)
+                    continue;
+                EXPECT_TRUE(t.kind == TokenKind::Word || t.kind == TokenKind::BlockNumber ||
+                            t.kind == TokenKind::ProgramNumber || t.kind == TokenKind::OWord)
+                    << TokenKindName(t.kind);
+                EXPECT_EQ(t.valueOffset, t.offset + 1) << TokenText(row, t);
+                EXPECT_EQ(t.valueOffset + t.valueLength, t.offset + t.length) << TokenText(row, t);
+                EXPECT_TRUE(t.kind != TokenKind::Word || t.literal()) << TokenText(row, t);
+            }
+        }
+    }
+    // Every other row goes to the reader.
+    struct Case {
+        const char *row;
+        Dialect dialect;
+    } others[] = {
+        {"X 10", Dialect::Fanuc},        {"G01X1", Dialect::Fanuc},      {"x1", Dialect::LinuxCnc},
+        {"X1.2.3", Dialect::Fanuc},      {"X-", Dialect::Grbl},          {"FMAX", Dialect::Fanuc},
+        {"X#1", Dialect::Fanuc},         {"G1 (A)", Dialect::Fanuc},     {"G1\tX1", Dialect::Fanuc},
+        {"N10 G1 X5", Dialect::Siemens}, {"L X+5", Dialect::Heidenhain},
+    };
+    for (const Case &c : others)
+        EXPECT_FALSE(view_detail::PlainWordRow(c.row, c.dialect)) << c.row;
 }
 
 TEST_F(Painting, IncludeNumbersOffColoursOnlyTheLetter) {
