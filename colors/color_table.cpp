@@ -30,6 +30,7 @@ constexpr DefaultColor kDefaultColors[] = {
     {Letter('F'), 0x000080},      // dark red
     {Letter('S'), 0xFF00FF},      // magenta
     {Letter('T'), 0xC06000},      // azure
+    {Letter('O'), 0x1E69D2},      // chocolate: program numbers and o-words
     {kCommentClass, 0x008000},    // dark green
     {kEditChangeClass, 0x0000FF}, // red
 };

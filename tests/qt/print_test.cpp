@@ -126,6 +126,19 @@ TEST_F(PrintCommandLine, RowsAndTheNcLayoutAreThoseTheDialogsWouldPrint) {
               (std::vector<std::vector<std::string>>{{Path("part.nc"), "G01X1.0Y2", "(AB CD)X1"}}));
 }
 
+// The PDF holds the characters of a UTF-8 file in a font it embeds: a no-break space is a
+// blank, and a character no font has is the visible replacement, never left out.
+TEST_F(PrintCommandLine, AUtf8FilePrintsItsCharactersAndAReplacementForWhatNoFontHas) {
+    WriteAll(Path("utf8.nc"), "(\u00C9BAUCHE \u00D812)\n; \u0424\u0440\u0435\u0437\u0430\u00A0"
+                              "10\n(\uA500 \U0001D11E)\nT1 (\u00B5m 90\u00B0)\n");
+    ASSERT_EQ(Run({"--print", "utf8.nc", "--pdf", "utf8.pdf"}), 0) << err;
+    EXPECT_EQ(
+        Bodies(PdfPages(Path("utf8.pdf"))),
+        (std::vector<std::vector<std::string>>{{Path("utf8.nc"), "(\u00C9BAUCHE \u00D812)",
+                                                "; \u0424\u0440\u0435\u0437\u0430 10",
+                                                "(\uFFFD \uFFFD)", "T1 (\u00B5m 90\u00B0)"}}));
+}
+
 TEST_F(PrintCommandLine, ALongRowGoesOnOverTheNextLinesAfterAMark) {
     std::string longRow(300, 'W');
     WriteAll(Path("part.nc"), longRow + "\nM30\n");
