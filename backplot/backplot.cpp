@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -221,6 +222,8 @@ void Backplot::Remove() {
     open_.clear();
     buffer_.clear();
     buffered_ = moves_ = 0;
+    tile_.clear();
+    finished_ = false;
     extents_ = PlotBox();
     failure_ = Status::Ok();
 }
@@ -312,6 +315,14 @@ void Backplot::Add(const Move &move) {
             Fail(Status::FromErrno(Status::Kind::Write, movePath_, errno));
         buffered_ = 0;
     }
+    AddToOpenTile(move);
+    ++moves_;
+    if (open_[0].Moves == kPlotTileMoves)
+        CloseNode(0);
+}
+
+// The move joins the open tile and its node; moves_ is its index.
+void Backplot::AddToOpenTile(const Move &move) {
     PlotNode one;
     one.FirstMove = moves_;
     one.Moves = 1;
@@ -329,18 +340,70 @@ void Backplot::Add(const Move &move) {
     if (open_.empty())
         open_.emplace_back();
     Merge(open_[0], one);
-    ++moves_;
-    if (open_[0].Moves == kPlotTileMoves)
-        CloseNode(0);
 }
 
-Status Backplot::Finish() {
+Status Backplot::Flush() {
     if (moveFd_ >= 0 && buffered_ > 0) {
         if (!PwriteFully(moveFd_, buffer_.data(), size_t(buffered_ * kPlotRecordSize),
                          uint64_t(moves_ - buffered_) * kPlotRecordSize))
             Fail(Status::FromErrno(Status::Kind::Write, movePath_, errno));
         buffered_ = 0;
     }
+    return failure_;
+}
+
+Status Backplot::Truncate(int64_t moves) {
+    if (finished_ || moves >= moves_ || moves < 0)
+        return failure_;
+    Flush();
+    // Level 0 keeps its tiles wholly before the cut; each level above keeps the groups of
+    // kept nodes that are whole. The rest goes back into the open nodes.
+    std::vector<int64_t> keep(levelCount_.size());
+    int64_t below = moves / kPlotTileMoves;
+    for (size_t k = 0; k < levelCount_.size(); ++k) {
+        keep[k] = std::min(levelCount_[k], below);
+        below = keep[k] / kPlotFanOut;
+    }
+    open_.assign(levelCount_.size() + 1, PlotNode());
+    extents_ = PlotBox();
+    PlotNode child;
+    for (size_t k = 0; k < levelCount_.size(); ++k) {
+        // The kept nodes of this level that no kept node above holds.
+        int64_t first = k + 1 < keep.size() ? keep[k + 1] * kPlotFanOut : 0;
+        for (int64_t i = first; i < keep[k]; ++i)
+            if (ReadNode(int(k), i, child)) {
+                extents_.Add(child.Box);
+                Merge(open_[k + 1], child);
+            }
+    }
+    for (size_t k = 0; k < levelCount_.size(); ++k)
+        levelCount_[k] = keep[k];
+    // A top level left with no node and nothing gathering under it goes.
+    while (levelCount_.size() > 1 && levelCount_.back() == 0 &&
+           open_[levelCount_.size() - 1].Moves == 0) {
+        close(levelFds_.back());
+        unlink(levelPaths_.back().c_str());
+        levelFds_.pop_back();
+        levelPaths_.pop_back();
+        levelCount_.pop_back();
+        open_.pop_back();
+    }
+    int64_t tileFirst = keep.empty() ? 0 : keep[0] * kPlotTileMoves;
+    std::vector<Move> back(size_t(moves - tileFirst));
+    if (!back.empty() && !ReadMoves(tileFirst, moves - tileFirst, back.data()))
+        Fail(Status::FromErrno(Status::Kind::Read, movePath_, errno ? errno : EIO));
+    tile_.clear();
+    moves_ = tileFirst;
+    for (const Move &m : back) {
+        AddToOpenTile(m);
+        ++moves_;
+    }
+    return failure_;
+}
+
+Status Backplot::Finish() {
+    Flush();
+    finished_ = true;
     // Close the partial nodes up to the level that has one node.
     for (size_t k = 0; k < open_.size(); ++k) {
         if (open_[k].Moves > 0)
@@ -424,6 +487,35 @@ void Walk(const Backplot &plot, int level, int64_t index, Enter &enter, Collapse
         return;
     for (int64_t i = 0; i < node.Moves; ++i)
         each(node.FirstMove + i, tile[size_t(i)]);
+}
+
+// Walks every root of the plot, then the moves of its open tile, in the order of the moves.
+template <class Enter, class Collapse, class Each>
+void WalkAll(const Backplot &plot, Enter &enter, Collapse &collapse, Each &each,
+             std::vector<Move> &tile, PlotCounts &counts) {
+    std::vector<Backplot::Root> roots;
+    plot.Roots(roots);
+    for (const Backplot::Root &r : roots)
+        Walk(plot, r.Level, r.Index, enter, collapse, each, tile, counts);
+    const std::vector<Move> &open = plot.OpenMoves();
+    if (open.empty())
+        return;
+    // The open tile as one node, so the same tests decide whether it is entered.
+    PlotNode node;
+    node.FirstMove = plot.OpenMovesFirst();
+    node.Moves = int64_t(open.size());
+    node.MinRow = INT64_MAX, node.MaxRow = INT64_MIN;
+    for (const Move &m : open) {
+        node.MinRow = std::min(node.MinRow, m.Row), node.MaxRow = std::max(node.MaxRow, m.Row);
+        PlotBox b;
+        MoveBox(m, b);
+        node.Box.Add(b);
+    }
+    if (!enter(node))
+        return;
+    ++counts.Nodes;
+    for (size_t i = 0; i < open.size(); ++i)
+        each(node.FirstMove + int64_t(i), open[i]);
 }
 
 // The screen box of a world box.
@@ -544,8 +636,6 @@ void ZoomAt(PlotCamera &camera, double x, double y, double factor) {
 PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const PlotRequest &request,
                         PlotSurface &surface) {
     PlotCounts counts;
-    if (plot.Levels() == 0)
-        return counts;
     int64_t caretMove = request.CaretRow > 0 ? plot.MoveOfRow(request.CaretRow) : -1;
     auto enter = [&](const PlotNode &node) {
         if (!RowsIn(node, request))
@@ -555,14 +645,22 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         return hi[0] >= -1 && lo[0] <= camera.Width + 1 && hi[1] >= -1 &&
                lo[1] <= camera.Height + 1;
     };
+    bool marks = request.MarkFirstRow <= request.MarkLastRow;
+    int tool = INT_MIN;
+    auto useTool = [&](int t) {
+        if (t != tool)
+            surface.SetTool(tool = t);
+    };
     auto collapse = [&](const PlotNode &node) {
         if (node.Moves <= 1 || node.MinRow < request.FirstRow || node.MaxRow > request.LastRow ||
-            (caretMove >= node.FirstMove && caretMove < node.FirstMove + node.Moves))
+            (caretMove >= node.FirstMove && caretMove < node.FirstMove + node.Moves) ||
+            (marks && node.MaxRow >= request.MarkFirstRow && node.MinRow <= request.MarkLastRow))
             return false;
         double lo[2], hi[2];
         ScreenBox(camera, node.Box, lo, hi);
         bool done = caretMove >= 0 && node.FirstMove + node.Moves <= caretMove;
         PlotPen pen = done ? PlotPen::DoneFeed : PlotPen::Feed;
+        useTool(-1);
         if (hi[0] - lo[0] <= 1 && hi[1] - lo[1] <= 1) {
             // Under a pixel: its moves are one dot of ink.
             surface.Line(lo[0], lo[1], hi[0], hi[1], pen);
@@ -595,8 +693,11 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         PlotPen pen = rapid ? PlotPen::Rapid : PlotPen::Feed;
         if (caretMove >= 0 && m.Row == request.CaretRow)
             pen = PlotPen::Current;
+        else if (marks && m.Row >= request.MarkFirstRow && m.Row <= request.MarkLastRow)
+            pen = PlotPen::Marked;
         else if (caretMove >= 0 && index < caretMove)
             pen = rapid ? PlotPen::DoneRapid : PlotPen::DoneFeed;
+        useTool(m.Tool);
         auto segment = [&](double x0, double y0, double x1, double y1) {
             surface.Line(x0, y0, x1, y1, pen);
             ++counts.Segments;
@@ -604,14 +705,12 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         MoveSegments(camera, m, request.ChordPixels, segment);
     };
     std::vector<Move> tile;
-    Walk(plot, plot.Levels() - 1, 0, enter, collapse, each, tile, counts);
+    WalkAll(plot, enter, collapse, each, tile, counts);
     return counts;
 }
 
 int64_t PickRow(const Backplot &plot, const PlotCamera &camera, double x, double y, double pixels,
                 const PlotRequest &request) {
-    if (plot.Levels() == 0)
-        return 0;
     auto enter = [&](const PlotNode &node) {
         if (!RowsIn(node, request))
             return false;
@@ -639,7 +738,7 @@ int64_t PickRow(const Backplot &plot, const PlotCamera &camera, double x, double
     };
     std::vector<Move> tile;
     PlotCounts counts;
-    Walk(plot, plot.Levels() - 1, 0, enter, never, each, tile, counts);
+    WalkAll(plot, enter, never, each, tile, counts);
     return bestRow;
 }
 
@@ -653,12 +752,33 @@ int64_t Backplot::MoveOfRow(int64_t row) const {
         if (found < 0 && m.Row == row)
             found = index;
     };
-    if (Levels() == 0)
-        return -1;
     std::vector<Move> tile;
     PlotCounts counts;
-    Walk(*this, Levels() - 1, 0, enter, never, each, tile, counts);
+    WalkAll(*this, enter, never, each, tile, counts);
     return found;
+}
+
+int64_t Backplot::FirstMoveFrom(int64_t row) const {
+    int64_t found = -1;
+    auto enter = [&](const PlotNode &node) { return found < 0 && node.MaxRow >= row; };
+    auto never = [](const PlotNode &) { return false; };
+    auto each = [&](int64_t index, const Move &m) {
+        if (found < 0 && m.Row >= row)
+            found = index;
+    };
+    std::vector<Move> tile;
+    PlotCounts counts;
+    WalkAll(*this, enter, never, each, tile, counts);
+    return found < 0 ? moves_ : found;
+}
+
+void Backplot::Roots(std::vector<Root> &roots) const {
+    roots.clear();
+    for (int level = Levels() - 1; level >= 0; --level) {
+        int64_t first = level + 1 < Levels() ? levelCount_[size_t(level + 1)] * kPlotFanOut : 0;
+        for (int64_t i = first; i < levelCount_[size_t(level)]; ++i)
+            roots.push_back({level, i});
+    }
 }
 
 int64_t StepMoveRow(const Backplot &plot, int64_t row, int step) {
