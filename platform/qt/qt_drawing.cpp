@@ -45,12 +45,26 @@ class QtDrawingSurface : public DrawingSurface {
         return ok;
     }
 
+    QImage Copy() {
+        painter_.end();
+        QImage copy = image_.copy();
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        return copy;
+    }
+
   private:
     QImage image_;
     QPainter painter_;
 };
 
 } // namespace
+
+QImage QtPlatform::ImageOfSurface(DrawingSurface &surface) {
+    if (auto *s = dynamic_cast<QtDrawingSurface *>(&surface))
+        return s->Copy();
+    return QImage();
+}
 
 std::unique_ptr<DrawingSurface> QtPlatform::CreateDrawingSurface(int width, int height) {
     return std::make_unique<QtDrawingSurface>(width, height);
