@@ -584,15 +584,44 @@ void ProjectToPlane(PlotView view, const double *p, double &u, double &v) {
         u = p[1], v = p[2];
         break;
     case PlotView::Iso: // seen from +X -Y +Z
+    case PlotView::Orbit:
         u = (p[0] + p[1]) / std::sqrt(2.0);
         v = (-p[0] + p[1] + 2 * p[2]) / std::sqrt(6.0);
         break;
     }
 }
 
+void ViewAngles(PlotView view, double &yaw, double &pitch) {
+    yaw = pitch = 0;
+    switch (view) {
+    case PlotView::Top:
+        pitch = M_PI / 2;
+        break;
+    case PlotView::Front:
+        break;
+    case PlotView::Side:
+        yaw = M_PI / 2;
+        break;
+    case PlotView::Iso:
+    case PlotView::Orbit:
+        yaw = M_PI / 4, pitch = std::asin(1 / std::sqrt(3.0));
+        break;
+    }
+}
+
+void ProjectWith(const PlotCamera &camera, const double *p, double &u, double &v) {
+    if (camera.View != PlotView::Orbit) {
+        ProjectToPlane(camera.View, p, u, v);
+        return;
+    }
+    double cy = std::cos(camera.Yaw), sy = std::sin(camera.Yaw);
+    u = cy * p[0] + sy * p[1];
+    v = std::sin(camera.Pitch) * (-sy * p[0] + cy * p[1]) + std::cos(camera.Pitch) * p[2];
+}
+
 void ToScreen(const PlotCamera &camera, const double *p, double &x, double &y) {
     double u = 0, v = 0;
-    ProjectToPlane(camera.View, p, u, v);
+    ProjectWith(camera, p, u, v);
     x = camera.Width / 2.0 + (u - camera.CenterX) * camera.Scale;
     y = camera.Height / 2.0 - (v - camera.CenterY) * camera.Scale;
 }
@@ -601,15 +630,22 @@ PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int heigh
     PlotCamera c;
     c.View = view;
     c.Width = width, c.Height = height;
+    ViewAngles(view, c.Yaw, c.Pitch);
+    FitCameraTo(c, extents, margin);
+    return c;
+}
+
+void FitCameraTo(PlotCamera &c, const PlotBox &extents, double margin) {
+    int width = c.Width, height = c.Height;
     if (extents.Empty())
-        return c;
+        return;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (int k = 0; k < 8; ++k) {
         double p[3] = {(k & 1) ? extents.Max[0] : extents.Min[0],
                        (k & 2) ? extents.Max[1] : extents.Min[1],
                        (k & 4) ? extents.Max[2] : extents.Min[2]};
         double u = 0, v = 0;
-        ProjectToPlane(view, p, u, v);
+        ProjectWith(c, p, u, v);
         lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
         lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
     }
@@ -621,7 +657,6 @@ PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int heigh
     c.Scale = std::min(su, sv);
     if (c.Scale >= 1e300)
         c.Scale = 1;
-    return c;
 }
 
 void ZoomAt(PlotCamera &camera, double x, double y, double factor) {
@@ -646,6 +681,7 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
                lo[1] <= camera.Height + 1;
     };
     bool marks = request.MarkFirstRow <= request.MarkLastRow;
+    std::vector<unsigned char> covered; // the pixels filled cells cover, made when needed
     int tool = INT_MIN;
     auto useTool = [&](int t) {
         if (t != tool)
@@ -672,15 +708,31 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         double area = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1);
         if (node.Length * camera.Scale < kDenseInk * area)
             return false;
+        // Pixels a filled cell already covered are not filled again: however many nodes lie
+        // over each other, a repaint fills each pixel of the view once.
+        if (covered.empty())
+            covered.assign(size_t(camera.Width) * size_t(camera.Height), 0);
         for (int c = 0; c < 64; ++c)
             if (node.Occupied >> c & 1) {
                 double clo[2], chi[2];
                 ScreenBox(camera, CellBox(node.Box, c), clo, chi);
-                double top = std::max(clo[1], 0.0),
-                       bottom = std::min(chi[1], double(camera.Height));
-                for (double y = top; y <= bottom; y += 1) {
-                    surface.Line(clo[0], y, chi[0], y, pen);
-                    ++counts.Segments;
+                int top = std::max(0, int(std::floor(clo[1])));
+                int bottom = std::min(camera.Height - 1, int(std::ceil(chi[1])));
+                int left = std::max(0, int(std::floor(clo[0])));
+                int right = std::min(camera.Width - 1, int(std::ceil(chi[0])));
+                for (int y = top; y <= bottom; ++y) {
+                    unsigned char *row = covered.data() + size_t(y) * size_t(camera.Width);
+                    for (int x = left; x <= right;) {
+                        if (row[x]) {
+                            ++x;
+                            continue;
+                        }
+                        int from = x;
+                        while (x <= right && !row[x])
+                            row[x++] = 1;
+                        surface.Line(from, y, x - 1 + 1e-3, y, pen);
+                        ++counts.Segments;
+                    }
                 }
             }
         ++counts.Collapsed;

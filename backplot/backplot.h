@@ -13,7 +13,7 @@
 
 namespace vantor {
 
-enum class PlotView { Top, Front, Side, Iso };
+enum class PlotView { Top, Front, Side, Iso, Orbit }; // Orbit: the camera's own angles
 // "top", "front", "side", "iso"; false for another name.
 bool PlotViewNamed(std::string_view name, PlotView &view);
 
@@ -111,11 +111,21 @@ struct PlotCamera {
     PlotView View = PlotView::Top;
     int Width = 800, Height = 600;
     double Scale = 1, CenterX = 0, CenterY = 0;
+    // Orbit: turned by Yaw about Z (0: X to the right), then tilted by Pitch (0: seen from
+    // -Y, pi/2: from above), radians.
+    double Yaw = 0, Pitch = 0;
 };
+
+// The angles of a fixed view (for an orbit that starts from it).
+void ViewAngles(PlotView view, double &yaw, double &pitch);
 
 // The view's two axes of a point (before scale): top X,Y; front X,Z; side Y,Z; iso.
 void ProjectToPlane(PlotView view, const double *p, double &u, double &v);
 void ToScreen(const PlotCamera &camera, const double *p, double &x, double &y);
+// The view's two axes of a point under the camera (its angles for an orbit).
+void ProjectWith(const PlotCamera &camera, const double *p, double &u, double &v);
+// Centres and scales `camera` (keeping its view and angles) to the extents.
+void FitCameraTo(PlotCamera &camera, const PlotBox &extents, double margin = 0.05);
 // The camera that centres the extents and fills the image less `margin` on each side.
 PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int height,
                      double margin = 0.05);

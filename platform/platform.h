@@ -174,6 +174,14 @@ class DrawingSurface {
     virtual void Fill(Color color) = 0;
     virtual void SetPen(Color color, double width, bool dashed) = 0;
     virtual void Line(double x0, double y0, double x1, double y1) = 0;
+    // A filled rectangle, and a short text in the desktop's small font with its top left at
+    // (x, y) (labels of a picture).
+    virtual void FillRect(double x, double y, double w, double h, Color color) {
+        (void)x, (void)y, (void)w, (void)h, (void)color;
+    }
+    virtual void Text(double x, double y, std::string_view text, Color color) {
+        (void)x, (void)y, (void)text, (void)color;
+    }
     // Writes the image as a PNG file; false (and no file) when it could not be written.
     virtual bool SavePng(const std::string &path) = 0;
 };

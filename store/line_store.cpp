@@ -223,6 +223,7 @@ IndexEntry ReadEntry(RowIndex row) {
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry &e) {
+    NoteRowChanged(row);
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
     unsigned char *slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
@@ -330,6 +331,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
     if (count <= 0)
         return true;
+    NoteRowChanged(first);
     // Entries on disk never point past the records on disk (crash recovery reads both); held
     // entries of the rows would hide what is written.
     std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
@@ -357,6 +359,7 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
 bool AppendBlankRows(RowIndex n) {
     if (n <= 0)
         return true;
+    NoteRowChanged(Store.LastRow + 1);
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
@@ -640,6 +643,7 @@ RowLocation LocateRow(RowIndex row) {
 }
 
 void ResetStore() {
+    MutableStore.LowestChangedRow = 0;
     JournalIndexGoes();
     ++MutableStore.ChangeCount;
     Core.Window.Drop(false); // the segment files become spares: their entries are done with

@@ -102,6 +102,9 @@ struct StoreState {
     bool IndexDamaged = false;
     // Counts the changes of the index, for the journal to see what it has not told yet.
     std::uint64_t ChangeCount = 0;
+    // The lowest row any row operation touched since ForgetChangedRows (0 after a new
+    // index), for a reader that brings a picture of the rows up to date from there on.
+    RowIndex LowestChangedRow = 0;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -142,6 +145,8 @@ void ForgetMergeBackup();
 void ForgetWorkingCopy();
 // The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
 void MarkRowPending(RowIndex row);
+// Store.LowestChangedRow starts again: past every row.
+void ForgetChangedRows();
 void DropPendingRow();
 
 // ---- notices --------------------------------------------------------------------------

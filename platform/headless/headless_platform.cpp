@@ -502,6 +502,7 @@ void HeadlessPlatform::ShowSidePane(PaneProc proc, int width) {
     paneFocus_ = paneFocus_ && proc;
     if (!proc) {
         paneStrokes_.clear();
+        paneTexts_.clear();
         paneInvalid_ = false;
         return;
     }
@@ -511,8 +512,10 @@ void HeadlessPlatform::ShowSidePane(PaneProc proc, int width) {
 }
 
 void HeadlessPlatform::PresentSidePane(DrawingSurface &picture) {
-    if (auto *h = dynamic_cast<HeadlessDrawingSurface *>(&picture))
+    if (auto *h = dynamic_cast<HeadlessDrawingSurface *>(&picture)) {
         paneStrokes_ = h->Strokes;
+        paneTexts_ = h->Texts;
+    }
     ++panePresents_;
 }
 

@@ -185,6 +185,7 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Fill(Color color) override {
         Background = color;
         Strokes.clear();
+        Texts.clear();
     }
     void SetPen(Color color, double width, bool dashed) override {
         pen_ = color, penWidth_ = width, dashed_ = dashed;
@@ -192,9 +193,18 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Line(double x0, double y0, double x1, double y1) override {
         Strokes.push_back({x0, y0, x1, y1, pen_, penWidth_, dashed_});
     }
+    void Text(double x, double y, std::string_view text, Color color) override {
+        Texts.push_back({x, y, std::string(text), color});
+    }
     bool SavePng(const std::string &) override { return false; } // no raster here
+    struct Label {
+        double X, Y;
+        std::string Text;
+        Color Pen;
+    };
     Color Background = kWhite;
     std::vector<Stroke> Strokes;
+    std::vector<Label> Texts;
 
   private:
     int width_, height_;
@@ -301,6 +311,7 @@ class HeadlessPlatform : public Platform {
     bool SidePaneInvalid() const { return paneInvalid_; }
     // The lines of the picture the pane showed last.
     const std::vector<HeadlessDrawingSurface::Stroke> &PaneStrokes() const { return paneStrokes_; }
+    const std::vector<HeadlessDrawingSurface::Label> &PaneTexts() const { return paneTexts_; }
     int PanePresents() const { return panePresents_; }
     void SetCursorOnScreen(Point p) { cursor_ = p; }
     void Resize(int clientWidth, int clientHeight); // sends WM_SIZE
@@ -424,6 +435,7 @@ class HeadlessPlatform : public Platform {
     int paneWidth_ = 0, panePresents_ = 0;
     bool paneInvalid_ = false, paneFocus_ = false;
     std::vector<HeadlessDrawingSurface::Stroke> paneStrokes_;
+    std::vector<HeadlessDrawingSurface::Label> paneTexts_;
 };
 
 } // namespace vantor

@@ -2,6 +2,7 @@
 // desktop, under Xvfb and offscreen.
 #include "platform/qt/qt_platform.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -35,6 +36,17 @@ class QtDrawingSurface : public DrawingSurface {
     }
     void Line(double x0, double y0, double x1, double y1) override {
         painter_.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    }
+    void FillRect(double x, double y, double w, double h, Color color) override {
+        painter_.fillRect(QRectF(x, y, w, h), ToQColor(color));
+    }
+    void Text(double x, double y, std::string_view text, Color color) override {
+        QPen keep = painter_.pen();
+        painter_.setPen(ToQColor(color));
+        QFontMetricsF m(painter_.font());
+        painter_.drawText(QPointF(x, y + m.ascent()),
+                          QString::fromUtf8(text.data(), qsizetype(text.size())));
+        painter_.setPen(keep);
     }
     bool SavePng(const std::string &path) override {
         painter_.end();

@@ -145,5 +145,23 @@ TEST_F(GrowingPlot, TheToolOfEachMoveReachesTheSurfaceAndAMarkedBlockHasItsPen) 
     EXPECT_GT(tools[3], 0);
 }
 
+// An orbit that starts from a fixed view sees what that view sees; turned a quarter about Z
+// from the front it is the side view.
+TEST(PlotOrbit, AnOrbitAtAViewsAnglesProjectsAsThatView) {
+    const double points[][3] = {{1, 2, 3}, {-4, 0.5, 2}, {0, 0, -7}};
+    for (PlotView view : {PlotView::Top, PlotView::Front, PlotView::Side, PlotView::Iso}) {
+        PlotCamera orbit;
+        orbit.View = PlotView::Orbit;
+        ViewAngles(view, orbit.Yaw, orbit.Pitch);
+        for (const auto &p : points) {
+            double u0, v0, u1, v1;
+            ProjectToPlane(view, p, u0, v0);
+            ProjectWith(orbit, p, u1, v1);
+            EXPECT_NEAR(u0, u1, 1e-12) << int(view);
+            EXPECT_NEAR(v0, v1, 1e-12) << int(view);
+        }
+    }
+}
+
 } // namespace
 } // namespace vantor
