@@ -171,17 +171,24 @@ uint64_t CellsOfChild(const PlotBox &into, const PlotNode &child) {
     return bits;
 }
 
-// The box a move can reach: an arc's whole circle in its plane (enough for culling).
+// The box of a move: an arc's ends and the points of its circle where the sweep crosses an
+// axis of its plane.
 void MoveBox(const Move &m, PlotBox &box) {
     box = PlotBox();
     box.Add(m.From);
     box.Add(m.To);
-    if (m.Kind == MoveKind::Arc) {
-        double r = std::hypot(m.From[m.P] - m.Center[m.P], m.From[m.Q] - m.Center[m.Q]);
-        for (int a : {m.P, m.Q}) {
-            box.Min[a] = std::min(box.Min[a], m.Center[a] - r);
-            box.Max[a] = std::max(box.Max[a], m.Center[a] + r);
-        }
+    if (m.Kind != MoveKind::Arc)
+        return;
+    double r = std::hypot(m.From[m.P] - m.Center[m.P], m.From[m.Q] - m.Center[m.Q]);
+    double a0 = std::atan2(m.From[m.Q] - m.Center[m.Q], m.From[m.P] - m.Center[m.P]);
+    double lo = std::min(a0, a0 + m.Sweep), hi = std::max(a0, a0 + m.Sweep);
+    // Each quarter turn k * pi/2 within [lo, hi]: a point on the P or Q axis of the centre.
+    for (double k = std::ceil(lo / (M_PI / 2)); k * (M_PI / 2) <= hi; k += 1) {
+        int quarter = ((int(k) % 4) + 4) % 4;
+        double p[3] = {m.From[0], m.From[1], m.From[2]};
+        p[m.P] = m.Center[m.P] + (quarter == 0 ? r : quarter == 2 ? -r : 0);
+        p[m.Q] = m.Center[m.Q] + (quarter == 1 ? r : quarter == 3 ? -r : 0);
+        box.Add(p);
     }
 }
 

@@ -46,7 +46,7 @@ Color ToolColor(int tool) {
 
 // Half way to white: the path still to come.
 Color Pale(Color c) {
-    auto mix = [](Color v) { return (v + 2 * 255) / 3; };
+    auto mix = [](Color v) { return (v + 255) / 2; };
     return mix(c & 0xFF) | mix((c >> 8) & 0xFF) << 8 | mix((c >> 16) & 0xFF) << 16;
 }
 
@@ -166,7 +166,7 @@ void NoteTools() {
     for (int64_t i = Ps().ToolsScanned; i < n; ++i) {
         if (!Ps().Plot.ReadMove(i, m))
             break;
-        if (m.Tool > 0 && !std::binary_search(Ps().Tools.begin(), Ps().Tools.end(), m.Tool) &&
+        if (m.Tool >= 0 && !std::binary_search(Ps().Tools.begin(), Ps().Tools.end(), m.Tool) &&
             Ps().Tools.size() < 64)
             Ps().Tools.insert(std::upper_bound(Ps().Tools.begin(), Ps().Tools.end(), m.Tool),
                               m.Tool);
@@ -328,18 +328,49 @@ void DrawMarks(DrawingSurface &s, const PlotCamera &c) {
         s.Line(zx, zy, zx + dx, zy + dy);
         s.Text(zx + dx * 1.2 - 3, zy + dy * 1.2 - 7, kAxes[a], kAxisColors[a]);
     }
-    s.Text(zx + 4, zy + 2, "Zero", kLabel);
     double home[3];
     for (int a = 0; a < 3; ++a)
         home[a] = Ps().Profile.Home[a] - Ps().Profile.WorkOffset[0][a];
     double hx, hy;
     ToScreen(c, home, hx, hy);
+    // One label where the two marks meet on the screen.
+    bool together = std::hypot(hx - zx, hy - zy) < 30;
+    // Below and to the left of zero, where no axis of any view points.
+    s.Text(zx - (together ? 78 : 36), zy + 6, together ? "Zero, Home" : "Zero", kLabel);
     s.SetPen(kLabel, 1.25, false);
     s.Line(hx - 5, hy - 5, hx + 5, hy - 5);
     s.Line(hx + 5, hy - 5, hx + 5, hy + 5);
     s.Line(hx + 5, hy + 5, hx - 5, hy + 5);
     s.Line(hx - 5, hy + 5, hx - 5, hy - 5);
-    s.Text(hx + 8, hy - 6, "Home", kLabel);
+    if (!together)
+        s.Text(hx + 8, hy - 6, "Home", kLabel);
+}
+
+// Where the tool is at the caret's row: the end of its move, or of the last move before it; a
+// ring in the caret's colour, seen however short the move.
+void DrawToolAt(DrawingSurface &s, const PlotCamera &c) {
+    int64_t row = int64_t(View.CurrentRow) + 1;
+    int64_t i = Ps().Plot.MoveOfRow(row);
+    if (i < 0)
+        i = Ps().Plot.FirstMoveFrom(row) - 1;
+    Move m;
+    if (!Ps().Plot.ReadMove(i, m))
+        return;
+    if (m.Row == row) {
+        // The caret's row may make several moves: the last of them.
+        Move n;
+        while (Ps().Plot.ReadMove(i + 1, n) && n.Row == row)
+            m = n, ++i;
+    }
+    double x, y;
+    ToScreen(c, m.To, x, y);
+    s.SetPen(kCurrent, 1.75, false);
+    const int kSides = 12;
+    for (int k = 0; k < kSides; ++k) {
+        double a0 = 2 * M_PI * k / kSides, a1 = 2 * M_PI * (k + 1) / kSides;
+        s.Line(x + 6 * std::cos(a0), y + 6 * std::sin(a0), x + 6 * std::cos(a1),
+               y + 6 * std::sin(a1));
+    }
 }
 
 constexpr PlotView kButtonViews[] = {PlotView::Top, PlotView::Front, PlotView::Side, PlotView::Iso};
@@ -371,7 +402,7 @@ void DrawLegend(DrawingSurface &s, int height, bool buttons) {
     for (int tool : Ps().Tools) {
         s.SetPen(ToolColor(tool), 4, false);
         s.Line(8, y + 7, 26, y + 7);
-        s.Text(32, y, "T" + std::to_string(tool), kLabel);
+        s.Text(32, y, tool == 0 ? "no tool" : "T" + std::to_string(tool), kLabel);
         y += 16;
         if (y > height - 60)
             break;
@@ -392,8 +423,10 @@ PlotCounts DrawPicture(DrawingSurface &s, const PlotCamera &c, bool buttons) {
     DrawExtentsBox(s, c, Ps().Plot.Extents());
     PaneSurface path(s);
     PlotCounts counts = DrawBackplot(Ps().Plot, c, Request(), path);
-    if (Store.FileOpen)
+    if (Store.FileOpen) {
         DrawMarks(s, c);
+        DrawToolAt(s, c);
+    }
     NoteTools();
     DrawLegend(s, c.Height, buttons);
     if (buttons)

@@ -145,6 +145,41 @@ TEST_F(GrowingPlot, TheToolOfEachMoveReachesTheSurfaceAndAMarkedBlockHasItsPen) 
     EXPECT_GT(tools[3], 0);
 }
 
+// The extents of arcs are those of the arcs, not of their circles: a quarter arc, a half arc
+// over the top, and an arc of three quarters, each in G17, G18 and G19.
+TEST(PlotExtents, AnArcReachesOnlyAsFarAsItsSweep) {
+    struct Case {
+        double sweep;
+        double lo[2], hi[2]; // in the plane's two axes, of a circle of radius 1 at 0 from (1, 0)
+    } cases[] = {{M_PI / 2, {0, 0}, {1, 1}},
+                 {-M_PI / 2, {0, -1}, {1, 0}},
+                 {M_PI, {-1, 0}, {1, 1}},
+                 {1.5 * M_PI, {-1, -1}, {1, 1}}};
+    const int planes[][2] = {{0, 1}, {2, 0}, {1, 2}};
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plot_extents_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto &plane : planes)
+        for (const Case &c : cases) {
+            Move m;
+            m.Kind = MoveKind::Arc;
+            m.P = plane[0], m.Q = plane[1];
+            m.From[m.P] = 1;
+            m.Sweep = c.sweep;
+            m.To[m.P] = std::cos(c.sweep), m.To[m.Q] = std::sin(c.sweep);
+            Backplot plot;
+            ASSERT_TRUE(plot.Open(dir.string()).ok());
+            plot.Add(m);
+            ASSERT_TRUE(plot.Flush().ok());
+            for (int k = 0; k < 2; ++k) {
+                int axis = k == 0 ? m.P : m.Q;
+                EXPECT_NEAR(plot.Extents().Min[axis], c.lo[k], 1e-12) << c.sweep << " " << axis;
+                EXPECT_NEAR(plot.Extents().Max[axis], c.hi[k], 1e-12) << c.sweep << " " << axis;
+            }
+        }
+    std::filesystem::remove_all(dir);
+}
+
 // An orbit that starts from a fixed view sees what that view sees; turned a quarter about Z
 // from the front it is the side view.
 TEST(PlotOrbit, AnOrbitAtAViewsAnglesProjectsAsThatView) {

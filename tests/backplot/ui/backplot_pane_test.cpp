@@ -113,7 +113,7 @@ TEST_F(BackplotPaneTest, ThePictureShowsThePathTheToolsAndTheMarks) {
     OpenAndShow();
     EXPECT_EQ(PaneBackplot().MoveCount(), 10);
     EXPECT_FALSE(ed.ui.PaneStrokes().empty());
-    for (const char *label : {"T1", "T2", "Zero", "Home", "Top", "Front", "Side", "Iso", "Fit"})
+    for (const char *label : {"T1", "T2", "Zero, Home", "Top", "Front", "Side", "Iso", "Fit"})
         EXPECT_TRUE(HasText(label)) << label;
     // Rapids dashed, feeds solid.
     int dashed = 0, solid = 0;
