@@ -40,7 +40,7 @@ class PlotFeed {
     const Status &Result() const { return result_; }
 
     static constexpr int64_t kSliceRows = 16384;
-    static constexpr size_t kMovesAhead = 65536; // the thread waits past this many untaken
+    static constexpr size_t kMovesAhead = 8192; // the thread waits past this many untaken
 
   private:
     class Source;
