@@ -184,6 +184,44 @@ void BM_BackplotPane(benchmark::State &state) {
     CloseStore();
     SetPlatform(nullptr);
 }
+// An edit in the middle of a program: the time from the end of the quiet time to the plot
+// brought up to date (the moves before the edit kept, the rest made again).
+void BM_BackplotEdit(benchmark::State &state) {
+    const int64_t lines = state.range(0);
+    bench::BenchEnvironment env;
+    std::string program = env.Path("edit.nc");
+    bench::GenerateNcFile(program, uint64_t(lines), 7, 10);
+    std::filesystem::current_path(env.dir);
+    ResetAllState();
+    SetPlatform(&env.ui);
+    StartEditor({program});
+    env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+    FinishBackplotReading();
+    env.ui.PaintSidePane();
+    for (int i = 0; i < lines / 2; ++i)
+        env.ui.PressKey(VK_DOWN);
+    double total = 0;
+    int edits = 0;
+    for (auto _ : state) {
+        env.ui.PressKey(VK_END);
+        env.ui.TypeText("1");
+        double t0 = bench::NowSeconds();
+        env.ui.FireTimer(kBackplotEditTimer);
+        FinishBackplotReading();
+        env.ui.PaintSidePane();
+        total += bench::NowSeconds() - t0;
+        ++edits;
+    }
+    state.counters["replot_ms"] = total / edits * 1000;
+    state.counters["moves"] = double(PaneBackplot().MoveCount());
+    env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+    MutableStore.Modified = 0;
+    env.ui.Send(WM_CLOSE);
+    CloseStore();
+    SetPlatform(nullptr);
+}
+BENCHMARK(BM_BackplotEdit)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BackplotPane)
     ->Arg(1000)
     ->Arg(1000000)

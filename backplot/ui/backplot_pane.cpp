@@ -616,6 +616,9 @@ void BackplotAfterMessage() {
         Ps().FileWas = Store.CurrentFile;
         Ps().DirtyFrom = 0;
         edited = true;
+        // The rows it was reading are gone.
+        Ps().Feed.Stop();
+        Plat().KillTimer(kBackplotFeedTimer);
     } else {
         RowIndex changed = Store.LowestChangedRow;
         if (Store.PendingRow >= 0) {
