@@ -399,6 +399,10 @@ int ButtonAt(int x, int y) {
 
 void DrawLegend(DrawingSurface &s, int height, bool buttons) {
     double y = buttons ? 34 : 6;
+    // On white, so the path under it does not run through the words.
+    double rows =
+        double(std::min<size_t>(Ps().Tools.size(), size_t(std::max(0, height - 60) / 16))) + 2;
+    s.FillRect(4, y - 2, 92, 16 * rows + 4, kWhite);
     for (int tool : Ps().Tools) {
         s.SetPen(ToolColor(tool), 4, false);
         s.Line(8, y + 7, 26, y + 7);
@@ -438,6 +442,7 @@ PlotCounts DrawPicture(DrawingSurface &s, const PlotCamera &c, bool buttons) {
         state += "   row " + std::to_string(View.CurrentRow + 1);
     if (!Store.FileOpen)
         state = "No file open";
+    s.FillRect(4, c.Height - 22, 8 * double(state.size()) + 8, 18, kWhite);
     s.Text(8, c.Height - 20, state, kLabel);
     return counts;
 }
