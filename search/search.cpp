@@ -1,5 +1,6 @@
-// The search passes: every row once from the caret's row, candidates where the first character
-// of the search text stands, each match shown and handled through the step dialogs.
+// The search passes: every row once from the caret's row (the rows of plain text's unchanged
+// segments found in blocks of the loaded file, row_skipper.cpp), each match shown and handled
+// through the step dialogs.
 #include "search/search.h"
 
 #include "nc/nc_grammar.h"
@@ -54,10 +55,11 @@ bool NextHit(const Pattern &pattern, const SearchRow &r, int from, Hit &hit) {
     return pattern.Next(r.text, r.length, from, hit);
 }
 
-RowIndex NextRow(RowIndex row, int direction) {
+// The row searched just before `row` in the direction.
+RowIndex Before(RowIndex row, int direction) {
     if (direction)
-        return row >= Store.LastRow ? 0 : row + 1;
-    return row <= 0 ? Store.LastRow : row - 1;
+        return row <= 0 ? Store.LastRow : row - 1;
+    return row >= Store.LastRow ? 0 : row + 1;
 }
 
 // The status line's row field follows the search, redrawn every few tens of milliseconds
@@ -205,6 +207,7 @@ void FindText(WindowId window, const char *text, int direction) {
     search_detail::WaitCursor wait;
     wait.On();
     RowProgress progress;
+    search_detail::RowSkipper rows(text, Search.MatchCase, !pattern.Regular());
     SearchRow current;
     // Find opened again on the hit it showed goes on to the next one.
     const int hit =
@@ -237,7 +240,8 @@ void FindText(WindowId window, const char *text, int direction) {
         }
         if (done || wrapped)
             break;
-        row = NextRow(row, direction);
+        row = rows.Next(row, direction, start);
+        progress.Show(Before(row, direction)); // the rows passed over were searched too
         if (row == start) {
             if (hit < 0)
                 break;
@@ -360,13 +364,15 @@ void FindReplace(WindowId window, const char *text, const char *replacement, int
     const RowIndex start = View.CurrentRow;
     run.wait.On();
     SearchRow current;
+    search_detail::RowSkipper rows(text, Search.MatchCase, !pattern.Regular());
     RowIndex row = start;
     bool last = false;
     do {
         run.progress.Show(row);
         const RowText read = ReadRowText(row);
         const RowIndex thisRow = row;
-        row = NextRow(row, 1);
+        row = rows.Next(row, 1, start);
+        run.progress.Show(Before(row, 1));
         last = row == start; // every row once, the start row first
         if (TakeRow(read, pattern, current) && !ReplaceInRow(window, thisRow, current, run))
             break;

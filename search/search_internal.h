@@ -8,8 +8,10 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 // The one friend of the folder's state: its sources write it as MutableSearch; every other
@@ -87,6 +89,39 @@ class Pattern {
     pcre2_code *code_ = nullptr;
     pcre2_match_data *match_ = nullptr;
     std::string error_;
+};
+
+// Reads every row as a row, as the search did before it read unchanged segments in blocks
+// (tests compare the two).
+extern bool RowsOneByOne;
+// The bytes read at a time (tests make it small, to cut rows at its ends).
+extern size_t BlockBytes;
+// The rows the skipper let the search pass over without reading them, since the process began.
+extern std::int64_t RowsPassedOver;
+
+// Which rows may hold a hit of plain text: where the text (letters A to Z folded unless
+// matchCase) stands in the row's bytes. The rows of a segment unchanged since loading are
+// searched in the loaded file's bytes, a block at a time; any other row (changed, held, the
+// pending row) may hold one. Not active: every row may.
+class RowSkipper {
+  public:
+    RowSkipper(const std::string &text, bool matchCase, bool active);
+    // The row after `row` in the direction (1 down, 0 up, wrapping at either end) that may hold
+    // a hit, or `stop` when none comes before it.
+    RowIndex Next(RowIndex row, int direction, RowIndex stop);
+
+  private:
+    void Load(RowIndex row);
+    RowIndex ScanBlock(const char *p, const char *end, RowIndex row);
+    const char *FindText(const char *p, const char *end) const;
+    bool Holds(const char *p) const;
+    bool active_;
+    std::string masks_, values_; // a byte matches where (byte & mask) == value
+    int first_probe_ = 0, second_probe_ = 0;
+    RowIndex first_ = 0, last_ = -1; // the rows of the segment loaded
+    bool unchanged_ = false;
+    std::vector<RowIndex> candidates_; // its rows where the text stands, ascending
+    std::vector<char> block_;
 };
 
 } // namespace vantor::search_detail

@@ -1,0 +1,140 @@
+// Find and Replace All over the loaded file's bytes in blocks give what reading every row as a
+// row gives: the same hits in the same order, the same messages and the same rows after, over
+// random programs with random edits and random texts, in both directions.
+#include "search/search_internal.h"
+#include "tests/search/search_flows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vantor {
+namespace {
+
+using search_detail::BlockBytes;
+using search_detail::RowsOneByOne;
+
+const char *const texts[] = {"x1",  "X1",  "g1",   "G01",    "(cut)", "1.5", "X",
+                             "aaX", "x1x", "Y10 ", "absent", "S T1",  "ab)", "\r"};
+
+std::string RandomText(std::mt19937 &random) { return texts[random() % 14]; }
+
+// Rows of NC words in both cases, with CR LF or LF ends, now and then a NUL end, an empty row,
+// an overlong row (beyond what a row shows), and at times no end after the last row.
+std::string RandomProgram(std::mt19937 &random) {
+    static const char *const words[] = {"G01", "g1",    "X1.5", "x-2",  "Y10", "Z0.25", "N10",
+                                        "M30", "(CUT)", "(ab)", "F200", "S",   "T1",    "X1X1"};
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::string text;
+    const int rows = 20 + pick(400);
+    for (int r = 0; r < rows; ++r) {
+        const int kind = pick(40);
+        if (kind == 0) {
+            text += std::string(250 + pick(30), 'a' + static_cast<char>(pick(3)));
+            text += "X1";
+        } else if (kind != 1) {
+            for (int w = pick(6); w >= 0; --w)
+                text += std::string(words[pick(14)]) + (pick(3) ? " " : "");
+        }
+        const int end = pick(20);
+        text += end == 0 ? std::string(1, '\0') : end < 8 ? "\r\n" : "\n";
+    }
+    if (pick(3) == 0) // a final row that ends in one of the texts
+        text += std::string(words[pick(14)]) + " " + texts[pick(13)];
+    return text;
+}
+
+// What the user did before searching: rows written, inserted, deleted, split and joined,
+// through the store's row operations, and at times a row being typed.
+void RandomEdits(EditorSession &ed, std::mt19937 &random) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int e = pick(12); e > 0; --e) {
+        const RowIndex row = pick(Store.LastRow + 1);
+        switch (pick(5)) {
+        case 0:
+            WriteRowText(row, pick(2) ? "N5 X1 y2 (new)" : "");
+            break;
+        case 1:
+            InsertBlankRows(row, 1 + pick(3));
+            break;
+        case 2:
+            DeleteRows(row, std::min<RowIndex>(1 + pick(4), Store.LastRow - row));
+            break;
+        case 3:
+            SplitRow(row, pick(6));
+            break;
+        default:
+            JoinRows(row);
+            break;
+        }
+    }
+    if (pick(3) == 0) {
+        const RowIndex row = pick(Store.LastRow + 1);
+        MoveCaretTo(row, 0);
+        ed.Type("x1");
+    }
+}
+
+struct Outcome {
+    std::vector<Shown> shown;
+    std::vector<std::string> messages;
+    std::vector<std::string> rows;
+};
+
+// Opens the program, edits it, then runs the Finds (each to its end or 30 hits) and a Replace
+// All, as one seed says.
+Outcome Search(unsigned seed, bool oneByOne) {
+    std::mt19937 random(seed);
+    RowsOneByOne = oneByOne;
+    BlockBytes = random() % 2 ? 300 : 1 << 20;
+    Outcome run;
+    EditorSession ed;
+    const std::string program = RandomProgram(random);
+    if (program.find('\0') != std::string::npos)
+        ed.ui.ExpectMessageBox(IDNO, "has NULLs"); // kept: they end rows
+    OpenShown(ed, program);
+    const size_t shownBefore = ed.ui.MessageBoxes().size();
+    RandomEdits(ed, random);
+    for (int find = 0; find < 3; ++find) {
+        MutableSearch.MatchCase = random() % 3 == 0;
+        MutableSearch.WholeWord = random() % 4 == 0;
+        MutableSearch.RegularExpression = random() % 8 == 0;
+        const std::string text = RandomText(random);
+        const int direction = static_cast<int>(random() % 2);
+        const RowIndex start = static_cast<RowIndex>(random() % (Store.LastRow + 1));
+        if (Store.PendingRow < 0 || random() % 2)
+            MoveCaretTo(start, 0);
+        for (int i = 0; i < 30; ++i)
+            ExpectStep(ed, IDD_FIND_STEP, i < 29 ? IDC_FIND_NEXT : IDC_FIND_DONE, &run.shown);
+        FindText(kMainWindow, text.c_str(), direction);
+        run.shown.push_back({-2, find, text}); // where one Find ends
+    }
+    const std::string text = RandomText(random);
+    MutableSearch.SearchAction = kActionReplaceAll;
+    FindReplace(kMainWindow, text.c_str(), "U", 0);
+    for (size_t i = shownBefore; i < ed.ui.MessageBoxes().size(); ++i)
+        run.messages.push_back(ed.ui.MessageBoxes()[i].text);
+    run.rows = ed.StoreRows();
+    RowsOneByOne = false;
+    BlockBytes = 1 << 20;
+    ResetSearchState();
+    return run;
+}
+
+TEST(BlockSearch, FindsWhatRowByRowFindsOverRandomEditedPrograms) {
+    const std::int64_t passedBefore = search_detail::RowsPassedOver;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Outcome rows = Search(seed, true);
+        const Outcome blocks = Search(seed, false);
+        EXPECT_EQ(blocks.shown, rows.shown);
+        EXPECT_EQ(blocks.messages, rows.messages);
+        EXPECT_EQ(blocks.rows, rows.rows);
+    }
+    EXPECT_GT(search_detail::RowsPassedOver, passedBefore) << "the blocks were never used";
+}
+
+} // namespace
+} // namespace vantor
