@@ -160,6 +160,31 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, const Hit &hit, const Pattern &pat
 
 std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
 
+// The texts of a search in the file's encoding: as typed in a UTF-8 file, in Latin-1 in any
+// other; for text of ASCII alone both are the same and the file is not looked at.
+struct FileTexts {
+    std::string text, replacement;
+    bool utf8 = false;
+    std::string problem; // why the search cannot run
+};
+
+std::string NoSuchCharacter(const std::string &missing) {
+    return "the file is read as Latin-1, which has no " + missing + ".";
+}
+
+FileTexts InFile(const char *text, const char *replacement) {
+    FileTexts t;
+    const bool ascii =
+        !search_detail::HoldsNonAscii(text) && !search_detail::HoldsNonAscii(replacement);
+    t.utf8 = (!ascii || Search.RegularExpression) && search_detail::FileIsUtf8();
+    std::string missing;
+    if (!search_detail::InFileEncoding(text, t.utf8, t.text, missing))
+        t.problem = std::string(text) + " not found: " + NoSuchCharacter(missing);
+    else if (!search_detail::InFileEncoding(replacement, t.utf8, t.replacement, missing))
+        t.problem = "The replacement cannot be written: " + NoSuchCharacter(missing);
+    return t;
+}
+
 std::string InvalidText(const Pattern &pattern) {
     return "The regular expression is not valid: " + pattern.Error() + ".";
 }
@@ -198,7 +223,13 @@ bool MatchesAt(const char *row, int rowLength, int column, const char *text, int
 }
 
 void FindText(WindowId window, const char *text, int direction) {
-    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    const FileTexts texts = InFile(text, "");
+    if (!texts.problem.empty()) {
+        Tell(texts.problem, "Search");
+        return;
+    }
+    const Pattern pattern(texts.text.c_str(), Search.MatchCase, Search.WholeWord,
+                          Search.RegularExpression, texts.utf8);
     if (!pattern.Error().empty()) {
         Tell(InvalidText(pattern), "Search");
         return;
@@ -207,7 +238,7 @@ void FindText(WindowId window, const char *text, int direction) {
     search_detail::WaitCursor wait;
     wait.On();
     RowProgress progress;
-    search_detail::RowSkipper rows(text, Search.MatchCase, !pattern.Regular());
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, !pattern.Regular());
     SearchRow current;
     // Find opened again on the hit it showed goes on to the next one.
     const int hit =
@@ -355,16 +386,22 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
 } // namespace
 
 void FindReplace(WindowId window, const char *text, const char *replacement, int ask) {
-    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    const FileTexts texts = InFile(text, replacement);
+    if (!texts.problem.empty()) {
+        Tell(texts.problem, "Find and Replace");
+        return;
+    }
+    const Pattern pattern(texts.text.c_str(), Search.MatchCase, Search.WholeWord,
+                          Search.RegularExpression, texts.utf8);
     if (!pattern.Error().empty()) {
         Tell(InvalidText(pattern), "Find and Replace");
         return;
     }
-    ReplaceRun run{text, replacement, pattern, ask};
+    ReplaceRun run{text, texts.replacement.c_str(), pattern, ask};
     const RowIndex start = View.CurrentRow;
     run.wait.On();
     SearchRow current;
-    search_detail::RowSkipper rows(text, Search.MatchCase, !pattern.Regular());
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, !pattern.Regular());
     RowIndex row = start;
     bool last = false;
     do {

@@ -63,7 +63,10 @@ struct Hit {
 // whole word when so asked (no letter, digit or underscore on either side of the hit).
 class Pattern {
   public:
-    Pattern(const char *text, bool matchCase, bool wholeWord, bool regularExpression);
+    // utf8: the rows are UTF-8, so a hit starts and ends between characters, and a regular
+    // expression reads characters (its "." one character, not one byte).
+    Pattern(const char *text, bool matchCase, bool wholeWord, bool regularExpression,
+            bool utf8 = false);
     ~Pattern();
     Pattern(const Pattern &) = delete;
     Pattern &operator=(const Pattern &) = delete;
@@ -84,12 +87,23 @@ class Pattern {
 
   private:
     bool Plain(const char *row, int length, int column) const;
+    bool Between(const char *row, int length, int column, int hitLength) const;
     std::string text_;
-    bool matchCase_, wholeWord_;
+    bool matchCase_, wholeWord_, utf8_;
     pcre2_code *code_ = nullptr;
     pcre2_match_data *match_ = nullptr;
     std::string error_;
 };
+
+// Whether the rows are read as UTF-8 (their bytes all valid UTF-8 when first asked after a
+// load) or as Latin-1. The search's own until the file's encoding is chosen with the file.
+bool FileIsUtf8();
+bool HoldsNonAscii(const char *text);
+// The dialog's UTF-8 text in the file's encoding: as typed for UTF-8, each character as its
+// byte for Latin-1; false when a character has none (missing: the first such, as typed).
+bool InFileEncoding(const std::string &typed, bool utf8, std::string &out, std::string &missing);
+// How much of the length bytes of UTF-8 text hold whole characters (a last one cut goes).
+size_t WholeCharacters(const char *text, size_t length);
 
 // Reads every row as a row, as the search did before it read unchanged segments in blocks
 // (tests compare the two).
