@@ -1,9 +1,9 @@
 // Find and Replace All on big generated NC programs beside the standard tools doing the same
 // job on the same file:
 //   - Find of a text that occurs nowhere (its first character, X, is on every row) over 10
-//     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 3.
+//     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 1.
 //   - Find of a regular expression that matches nowhere (X and four digits before the point;
-//     X is on every row) over the same file against `grep -c -E`; aim: ratio <= 3. Ours both
+//     X is on every row) over the same file against `grep -c -E`; aim: ratio <= 1. Ours both
 //     with letters folded (the default) and with "Match case".
 //   - One ReadRowText of every row of the same file: the floor under Find.
 //   - Replace All of X by U (one match on every row) over 1 million lines against

@@ -122,6 +122,12 @@ bool HoldsNonAscii(const char *text) {
     return false;
 }
 
+bool IsUtf8(const char *text) {
+    Utf8Check check;
+    check.Feed(reinterpret_cast<const unsigned char *>(text), std::strlen(text));
+    return check.Valid();
+}
+
 bool InFileEncoding(const std::string &typed, bool utf8, std::string &out, std::string &missing) {
     out.clear();
     missing.clear();

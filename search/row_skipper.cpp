@@ -68,10 +68,17 @@ RowIndex CountSeparators(const char *p, const char *end) {
     RowIndex count = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, zero));
-        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(hit)));
+    while (end - p >= 16) {
+        // Each lane counts down by one per row end (a match is -1), up to 255 of them, then
+        // the lanes are summed.
+        __m128i lanes = zero;
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lanes =
+                _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, zero)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
     }
 #endif
     for (; p < end; ++p)
@@ -81,10 +88,13 @@ RowIndex CountSeparators(const char *p, const char *end) {
 
 } // namespace
 
-RowSkipper::RowSkipper(const std::string &text, bool matchCase, bool active)
-    : active_(active && !text.empty() && !RowsOneByOne) {
+RowSkipper::RowSkipper(const std::string &text, bool matchCase, const Pattern &pattern)
+    : active_(!text.empty() && pattern.Error().empty() && !RowsOneByOne), pattern_(pattern) {
     if (!active_)
         return;
+    block_.resize(std::max<size_t>(BlockBytes, 16));
+    if (pattern.Regular())
+        return; // each row's text is given to the expression
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         const bool folded = !matchCase && IsLetter(c);
@@ -103,7 +113,6 @@ RowSkipper::RowSkipper(const std::string &text, bool matchCase, bool active)
                                   Commonness(static_cast<unsigned char>(text[i])) <
                                       Commonness(static_cast<unsigned char>(text[second_probe_]))))
             second_probe_ = i;
-    block_.resize(std::max<size_t>(BlockBytes, 16));
 }
 
 bool RowSkipper::Holds(const char *p) const {
@@ -144,7 +153,29 @@ const char *RowSkipper::FindText(const char *p, const char *end) const {
     return nullptr;
 }
 
-RowIndex RowSkipper::ScanBlock(const char *p, const char *end, RowIndex row) {
+RowIndex RowSkipper::ScanRows(const char *p, const char *end, RowIndex row) {
+    Hit hit;
+    while (p < end) {
+        const char *sep = FindSeparator(p, end);
+        // The row's text as ReadRowText shows it: no CR before its LF, at most
+        // kMaxReadLength characters.
+        auto length = (sep ? sep : end) - p;
+        if (sep && *sep == '\n' && length > 0 && p[length - 1] == '\r')
+            --length;
+        length = std::min<std::ptrdiff_t>(length, kMaxReadLength);
+        if (pattern_.Next(p, static_cast<int>(length), 0, hit))
+            candidates_.push_back(row);
+        if (!sep)
+            break;
+        ++row;
+        p = sep + 1;
+    }
+    return row;
+}
+
+RowIndex RowSkipper::ScanBlock(const char *p, const char *end, RowIndex row, bool more) {
+    if (pattern_.Regular())
+        return ScanRows(p, end, row);
     const char *counted = p;
     while (const char *q = FindText(p, end)) {
         row += CountSeparators(counted, q);
@@ -155,7 +186,8 @@ RowIndex RowSkipper::ScanBlock(const char *p, const char *end, RowIndex row) {
         ++row;
         counted = p = sep + 1;
     }
-    return row + CountSeparators(counted, end);
+    // The rows after the last candidate are counted only when another block follows.
+    return more ? row + CountSeparators(counted, end) : row;
 }
 
 void RowSkipper::Load(RowIndex row) {
@@ -200,7 +232,8 @@ void RowSkipper::Load(RowIndex row) {
             p = sep + 1;
             ++r, inRow = false;
         }
-        r = ScanBlock(p, e, r);
+        const bool more = from + static_cast<std::uint64_t>(e - b) < size;
+        r = ScanBlock(p, e, r, more);
         from += static_cast<std::uint64_t>(e - b);
     }
     // Rows counted past the segment's mean the stretch is not what the rows are: read them all.

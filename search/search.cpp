@@ -176,6 +176,11 @@ FileTexts InFile(const char *text, const char *replacement) {
     FileTexts t;
     const bool ascii =
         !search_detail::HoldsNonAscii(text) && !search_detail::HoldsNonAscii(replacement);
+    if (!ascii && !(search_detail::IsUtf8(text) && search_detail::IsUtf8(replacement))) {
+        // Not text a dialog gives: its bytes are searched as they stand.
+        t.text = text, t.replacement = replacement;
+        return t;
+    }
     t.utf8 = (!ascii || Search.RegularExpression) && search_detail::FileIsUtf8();
     std::string missing;
     if (!search_detail::InFileEncoding(text, t.utf8, t.text, missing))
@@ -238,7 +243,7 @@ void FindText(WindowId window, const char *text, int direction) {
     search_detail::WaitCursor wait;
     wait.On();
     RowProgress progress;
-    search_detail::RowSkipper rows(texts.text, Search.MatchCase, !pattern.Regular());
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, pattern);
     SearchRow current;
     // Find opened again on the hit it showed goes on to the next one.
     const int hit =
@@ -401,17 +406,18 @@ void FindReplace(WindowId window, const char *text, const char *replacement, int
     const RowIndex start = View.CurrentRow;
     run.wait.On();
     SearchRow current;
-    search_detail::RowSkipper rows(texts.text, Search.MatchCase, !pattern.Regular());
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, pattern);
     RowIndex row = start;
     bool last = false;
     do {
         run.progress.Show(row);
-        const RowText read = ReadRowText(row);
+        // The row is taken before the next is looked for: that reads the store.
+        const bool taken = TakeRow(ReadRowText(row), pattern, current);
         const RowIndex thisRow = row;
         row = rows.Next(row, 1, start);
         run.progress.Show(Before(row, 1));
         last = row == start; // every row once, the start row first
-        if (TakeRow(read, pattern, current) && !ReplaceInRow(window, thisRow, current, run))
+        if (taken && !ReplaceInRow(window, thisRow, current, run))
             break;
     } while (!last);
     FinishReplace(window, run);

@@ -99,6 +99,7 @@ class Pattern {
 // load) or as Latin-1. The search's own until the file's encoding is chosen with the file.
 bool FileIsUtf8();
 bool HoldsNonAscii(const char *text);
+bool IsUtf8(const char *text);
 // The dialog's UTF-8 text in the file's encoding: as typed for UTF-8, each character as its
 // byte for Latin-1; false when a character has none (missing: the first such, as typed).
 bool InFileEncoding(const std::string &typed, bool utf8, std::string &out, std::string &missing);
@@ -113,23 +114,25 @@ extern size_t BlockBytes;
 // The rows the skipper let the search pass over without reading them, since the process began.
 extern std::int64_t RowsPassedOver;
 
-// Which rows may hold a hit of plain text: where the text (letters A to Z folded unless
-// matchCase) stands in the row's bytes. The rows of a segment unchanged since loading are
-// searched in the loaded file's bytes, a block at a time; any other row (changed, held, the
-// pending row) may hold one. Not active: every row may.
+// Which rows may hold a hit: for plain text those where the text (letters A to Z folded
+// unless matchCase) stands in the row's bytes, for a regular expression those whose text it
+// matches. The rows of a segment unchanged since loading are searched in the loaded file's
+// bytes, a block at a time; any other row (changed, held, the pending row) may hold one.
 class RowSkipper {
   public:
-    RowSkipper(const std::string &text, bool matchCase, bool active);
+    RowSkipper(const std::string &text, bool matchCase, const Pattern &pattern);
     // The row after `row` in the direction (1 down, 0 up, wrapping at either end) that may hold
     // a hit, or `stop` when none comes before it.
     RowIndex Next(RowIndex row, int direction, RowIndex stop);
 
   private:
     void Load(RowIndex row);
-    RowIndex ScanBlock(const char *p, const char *end, RowIndex row);
+    RowIndex ScanBlock(const char *p, const char *end, RowIndex row, bool more);
+    RowIndex ScanRows(const char *p, const char *end, RowIndex row);
     const char *FindText(const char *p, const char *end) const;
     bool Holds(const char *p) const;
     bool active_;
+    const Pattern &pattern_;
     std::string masks_, values_; // a byte matches where (byte & mask) == value
     int first_probe_ = 0, second_probe_ = 0;
     RowIndex first_ = 0, last_ = -1; // the rows of the segment loaded

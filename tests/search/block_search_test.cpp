@@ -16,10 +16,12 @@ namespace {
 using search_detail::BlockBytes;
 using search_detail::RowsOneByOne;
 
-const char *const texts[] = {"x1",  "X1",  "g1",   "G01",    "(cut)", "1.5", "X",
-                             "aaX", "x1x", "Y10 ", "absent", "S T1",  "ab)", "\r"};
+// As regular expressions too: "1$", "a$" and "^N1" see where a row's text ends and begins
+// (an overlong row's text ends where it is cut).
+const char *const texts[] = {"x1",   "X1",     "g1",   "G01", "(cut)", "1.5", "X",  "aaX", "x1x",
+                             "Y10 ", "absent", "S T1", "1$",  "^N1",   "ab)", "a$", "\r"};
 
-std::string RandomText(std::mt19937 &random) { return texts[random() % 14]; }
+std::string RandomText(std::mt19937 &random) { return texts[random() % 17]; }
 
 // Rows of NC words in both cases, with CR LF or LF ends, now and then a NUL end, an empty row,
 // an overlong row (beyond what a row shows), and at times no end after the last row.
@@ -42,7 +44,7 @@ std::string RandomProgram(std::mt19937 &random) {
         text += end == 0 ? std::string(1, '\0') : end < 8 ? "\r\n" : "\n";
     }
     if (pick(3) == 0) // a final row that ends in one of the texts
-        text += std::string(words[pick(14)]) + " " + texts[pick(13)];
+        text += std::string(words[pick(14)]) + " " + texts[pick(16)];
     return text;
 }
 
@@ -100,7 +102,7 @@ Outcome Search(unsigned seed, bool oneByOne) {
     for (int find = 0; find < 3; ++find) {
         MutableSearch.MatchCase = random() % 3 == 0;
         MutableSearch.WholeWord = random() % 4 == 0;
-        MutableSearch.RegularExpression = random() % 8 == 0;
+        MutableSearch.RegularExpression = random() % 4 == 0;
         const std::string text = RandomText(random);
         const int direction = static_cast<int>(random() % 2);
         const RowIndex start = static_cast<RowIndex>(random() % (Store.LastRow + 1));
@@ -134,6 +136,59 @@ TEST(BlockSearch, FindsWhatRowByRowFindsOverRandomEditedPrograms) {
         EXPECT_EQ(blocks.rows, rows.rows);
     }
     EXPECT_GT(search_detail::RowsPassedOver, passedBefore) << "the blocks were never used";
+}
+
+// Where rows and blocks meet, each case searched down and up from row 0 both ways.
+TEST(BlockSearch, FindsWhatRowByRowFindsWhereRowsAndBlocksEnd) {
+    struct Case {
+        const char *name;
+        std::string program;
+        const char *text;
+        bool regularExpression;
+        size_t hits; // shown down and up from row 0
+    };
+    std::string crossing; // rows that cross the ends of 300-byte blocks
+    for (int i = 0; i < 40; ++i)
+        crossing += "N" + std::to_string(i) + " G1 X" + std::to_string(i % 7) + " (ab)\r\n";
+    const std::string overlong = std::string(270, 'a') + "X1";
+    const Case cases[] = {
+        {"an overlong row's text ends where it is cut", "N1\n" + overlong + "\nN3 a\n", "a$", true,
+         4},
+        {"a row longer than a block, then a hit", "N1\n" + std::string(700, 'b') + "\nX1\n", "x1",
+         false, 2},
+        {"a hit at the start of a row longer than a block", "X1" + std::string(700, 'b') + "\nN2\n",
+         "X1", false, 2},
+        {"no CR before the end of the text", "N1 X1\r\nN2 X1\n", "1$", true, 4},
+        {"NUL ends", std::string("N1\0X1\0N3 x1\n", 13), "x1", false, 4},
+        {"rows across block ends", crossing, "x3", false, 12},
+        {"rows across block ends, an expression", crossing, "^N1.*\\(", true, 22},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Outcome> outcomes;
+        for (bool oneByOne : {true, false}) {
+            RowsOneByOne = oneByOne;
+            BlockBytes = 300;
+            Outcome run;
+            EditorSession ed;
+            if (c.program.find('\0') != std::string::npos)
+                ed.ui.ExpectMessageBox(IDNO, "has NULLs");
+            OpenShown(ed, c.program);
+            MutableSearch.RegularExpression = c.regularExpression;
+            for (int direction : {1, 0}) {
+                for (int i = 0; i < 30; ++i)
+                    ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_NEXT, &run.shown);
+                FindText(kMainWindow, c.text, direction);
+            }
+            run.rows = ed.StoreRows();
+            outcomes.push_back(run);
+            RowsOneByOne = false;
+            BlockBytes = 1 << 20;
+            ResetSearchState();
+        }
+        EXPECT_EQ(outcomes[0].shown.size(), c.hits);
+        EXPECT_EQ(outcomes[1].shown, outcomes[0].shown);
+    }
 }
 
 } // namespace
