@@ -109,7 +109,7 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
     const std::string pattern = "X-?[0-9]{4,}\\."; // values stay within +-200
     Load(path);
     const double grep = Best("grep -c -E '" + pattern + "' " + path);
-    double folded = 1e9, cased = 1e9;
+    double folded = 1e9, cased = 1e9, first = -1;
     long growth = 0;
     MutableSearch.RegularExpression = 1;
     for (auto _ : state) {
@@ -120,6 +120,8 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
             double start = NowSeconds();
             FindText(kMainWindow, pattern.c_str(), 1);
             double took = NowSeconds() - start;
+            if (first < 0)
+                first = took; // with the one look at the file's encoding after its load
             growth = std::max(growth, CurrentRssKb() - before);
             if (matchCase) {
                 state.SetIterationTime(took);
@@ -134,6 +136,7 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
     state.counters["rows"] = Store.LastRow;
     state.counters["ours_s"] = folded;
     state.counters["ours_case_s"] = cased;
+    state.counters["first_s"] = first;
     state.counters["grep_E_s"] = grep;
     state.counters["ratio"] = folded / grep;
     state.counters["ratio_case"] = cased / grep;
