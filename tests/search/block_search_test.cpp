@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,8 +86,44 @@ struct Outcome {
     std::vector<std::string> rows;
 };
 
-// Opens the program, edits it, then runs the Finds (each to its end or 30 hits) and a Replace
-// All, as one seed says.
+// The step dialogs of one search, each expected only once the one before was answered, so
+// that none is left over for the next search; at most 30, the last answered "Done".
+class Steps {
+  public:
+    Steps(EditorSession &ed, int dialog, std::function<int()> answer, std::vector<Shown> &seen)
+        : ed_(ed), dialog_(dialog), answer_(std::move(answer)), seen_(seen) {
+        Expect();
+    }
+    // Takes the one still expected when the search ended before it.
+    ~Steps() {
+        if (waiting_)
+            draining_ = true, search_detail::AskStep(dialog_);
+    }
+
+  private:
+    void Expect() {
+        waiting_ = true;
+        ed_.ui.ExpectDialog(dialog_, [this](HeadlessDialog &d) {
+            waiting_ = false;
+            if (draining_)
+                return d.Click(IDC_FIND_DONE);
+            seen_.push_back(Now(ed_));
+            const int answer = ++count_ < 30 ? answer_() : IDC_FIND_DONE;
+            if (answer != IDC_FIND_DONE)
+                Expect();
+            d.Click(answer);
+        });
+    }
+    EditorSession &ed_;
+    int dialog_;
+    std::function<int()> answer_;
+    std::vector<Shown> &seen_;
+    int count_ = 0;
+    bool waiting_ = false, draining_ = false;
+};
+
+// Opens the program, edits it, then runs the Finds (each to its end or 30 hits), a Find and
+// Replace that asks and a Replace All, as one seed says.
 Outcome Search(unsigned seed, bool oneByOne) {
     std::mt19937 random(seed);
     RowsOneByOne = oneByOne;
@@ -108,11 +145,24 @@ Outcome Search(unsigned seed, bool oneByOne) {
         const RowIndex start = static_cast<RowIndex>(random() % (Store.LastRow + 1));
         if (Store.PendingRow < 0 || random() % 2)
             MoveCaretTo(start, 0);
-        for (int i = 0; i < 30; ++i)
-            ExpectStep(ed, IDD_FIND_STEP, i < 29 ? IDC_FIND_NEXT : IDC_FIND_DONE, &run.shown);
-        FindText(kMainWindow, text.c_str(), direction);
+        {
+            Steps steps(
+                ed, IDD_FIND_STEP, [] { return IDC_FIND_NEXT; }, run.shown);
+            FindText(kMainWindow, text.c_str(), direction);
+        }
         run.shown.push_back({-2, find, text}); // where one Find ends
     }
+    // Find and Replace asking at each hit, answered at random, then Replace All.
+    MoveCaretTo(static_cast<RowIndex>(random() % (Store.LastRow + 1)), 0);
+    MutableSearch.SearchAction = kActionNone;
+    {
+        static const int answers[] = {IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ONE,
+                                      IDC_REPLACE_ALL};
+        Steps steps(
+            ed, IDD_REPLACE_STEP, [&] { return answers[random() % 4]; }, run.shown);
+        FindReplace(kMainWindow, RandomText(random).c_str(), "Ab", 1);
+    }
+    run.shown.push_back({-3, 0, ""});
     const std::string text = RandomText(random);
     MutableSearch.SearchAction = kActionReplaceAll;
     FindReplace(kMainWindow, text.c_str(), "U", 0);
