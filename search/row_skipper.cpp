@@ -163,8 +163,8 @@ RowIndex RowSkipper::ScanRows(const char *p, const char *end, RowIndex row) {
         if (sep && *sep == '\n' && length > 0 && p[length - 1] == '\r')
             --length;
         length = std::min<std::ptrdiff_t>(length, kMaxReadLength);
-        if (pattern_.Next(p, static_cast<int>(length), 0, hit))
-            candidates_.push_back(row);
+        if (pattern_.Next(p, static_cast<int>(length), 0, hit) && Take(row))
+            return row;
         if (!sep)
             break;
         ++row;
@@ -179,7 +179,8 @@ RowIndex RowSkipper::ScanBlock(const char *p, const char *end, RowIndex row, boo
     const char *counted = p;
     while (const char *q = FindText(p, end)) {
         row += CountSeparators(counted, q);
-        candidates_.push_back(row);
+        if (Take(row))
+            return row;
         const char *sep = FindSeparator(q, end);
         if (!sep)
             return row; // the stretch ends inside this row
@@ -190,14 +191,28 @@ RowIndex RowSkipper::ScanBlock(const char *p, const char *end, RowIndex row, boo
     return more ? row + CountSeparators(counted, end) : row;
 }
 
+bool RowSkipper::Take(RowIndex row) {
+    candidates_.push_back(row);
+    dense_ = candidates_.size() > static_cast<size_t>(last_ - first_ + 1) / 4 + 16;
+    return dense_;
+}
+
 void RowSkipper::Load(RowIndex row) {
     const LoadedStretch at = ReadLoadedStretch(row);
     first_ = at.FirstRow;
     last_ = at.LastRow;
     unchanged_ = at.Unchanged;
     candidates_.clear();
+    dense_ = false;
     if (!unchanged_)
         return;
+    if (rest_ > 0) {
+        // Hits stood close together in a stretch before: reading every row costs less than
+        // the blocks would, for a while.
+        --rest_;
+        unchanged_ = false;
+        return;
+    }
     const std::uint64_t size = at.FileEnd - at.FileOffset;
     RowIndex r = first_;
     bool inRow = false; // the block begins inside row r, which is taken already
@@ -234,8 +249,15 @@ void RowSkipper::Load(RowIndex row) {
         }
         const bool more = from + static_cast<std::uint64_t>(e - b) < size;
         r = ScanBlock(p, e, r, more);
+        if (dense_) {
+            unchanged_ = false;
+            rest_ = backoff_;
+            backoff_ = std::min(2 * backoff_, 64);
+            return;
+        }
         from += static_cast<std::uint64_t>(e - b);
     }
+    backoff_ = 1;
     // Rows counted past the segment's mean the stretch is not what the rows are: read them all.
     if (!candidates_.empty() && candidates_.back() > last_)
         unchanged_ = false;

@@ -131,6 +131,8 @@ class RowSkipper {
     RowIndex ScanRows(const char *p, const char *end, RowIndex row);
     const char *FindText(const char *p, const char *end) const;
     bool Holds(const char *p) const;
+    // Takes the row as a candidate; true when the stretch holds too many for the blocks to pay.
+    bool Take(RowIndex row);
     bool active_;
     const Pattern &pattern_;
     std::string masks_, values_; // a byte matches where (byte & mask) == value
@@ -138,6 +140,10 @@ class RowSkipper {
     RowIndex first_ = 0, last_ = -1; // the rows of the segment loaded
     bool unchanged_ = false;
     std::vector<RowIndex> candidates_; // its rows where the text stands, ascending
+    bool dense_ = false;
+    // Stretches still to be read row by row after a dense one, and how many the next dense
+    // one sets.
+    int rest_ = 0, backoff_ = 1;
     std::vector<char> block_;
 };
 

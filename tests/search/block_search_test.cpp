@@ -241,5 +241,42 @@ TEST(BlockSearch, FindsWhatRowByRowFindsWhereRowsAndBlocksEnd) {
     }
 }
 
+// Stretches where the text stands on every row are read row by row for a while, then in blocks
+// again: Replace All and Find still give what reading every row gives.
+TEST(BlockSearch, DenseStretchesThenSparseOnesGiveTheSameHits) {
+    std::string program;
+    for (int i = 0; i < 40000; ++i)
+        program += "N" + std::to_string(i) + (i < 6000 || i % 1000 == 0 ? " X1\n" : " Y2\n");
+    std::vector<Outcome> outcomes;
+    for (bool oneByOne : {true, false}) {
+        RowsOneByOne = oneByOne;
+        Outcome run;
+        EditorSession ed;
+        OpenShown(ed, program);
+        MoveCaretTo(Store.LastRow, 0);
+        {
+            Steps steps(
+                ed, IDD_FIND_STEP, [] { return IDC_FIND_NEXT; }, run.shown);
+            FindText(kMainWindow, "x1", 0);
+        }
+        MoveCaretTo(0, 0);
+        MutableSearch.SearchAction = kActionReplaceAll;
+        FindReplace(kMainWindow, "x1", "Z3", 0);
+        for (const auto &box : ed.ui.MessageBoxes())
+            run.messages.push_back(box.text);
+        run.rows = ed.StoreRows();
+        outcomes.push_back(run);
+        RowsOneByOne = false;
+        ResetSearchState();
+    }
+    ASSERT_EQ(outcomes[0].shown.size(), 30u);
+    EXPECT_EQ(outcomes[0].shown[0].row, 39000);
+    EXPECT_EQ(outcomes[1].shown, outcomes[0].shown);
+    EXPECT_EQ(outcomes[1].messages, outcomes[0].messages);
+    EXPECT_EQ(outcomes[0].messages.back(),
+              "Find and Replace Complete\n\n6034 replacements were made.");
+    EXPECT_EQ(outcomes[1].rows, outcomes[0].rows);
+}
+
 } // namespace
 } // namespace vantor
