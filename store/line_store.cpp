@@ -300,6 +300,26 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in
 
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
+bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char *in) {
+    RowIndex rows = SegmentRows(k);
+    std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
+    if (!ReadSegmentEntries(k, 0, rows, all.data()))
+        return false;
+    std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
+                static_cast<size_t>(count) * kEntrySize);
+    Segment &s = MutableStore.Segments[k];
+    std::string named = s.Name;
+    int handle = s.IsOpen ? s.Handle : -1;
+    if (!GiveSegmentAFile(k, all.data(), rows))
+        return false;
+    if (handle >= 0)
+        Io().Close(handle);
+    s.IsOpen = false;
+    s.Handle = -1;
+    RetireSegmentFile(named);
+    return true;
+}
+
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
     Segment &s = MutableStore.Segments[k];
     if (s.InFile) {
@@ -313,6 +333,9 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
         if (!GiveSegmentAFile(k, all.data(), rows))
+            return false;
+    } else if (JournalNames(s.Name)) {
+        if (!CopySegmentOnWrite(k, at, count, in))
             return false;
     } else if (!OpenSegment(k) || !PWriteAll(s.Handle, in, static_cast<size_t>(count) * kEntrySize,
                                              static_cast<std::uint64_t>(at) * kEntrySize)) {
@@ -641,15 +664,22 @@ RowLocation LocateRow(RowIndex row) {
 
 void ResetStore() {
     JournalIndexGoes();
+    ResetStoreKeepingJournal();
+}
+
+void store_detail::ResetStoreKeepingJournal() {
     ++MutableStore.ChangeCount;
     Core.Window.Drop(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
     Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
-    // The previous file's segment files are kept for the next load to write over.
+    // The previous file's segment files are kept for the next load to write over, but for
+    // those a journal on disk still counts on.
     for (Segment &s : MutableStore.Segments)
-        if (!s.Name.empty())
+        if (JournalNames(s.Name))
+            RetireSegmentFile(s.Name);
+        else if (!s.Name.empty())
             MutableStore.SpareSegmentNames.push_back(s.Name);
     MutableStore.Segments.assign(1, Segment{});
     MutableStore.SegmentCount = 1;
