@@ -6,6 +6,9 @@
 #include "nc/nc_utilities.h"
 #include "store/undo.h"
 
+#include <algorithm>
+#include <random>
+
 namespace vantor {
 namespace {
 
@@ -95,6 +98,87 @@ TEST_F(KilledStoreTest, AnUndoAcrossASaveKeepsTheJournalOfTheStateBefore) {
     ExpectRecoveredTheJournalsState();
     EXPECT_TRUE(journal.FileLoaded && journal.Modified) << "the next start asks nothing";
 }
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Random edits, saves, undos, redos and journal writes on a program of three segments, killed
+// after a step the seed chooses: the next start gives back the state of the last journal.
+class KilledAtRandom : public KilledStoreTest, public ::testing::WithParamInterface<int> {
+  protected:
+    StepList RandomSteps(int seed, const std::string &file);
+};
+
+KilledStoreTest::StepList KilledAtRandom::RandomSteps(int seed, const std::string &file) {
+    std::mt19937 random(static_cast<std::uint32_t>(seed));
+    StepList steps{[this, file] { StartStore(file); }};
+    int count = 20 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t what = random() % 100, a = random(), b = random();
+        auto row = [a] {
+            return static_cast<RowIndex>(a % static_cast<std::uint32_t>(Store.LastRow + 1));
+        };
+        std::string text = "(" + std::to_string(seed) + "." + std::to_string(i) + ")";
+        if (what < 30) {
+            steps.push_back([row, text] { WriteRowText(row(), text), MarkModified(); });
+        } else if (what < 38) {
+            steps.push_back([row, b] {
+                InsertBlankRows(row(), 1 + static_cast<RowIndex>(b % 3)), MarkModified();
+            });
+        } else if (what < 46) {
+            steps.push_back([row, b] {
+                if (Store.LastRow > 4)
+                    DeleteRows(std::min(row(), Store.LastRow - 3),
+                               1 + static_cast<RowIndex>(b % 3));
+                MarkModified();
+            });
+        } else if (what < 52) {
+            steps.push_back([row, b] { SplitRow(row(), static_cast<int>(b % 6)), MarkModified(); });
+        } else if (what < 56) {
+            steps.push_back([row] {
+                if (row() < Store.LastRow)
+                    JoinRows(row());
+                MarkModified();
+            });
+        } else if (what < 62) {
+            // One command of many rows (a Replace All): one step.
+            steps.push_back([row, b, text] {
+                UndoStepScope step;
+                for (std::uint32_t n = 0; n < 5 + b % 40; ++n)
+                    WriteRowText((row() + static_cast<RowIndex>(n * 97)) % (Store.LastRow + 1),
+                                 text);
+                MarkModified();
+            });
+        } else if (what < 66) {
+            steps.push_back([this] { SaveAndReload(); });
+        } else if (what < 76) {
+            steps.push_back([] { UndoStep(); });
+        } else if (what < 80) {
+            steps.push_back([] { RedoStep(); });
+        } else if (what < 92) {
+            steps.push_back([this, b] { JournalNow(b % 3 == 0); });
+        } else {
+            steps.push_back([this] { FlushAll(); });
+        }
+    }
+    // Killed after a step the seed chooses (never before the first journal with the file).
+    steps.resize(2 + random() % (steps.size() - 1));
+    return steps;
+}
+
+TEST_P(KilledAtRandom, TheNextStartGivesBackTheStateOfTheLastJournal) {
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += "N" + std::to_string(i * 10) + " X" + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+    std::string file = Write("random.nc", text);
+    RunAndDie(RandomSteps(GetParam(), file));
+    ExpectRecoveredTheJournalsState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KilledAtRandom, ::testing::Range(1, 41));
 
 } // namespace
 } // namespace vantor
