@@ -535,6 +535,12 @@ void JournalTick() {
         MutableJournal.TimerArmed = false;
         return;
     }
+    if (Undo.Depth > 0) {
+        // A command is under way (a Replace All, a macro run): its step is journaled whole,
+        // once it ends, so that a crash gives back all of it or none.
+        ArmTimer(kJournalDelayMs);
+        return;
+    }
     Clock::time_point now = Clock::now();
     auto sinceSync = std::chrono::duration_cast<std::chrono::milliseconds>(now - Journal.LastSync);
     bool due = sinceSync.count() >= kJournalSyncMs;

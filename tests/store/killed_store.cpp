@@ -123,16 +123,18 @@ KilledStoreTest::StatesOfTheJournal(std::uint64_t sequence) const {
     return {states.back()};
 }
 
-void KilledStoreTest::ExpectRecoveredTheJournalsState() {
+std::vector<std::string> KilledStoreTest::ExpectRecoveredTheJournalsState() {
     std::string problem;
     std::vector<std::string> rows = Recover(&problem);
-    ASSERT_EQ(problem, "");
+    EXPECT_EQ(problem, "");
+    if (!problem.empty())
+        return rows;
     std::vector<State> allowed = StatesOfTheJournal(journal.Sequence);
     bool found = false;
     for (const State &s : allowed)
         found = found || s.Rows == rows;
     if (found)
-        return;
+        return rows;
     // The rows that differ from the journal's state, a few of them.
     const std::vector<std::string> &want = allowed.back().Rows;
     std::string told = "journal " + std::to_string(journal.Sequence) + ", " +
@@ -146,6 +148,7 @@ void KilledStoreTest::ExpectRecoveredTheJournalsState() {
             told += " row " + std::to_string(i) + " [" + got + "] not [" + was + "]";
     }
     ADD_FAILURE() << told;
+    return rows;
 }
 
 } // namespace vantor

@@ -48,8 +48,8 @@ class KilledStoreTest : public StoreTest {
     // The state the journal of that sequence recorded: the rows before and after the step
     // that wrote it.
     std::vector<State> StatesOfTheJournal(std::uint64_t sequence) const;
-    // The recovered rows are the state the last journal recorded.
-    void ExpectRecoveredTheJournalsState();
+    // The recovered rows are the state the last journal recorded; returns them.
+    std::vector<std::string> ExpectRecoveredTheJournalsState();
 
     std::vector<State> states;
     std::string modelPath;

@@ -99,6 +99,28 @@ TEST_F(KilledStoreTest, AnUndoAcrossASaveKeepsTheJournalOfTheStateBefore) {
     EXPECT_TRUE(journal.FileLoaded && journal.Modified) << "the next start asks nothing";
 }
 
+// A command of many rows killed half-way (its idle timer fired meanwhile) comes back not at
+// all: the journal waits for its step to end.
+TEST_F(KilledStoreTest, ACommandKilledHalfWayIsRecoveredNotAtAll) {
+    std::string file = Write("eight.nc", kEightRows);
+    RunAndDie({
+        [&] { StartStore(file); },
+        [] { WriteRowText(1, "(ROW 1 EDITED)"), MarkModified(); },
+        [&] { JournalNow(); },
+        [] {
+            BeginUndoStep(); // a Replace All
+            for (RowIndex row = 2; row < 5; ++row)
+                WriteRowText(row, "(REPLACED)");
+            MarkModified();
+        },
+        [] { JournalTick(); },
+        [] { WriteRowText(5, "(REPLACED)"); },
+    });
+    std::vector<std::string> rows = ExpectRecoveredTheJournalsState();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "(REPLACED)"), 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "(ROW 1 EDITED)"), 1);
+}
+
 } // namespace
 } // namespace vantor
 
