@@ -278,6 +278,41 @@ TEST_F(RecoveryTest, EditsAfterTheLastIdleMomentAreNotHalfRecovered) {
     ed.ExpectNoSurprises();
 }
 
+// Ctrl+Z across a save brings back rows that lie only in the file as it was before the save
+// (its name went to the saved file): a crash after it still gives them back, asked about
+// also when the editor dies before the next idle moment.
+TEST_F(RecoveryTest, AnUndoAcrossASaveIsRecoveredAfterTheIdleMomentAndBeforeIt) {
+    for (bool idle : {true, false}) {
+        fs::remove(path);
+        fs::copy_file(EditorSession::CorpusPath("linuxcnc_cap.ngc"), path);
+        Kill(StartEditorThatDies([idle](EditorSession &ed) {
+            ed.Type("(ONE)");
+            ed.Command(IDM_SAVE);
+            ed.Command(IDM_UNDO);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_HOME);
+            ed.Type("(TWO)");
+            if (idle)
+                ed.ui.FireTimer(kJournalTimer);
+            return Store.Modified == 1;
+        }));
+        std::string saved = EditorSession::ReadFile(path);
+        EXPECT_EQ(saved.rfind("(ONE)", 0), 0u) << "the save did not happen";
+        EditorSession ed(home);
+        ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+        ed.Start();
+        EXPECT_EQ(ed.StoreRow(0), original.substr(0, ed.StoreRow(0).size())) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(0).find("(ONE)"), std::string::npos) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(2).rfind("(TWO)", 0) == 0, idle) << "idle " << idle;
+        EXPECT_EQ(Store.Modified, 1);
+        ed.Command(IDM_SAVE);
+        std::string written = EditorSession::ReadFile(path);
+        EXPECT_EQ(written.size(), original.size() + (idle ? 5 : 0)) << "idle " << idle;
+        ed.ExpectNoSurprises();
+    }
+}
+
 // A recovery that cannot be done says why, keeps the ended editor's work files for a later
 // start and leaves the file as it was; the next start, with the fault gone, recovers.
 struct RecoveryFault {
