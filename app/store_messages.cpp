@@ -64,6 +64,8 @@ StoreMessage NotMergedMessage(const Status &failed) {
         text = failed.Path + " not opened: " + failed.Reason;
     else if (failed.What == Status::Kind::Refused)
         text = failed.Path + " was not merged: " + failed.Reason + ".";
+    else if (failed.Reason.find(kNotPutBackReason) != std::string::npos)
+        text = failed.Path + " was not merged: " + failed.Reason + ".";
     else
         text = failed.Path + " was not merged: " + failed.Reason + ". The file is unchanged.";
     return {text, "Merge Error", MB_OK | MB_ICONSTOP};
