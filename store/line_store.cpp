@@ -818,10 +818,11 @@ bool SplitRow(RowIndex row, int column) {
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
     std::string rest(overlong ? std::string_view() : read.Text.substr(head));
-    // The rest of an overlong row goes to the new row byte for byte.
-    bool written = overlong
-                       ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
-                       : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
+    // The rest of an overlong row goes to the new row byte for byte, with the row's own line
+    // end.
+    bool written =
+        overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1], true)
+                 : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
     if (!written || !AppendTextRecord(first, head, &parts[0]))
         return false;
     bool appends = InsertAfterAppends(row);
