@@ -125,10 +125,11 @@ Progress StatusLineProgress() {
 Status LoadFileTellingUser(bool askAboutNulls) {
     LoadOptions options;
     if (askAboutNulls)
+        // Stripping rewrites the file on disk at once: Enter opens it as it is (No).
         options.AskAboutNulls = [](const std::string &path) {
-            int answer =
-                Plat().MessageBox(path + " has NULLs. Do you wish to strip them? ", "VidoVizi",
-                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+            int answer = Plat().MessageBox(
+                path + " has NULLs. Do you wish to strip them? ", "VidoVizi",
+                MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SETFOREGROUND);
             return answer == IDCANCEL ? NulAnswer::Cancel
                    : answer == IDYES  ? NulAnswer::Strip
                                       : NulAnswer::Keep;
@@ -142,8 +143,9 @@ Status LoadFileTellingUser(bool askAboutNulls) {
 }
 
 int AskSaveChanges() {
-    int answer = Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
-                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    int answer =
+        Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SETFOREGROUND);
     if (answer == IDYES)
         return 1;
     if (answer == IDCANCEL)
