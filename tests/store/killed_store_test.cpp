@@ -174,8 +174,16 @@ KilledStoreTest::StepList KilledAtRandom::RandomSteps(int seed, const std::strin
                                  text);
                 MarkModified();
             });
-        } else if (what < 66) {
+        } else if (what < 65) {
             steps.push_back([this] { SaveAndReload(); });
+        } else if (what < 68) {
+            // A merge (refused while changes are unsaved) reloads the file it wrote.
+            steps.push_back([this, row] {
+                ChooseMergeFile(Path("merged.nc"));
+                if (MergeFile(row()).ok())
+                    LoadPath(Store.CurrentFile), MarkModified();
+                TakeStoreNotices();
+            });
         } else if (what < 76) {
             steps.push_back([] { UndoStep(); });
         } else if (what < 80) {
@@ -196,11 +204,12 @@ TEST_P(KilledAtRandom, TheNextStartGivesBackTheStateOfTheLastJournal) {
     for (int i = 0; i < 12000; ++i)
         text += "N" + std::to_string(i * 10) + " X" + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
     std::string file = Write("random.nc", text);
+    Write("merged.nc", "(MERGED 1)\n(MERGED 2)\n");
     RunAndDie(RandomSteps(GetParam(), file));
     ExpectRecoveredTheJournalsState();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, KilledAtRandom, ::testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(Seeds, KilledAtRandom, ::testing::Range(1, 61));
 
 } // namespace
 } // namespace vantor
