@@ -308,15 +308,16 @@ bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char 
     std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                 static_cast<size_t>(count) * kEntrySize);
     Segment &s = MutableStore.Segments[k];
-    std::string named = s.Name;
-    int handle = s.IsOpen ? s.Handle : -1;
+    Segment old = s;
     if (!GiveSegmentAFile(k, all.data(), rows))
         return false;
-    if (handle >= 0)
-        Io().Close(handle);
+    // The old file's descriptor goes with it; the new file is opened when next needed.
+    CloseSegmentFile(old);
     s.IsOpen = false;
     s.Handle = -1;
-    RetireSegmentFile(named);
+    std::vector<int> &open = MutableStore.OpenSegments;
+    open.erase(std::remove(open.begin(), open.end(), k), open.end());
+    RetireSegmentFile(old.Name);
     return true;
 }
 
