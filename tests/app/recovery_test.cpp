@@ -1,5 +1,6 @@
 // An editor that dies (SIGKILL, in a real child process) keeps its unsaved changes: the next
 // start in the same place offers them back, and Yes/No/Later do what they say.
+#include "tests/nc/nc_flows.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_directory.h"
@@ -275,6 +276,34 @@ TEST_F(RecoveryTest, EditsAfterTheLastIdleMomentAreNotHalfRecovered) {
     ed.Start();
     EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
     EXPECT_EQ(Store.LastRow, std::count(original.begin(), original.end(), '\n'));
+    ed.ExpectNoSurprises();
+}
+
+// Down, Enter, the idle moment, Renumber all (start 90, step 5), Enter, killed: the next start
+// gives back the rows as they were at the idle moment, none of them renumbered.
+TEST_F(RecoveryTest, ARenumberAfterTheIdleMomentDoesNotMixIntoTheRecoveredRows) {
+    std::string rows[8];
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        rows[i] = "N" + std::to_string((i + 1) * 10) + " G1 X" + std::to_string(i) + ".0";
+        text += rows[i] + "\n";
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Kill(StartEditorThatDies([](EditorSession &ed) {
+        ed.Key(VK_DOWN);
+        ed.Key(VK_RETURN);
+        ed.ui.FireTimer(kJournalTimer);
+        Renumber(ed, {"90", "5", "4", "0", true});
+        ed.Key(VK_RETURN);
+        return ed.StoreRow(0) == "N0090 G1 X0.0";
+    }));
+    EditorSession ed(home);
+    ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+    ed.Start();
+    std::vector<std::string> expected = {rows[0], ""};
+    expected.insert(expected.end(), rows + 1, rows + 8);
+    expected.push_back("");
+    EXPECT_EQ(ed.StoreRows(), expected);
     ed.ExpectNoSurprises();
 }
 
