@@ -143,9 +143,8 @@ Status LoadFileTellingUser(bool askAboutNulls) {
 }
 
 int AskSaveChanges() {
-    int answer =
-        Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
-                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SETFOREGROUND);
+    int answer = Plat().MessageBox("Save current changes? " + Store.CurrentFile, "VidoVizi",
+                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     if (answer == IDYES)
         return 1;
     if (answer == IDCANCEL)
