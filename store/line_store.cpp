@@ -837,8 +837,8 @@ bool SplitRow(RowIndex row, int column) {
     bool overlong = read.Overlong;
     if (!overlong && read.Text.size() <= static_cast<size_t>(column))
         return InsertBlankRows(row + 1, 1);
-    // Both parts reach the change file first; then one change of the index puts them in.
-    std::vector<IndexEntry> parts(2);
+    // Both halves reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> made(2);
     const size_t head = std::min(read.Text.size(), static_cast<size_t>(column));
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
@@ -846,19 +846,19 @@ bool SplitRow(RowIndex row, int column) {
     // The rest of an overlong row goes to the new row byte for byte, with the row's own line
     // end.
     bool written =
-        overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1], true)
-                 : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
-    if (!written || !AppendTextRecord(first, head, &parts[0]))
+        overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made[1], true)
+                 : AppendTextRecord(rest.data(), rest.size(), &made[1]);
+    if (!written || !AppendTextRecord(first, head, &made[0]))
         return false;
     bool appends = InsertAfterAppends(row);
     if (appends && row + 1 <= Store.LastRow)
-        parts.push_back(IndexEntry{}); // the empty final row moves on after the new row
+        made.push_back(IndexEntry{}); // the empty final row moves on after the new row
     RowsChange c;
     c.From = row;
     c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
-    c.InsertCount = static_cast<std::int64_t>(parts.size());
+    c.InsertCount = static_cast<std::int64_t>(made.size());
     c.Inserted = ListedEntries;
-    c.Context = &parts;
+    c.Context = &made;
     return ChangeRows(c);
 }
 
