@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/backplot_commands.h"
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/compare_commands.h"
@@ -435,6 +436,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
+        // Marks whose rows are gone mark nothing: the key acts as without them (the delete
+        // would send it back here again and again).
+        if (View.BlockMarking && CurrentBlock().Kind == BlockKind::None)
+            ClearBlock();
         bool replaces = !Store.ViewOnly && View.BlockMarking && !KeepsBlock(key);
         if (replaces) {
             BeginUndoStep();
@@ -503,6 +508,8 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             JournalTick();
             return 0;
         }
+        if (BackplotMainTimer(wParam))
+            return 0;
         if (wParam == static_cast<WPARAM>(kCloseTimer)) {
             if (!Undo.Loading) {
                 Plat().KillTimer(kCloseTimer);
@@ -560,6 +567,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
             SettleView(window);
             UpdateMenuState(window);
         }
+        BackplotAfterMainMessage();
         ShowWindowTitle();
     }
     return result;
