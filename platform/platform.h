@@ -196,6 +196,10 @@ class Platform {
     virtual int FontCellHeight() const = 0;
     virtual void DrawText(int x, int y, std::string_view text, Color textColor,
                           Color background) = 0;
+    // UTF-8 text, each character in its cells: two for an East Asian wide one, and the
+    // combining marks after a character in its cells (base/utf8.h: CharCells).
+    virtual void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                Color background) = 0;
 
     // ---- caret -------------------------------------------------------------------------
     virtual void CreateCaret(int width, int height) = 0;

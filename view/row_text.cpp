@@ -16,7 +16,7 @@ namespace {
 bool InsertAtCaret(RowIndex row, const std::string &taken) {
     if (!ReadEditableRow(row))
         return false;
-    int index = View.CaretColumn;
+    int index = IndexOfShownColumn(RowTextOf(row), View.CaretColumn);
     if (View.NcMode) {
         LoadLineBuffer(row);
         BuildNcColumnMap();
@@ -47,7 +47,7 @@ void DeleteTextInRow(RowIndex row) {
 
 int ShownColumnOf(RowIndex row, int index) {
     if (!View.NcMode)
-        return index;
+        return ShownColumnOfIndex(RowTextOf(row), index);
     if (Store.PendingRow != row)
         LoadLineBuffer(row);
     BuildNcColumnMap();
@@ -56,6 +56,35 @@ int ShownColumnOf(RowIndex row, int index) {
         return View.NcColumnMap[index];
     return NcLayoutLength(View.LineBuffer);
 }
+
+namespace view_detail {
+
+int ShownColumnOfIndex(std::string_view text, int index) {
+    TextEncoding encoding = ShownEncoding();
+    if (encoding == TextEncoding::Latin1 || IsAscii(text))
+        return index;
+    return ColumnOfIndex(text, static_cast<size_t>(std::max(0, index)), encoding);
+}
+
+int IndexOfShownColumn(std::string_view text, int column) {
+    TextEncoding encoding = ShownEncoding();
+    if (encoding == TextEncoding::Latin1 || IsAscii(text))
+        return column;
+    return static_cast<int>(IndexOfColumn(text, column, encoding));
+}
+
+int SnapColumn(RowIndex row, int column) {
+    if (ShownEncoding() == TextEncoding::Latin1 || row < 0 || row > Store.LastRow)
+        return column;
+    std::string_view text = RowTextOf(row);
+    return ShownColumnOfIndex(text, IndexOfShownColumn(text, column));
+}
+
+std::string_view RowTextOf(RowIndex row) {
+    return row == Store.PendingRow ? LineText() : ReadRowText(row).Text;
+}
+
+} // namespace view_detail
 
 void ClearCopyMarks() {
     DropCopyMarks();

@@ -71,6 +71,19 @@ int EditPosition();
 ShownRow &ShownAt(int screenRow);
 ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row);
 
+// ---- characters of a row (row_text.cpp) --------------------------------------------------
+// The encoding the rows are shown in: the file's, except in NC Mode, whose layout places
+// every byte in a cell of its own.
+inline TextEncoding ShownEncoding() { return View.NcMode ? TextEncoding::Latin1 : View.Encoding; }
+// The screen column of byte `index` of a row's text, and the first character at or after a
+// screen column (past the text, one byte per column).
+int ShownColumnOfIndex(std::string_view text, int index);
+int IndexOfShownColumn(std::string_view text, int column);
+// A column of a row moved to the start of the character there (or the next one).
+int SnapColumn(RowIndex row, int column);
+// The row's text as the view has it: the edit buffer for the pending row.
+std::string_view RowTextOf(RowIndex row);
+
 // Pixel column of a text column, taking sideways scrolling into account.
 inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }
 

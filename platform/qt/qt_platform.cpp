@@ -172,6 +172,12 @@ void QtPlatform::DrawText(int x, int y, std::string_view text, Color textColor, 
         window_->View()->DrawText(x, y, text, textColor, background);
 }
 
+void QtPlatform::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                Color background) {
+    if (window_)
+        window_->View()->DrawCharacters(x, y, utf8, textColor, background);
+}
+
 void QtPlatform::CreateCaret(int width, int height) {
     if (window_)
         window_->View()->CreateCaret(width, height);

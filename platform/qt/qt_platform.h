@@ -50,6 +50,8 @@ class QtPlatform : public Platform {
     int FontCellWidth() const override;
     int FontCellHeight() const override;
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override;
     void SetCaretPos(int x, int y) override;
