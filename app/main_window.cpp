@@ -158,6 +158,17 @@ void CommandNcMode(WindowId window) {
     RepaintOrClear(window);
 }
 
+// The file's bytes read the other way: as UTF-8 characters or as Latin-1 ones. The caret
+// goes to the start of its row, where every reading has a character boundary.
+void CommandUtf8Text(WindowId window) {
+    SetTextEncoding(View.Encoding == TextEncoding::Utf8 ? TextEncoding::Latin1
+                                                        : TextEncoding::Utf8);
+    MoveCaretToColumn(0);
+    ShowTextEncoding();
+    RepaintOrClear(window);
+    PlaceCaret();
+}
+
 void CommandGoto(WindowId window, bool byRow) {
     SetCaretVisible(false);
     if (byRow)

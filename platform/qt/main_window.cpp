@@ -446,6 +446,9 @@ int StatusBar::NeededWidth(const Slot &f) const {
     case STATUS_OVR:
         widest = QStringLiteral(" OVR");
         break;
+    case STATUS_ENCODING:
+        widest = QStringLiteral("Latin-1");
+        break;
     case STATUS_ROW:
         widest = QStringLiteral("2147483647");
         break;

@@ -256,6 +256,43 @@ TEST_F(Utf8Text, SidewaysScrollingShowsTheCharactersInTheirColumns) {
     Caret(124 - first, 0);
 }
 
+TEST_F(Utf8Text, TheStatusLineAndTheViewMenuTellTheEncodingAndTheMenuChangesIt) {
+    const MenuItem *item = nullptr;
+    for (const MenuPopup &popup : MainMenu())
+        for (const MenuItem &i : popup.items)
+            if (i.id == IDM_UTF8_TEXT) {
+                EXPECT_EQ(popup.text, "&View");
+                item = &i;
+            }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text, "&UTF-8 Text");
+    Open(kProgram);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_ENCODING), "UTF-8");
+    EXPECT_TRUE(ed.ui.IsMenuItemChecked(IDM_UTF8_TEXT));
+    ed.Key(VK_DOWN);
+    ed.Key(VK_DOWN);
+    ed.Key(VK_END);
+    ed.Command(IDM_UTF8_TEXT);
+    EXPECT_EQ(View.Encoding, TextEncoding::Latin1);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_ENCODING), "Latin-1");
+    EXPECT_FALSE(ed.ui.IsMenuItemChecked(IDM_UTF8_TEXT));
+    // Every byte is a character now: 粗 is three of them, the caret moves over each.
+    EXPECT_EQ(ed.ui.CellAt(5, 2).code, 0xE7u);
+    EXPECT_EQ(ed.ui.CellAt(6, 2).code, 0xB2u);
+    Caret(0, 2);
+    ed.Key(VK_END);
+    Caret(static_cast<int>(kChinese.size()), 2);
+    ed.Command(IDM_UTF8_TEXT);
+    EXPECT_EQ(ed.ui.StatusField(STATUS_ENCODING), "UTF-8");
+    EXPECT_EQ(Chars(2), kChinese);
+    // Nothing was edited: the file's bytes stay as they are.
+    EXPECT_EQ(Store.Modified, 0);
+    // A Latin-1 file opened next is read as Latin-1 again.
+    ed.Command(IDM_UTF8_TEXT);
+    Open("(\xC9)\n");
+    EXPECT_EQ(ed.ui.StatusField(STATUS_ENCODING), "Latin-1");
+}
+
 TEST_F(Utf8Text, RandomEditsKeepEveryRowValidUtf8) {
     std::mt19937 random(34);
     const char32_t typed[] = {U'A',      U'1',      U' ',      U'(',     U'\u00C9',
