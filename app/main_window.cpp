@@ -311,7 +311,8 @@ MenuFacts AllFacts() {
     f.recording = f.editable && Macros.MacroRecording;
     f.notRecording = f.editable && !Macros.MacroRecording;
     f.block = f.notRecording && CurrentBlock().Kind != BlockKind::None;
-    f.toPaste = f.notRecording && BlockBufferHasMarks();
+    // Text on the desktop's clipboard can be pasted too.
+    f.toPaste = f.notRecording && (BlockBufferHasMarks() || Plat().ClipboardHasText());
     f.macros = f.notRecording && Macros.MacroCount != 0;
     return f;
 }

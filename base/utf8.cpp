@@ -292,6 +292,28 @@ size_t IndexOfColumn(std::string_view text, int column, TextEncoding encoding) {
     return i;
 }
 
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        char bytes[4];
+        out.append(bytes, static_cast<size_t>(EncodeUtf8(static_cast<unsigned char>(c), bytes)));
+    }
+    return out;
+}
+
+bool Utf8ToLatin1(std::string_view text, std::string *out) {
+    out->clear();
+    for (size_t i = 0; i < text.size();) {
+        Utf8Char c = DecodeUtf8(text, i);
+        if (c.Code > 0xFF) // U+FFFD for bytes that are no UTF-8 too
+            return false;
+        out->push_back(static_cast<char>(c.Code));
+        i += static_cast<size_t>(c.Size);
+    }
+    return true;
+}
+
 int TextColumns(std::string_view text, TextEncoding encoding) {
     return ColumnOfIndex(text, text.size(), encoding);
 }

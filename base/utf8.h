@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vantor {
@@ -55,5 +56,10 @@ int ColumnOfIndex(std::string_view text, size_t index, TextEncoding encoding);
 size_t IndexOfColumn(std::string_view text, int column, TextEncoding encoding);
 // Cells of the whole text.
 int TextColumns(std::string_view text, TextEncoding encoding);
+
+// Latin-1 bytes as UTF-8; UTF-8 as Latin-1 bytes, false when a character has none (or the
+// bytes are no valid UTF-8).
+std::string Latin1ToUtf8(std::string_view text);
+bool Utf8ToLatin1(std::string_view text, std::string *out);
 
 } // namespace vantor

@@ -234,6 +234,11 @@ class Platform {
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual void Beep(unsigned kind) = 0;
+    // The desktop's clipboard, as UTF-8 text.
+    virtual void SetClipboardText(const std::string &utf8) = 0;
+    virtual std::string ClipboardText() const = 0;
+    // Whether it holds text (cheap: asked for the menu's state).
+    virtual bool ClipboardHasText() const = 0;
     // A drawing surface of an image of width x height pixels.
     virtual std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) = 0;
 

@@ -57,6 +57,34 @@ int ShownColumnOf(RowIndex row, int index) {
     return NcLayoutLength(View.LineBuffer);
 }
 
+void OfferTextToDesktop(std::string_view bytes) {
+    MutableView.OfferedText =
+        View.Encoding == TextEncoding::Utf8 ? std::string(bytes) : Latin1ToUtf8(bytes);
+    Plat().SetClipboardText(View.OfferedText);
+}
+
+bool PasteDesktopText(RowIndex row) {
+    std::string text = Plat().ClipboardText();
+    // The editor's own text: the block buffer holds it (unless a load emptied the buffer).
+    if (text.empty() || (text == View.OfferedText &&
+                         (BlockBuffer.CopyMarks.IsSet() || BlockBuffer.CutMarks.IsSet())))
+        return false;
+    // One line, with or without its line end.
+    if (text.back() == '\n')
+        text.pop_back();
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    std::string bytes;
+    if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos ||
+        (View.Encoding == TextEncoding::Latin1 ? !Utf8ToLatin1(text, &bytes)
+                                               : (bytes = text, false))) {
+        Plat().Beep(BEEP_EXCLAMATION);
+        return true;
+    }
+    InsertAtCaret(row, bytes);
+    return true;
+}
+
 namespace view_detail {
 
 int ShownColumnOfIndex(std::string_view text, int index) {

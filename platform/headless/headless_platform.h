@@ -245,6 +245,9 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
+    void SetClipboardText(const std::string &utf8) override { clipboard_ = utf8; }
+    std::string ClipboardText() const override { return clipboard_; }
+    bool ClipboardHasText() const override { return !clipboard_.empty(); }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
         return std::make_unique<HeadlessDrawingSurface>(width, height);
     }
@@ -372,6 +375,7 @@ class HeadlessPlatform : public Platform {
     CursorKind cursorKind_ = CursorKind::IBeam;
     bool captured_ = false;
     int beeps_ = 0;
+    std::string clipboard_;
     Point cursor_;
     std::deque<ScriptedMessageBox> boxScript_;
     std::vector<ShownMessageBox> shownBoxes_;

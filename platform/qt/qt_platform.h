@@ -74,6 +74,9 @@ class QtPlatform : public Platform {
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
+    void SetClipboardText(const std::string &utf8) override;
+    std::string ClipboardText() const override;
+    bool ClipboardHasText() const override { return clipboardHasText_; }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
@@ -127,6 +130,8 @@ class QtPlatform : public Platform {
     static QString DesktopSuffix(const QString &platformName, const QString &display);
 
   private:
+    // Kept from the clipboard's change signal: asking the desktop at each message costs.
+    bool clipboardHasText_ = false;
     friend class MainWindow;
     void MenuCommand(int id);
 

@@ -293,6 +293,81 @@ TEST_F(Utf8Text, TheStatusLineAndTheViewMenuTellTheEncodingAndTheMenuChangesIt) 
     EXPECT_EQ(ed.ui.StatusField(STATUS_ENCODING), "Latin-1");
 }
 
+TEST_F(Utf8Text, CopyAndCutPutTheCharactersOnTheDesktopsClipboardAsUtf8) {
+    struct Case {
+        const char *name;
+        std::string file;
+        std::string offered; // what Copy of columns 5..7 puts on the clipboard
+    };
+    const Case cases[] = {
+        {"UTF-8", kChinese + "\n", kRough + kAdd + kWork},
+        {"Latin-1", "N30 (\xC9\xD8\xB5)\n", "\xC3\x89\xC3\x98\xC2\xB5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.file);
+        ed.Key(VK_HOME);
+        MoveRight(5);
+        for (int k = 0; k < 3; ++k)
+            ed.Key(VK_RIGHT, true);
+        ed.Command(IDM_COPY);
+        EXPECT_EQ(ed.ui.ClipboardText(), c.offered);
+        // Pasted back, the editor's own text comes from the block buffer as the file's bytes.
+        ed.Key(VK_END);
+        ed.Command(IDM_PASTE);
+        ed.Key(VK_DOWN);
+        EXPECT_EQ(ed.StoreRow(0),
+                  c.file.substr(0, c.file.size() - 1) + c.file.substr(5, c.file.size() - 7));
+        ed.Key(VK_UP);
+        ed.Key(VK_HOME);
+        MoveRight(5);
+        ed.Key(VK_RIGHT, true);
+        ed.Command(IDM_CUT);
+        EXPECT_EQ(ed.ui.ClipboardText(), c.offered.substr(0, c.offered.size() / 3));
+    }
+}
+
+TEST_F(Utf8Text, PasteTakesAnotherProgramsTextInTheFilesEncoding) {
+    struct Case {
+        const char *name;
+        std::string file, clipboard;
+        std::string row; // the row after Paste at column 4 (unchanged: refused with a beep)
+        bool beep;
+    };
+    const Case cases[] = {
+        {"UTF-8 file", "G0 X1\n",
+         "(\xC3\x98"
+         "12 " +
+             kRough + ")\n",
+         "G0 X(\xC3\x98"
+         "12 " +
+             kRough + ")1",
+         false},
+        {"Latin-1 file", "G0 X1\xA0\n",
+         "(\xC3\x98"
+         "12)",
+         "G0 X(\xD8"
+         "12)1\xA0",
+         false},
+        {"no such character in Latin-1", "G0 X1\xA0\n", "(" + kRough + ")", "G0 X1\xA0", true},
+        {"several lines", "G0 X1\n", "G1\nG2", "G0 X1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.file);
+        EXPECT_FALSE(ed.ui.IsMenuItemEnabled(IDM_PASTE));
+        ed.ui.SetClipboardText(c.clipboard);
+        MoveRight(4);
+        EXPECT_TRUE(ed.ui.IsMenuItemEnabled(IDM_PASTE));
+        int beeps = ed.ui.Beeps();
+        ed.Command(IDM_PASTE);
+        EXPECT_EQ(ed.ui.Beeps(), beeps + (c.beep ? 1 : 0));
+        ed.Key(VK_DOWN);
+        EXPECT_EQ(ed.StoreRow(0), c.row);
+        ed.ui.SetClipboardText("");
+    }
+}
+
 TEST_F(Utf8Text, RandomEditsKeepEveryRowValidUtf8) {
     std::mt19937 random(34);
     const char32_t typed[] = {U'A',      U'1',      U' ',      U'(',     U'\u00C9',
