@@ -77,8 +77,7 @@ bool TypeCharacter(WindowId window, const char *bytes, int size) {
     int replaced = 0;
     if (View.OverwriteMode && p < length)
         replaced =
-            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), ShownEncoding())) -
-            p;
+            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), View.Encoding)) - p;
     // A character of several bytes must fit whole: the row's bytes stay within the limit.
     int grown = std::max(p, length) + size - replaced;
     if (size > 1 && grown > (View.OverwriteMode ? kLastTextColumn : kInsertRowLimit)) {
@@ -103,7 +102,7 @@ bool TypeCharacter(WindowId window, const char *bytes, int size) {
     MarkRowPending(View.CurrentRow);
     if (View.NcMode) {
         BuildNcColumnMap();
-        MutableView.CaretColumn = S16(View.NcColumnMap[p] + 1);
+        MutableView.CaretColumn = S16(View.NcColumnMap[std::min(254, p + size - 1)] + 1);
     } else {
         MutableView.CaretColumn = S16(ShownColumnOfIndex(LineText(), p + size));
     }
@@ -198,7 +197,9 @@ void BackspaceKey(WindowId window) {
             return;
         }
         if (View.NcMode)
-            MutableView.CaretColumn = S16(View.NcColumnMap[p - 1]);
+            MutableView.CaretColumn = S16(View.NcColumnMap[std::min(
+                254, static_cast<int>(
+                         PrevCharStart(LineText(), static_cast<size_t>(p), View.Encoding)))]);
         else
             MutableView.CaretColumn = S16(ShownColumnOfIndex(
                 LineText(), static_cast<int>(PrevCharStart(LineText(), static_cast<size_t>(p),
@@ -260,8 +261,7 @@ void DeleteKey(WindowId window) {
     if (p < n) {
         // The whole character goes, never a piece of it.
         int size =
-            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), ShownEncoding())) -
-            p;
+            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), View.Encoding)) - p;
         std::memmove(text + p, text + p + size, static_cast<size_t>(n - p - size) + 1);
         MarkModified();
         RepaintEditedRow(window);

@@ -38,10 +38,16 @@ int ShownLength() {
 // The column of the character after or before the caret's (past the text, the next or the
 // previous column).
 int StepColumn(int step) {
-    if (ShownEncoding() == TextEncoding::Latin1)
+    if (View.Encoding == TextEncoding::Latin1)
         return View.CaretColumn + step;
     if (Store.PendingRow != View.CurrentRow)
         LoadLineBuffer(View.CurrentRow);
+    if (View.NcMode) {
+        if (IsAscii(LineText()))
+            return View.CaretColumn + step;
+        BuildNcColumnMap();
+        return SkipInsideCharacter(View.CaretColumn + step, step);
+    }
     std::string_view text = LineText();
     auto at = static_cast<size_t>(IndexOfShownColumn(text, View.CaretColumn));
     size_t to =

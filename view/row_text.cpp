@@ -20,7 +20,7 @@ bool InsertAtCaret(RowIndex row, const std::string &taken) {
     if (View.NcMode) {
         LoadLineBuffer(row);
         BuildNcColumnMap();
-        index = NcIndexAtCaret();
+        index = CharacterStartOf(LineText(), NcIndexAtCaret());
     }
     int end = std::min(index, static_cast<int>(ReadRowText(row).Text.size())) +
               static_cast<int>(taken.size());
@@ -102,10 +102,42 @@ int IndexOfShownColumn(std::string_view text, int column) {
 }
 
 int SnapColumn(RowIndex row, int column) {
-    if (ShownEncoding() == TextEncoding::Latin1 || row < 0 || row > Store.LastRow)
+    if (View.Encoding == TextEncoding::Latin1 || row < 0 || row > Store.LastRow)
         return column;
+    if (View.NcMode) {
+        if (Store.PendingRow != row)
+            LoadLineBuffer(row);
+        if (IsAscii(LineText()))
+            return column;
+        BuildNcColumnMap();
+        return SkipInsideCharacter(column, 1);
+    }
     std::string_view text = RowTextOf(row);
     return ShownColumnOfIndex(text, IndexOfShownColumn(text, column));
+}
+
+int SkipInsideCharacter(int column, int step) {
+    if (View.Encoding == TextEncoding::Latin1)
+        return column;
+    std::string_view text = LineText();
+    for (int guard = 0; guard < 4 && column >= 0; ++guard) {
+        int i = NcIndexOfColumn(column);
+        if (i >= static_cast<int>(std::min<size_t>(text.size(), 255)) ||
+            View.NcColumnMap[i] != column || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return column;
+        column += step > 0 ? 1 : -1;
+    }
+    return std::max(0, column);
+}
+
+int CharacterStartOf(std::string_view text, int index) {
+    if (View.Encoding == TextEncoding::Latin1)
+        return index;
+    int start = index;
+    while (start > 0 && start < static_cast<int>(text.size()) && index - start < 3 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
 }
 
 std::string_view RowTextOf(RowIndex row) {

@@ -83,6 +83,13 @@ int IndexOfShownColumn(std::string_view text, int column);
 int SnapColumn(RowIndex row, int column);
 // The row's text as the view has it: the edit buffer for the pending row.
 std::string_view RowTextOf(RowIndex row);
+// NC Mode lays out each byte in a column of its own: a layout column of the edit buffer's
+// row (NcColumnMap built) that falls on a byte inside a UTF-8 character moves on by `step`
+// to a column of a character's first byte.
+int SkipInsideCharacter(int column, int step);
+// The first byte of the character that holds byte `index` of the text (the file's
+// encoding).
+int CharacterStartOf(std::string_view text, int index);
 
 // Pixel column of a text column, taking sideways scrolling into account.
 inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }

@@ -69,7 +69,7 @@ void SetCaretVisible(bool on) {
 
 void PlaceCaret() {
     // The caret stands before a character, never inside a wide one (after a move up or down).
-    if (Store.FileOpen && View.CaretColumn > 0 && ShownEncoding() == TextEncoding::Utf8)
+    if (Store.FileOpen && View.CaretColumn > 0 && View.Encoding == TextEncoding::Utf8)
         MutableView.CaretColumn = S16(SnapColumn(View.CurrentRow, View.CaretColumn));
     // A caret column left of or past the shown columns (set by a command) scrolls sideways.
     if (Store.FileOpen)
@@ -259,7 +259,7 @@ int EditPosition() {
     if (!View.NcMode)
         return IndexOfShownColumn(LineText(), View.CaretColumn);
     BuildNcColumnMap();
-    return NcIndexAtCaret();
+    return CharacterStartOf(LineText(), NcIndexAtCaret());
 }
 
 } // namespace view_detail

@@ -373,10 +373,13 @@ TEST_F(Utf8Text, RandomEditsKeepEveryRowValidUtf8) {
     const char32_t typed[] = {U'A',      U'1',      U' ',      U'(',     U'\u00C9',
                               U'\u0424', U'\u7C97', U'\u308A', U'\u00D8'};
     const int keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_BACK, VK_DELETE};
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
         EditorSession session;
         session.Open(kProgram + kProgram);
         Shown(session);
+        // Half of the rounds in NC Mode, whose layout gives each byte a column.
+        if (round % 2 == 1)
+            session.Command(IDM_NC_MODE);
         for (int step = 0; step < 400; ++step) {
             int what = static_cast<int>(random() % 12);
             if (what < 6) {
