@@ -105,6 +105,9 @@ int SnapColumn(RowIndex row, int column) {
     if (View.Encoding == TextEncoding::Latin1 || row < 0 || row > Store.LastRow)
         return column;
     if (View.NcMode) {
+        // The edit buffer is loaded only when it holds no other row's typed text.
+        if (Store.PendingRow != -1 && Store.PendingRow != row)
+            return column;
         if (Store.PendingRow != row)
             LoadLineBuffer(row);
         if (IsAscii(LineText()))
