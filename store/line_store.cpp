@@ -639,6 +639,30 @@ RowLocation LocateRow(RowIndex row) {
     return {k, std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize};
 }
 
+LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from, char *to, size_t capacity) {
+    LoadedStretch out;
+    if (row < 0 || row > Store.LastRow)
+        return out;
+    const int k = LocateRow(row).Segment;
+    const Segment &s = Store.Segments[k];
+    out.FirstRow = s.FirstRow;
+    out.LastRow = std::min<RowIndex>(s.FirstRow + SegmentRows(k) - 1, Store.LastRow);
+    // A segment the loaded file describes has no held entries; the window may hold its
+    // changes not yet written.
+    out.Unchanged = s.InFile && Store.LoadedFd >= 0 &&
+                    !(Core.Window.SegmentIndex() == k && Core.Window.Dirty());
+    if (!out.Unchanged)
+        return out;
+    out.FileOffset = s.FileOffset;
+    out.FileEnd = s.FileEnd;
+    const std::uint64_t size = s.FileEnd - s.FileOffset;
+    if (capacity == 0 || to == nullptr || from >= size)
+        return out;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(capacity, size - from));
+    out.Read = PReadFull(Store.LoadedFd, to, want, s.FileOffset + from);
+    return out;
+}
+
 void ResetStore() {
     JournalIndexGoes();
     ++MutableStore.ChangeCount;
