@@ -397,10 +397,10 @@ TEST_F(MachineProfileFile, WrittenWithDefaultsAndReadBack) {
 using InfoCommand = TempDir;
 
 TEST_F(InfoCommand, ListsACharacterPastAsciiOutsideACommentWithItsRow) {
-    std::string path = Write("part.nc", "G21 G90 (\xC3\x89"
-                                        "BAUCHE \xC3\x98"
-                                        "12)\nG0 X10 \xC3\x98"
-                                        "12\nM30\n");
+    std::string path = Write("program.nc", "G21 G90 (\xC3\x89"
+                                           "BAUCHE \xC3\x98"
+                                           "12)\nG0 X10 \xC3\x98"
+                                           "12\nM30\n");
     std::ostringstream out, err;
     EXPECT_EQ(RunInfoCommand({path, "--json"}, "", out, err), 1);
     // The comment of row 1 is no problem; the word after X10 on row 2 is.

@@ -116,7 +116,7 @@ TEST_F(ProgramInfoTest, ACharacterPastAsciiOutsideACommentIsListedWithItsRow) {
             "BAUCHE \xC3\x98"
             "12)\nG0 X0 ; \xD0\xA4\xD1\x80\xD0\xB5\xD0\xB7\xD0\xB0\n"
             "G0 X1 \xC3\xA5\nM30\n",
-            "part.ngc");
+            "program.ngc");
     Info([](HeadlessDialog &d) {
         std::vector<std::string> problems = d.ListItems(IDC_INFO_PROBLEMS);
         ASSERT_EQ(problems.size(), 1u);

@@ -65,7 +65,7 @@ TEST_F(EditorOnQt, TypedKeysReachTheStoreAndCtrlSSavesThem) {
 }
 
 TEST_F(EditorOnQt, KeysAndTheInputMethodTypeCharactersPastLatin1IntoAUtf8File) {
-    std::string path = Open("part.nc", "N10 (\xE7\xB2\x97)\n");
+    std::string path = Open("program.nc", "N10 (\xE7\xB2\x97)\n");
     EXPECT_EQ(platform->StatusField(STATUS_ENCODING), "UTF-8");
     QTest::keyClick(View(), Qt::Key_End);
     QTest::keyClick(View(), Qt::Key_Left);
