@@ -165,6 +165,17 @@ template <Dialect dialect> void CommandDialect(WindowId window) {
     RepaintOrClear(window);
 }
 
+// The file's bytes read the other way: as UTF-8 characters or as Latin-1 ones. The caret
+// goes to the start of its row, where every reading has a character boundary.
+void CommandUtf8Text(WindowId window) {
+    SetTextEncoding(View.Encoding == TextEncoding::Utf8 ? TextEncoding::Latin1
+                                                        : TextEncoding::Utf8);
+    MoveCaretToColumn(0);
+    ShowTextEncoding();
+    RepaintOrClear(window);
+    PlaceCaret();
+}
+
 void CommandGoto(WindowId window, bool byRow) {
     SetCaretVisible(false);
     if (byRow)
@@ -307,7 +318,8 @@ MenuFacts AllFacts() {
     f.recording = f.editable && Macros.MacroRecording;
     f.notRecording = f.editable && !Macros.MacroRecording;
     f.block = f.notRecording && CurrentBlock().Kind != BlockKind::None;
-    f.toPaste = f.notRecording && BlockBufferHasMarks();
+    // Text on the desktop's clipboard can be pasted too.
+    f.toPaste = f.notRecording && (BlockBufferHasMarks() || Plat().ClipboardHasText());
     f.macros = f.notRecording && Macros.MacroCount != 0;
     return f;
 }

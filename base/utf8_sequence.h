@@ -2,6 +2,8 @@
 // share.
 #pragma once
 
+#include "base/utf8.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -30,16 +32,9 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-// Whether a character takes two cells of a fixed-pitch grid (East Asian wide and full-width).
-constexpr bool WideCharacter(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-           (c >= 0x20000 && c <= 0x3FFFD);
-}
+// Whether a character takes two cells of a fixed-pitch grid (East Asian wide and full-width),
+// as the view counts them.
+inline bool WideCharacter(char32_t c) { return CellsOf(c) == 2; }
 
 // The character of the valid UTF-8 sequence of `length` bytes at text[at].
 inline char32_t Utf8Character(std::string_view text, std::size_t at, std::size_t length) {

@@ -211,6 +211,10 @@ class Platform {
     virtual int FontCellHeight() const = 0;
     virtual void DrawText(int x, int y, std::string_view text, Color textColor,
                           Color background) = 0;
+    // UTF-8 text, each character in its cells: two for an East Asian wide one, and the
+    // combining marks after a character in its cells (base/utf8.h: CharCells).
+    virtual void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                Color background) = 0;
 
     // ---- caret -------------------------------------------------------------------------
     virtual void CreateCaret(int width, int height) = 0;
@@ -245,6 +249,11 @@ class Platform {
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual void Beep(unsigned kind) = 0;
+    // The desktop's clipboard, as UTF-8 text.
+    virtual void SetClipboardText(const std::string &utf8) = 0;
+    virtual std::string ClipboardText() const = 0;
+    // Whether it holds text (cheap: asked for the menu's state).
+    virtual bool ClipboardHasText() const = 0;
     // A drawing surface of an image of width x height pixels.
     virtual std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) = 0;
 

@@ -39,14 +39,8 @@ int PrintFile(WindowId owner) {
 
 namespace {
 
-// Whether the rows of the open file are UTF-8: every row's bytes valid. (A per-file choice of
-// the reading, when there is one, goes here.)
-bool RowsAreUtf8() {
-    for (RowIndex row = 0; row <= Store.LastRow; ++row)
-        if (!ValidUtf8(ReadRowText(row).Text))
-            return false;
-    return true;
-}
+// Whether the rows of the open file are read as UTF-8: the view's reading of the file.
+bool RowsAreUtf8() { return View.Encoding == TextEncoding::Utf8; }
 
 // One row as printed: its text, in NC Mode in the NC layout, as UTF-8.
 bool PrintStoredRow(RowIndex row) {

@@ -261,6 +261,8 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             break;
         const char *p = piece.data();
         size_t size = static_cast<size_t>(n);
+        if (toEnd)
+            utf8_.Feed(p, size);
         for (size_t i = 0; i < size;) {
             size_t found = FindNthSeparator(p + i, size - i, &want);
             if (want > 0)

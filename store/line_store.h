@@ -75,6 +75,9 @@ struct StoreState {
     std::int16_t Modified = 0;
     std::int16_t FileOpen = 0;
     bool LfOnly = true; // this platform's own line end until a file says otherwise
+    // The loaded file's bytes are valid UTF-8 (found by the load; a file loaded from the
+    // index its own save wrote keeps the answer of the load before).
+    bool LoadedUtf8 = true;
     std::string CurrentFile;
     std::string CurrentFileDir;
     std::string WorkingCopyPath;

@@ -634,6 +634,8 @@ bool BuildIndex(int fd, bool scan, const Progress &progress, std::string &proble
         problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
     }
+    if (scan)
+        MutableStore.LoadedUtf8 = index.ScannedUtf8();
     return true;
 }
 
@@ -799,6 +801,8 @@ Status LoadFile(const LoadOptions &options) {
     options.progress.ReportRow(0);
     std::string problem;
     MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    if (empty)
+        MutableStore.LoadedUtf8 = true;
     if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, options.progress, problem)) {
         CloseStoreFiles();
         MutableStore.LastRow = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/endian.h"
+#include "base/utf8.h"
 #include "store/block_buffer.h"
 #include "store/change_file_internal.h"
 #include "store/entry_window_internal.h"
@@ -351,6 +352,8 @@ class IndexBuilder {
     std::int64_t Rows() const { return rows_; }
     // Why the last Add or Finish failed.
     const std::string &Problem() const { return problem_; }
+    // Whether the bytes of the rows added to the end of the file were valid UTF-8.
+    bool ScannedUtf8() const { return utf8_.Valid(); }
 
   private:
     bool WriteSegment();
@@ -365,6 +368,7 @@ class IndexBuilder {
     bool showProgress_;
     const Progress *progress_ = nullptr;
     std::string problem_;
+    Utf8Check utf8_;
     std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
     int timesShown_ = 0;
 };

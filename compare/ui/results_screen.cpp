@@ -11,6 +11,8 @@
 #include "print/print.h"
 #include "print/utf8_text.h"
 #include "resources/compare_dialog_ids.h"
+#include "store/line_store.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <string>
@@ -398,7 +400,10 @@ void OpenScreen(DialogView &view) {
     S.SelectedScreenRow = 0;
     S.FirstColumn = 0;
     S.LastShownRow = -1;
-    S.FileUtf8[0] = FileIsUtf8(S.File1Path);
+    // The open file as the view reads it; any other by whether its bytes are UTF-8.
+    S.FileUtf8[0] = Store.FileOpen && S.File1Name == Store.CurrentFile
+                        ? View.Encoding == TextEncoding::Utf8
+                        : FileIsUtf8(S.File1Path);
     S.FileUtf8[1] = FileIsUtf8(S.File2Path);
     view.SetFocus(IDC_RESULTS_SCROLL);
     view.SetText(IDC_RESULTS_FILE1, ShownName(S.File1Name));

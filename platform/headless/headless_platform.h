@@ -16,9 +16,11 @@
 namespace vantor {
 
 struct Cell {
-    char ch = ' ';
+    char ch = ' '; // the byte drawn; '?' for a character drawn as UTF-8 past ASCII
     Color text = kBlack;
     Color background = kWhite;
+    // The character drawn (Latin-1 for DrawText); 0 in the second cell of a wide one.
+    char32_t code = U' ';
 };
 
 struct ShownMessageBox {
@@ -236,6 +238,8 @@ class HeadlessPlatform : public Platform {
     int FontCellWidth() const override { return cellWidth_; }
     int FontCellHeight() const override { return cellHeight_; }
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override {
         caretExists_ = false;
@@ -261,6 +265,9 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
+    void SetClipboardText(const std::string &utf8) override { clipboard_ = utf8; }
+    std::string ClipboardText() const override { return clipboard_; }
+    bool ClipboardHasText() const override { return !clipboard_.empty(); }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
         return std::make_unique<HeadlessDrawingSurface>(width, height);
     }
@@ -345,7 +352,9 @@ class HeadlessPlatform : public Platform {
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     const Cell &CellAt(int column, int row) const;
-    std::string RowText(int row) const;        // the whole grid row
+    std::string RowText(int row) const; // the whole grid row
+    // The row's characters as UTF-8 (each wide character once), without trailing blanks.
+    std::string RowCharacters(int row) const;
     std::string RowTextTrimmed(int row) const; // without trailing blanks
     int CaretColumn() const { return caretX_ / cellWidth_; }
     int CaretRow() const { return caretY_ / cellHeight_; }
@@ -407,6 +416,7 @@ class HeadlessPlatform : public Platform {
     CursorKind cursorKind_ = CursorKind::IBeam;
     bool captured_ = false;
     int beeps_ = 0;
+    std::string clipboard_;
     Point cursor_;
     std::deque<ScriptedMessageBox> boxScript_;
     std::vector<ShownMessageBox> shownBoxes_;

@@ -152,14 +152,14 @@ int VirtualKeyFor(const QKeyEvent &event) {
     return KeyText(event) ? 0xE2 : 0;
 }
 
-char KeyText(const QKeyEvent &event) {
-    const QString text = event.text();
-    if (text.size() != 1)
+char32_t KeyText(const QKeyEvent &event) {
+    const QList<uint> codes = event.text().toUcs4();
+    if (codes.size() != 1)
         return 0;
-    const char16_t c = text.at(0).unicode();
-    if (c < 32 || c == 127 || c > 255)
+    const char32_t c = codes.at(0);
+    if (c < 32 || (c >= 127 && c < 0xA0))
         return 0;
-    return static_cast<char>(c);
+    return c;
 }
 
 // The sizes the program icon is drawn in (resources/icons/vantor-N.png).
