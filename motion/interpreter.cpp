@@ -61,9 +61,11 @@ std::string CodeText(char letter, int code) {
     return s;
 }
 
-// The look-ahead planner of the estimate with acceleration: segments wait in a short window,
-// their corner speeds are planned backward from a stop at the window's end, and the front half
-// is timed and let go.
+// The look-ahead planner of the estimate with acceleration: segments wait in a window, their
+// corner speeds are planned backward from a stop at the window's end, and the front half is
+// timed and let go. A segment that goes straight on from the last one with the same limits is
+// added to it: a line cut in many short moves plans as the one line it is, and the window
+// reaches as far along the path as a stop from full speed needs.
 class Planner {
   public:
     struct Segment {
@@ -72,17 +74,27 @@ class Planner {
     };
     double Seconds = 0;
 
+    Planner() : window_(kWindow), limit_(kWindow) {}
     void Add(const Segment &s) {
-        window_[count_++] = s;
+        if (count_ > 0 && s.junction >= kStraight) {
+            Segment &last = window_[size_t(count_ - 1)];
+            if (last.vmax == s.vmax && last.accel == s.accel && last.seconds == s.seconds) {
+                last.length += s.length;
+                return;
+            }
+        }
+        window_[size_t(count_++)] = s;
         if (count_ == kWindow)
             Plan(kWindow / 2);
     }
     void Stop() { Plan(count_); }
+    // The junction speed of a corner that is no corner.
+    static constexpr double kStraight = 1e18;
 
   private:
-    static constexpr int kWindow = 64;
-    Segment window_[kWindow];
-    double limit_[kWindow];
+    static constexpr int kWindow = 1024;
+    std::vector<Segment> window_;
+    std::vector<double> limit_;
     int count_ = 0;
     double entry_ = 0;
 
@@ -99,19 +111,19 @@ class Planner {
     void Plan(int commit) {
         double exit = 0;
         for (int i = count_ - 1; i >= 0; --i) {
-            const Segment &s = window_[i];
+            const Segment &s = window_[size_t(i)];
             double e =
                 std::min({s.junction, s.vmax, std::sqrt(exit * exit + 2 * s.accel * s.length)});
             if (i > 0)
-                e = std::min(e, window_[i - 1].vmax);
-            limit_[i] = e;
+                e = std::min(e, window_[size_t(i - 1)].vmax);
+            limit_[size_t(i)] = e;
             exit = e;
         }
         double v = entry_;
         for (int i = 0; i < commit; ++i) {
-            const Segment &s = window_[i];
-            double v0 = std::min(v, limit_[i]);
-            double next = i + 1 < count_ ? limit_[i + 1] : 0;
+            const Segment &s = window_[size_t(i)];
+            double v0 = std::min(v, limit_[size_t(i)]);
+            double next = i + 1 < count_ ? limit_[size_t(i + 1)] : 0;
             double v1 = std::min(next, std::sqrt(v0 * v0 + 2 * s.accel * s.length));
             double t = Trapezoid(v0, v1, s.vmax, s.accel, s.length);
             Seconds += t;
@@ -120,7 +132,7 @@ class Planner {
             v = v1;
         }
         entry_ = v;
-        std::copy(window_ + commit, window_ + count_, window_);
+        std::copy(window_.begin() + commit, window_.begin() + count_, window_.begin());
         count_ -= commit;
         if (count_ == 0)
             entry_ = 0;
@@ -408,6 +420,18 @@ struct Interpreter {
         }
         return perMin / 60;
     }
+    // A feed rate (mm/s) no faster than each axis's max_rate lets it go along `delta`: the
+    // control runs a feed it cannot reach at the slowest axis's rate.
+    double AxisCapped(double rate, const double *delta) const {
+        double total = 0;
+        for (int a = 0; a < kAxisCount; ++a)
+            total += delta[a] * delta[a];
+        total = std::sqrt(total);
+        for (int a = 0; total > 0 && a < kAxisCount; ++a)
+            if (delta[a] != 0)
+                rate = std::min(rate, profile.MaxRate[a] / 60 * total / std::fabs(delta[a]));
+        return rate;
+    }
     ToolFigures *Tool() { return toolIndex < 0 ? nullptr : &f.Tools[size_t(toolIndex)]; }
 
     void Segment(double length, const double *delta, double vmax, const double *dirStart,
@@ -435,7 +459,7 @@ struct Interpreter {
         double cosTheta =
             -(prevDir[0] * dirStart[0] + prevDir[1] * dirStart[1] + prevDir[2] * dirStart[2]);
         if (cosTheta < -0.999999) {
-            junction = 1e18;
+            junction = Planner::kStraight;
         } else if (cosTheta < 0.999999) {
             double sinHalf = std::sqrt(0.5 * (1 - cosTheta));
             junction = std::sqrt(accel * profile.JunctionDeviation * sinHalf / (1 - sinHalf));
@@ -487,7 +511,7 @@ struct Interpreter {
             ++f.LinearMoves;
             f.FeedLength += length;
             Extend(f.FeedExtents, pos, target);
-            double rate = FeedRate(pathLength);
+            double rate = AxisCapped(FeedRate(pathLength), delta);
             double t = rate > 0 ? pathLength / rate : 0;
             f.NominalSeconds += t;
             if (tool) {
@@ -610,7 +634,11 @@ struct Interpreter {
             CheckTravel(a, target[a]);
         ++f.ArcMoves;
         f.FeedLength += length;
-        double rate = FeedRate(length);
+        // An arc turns through every direction of its plane: the slower axis of the two caps it.
+        double rate =
+            std::min(FeedRate(length), std::min(profile.MaxRate[p], profile.MaxRate[q]) / 60);
+        if (dn != 0)
+            rate = std::min(rate, profile.MaxRate[n] / 60 * length / std::fabs(dn));
         double t = rate > 0 ? length / rate : 0;
         f.NominalSeconds += t;
         if (ToolFigures *tool = Tool()) {

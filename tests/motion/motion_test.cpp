@@ -219,12 +219,43 @@ TEST(MotionFigures, TimeWithAcceleration) {
     double vj = std::sqrt(500 * 0.01 * std::sqrt(0.5) / (1 - std::sqrt(0.5)));
     double one = 0.02 + (10 - vj) / 500 + (10 - 0.1 - (100 - vj * vj) / 1000) / 10;
     EXPECT_NEAR(Interpret("G1 X10 F600\nY10\nM30").AccelSeconds, 2 * one, 1e-9);
+    // A line cut in many short moves takes the time of the one line: 1000 moves of 0.01 mm
+    // at 100 mm/s take what the line of 10 mm takes: up to 70.7 mm/s in 5 mm, down in 5 mm.
+    std::string pieces = "G1 F6000";
+    for (int i = 1; i <= 1000; ++i)
+        pieces += "\nX" + std::to_string(i * 0.01);
+    double whole = Interpret("G1 X10 F6000\nM30").AccelSeconds;
+    EXPECT_NEAR(whole, 2 * std::sqrt(10.0 / 500), 1e-9);
+    EXPECT_NEAR(Interpret(pieces + "\nM30").AccelSeconds, whole, 1e-6);
+    // The same along a diagonal in X and Z, where no window of moves holds the stopping distance.
+    std::string diagonal = "G1 F3000";
+    for (int i = 1; i <= 3000; ++i)
+        diagonal += "\nX" + std::to_string(i * 0.02) + " Z" + std::to_string(i * -0.02);
+    double line = Interpret("G1 X60 Z-60 F3000\nM30").AccelSeconds;
+    EXPECT_NEAR(Interpret(diagonal + "\nM30").AccelSeconds, line, 1e-6);
     // Many short segments never reach the feed rate.
     std::string zigzag;
     for (int i = 0; i < 200; ++i)
         zigzag += "G1 X" + std::to_string(i % 2) + " Y" + std::to_string(i) + " F6000\n";
     MotionFigures f = Interpret(zigzag + "M30");
     EXPECT_GT(f.AccelSeconds, 2 * f.NominalSeconds);
+}
+
+// A feed the axes cannot reach runs at the slowest axis's max_rate in both estimates.
+TEST(MotionFigures, FeedAboveTheAxisRateRunsAtTheAxisRate) {
+    MachineProfile profile;
+    profile.MaxRate[1] = 3000; // Y: 50 mm/s
+    // X alone at 10000 mm/min: 100 mm in 0.6 s (F20000 asks for 0.3 s).
+    EXPECT_NEAR(Interpret("G1 X100 F20000\nM30", Dialect::Fanuc, profile).NominalSeconds, 0.6,
+                1e-9);
+    // Along Y the 50 mm/s of Y: 2 s for 100 mm.
+    EXPECT_NEAR(Interpret("G1 Y100 F20000\nM30", Dialect::Fanuc, profile).NominalSeconds, 2, 1e-9);
+    // A half circle of radius 10 in XY at Y's rate: 10 pi mm at 50 mm/s.
+    EXPECT_NEAR(
+        Interpret("G1 X10 F20000\nG3 X-10 R10\nM30", Dialect::Fanuc, profile).NominalSeconds,
+        10.0 / (10000.0 / 60) + 10 * kPi / 50, 1e-9);
+    MotionFigures f = Interpret("G1 Y100 F20000\nM30", Dialect::Fanuc, profile);
+    EXPECT_NEAR(f.AccelSeconds, 2 + 50.0 / 500, 1e-9);
 }
 
 struct CheckCase {
