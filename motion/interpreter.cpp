@@ -3,6 +3,7 @@
 #include "ncreader/nc_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -287,6 +288,11 @@ struct Interpreter {
     int feedMode = 940;
     double feed = 0; // mm/min, or 1/min in inverse time
     double spindle = 0;
+    // A lathe: X words are diameters (positions stay radii, as the control moves the tool), and
+    // G98/G99 choose the feed per minute or per revolution. Under G96 S is the cutting speed
+    // (m/min, ft/min in inch), the turns following the diameter up to the G50 S limit.
+    bool lathe = false, diameter = false, planeSet = false;
+    double cuttingSpeed = 0, spindleLimit = 0; // cutting speed in mm/min, 0: G97
     bool retractInitial = true;
     double cycleR = 0, cycleZ = 0, cycleQ = 0, cycleP = 0, initialZ = 0;
     bool cycleRSet = false, cycleZSet = false;
@@ -308,6 +314,8 @@ struct Interpreter {
                 MotionMoveSink m)
         : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)), sink(std::move(m)) {
         std::copy(std::begin(p.Home), std::end(p.Home), pos);
+        if (p.Lathe > 0)
+            lathe = diameter = true, plane = 180;
         for (int g = 0; g < 6; ++g)
             std::copy(std::begin(p.WorkOffset[g]), std::end(p.WorkOffset[g]), offsets[g]);
     }
@@ -346,6 +354,25 @@ struct Interpreter {
     }
 
     double Unit() const { return inch ? kInch : 1.0; }
+    // The factor of an axis word into mm (degrees): its units, and half of a diameter.
+    double WordScale(int a) const {
+        return a >= 3 ? 1.0 : a == 0 && diameter ? Unit() / 2 : Unit();
+    }
+    void SetDiameter(bool on) {
+        if (on == diameter)
+            return;
+        // The X reached so far was read in the other mode: the control is where the words said.
+        pos[0] = Offset(0) + (pos[0] - Offset(0)) * (on ? 0.5 : 2);
+        diameter = on;
+    }
+    // Turns per minute for a feed per revolution.
+    double SpindleTurns() const {
+        if (cuttingSpeed <= 0)
+            return spindle;
+        double d = 2 * std::fabs(Work(0, pos[0])); // mm
+        double turns = d > 1e-9 ? cuttingSpeed / (kTwoPi / 2 * d) : 1e300;
+        return spindleLimit > 0 ? std::min(turns, spindleLimit) : turns == 1e300 ? 0 : turns;
+    }
     double Offset(int a) const { return offsets[workOffset][a] + g92[a]; }
     double Work(int a, double machine) const { return machine - Offset(a); }
 
@@ -406,7 +433,7 @@ struct Interpreter {
         if (feedMode == 930)
             perMin = (feed > 0 && w.Has('F')) ? length * feed : 0;
         else if (feedMode == 950)
-            perMin = feed * spindle;
+            perMin = feed * SpindleTurns();
         else
             perMin = feed;
         if (perMin <= 0 && !feedReported) {
@@ -726,7 +753,8 @@ struct Interpreter {
             std::copy(pos, pos + kAxisCount, hole);
             for (int a : {p, q})
                 if (targetHas[a])
-                    hole[a] = incremental ? pos[a] + w.Get(kAxisLetters[a]) * u : target[a];
+                    hole[a] =
+                        incremental ? pos[a] + w.Get(kAxisLetters[a]) * WordScale(a) : target[a];
             if (pos[n] < rLevel)
                 MoveAxis(n, rLevel, true);
             hole[n] = pos[n];
@@ -1625,13 +1653,44 @@ struct Interpreter {
         double u = Unit();
         if (w.Has('F'))
             feed = feedMode == 930 ? w.Get('F') : w.Get('F') * u;
-        if (w.Has('S'))
-            spindle = std::fabs(w.Get('S'));
-        if (w.Has('T'))
-            pendingTool = int(std::lround(w.Get('T')));
         for (int c : {170, 180, 190})
             if (G(c))
-                plane = c;
+                plane = c, planeSet = true;
+        // A lathe told by the program: LinuxCNC's diameter codes, or a fanuc constant cutting
+        // speed, which turning controls alone have.
+        if (dialect == Dialect::LinuxCnc) {
+            if (G(70))
+                SetDiameter(true);
+            if (G(80))
+                SetDiameter(false);
+        } else if (G(960) && !lathe && profile.Lathe < 0) {
+            lathe = true;
+            SetDiameter(true);
+            if (!planeSet)
+                plane = 180;
+        }
+        if (w.Has('S')) {
+            double s = std::fabs(w.Get('S'));
+            if (lathe && dialect != Dialect::LinuxCnc && G(500))
+                spindleLimit = s;
+            else if (lathe && dialect != Dialect::LinuxCnc &&
+                     (G(960) || (cuttingSpeed > 0 && !G(970))))
+                cuttingSpeed = s * (inch ? 304.8 : 1000);
+            else
+                spindle = s;
+        }
+        if (lathe && G(970))
+            cuttingSpeed = 0;
+        if (w.Has('T'))
+            pendingTool = int(std::lround(w.Get('T')));
+        if (lathe && dialect != Dialect::LinuxCnc && w.Has('T') && !M(60)) {
+            // A turret indexes on its T word: T0101 is tool 1 with offset 1.
+            if (pendingTool >= 100)
+                pendingTool /= 100;
+            if (pendingTool > 0 &&
+                (toolIndex < 0 || f.Tools[size_t(toolIndex)].Tool != pendingTool))
+                ToolChange();
+        }
         if (G(900))
             incremental = false;
         if (G(910))
@@ -1649,10 +1708,19 @@ struct Interpreter {
         for (int g = 0; g < 6; ++g)
             if (G(540 + 10 * g))
                 workOffset = g;
-        if (G(980))
-            retractInitial = true;
-        if (G(990))
-            retractInitial = false;
+        if (lathe && dialect != Dialect::LinuxCnc) {
+            if (G(980))
+                feedMode = 940;
+            if (G(990))
+                feedMode = 950;
+            if (w.Has('F') && (G(980) || G(990)))
+                feed = w.Get('F') * u;
+        } else {
+            if (G(980))
+                retractInitial = true;
+            if (G(990))
+                retractInitial = false;
+        }
         if (M(60))
             ToolChange();
         // The axis words: targets in machine coordinates.
@@ -1666,7 +1734,7 @@ struct Interpreter {
             if (!w.Has(L))
                 continue;
             has[a] = anyAxis = true;
-            double v = w.Get(L) * (a < 3 ? u : 1);
+            double v = w.Get(L) * WordScale(a);
             if (machine)
                 target[a] = v;
             else if (incremental)
@@ -1692,14 +1760,14 @@ struct Interpreter {
             if (w.Has('L') && std::lround(w.Get('L')) == 2 && p >= 1 && p <= 6)
                 for (int a = 0; a < kAxisCount; ++a)
                     if (has[a])
-                        offsets[p - 1][a] = w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
+                        offsets[p - 1][a] = w.Get(kAxisLetters[a]) * WordScale(a);
             return;
         }
         if (G(920)) {
             for (int a = 0; a < kAxisCount; ++a)
                 if (has[a])
                     g92[a] =
-                        pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
+                        pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * WordScale(a);
             return;
         }
         if (G(921) || G(922)) {
@@ -1833,10 +1901,47 @@ struct Interpreter {
 
 } // namespace
 
+namespace {
+
+// A G96 word outside the row's comments.
+bool SetsCuttingSpeed(std::string_view row) {
+    bool comment = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        char c = row[i];
+        if (comment) {
+            comment = c != ')';
+            continue;
+        }
+        if (c == '(')
+            comment = true;
+        else if (c == ';')
+            return false;
+        else if ((c == 'G' || c == 'g') && i + 3 <= row.size() && row[i + 1] == '9' &&
+                 row[i + 2] == '6' && (i + 3 == row.size() || !std::isdigit(uint8_t(row[i + 3]))))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
                  MotionFigures &figures, MotionYield yield, MotionMoveSink moves) {
     figures = MotionFigures();
-    Interpreter in(source, dialect, profile, figures, std::move(yield), std::move(moves));
+    MachineProfile told = profile;
+    if (told.Lathe < 0 && dialect == Dialect::Fanuc) {
+        // A turning program sets its cutting speed near the top, before its first cut: read
+        // ahead so that its first tool and feed mode are a lathe's too.
+        uint64_t start = source.Mark();
+        std::string_view row;
+        for (int n = 0; n < kDialectDetectRows && source.NextRow(row); ++n)
+            if (SetsCuttingSpeed(row)) {
+                told.Lathe = 1;
+                break;
+            }
+        source.Seek(start);
+    }
+    Interpreter in(source, dialect, told, figures, std::move(yield), std::move(moves));
     return in.Run();
 }
 

@@ -258,6 +258,70 @@ TEST(MotionFigures, FeedAboveTheAxisRateRunsAtTheAxisRate) {
     EXPECT_NEAR(f.AccelSeconds, 2 + 50.0 / 500, 1e-9);
 }
 
+// An R arc from X0 Z0 to diameter 20 at Z-10: a chord of 14.14 mm in radius, R7.1 fits;
+// read as X20 the chord is 22.36 mm and R7.1 is too small.
+TEST(MotionFigures, LatheReadsXInDiameter) {
+    // The last rapid to diameter 60 (radius 30) and Z20 is beyond the arc's bulge either way.
+    const char *arc = "G0 X0 Z0\nG3 X20 Z-10 R7.1 F100\nG0 X60 Z20\nM30";
+    MachineProfile lathe, mill, detect;
+    lathe.Lathe = 1;
+    mill.Lathe = 0;
+    struct {
+        const char *name;
+        std::string program;
+        Dialect dialect;
+        const MachineProfile &profile;
+        const char *problems, *extents;
+    } cases[] = {
+        {"profile: lathe", std::string("G94\n") + arc, Dialect::Fanuc, lathe, "", "X0:30 Z-10:20"},
+        {"G96 near the top", std::string("G96 S100\nG98\n") + arc, Dialect::Fanuc, detect, "",
+         "X0:30 Z-10:20"},
+        {"profile: mill, G96 or not", std::string("G96 S100\nG18\n") + arc, Dialect::Fanuc, mill,
+         "arc-r-too-small@4", "X0:60 Z-10:20"},
+        {"no sign of a lathe", std::string("G18\n") + arc, Dialect::Fanuc, detect,
+         "arc-r-too-small@3", "X0:60 Z-10:20"},
+        {"LinuxCNC G7", std::string("G7 G18\n") + arc, Dialect::LinuxCnc, detect, "",
+         "X0:30 Z-10:20"},
+        {"LinuxCNC G8", std::string("G7 G18\nG8\n") + arc, Dialect::LinuxCnc, detect,
+         "arc-r-too-small@4", "X0:60 Z-10:20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionFigures f = Interpret(c.program, c.dialect, c.profile);
+        EXPECT_EQ(Kinds(f), c.problems);
+        EXPECT_EQ(Extents(f, f.Extents), c.extents);
+    }
+}
+
+// On a lathe G99 is a feed per revolution, G96 a cutting speed up to the G50 limit, and the
+// turret changes tools on its T word.
+TEST(MotionFigures, LatheFeedPerRevolutionAndTools) {
+    MachineProfile lathe;
+    lathe.Lathe = 1;
+    lathe.ToolChangeSeconds = 0;
+    // 1000 turns a minute at 0.1 mm a turn: 100 mm/min, 10 mm in 6 s.
+    MotionFigures f =
+        Interpret("T0101\nG97 S1000 M3\nG99 G1 X40 F0.1\nZ-10\nM30", Dialect::Fanuc, lathe);
+    EXPECT_NEAR(f.NominalSeconds, 12 + 6, 1e-9); // X40 is 20 mm of radius
+    ASSERT_EQ(f.Tools.size(), 1u);
+    EXPECT_EQ(f.Tools[0].Tool, 1);
+    EXPECT_EQ(f.Tools[0].FirstRow, 1);
+    // 100 m/min at a diameter of 20 mm: 1591.5 turns; at 0.2 mm a turn, 10 mm in 1.885 s.
+    f = Interpret("G0 X20 Z0\nG50 S3000\nG96 S100 M3\nG99 G1 Z-10 F0.2\nM30", Dialect::Fanuc,
+                  lathe);
+    double turns = 100000 / (kPi * 20);
+    double rapid = 10.0 / 10000 * 60; // X20: 10 mm at the rapid rate
+    EXPECT_NEAR(f.NominalSeconds, rapid + 10 / (0.2 * turns) * 60, 1e-9);
+    // The G50 limit holds where the diameter is small: 10 mm at 0.2 mm a turn, 500 turns.
+    f = Interpret("G0 X2 Z0\nG50 S500\nG96 S100 M3\nG99 G1 Z-10 F0.2\nM30", Dialect::Fanuc, lathe);
+    EXPECT_NEAR(f.NominalSeconds, rapid / 10 + 10 / (0.2 * 500) * 60, 1e-9);
+    // T2 after T0101: a second tool, at its row.
+    f = Interpret("T0101\nG97 S1000\nG99 G1 X40 F0.1\nT0202\nZ-10\nM30", Dialect::Fanuc, lathe);
+    ASSERT_EQ(f.Tools.size(), 2u);
+    EXPECT_EQ(f.Tools[1].Tool, 2);
+    EXPECT_EQ(f.Tools[1].FirstRow, 4);
+}
+
 struct CheckCase {
     const char *name;
     Dialect dialect;
@@ -487,6 +551,18 @@ TEST_F(InfoCommand, DialectFromTheFileAndUnitsInInch) {
 
 #ifdef VANTOR_CORPUS_DIR
 // Every program of the corpus runs through; the problems are listed in the run's output.
+// The corpus's turning program: its R arcs are sound once X is read as a diameter.
+TEST(MotionCorpus, TheLatheProgramReadsXInDiameter) {
+    std::ostringstream out, err;
+    int rc = RunInfoCommand({std::string(VANTOR_CORPUS_DIR) + "/haas_O58215_lathe.nc", "--json"},
+                            "", out, err);
+    EXPECT_EQ(rc, 0) << out.str();
+    EXPECT_NE(out.str().find("\"problems\":[]"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"X\":[0,2.5]"), std::string::npos) << out.str(); // X5. in radius
+    EXPECT_NE(out.str().find("\"tools\":[{\"tool\":1,\"first_row\":7"), std::string::npos)
+        << out.str();
+}
+
 TEST(MotionCorpus, EveryProgramRunsThrough) {
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR)) {
