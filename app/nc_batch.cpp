@@ -859,6 +859,20 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
         std::fputs(UtilityHelp(*request.utility).c_str(), out);
         return 0;
     }
+    if (!request.output.empty()) {
+        // -o naming the input (by another name or a link too) would rewrite the input.
+        struct stat input {
+        }, output{};
+        if (::stat(request.files[0].c_str(), &input) == 0 &&
+            ::stat(request.output.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+            input.st_ino == output.st_ino) {
+            std::fprintf(err,
+                         "vantor: -o %s is the input file: give another output file, or leave -o "
+                         "out to change the file in place\n",
+                         request.output.c_str());
+            return 2;
+        }
+    }
     // Nothing of a running editor is touched: no settings, no home directory, no socket;
     // the work files go to a directory of this run's own.
     ResetAllState();

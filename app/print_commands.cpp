@@ -11,9 +11,11 @@
 #include "store/paths.h"
 #include "view/view.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -171,8 +173,15 @@ int RunPrintRequest(const PrintRequest &request) {
     UseWindowlessWorkDirectory();
     ChooseCurrentFile(FullPath(request.file));
     struct stat st;
-    if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Trouble(request.file + ": no such file");
+    if (::stat(Store.CurrentFile.c_str(), &st) != 0)
+        return Trouble(request.file + ": " +
+                       (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return Trouble(request.file + ": " +
+                       (S_ISDIR(st.st_mode)    ? "is a folder"
+                        : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
+                                               : "is not a regular file") +
+                       ", not printed");
     DropPendingRow();
     LoadFileTellingUser();
     int code =

@@ -356,6 +356,25 @@ TEST(NcBatch, AnOutputThatIsAPlantedLinkOrNotARegularFileIsRefused) {
     }
 }
 
+TEST(NcBatch, AnOutputThatIsTheInputIsRefused) {
+    Scratch s;
+    std::string input = s.dir + "/in.nc";
+    WriteFile(input, "G01 X1\n");
+    ASSERT_EQ(::symlink(input.c_str(), (s.dir + "/link.nc").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (s.dir + "/hard.nc").c_str()), 0);
+    for (const std::string &out :
+         {input, s.dir + "/./in.nc", s.dir + "/link.nc", s.dir + "/hard.nc"}) {
+        SCOPED_TRACE(out);
+        Result r = RunCommand({"--shift", "1", "--axes", "X", "-o", out, input});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "vantor: -o " + out +
+                             " is the input file: give another output file, or leave -o out to "
+                             "change the file in place\n");
+        EXPECT_EQ(ReadFile(input), "G01 X1\n");
+    }
+    EXPECT_TRUE(s.NothingLeftInTmp());
+}
+
 TEST(NcBatch, NulBytesAreRefusedUnlessStripped) {
     Scratch s;
     std::string file = s.dir + "/nul.nc";
