@@ -1846,7 +1846,11 @@ struct Interpreter {
     Status Run() {
         std::string_view text;
         f.Dialect = dialect;
-        for (;;) {
+        for (int64_t read = 0;; ++read) {
+            if (stepRows > 0 && read >= stepRows) { // a slice's rows are read: pause
+                Finish(false);
+                return Status::Ok();
+            }
             rowMark = src->Mark();
             if (!src->NextRow(text)) {
                 if (!openFiles.empty() && src->Failure().ok()) { // its end is its return
@@ -1888,8 +1892,11 @@ struct Interpreter {
                            fr.openRow);
         }
         Finish(true);
+        finished = true;
         return st;
     }
+    int64_t stepRows = 0; // rows to read before Run returns to be called again; 0: all
+    bool finished = false;
 
     // Figures in the program's units.
     void Finish(bool last) {
@@ -1923,11 +1930,8 @@ bool SetsCuttingSpeed(std::string_view row) {
     return false;
 }
 
-} // namespace
-
-Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
-                 MotionFigures &figures, MotionYield yield, MotionMoveSink moves) {
-    figures = MotionFigures();
+// The profile as the program tells it: a lathe found in its first rows.
+MachineProfile ProgramProfile(RowSource &source, Dialect dialect, const MachineProfile &profile) {
     MachineProfile told = profile;
     if (told.Lathe < 0 && dialect == Dialect::Fanuc) {
         // A turning program sets its cutting speed near the top, before its first cut: read
@@ -1941,8 +1945,48 @@ Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profi
             }
         source.Seek(start);
     }
+    return told;
+}
+
+} // namespace
+
+Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
+                 MotionFigures &figures, MotionYield yield, MotionMoveSink moves) {
+    figures = MotionFigures();
+    MachineProfile told = ProgramProfile(source, dialect, profile);
     Interpreter in(source, dialect, told, figures, std::move(yield), std::move(moves));
     return in.Run();
 }
+
+struct MotionRun::State {
+    std::unique_ptr<RowSource> Source;
+    MachineProfile Profile;
+    MotionFigures Figures;
+    Status Result;
+    std::unique_ptr<Interpreter> In;
+};
+
+MotionRun::MotionRun(std::unique_ptr<RowSource> source, Dialect dialect,
+                     const MachineProfile &profile)
+    : s_(std::make_unique<State>()) {
+    s_->Source = std::move(source);
+    s_->Profile = ProgramProfile(*s_->Source, dialect, profile);
+    s_->In = std::make_unique<Interpreter>(*s_->Source, dialect, s_->Profile, s_->Figures,
+                                           MotionYield{}, MotionMoveSink{});
+}
+
+MotionRun::~MotionRun() = default;
+
+bool MotionRun::Step(int64_t rows) {
+    if (s_->In->finished)
+        return true;
+    s_->In->stepRows = std::max<int64_t>(rows, 1);
+    s_->Result = s_->In->Run();
+    return s_->In->finished;
+}
+
+bool MotionRun::Done() const { return s_->In->finished; }
+const MotionFigures &MotionRun::Figures() const { return s_->Figures; }
+const Status &MotionRun::Result() const { return s_->Result; }
 
 } // namespace vantor

@@ -322,6 +322,29 @@ TEST(MotionFigures, LatheFeedPerRevolutionAndTools) {
     EXPECT_EQ(f.Tools[1].FirstRow, 4);
 }
 
+// Read in slices of any size, a program gives the figures of one whole run: the state of
+// loops, calls, the planner and the problems carries over from slice to slice.
+TEST(MotionFigures, ASliceAtATimeGivesTheFiguresOfOneRun) {
+    const std::string program = "%\nO1\nG0 X0 Y0\n#1 = 0\nWHILE [#1 LT 5] DO1\nM98 P10\n"
+                                "#1 = #1 + 1\nEND1\nG1 X5 Y5 F0\nG2 X10 Y0 R2\nM30\n"
+                                "O10\nG1 X[#1 * 2] Y#1 F300\nG3 X0 Y0 R20\nM99\n%\n";
+    MotionFigures whole = Interpret(program);
+    ASSERT_FALSE(whole.Problems.empty());
+    for (int64_t rows : {1, 2, 3, 7, 1000}) {
+        SCOPED_TRACE(rows);
+        MotionRun run(std::make_unique<StringRowSource>(StringRowSource::FromText(program)),
+                      Dialect::Fanuc, MachineProfile());
+        int steps = 1;
+        while (!run.Step(rows))
+            ++steps;
+        EXPECT_TRUE(run.Done());
+        EXPECT_TRUE(run.Result().ok());
+        EXPECT_EQ(InfoJson("p.nc", run.Figures()), InfoJson("p.nc", whole));
+        if (rows == 1)
+            EXPECT_GE(steps, whole.Rows);
+    }
+}
+
 struct CheckCase {
     const char *name;
     Dialect dialect;
