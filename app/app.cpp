@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/app_internal.h"
+#include "motion/ui/program_info.h"
 
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
@@ -242,6 +243,7 @@ void ResetAllState() {
     ResetMacroState();
     ClearColorTable();
     ResetColorDialogState();
+    ResetProgramInfoState();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args) {

@@ -240,6 +240,12 @@ class Platform {
     // Runs a dialog modally; returns the code given to DialogView::End, or -1 when the
     // dialog cannot be shown.
     virtual int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) = 0;
+    // Opens a dialog beside the main window, which keeps taking its keys and messages (a
+    // modeless window). The procedure gets WM_INITDIALOG, then its messages as they come;
+    // End closes the window, and the view goes once the procedure has returned. Returns the
+    // view, or null when it cannot be shown.
+    virtual DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                           void *userData) = 0;
     virtual void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) = 0;
 
     // ---- printer (one document at a time) ---------------------------------------------------

@@ -375,6 +375,13 @@ int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *u
     return code;
 }
 
+DialogView *QtPlatform::OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                           void *userData) {
+    if (windowless_)
+        return nullptr;
+    return OpenModelessTemplateDialog(DialogParent(), dialog, proc, userData);
+}
+
 void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     if (!help_)
         help_ = new HelpViewer(window_);

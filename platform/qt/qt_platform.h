@@ -76,6 +76,8 @@ class QtPlatform : public Platform {
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                   void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override;
