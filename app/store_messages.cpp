@@ -116,6 +116,16 @@ StoreMessage NoticeMessage(const StoreNotice &notice) {
     return {};
 }
 
+StoreMessage WorkDirectoryTakenMessage(const std::string &usual, const std::string &used) {
+    return {"The work folder " + usual +
+                " belongs to another user or is a link, so this editor keeps its work files in " +
+                used +
+                " instead; unsaved changes are still recovered after a crash. Ask the "
+                "machine's administrator to remove " +
+                usual + ". This is said once.",
+            "Work Folder", MB_OK | MB_ICONEXCLAMATION};
+}
+
 void ShowStoreMessage(const StoreMessage &message) {
     if (!message.Text.empty())
         Plat().MessageBox(message.Text, message.Caption, message.Flags);
