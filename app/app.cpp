@@ -657,6 +657,7 @@ int StartEditor(const std::vector<std::string> &args) {
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
     GatherEndedEditorsWorkFiles(); // offered back below, as the editors' of this directory
+    RemoveEndedRuns();             // and what killed command-line runs left
     StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
     MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
