@@ -58,6 +58,13 @@ std::string FullPath(const std::string &path) {
     return ec ? path : full.lexically_normal().string();
 }
 
+// A PDF file not written, with the reason the printer gave.
+int PdfNotWritten(const std::string &pdfFile) {
+    const std::string why = Plat().PrintFailureReason();
+    return Trouble(pdfFile + ": the PDF file could not be written" +
+                   (why.empty() ? "" : ": " + why));
+}
+
 // The rows asked for, [first, end); false when they lie past the file's last row.
 bool RequestedRows(const PrintRequest &request, RowRange *range) {
     *range = PrintRowRange(false);
@@ -77,7 +84,7 @@ int PrintLoadedFile(const PrintRequest &request) {
                        " rows, none from row " + std::to_string(request.firstRow) + " on");
     SetNcMode(request.ncLayout);
     if (!PrintRowsToPdf(request.pdfFile, range))
-        return Trouble(request.pdfFile + ": the PDF file could not be written");
+        return PdfNotWritten(request.pdfFile);
     return 0;
 }
 
@@ -92,7 +99,7 @@ int PrintComparedFiles(const PrintCompareRequest &request) {
     int printed = PrintReportToPdf(request.pdfFile, files.ReportFile);
     NumberReportLines(nullptr);
     if (!printed)
-        return Trouble(request.pdfFile + ": the PDF file could not be written");
+        return PdfNotWritten(request.pdfFile);
     return 0;
 }
 

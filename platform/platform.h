@@ -268,6 +268,9 @@ class Platform {
     virtual bool EndPrintDocument() = 0;
     // Drops the document: nothing of it is printed and no file is left.
     virtual void AbortPrintDocument() = 0;
+    // Why the last document could not be started or ended, in words (the call that failed
+    // and the system's reason); empty when there is nothing more to say.
+    virtual std::string PrintFailureReason() const { return {}; }
     // Lets waiting window messages (painting, timers) through while a document is printed
     // or a long load runs; input waits until it is done.
     virtual void ProcessPendingMessages() = 0;

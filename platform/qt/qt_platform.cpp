@@ -416,6 +416,7 @@ void QtPlatform::PrintText(int x, int y, std::string_view text) { printer_->Text
 void QtPlatform::NewPrinterPage() { printer_->NewPage(); }
 
 bool QtPlatform::EndPrintDocument() { return printer_->End(); }
+std::string QtPlatform::PrintFailureReason() const { return printer_->Failure(); }
 
 void QtPlatform::AbortPrintDocument() { printer_->Abort(); }
 

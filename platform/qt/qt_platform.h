@@ -87,6 +87,7 @@ class QtPlatform : public Platform {
     void PrintText(int x, int y, std::string_view text) override;
     void NewPrinterPage() override;
     bool EndPrintDocument() override;
+    std::string PrintFailureReason() const override;
     void AbortPrintDocument() override;
     void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;
