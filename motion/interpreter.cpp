@@ -447,27 +447,26 @@ struct Interpreter {
         }
         return perMin / 60;
     }
-    // A feed rate (mm/s) no faster than each axis's max_rate lets it go along `delta`: the
-    // control runs a feed it cannot reach at the slowest axis's rate.
-    double AxisCapped(double rate, const double *delta) const {
-        double total = 0;
-        for (int a = 0; a < kAxisCount; ++a)
-            total += delta[a] * delta[a];
-        total = std::sqrt(total);
-        for (int a = 0; total > 0 && a < kAxisCount; ++a)
+    // A feed rate (mm/s) no faster than each axis's max_rate lets it go: the control runs a
+    // feed it cannot reach at the slowest axis's rate.
+    // `length` the path's, along which each axis moves delta[a].
+    double AxisCapped(double rate, const double *delta, double length) const {
+        for (int a = 0; length > 0 && a < kAxisCount; ++a)
             if (delta[a] != 0)
-                rate = std::min(rate, profile.MaxRate[a] / 60 * total / std::fabs(delta[a]));
+                rate = std::min(rate, profile.MaxRate[a] / 60 * length / std::fabs(delta[a]));
         return rate;
     }
     ToolFigures *Tool() { return toolIndex < 0 ? nullptr : &f.Tools[size_t(toolIndex)]; }
 
+    // alongPath: each axis moves delta[a] while the path goes `length` (a line, rotary axes
+    // with it); otherwise delta gives the direction only (an arc).
     void Segment(double length, const double *delta, double vmax, const double *dirStart,
-                 const double *dirEnd, double radius, double *toolSeconds) {
+                 const double *dirEnd, double radius, double *toolSeconds, bool alongPath = false) {
         // Per-axis limits along the direction of the move.
         double accel = 1e18, total = 0;
         for (int a = 0; a < kAxisCount; ++a)
             total += delta[a] * delta[a];
-        total = std::sqrt(total);
+        total = alongPath ? length : std::sqrt(total);
         if (total <= 0 || length <= 0)
             return;
         for (int a = 0; a < kAxisCount; ++a) {
@@ -533,12 +532,12 @@ struct Interpreter {
             for (int a = 0; a < kAxisCount; ++a)
                 t = std::max(t, std::fabs(delta[a]) / profile.MaxRate[a]);
             f.NominalSeconds += t * 60;
-            Segment(pathLength, delta, profile.RapidRate / 60, dir, dir, 0, nullptr);
+            Segment(pathLength, delta, profile.RapidRate / 60, dir, dir, 0, nullptr, true);
         } else {
             ++f.LinearMoves;
             f.FeedLength += length;
             Extend(f.FeedExtents, pos, target);
-            double rate = AxisCapped(FeedRate(pathLength), delta);
+            double rate = AxisCapped(FeedRate(pathLength), delta, pathLength);
             double t = rate > 0 ? pathLength / rate : 0;
             f.NominalSeconds += t;
             if (tool) {
@@ -546,7 +545,7 @@ struct Interpreter {
                 tool->Seconds += t;
             }
             if (rate > 0)
-                Segment(pathLength, delta, rate, dir, dir, 0, nullptr);
+                Segment(pathLength, delta, rate, dir, dir, 0, nullptr, true);
         }
         if (sink) {
             Give(rapid ? MoveKind::Rapid : MoveKind::Feed, target);

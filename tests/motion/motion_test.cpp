@@ -256,6 +256,14 @@ TEST(MotionFigures, FeedAboveTheAxisRateRunsAtTheAxisRate) {
         10.0 / (10000.0 / 60) + 10 * kPi / 50, 1e-9);
     MotionFigures f = Interpret("G1 Y100 F20000\nM30", Dialect::Fanuc, profile);
     EXPECT_NEAR(f.AccelSeconds, 2 + 50.0 / 500, 1e-9);
+    // Rotary axes together: each at its 7200 deg/min, 90 deg in 0.75 s, up and down at
+    // 3600 deg/s^2 (120 deg/s in 1/30 s) in the estimate with acceleration.
+    f = Interpret("G0 A90 B90\nM30");
+    EXPECT_NEAR(f.NominalSeconds, 0.75, 1e-9);
+    EXPECT_NEAR(f.AccelSeconds, 0.75 + 120.0 / 3600, 1e-9);
+    f = Interpret("G1 A90 B90 F20000\nM30");
+    EXPECT_NEAR(f.NominalSeconds, 0.75, 1e-9);
+    EXPECT_NEAR(f.AccelSeconds, 0.75 + 120.0 / 3600, 1e-9);
 }
 
 // An R arc from X0 Z0 to diameter 20 at Z-10: a chord of 14.14 mm in radius, R7.1 fits;
