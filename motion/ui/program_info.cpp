@@ -7,6 +7,7 @@
 #include "platform/dialog_library.h"
 #include "resources/motion_dialog_ids.h"
 #include "resources/resources.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <cmath>
@@ -208,6 +209,8 @@ void Finished(DialogView &view) {
 // One slice of the reading, about a frame long: the editor and this window take their keys
 // between the slices.
 void ReadSlice(DialogView &view) {
+    if (Undo.Loading)
+        return; // a file is being loaded: its rows are read once it is whole
     if (S.Reading && !(StampNow() == S.Stamp))
         S.Reading.reset(); // the rows changed under the reading: read them as they are now
     if (!S.Reading) {
