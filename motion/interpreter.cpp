@@ -293,6 +293,10 @@ struct Interpreter {
     // (m/min, ft/min in inch), the turns following the diameter up to the G50 S limit.
     bool lathe = false, diameter = false, planeSet = false;
     double cuttingSpeed = 0, spindleLimit = 0; // cutting speed in mm/min, 0: G97
+    // The path mode of the corner rule: G61 stops at every block's end; LinuxCNC's G64 P
+    // gives the tolerance the corners may be rounded within (mm).
+    bool exactStop = false;
+    double deviation = 0;
     bool retractInitial = true;
     double cycleR = 0, cycleZ = 0, cycleQ = 0, cycleP = 0, initialZ = 0;
     bool cycleRSet = false, cycleZSet = false;
@@ -314,6 +318,7 @@ struct Interpreter {
                 MotionMoveSink m)
         : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)), sink(std::move(m)) {
         std::copy(std::begin(p.Home), std::end(p.Home), pos);
+        deviation = p.JunctionDeviation;
         if (p.Lathe > 0)
             lathe = diameter = true, plane = 180;
         for (int g = 0; g < 6; ++g)
@@ -488,8 +493,10 @@ struct Interpreter {
             junction = Planner::kStraight;
         } else if (cosTheta < 0.999999) {
             double sinHalf = std::sqrt(0.5 * (1 - cosTheta));
-            junction = std::sqrt(accel * profile.JunctionDeviation * sinHalf / (1 - sinHalf));
+            junction = std::sqrt(accel * deviation * sinHalf / (1 - sinHalf));
         }
+        if (exactStop)
+            junction = 0; // every block ends at a stop
         planner.Add({length, std::max(vmax, 1e-9), accel, junction, toolSeconds});
         std::copy(dirEnd, dirEnd + 3, prevDir);
     }
@@ -1698,6 +1705,13 @@ struct Interpreter {
             arcIncremental = false;
         if (G(911))
             arcIncremental = true;
+        if (G(610) || G(611))
+            exactStop = true;
+        if (G(640)) {
+            exactStop = false;
+            bool tolerance = dialect == Dialect::LinuxCnc && w.Has('P') && w.Get('P') > 0;
+            deviation = tolerance ? w.Get('P') * u : profile.JunctionDeviation;
+        }
         for (int c : {930, 940, 950})
             if (G(c)) {
                 feedMode = c;

@@ -219,6 +219,23 @@ TEST(MotionFigures, TimeWithAcceleration) {
     double vj = std::sqrt(500 * 0.01 * std::sqrt(0.5) / (1 - std::sqrt(0.5)));
     double one = 0.02 + (10 - vj) / 500 + (10 - 0.1 - (100 - vj * vj) / 1000) / 10;
     EXPECT_NEAR(Interpret("G1 X10 F600\nY10\nM30").AccelSeconds, 2 * one, 1e-9);
+    // G61 stops at the end of every block, straight on too; LinuxCNC's G64 P rounds a corner
+    // within its tolerance, here 0.1 mm, and G64 alone goes back to the profile's.
+    EXPECT_NEAR(Interpret("G61 G1 X10 F600\nX20\nM30").AccelSeconds, 2 * 1.02, 1e-9);
+    EXPECT_NEAR(Interpret("G61 G1 X10 F600\nG64 X20\nM30").AccelSeconds, 2.02, 1e-9);
+    // Two moves of 100 mm at 50 mm/s with a square corner between: up to 50 mm/s in 2.5 mm,
+    // down to the corner's speed v and, after it, the same backward.
+    auto square = [](double v) {
+        return 2 * (0.1 + (50 - v) / 500 + (100 - 2.5 - (2500 - v * v) / 1000) / 50);
+    };
+    auto corner = [](double deviation) {
+        return std::sqrt(500 * deviation * std::sqrt(0.5) / (1 - std::sqrt(0.5)));
+    };
+    const std::string path = "G1 X100 F3000\nY100\nM2";
+    EXPECT_NEAR(Interpret("G64 P0.1\n" + path, Dialect::LinuxCnc).AccelSeconds, square(corner(0.1)),
+                1e-9);
+    EXPECT_NEAR(Interpret("G64 P0.1\nG64\n" + path, Dialect::LinuxCnc).AccelSeconds,
+                square(corner(0.01)), 1e-9);
     // A line cut in many short moves takes the time of the one line: 1000 moves of 0.01 mm
     // at 100 mm/s take what the line of 10 mm takes: up to 70.7 mm/s in 5 mm, down in 5 mm.
     std::string pieces = "G1 F6000";
