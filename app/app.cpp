@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/app_internal.h"
+#include "backplot/ui/backplot_pane.h"
 
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
@@ -245,6 +246,7 @@ void ResetAllState() {
     ClearColorTable();
     ResetColorDialogState();
     ResetProgramInfoState();
+    ResetBackplotPane();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args) {
