@@ -150,7 +150,7 @@ void CommandPaste(WindowId window) {
     UndoStepScope step; // with the marked block it replaces
     if (Store.ViewOnly)
         return;
-    if (View.BlockMarking)
+    if (View.BlockMarking && CurrentBlock().Kind != BlockKind::None)
         SendCommand(IDM_DELETE);
     // Marks left by a scroll (or a block that could not be replaced) would point at other
     // rows once rows are pasted above them: they end here.

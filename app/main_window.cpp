@@ -434,6 +434,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
+        // Marks whose rows are gone mark nothing: the key acts as without them (the delete
+        // would send it back here again and again).
+        if (View.BlockMarking && CurrentBlock().Kind == BlockKind::None)
+            ClearBlock();
         bool replaces = !Store.ViewOnly && View.BlockMarking && !KeepsBlock(key);
         if (replaces) {
             BeginUndoStep();

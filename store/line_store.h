@@ -273,6 +273,9 @@ Status MergeFile(RowIndex atRow);
 // Path of a failure: the file that could not be put back; its reason says where the earlier
 // text is kept.
 Status RestoreMergeBackup();
+// How the reason of a failed write in place goes on when the file could not even be put back
+// as it was (then the file is no longer unchanged).
+inline constexpr const char *kNotPutBackReason = ". It could not be put back as it was";
 
 // What another program did to the loaded file since it was loaded (or last accepted).
 enum class DiskChange {

@@ -111,7 +111,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
         JournalSaveRenames(fd); // done: the file as it is now is the saved one
     bool keptCopy = false;
     if (!ok && !PutBack(copy, size, fd)) {
-        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        reason += std::string(kNotPutBackReason) + "; its earlier text is kept in " + copyPath;
         keptCopy = true;
     } else if (!ok && sources(Store.LoadedFd) == copy) {
         RecordLoadedIdentity(); // the loaded file holds its own bytes again

@@ -88,6 +88,9 @@ int SegmentOf(RowIndex row);
 void CloseAllSegmentFiles();
 // A segment file that no entry of the store uses any more.
 void RetireSegmentFile(const std::string &name);
+// ResetStore without telling the journal: the journal on disk keeps the state before (an undo
+// across a save builds the index anew and journals the new one itself).
+void ResetStoreKeepingJournal();
 // Whether the row behind an entry holds no text.
 bool EntryIsEmpty(const IndexEntry &entry);
 
@@ -163,6 +166,9 @@ bool GiveSegmentAFile(int k, const unsigned char *entries, RowIndex count);
 // Writes entries [at, at + count) of segment k in place (a segment described by the loaded
 // file first gets a file of its own); false (errno set) when that failed.
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in);
+// A segment file that a journal on disk names is never written over: its entries, with these
+// written over them, go to a new file of the segment, and the old one is retired.
+bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char *in);
 // Opens segment k's file (made empty when the segment has none yet); false for a segment
 // described by the loaded file, or when it cannot be opened.
 bool OpenSegmentFile(int k);
@@ -171,6 +177,9 @@ bool OpenSegmentFile(int k);
 // Returns how many were found.
 RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
                         unsigned char *out);
+// The same in another file with the loaded file's bytes (a copy of it).
+RowIndex FileRowEntriesOf(int fd, std::uint64_t offset, std::uint64_t end, RowIndex count,
+                          unsigned char *out);
 // Forgets the entries found in the loaded file (it is about to be another file).
 void ForgetFoundSegments();
 

@@ -254,7 +254,10 @@ int RunMessageBox(QWidget *parent, const std::string &text, const std::string &c
         buttons.emplace_back(box.addButton(QString::fromLatin1(c.text), c.role), c.answer);
     // Enter never throws changes away: Reload is never the default.
     unsigned set = flags & MB_BUTTONMASK;
-    size_t preferred = set == MB_RELOADKEEP || set == MB_RELOADSAVEAS ? 1 : 0;
+    size_t preferred = set == MB_RELOADKEEP || set == MB_RELOADSAVEAS ||
+                               ((flags & MB_DEFMASK) == MB_DEFBUTTON2 && buttons.size() > 1)
+                           ? 1
+                           : 0;
     box.setDefaultButton(static_cast<QPushButton *>(buttons[preferred].first));
     // Esc answers Cancel, or No, or OK: the last button is always the one that backs out.
     box.setEscapeButton(buttons.back().first);
