@@ -365,8 +365,9 @@ TEST(MotionFigures, ASliceAtATimeGivesTheFiguresOfOneRun) {
         EXPECT_TRUE(run.Done());
         EXPECT_TRUE(run.Result().ok());
         EXPECT_EQ(InfoJson("p.nc", run.Figures()), InfoJson("p.nc", whole));
-        if (rows == 1)
+        if (rows == 1) {
             EXPECT_GE(steps, whole.Rows);
+        }
     }
 }
 
