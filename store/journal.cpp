@@ -459,8 +459,11 @@ bool DecodeJournal(const unsigned char *bytes, size_t size, JournalRecord *r) {
     out.SaveTarget = in.Text(2);
     out.SaveTemp = in.Identity();
     out.InPlaceCopy = in.Text(2);
-    out.RowsCopy = in.Text(1);
-    out.RowsSize = in.Le(8);
+    // A record written before the copy of the rows was kept ends here; its rows are the file's.
+    if (in.Ok() && !in.AtEnd()) {
+        out.RowsCopy = in.Text(1);
+        out.RowsSize = in.Le(8);
+    }
     if (!in.Ok() || !in.AtEnd())
         return false;
     *r = std::move(out);
