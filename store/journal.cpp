@@ -25,7 +25,15 @@
 
 namespace vantor {
 
-template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_{};
+template <> JournalState OwnedState<JournalState, store_detail::JournalOwner>::state_{};
+namespace store_detail {
+struct JournalOwner {
+    static constexpr JournalState &Journal = OwnedState<JournalState, JournalOwner>::state_;
+};
+} // namespace store_detail
+namespace {
+constexpr JournalState &MutableJournal = store_detail::JournalOwner::Journal;
+} // namespace
 
 namespace {
 

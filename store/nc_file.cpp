@@ -738,7 +738,7 @@ Status LoadFile(const LoadOptions &options) {
     // A reload after a save or merge goes on with the history, and so with the change file
     // whose records the history points at.
     const bool keepChanges = Undo.ReloadPending;
-    MutableUndo.Loading = true;
+    BeginUndoLoading();
     CloseStoreFiles();
     MutableStore.LastRow = 0;
     MutableStore.PendingRow = -1;
