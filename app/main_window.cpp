@@ -221,17 +221,21 @@ template <void (*command)()> void RunMacroCommand(WindowId window) {
 }
 
 void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
-// The caret goes to the problem chosen in the window, its row shown at the top.
-void CommandProgramInfo(WindowId window) {
+// The caret goes to a problem chosen in the window, its row shown at the top.
+void GoToProblemRow(RowIndex row) {
+    if (row < 0 || row >= TextRowsEnd())
+        return;
     SetCaretVisible(false);
-    RowIndex row = RunProgramInfo(App.HomeDir + "/" + kMachineProfileName);
-    if (row >= 0 && row < TextRowsEnd()) {
-        MoveCaretTo(row, 0);
-        MoveCaretToColumn(0);
-        PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
-        PlaceCaret();
-    }
+    MoveCaretTo(row, 0);
+    MoveCaretToColumn(0);
+    PaintRows(kMainWindow, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+    PlaceCaret();
     SetCaretVisible(true);
+}
+
+// Program Info opens beside the editor, which keeps its keys while the window reads.
+void CommandProgramInfo(WindowId) {
+    OpenProgramInfo(App.HomeDir + "/" + kMachineProfileName, GoToProblemRow);
 }
 
 void CommandRowGoto(WindowId window) { CommandGoto(window, true); }

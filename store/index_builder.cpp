@@ -179,7 +179,9 @@ bool IndexBuilder::WriteSegment() {
         out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
     if (out < 0 || !PWriteAll(out, entries_.data(), used_, 0) ||
         (spare && ::ftruncate(out, static_cast<off_t>(used_)) != 0)) {
-        problem_ = "the work file " + (path.empty() ? Store.WorkDir : path) +
+        // No name yet: the file could not be made in the work directory.
+        problem_ = (path.empty() ? "a work file in the work directory " + Store.WorkDir
+                                 : "the work file " + path) +
                    " could not be written: " + Reason(errno);
         if (out >= 0)
             Io().Close(out);
