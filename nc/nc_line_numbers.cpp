@@ -85,17 +85,39 @@ int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     return total;
 }
 
+bool IsJumpAt(std::string_view text, size_t i) {
+    const char c = text[i];
+    if (c == 'O' || c == 'o')
+        return i > 0 && (text[i - 1] == 'G' || text[i - 1] == 'g');
+    return (c == 'M' || c == 'm') && i + 2 < text.size() && text[i + 1] == '9' &&
+           (text[i + 2] == '7' || text[i + 2] == '9');
+}
+
+// Whether one of the eight bytes of v is zero.
+constexpr bool HasZeroByte(std::uint64_t v) {
+    return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+}
+
 // A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in tokens.
+// Eight bytes at a time: only a group with an O or an M (either case) is looked at closely.
 bool MayJump(std::string_view text) {
+    constexpr std::uint64_t kFold = 0x2020202020202020ULL;
+    constexpr std::uint64_t kO = 0x6f6f6f6f6f6f6f6fULL, kM = 0x6d6d6d6d6d6d6d6dULL;
     const size_t n = text.size();
-    for (size_t i = 1; i < n; ++i) {
-        const char c = text[i];
-        if ((c == 'O' || c == 'o') && (text[i - 1] == 'G' || text[i - 1] == 'g'))
-            return true;
-        if (c == '9' && (text[i - 1] == 'M' || text[i - 1] == 'm') && i + 1 < n &&
-            (text[i + 1] == '7' || text[i + 1] == '9'))
-            return true;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        v |= kFold;
+        if (!HasZeroByte(v ^ kO) && !HasZeroByte(v ^ kM))
+            continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (IsJumpAt(text, k))
+                return true;
     }
+    for (; i < n; ++i)
+        if (IsJumpAt(text, i))
+            return true;
     return false;
 }
 

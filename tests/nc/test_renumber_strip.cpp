@@ -83,6 +83,23 @@ TEST(Renumber, Examples) {
     }
 }
 
+// The look for rows that may jump goes eight bytes at a time: a jump at any place of a row,
+// across a group's edge or in the row's last bytes, is still followed.
+TEST(Renumber, JumpsAtEveryPlaceOfARowAreFollowed) {
+    for (int pad = 0; pad < 17; ++pad) {
+        SCOPED_TRACE("pad " + std::to_string(pad));
+        const std::string blanks(static_cast<size_t>(pad), ' ');
+        EditorSession ed;
+        ed.Open(Joined({"N5 X1", "N6 X2", "N7" + blanks + "GOTO5", "N8" + blanks + "M99P6",
+                        "N9" + blanks + "G0 M99 P8"}));
+        Renumber(ed, {"10", "10", "0", "0", false});
+        EXPECT_EQ(TextRows(ed), (std::vector<std::string>{
+                                    "N10 X1", "N20 X2", "N30" + blanks + "GOTO10",
+                                    "N40" + blanks + "M99P20", "N50" + blanks + "G0 M99 P40"}));
+        ed.ExpectNoSurprises();
+    }
+}
+
 TEST(Renumber, SkippedRowsAreNotWrittenBack) {
     EditorSession ed;
     ed.Open("N1 G00\nG01 X1.\nNEXT\n");
