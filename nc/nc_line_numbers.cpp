@@ -6,6 +6,7 @@
 #include "store/line_store.h"
 #include "store/undo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -121,6 +122,24 @@ bool MayJump(std::string_view text) {
     return false;
 }
 
+// The rows before the last that may jump, in order. The rows of a segment unchanged since the
+// load are read together and looked at as one text first: most hold no jump.
+std::vector<RowIndex> RowsThatMayJump() {
+    std::vector<RowIndex> rows;
+    std::vector<char> bytes;
+    for (RowIndex row = 0; row < Store.LastRow;) {
+        const RowIndex end = std::min(ReadLoadedRows(row, bytes), Store.LastRow);
+        if (end > row && !MayJump(std::string_view(bytes.data(), bytes.size()))) {
+            row = end;
+            continue;
+        }
+        for (const RowIndex last = std::max(end, row + 1); row < last; ++row)
+            if (MayJump(ReadRowText(row).Text))
+                rows.push_back(row);
+    }
+    return rows;
+}
+
 std::int64_t DigitsValue(std::string_view digits) {
     std::int64_t value = -1;
     if (digits.empty() || digits.size() > 12)
@@ -228,10 +247,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     // The rows that may jump, found first, and the numbers they name: only the blocks of
     // those numbers have their new number kept (the first of each number in the range), so
     // a program with no jump keeps nothing per row.
-    std::vector<RowIndex> jumpRows;
-    for (RowIndex row = 0; row < Store.LastRow; ++row)
-        if (MayJump(ReadRowText(row).Text))
-            jumpRows.push_back(row);
+    const std::vector<RowIndex> jumpRows = RowsThatMayJump();
     std::unordered_set<std::int64_t> named;
     for (RowIndex row : jumpRows) {
         const RowText read = ReadRowText(row);
@@ -315,10 +331,8 @@ int StripLineNumbers(const RowRange &range, const Progress &progress, Dialect di
     std::unordered_set<std::int64_t> named;
     std::vector<Token> tokens;
     std::vector<Target> targets;
-    for (RowIndex row = 0; row < Store.LastRow; ++row) {
+    for (RowIndex row : RowsThatMayJump()) {
         const RowText read = ReadRowText(row);
-        if (!MayJump(read.Text))
-            continue;
         FindTargets(read.Text, dialect, tokens, targets);
         for (const Target &t : targets)
             named.insert(t.number);

@@ -1,5 +1,6 @@
 // Renumber and Strip Line Numbers through the menu commands, their dialog and question.
 #include "nc/nc_utilities.h"
+#include "store/line_store.h"
 #include "tests/nc/nc_flows.h"
 #include "view/view.h"
 #include "view/view_internal.h"
@@ -98,6 +99,25 @@ TEST(Renumber, JumpsAtEveryPlaceOfARowAreFollowed) {
                                     "N40" + blanks + "M99P20", "N50" + blanks + "G0 M99 P40"}));
         ed.ExpectNoSurprises();
     }
+}
+
+// Segments unchanged since the load are looked at whole for jumps: a jump in one of them, in a
+// row changed after the load, and in a segment with no jump at all are each found or passed.
+TEST(Renumber, JumpsInLoadedAndChangedSegmentsAreFollowed) {
+    std::vector<std::string> rows;
+    for (int n = 1; n <= 12000; ++n)
+        rows.push_back("N" + std::to_string(n) + " X" + std::to_string(n % 7));
+    rows[10999] = "N11000 GOTO 3";
+    EditorSession ed;
+    ed.Open(Joined(rows));
+    ASSERT_TRUE(WriteRowText(4, "N5 M99 P2"));
+    Renumber(ed, {"10", "10", "0", "0", false});
+    const std::vector<std::string> after = TextRows(ed);
+    ASSERT_GE(after.size(), 12000u);
+    EXPECT_EQ(after[4], "N50 M99 P20");
+    EXPECT_EQ(after[10999], "N110000 GOTO 30");
+    EXPECT_EQ(after[7000], "N70010 X1");
+    ed.ExpectNoSurprises();
 }
 
 TEST(Renumber, SkippedRowsAreNotWrittenBack) {
