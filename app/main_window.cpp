@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/backplot_commands.h"
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/compare_commands.h"
@@ -518,6 +519,8 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             JournalTick();
             return 0;
         }
+        if (BackplotMainTimer(wParam))
+            return 0;
         if (wParam == static_cast<WPARAM>(kCloseTimer)) {
             if (!Undo.Loading) {
                 Plat().KillTimer(kCloseTimer);
@@ -575,6 +578,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
             SettleView(window);
             UpdateMenuState(window);
         }
+        BackplotAfterMainMessage();
         ShowWindowTitle();
     }
     return result;

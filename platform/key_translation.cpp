@@ -34,6 +34,16 @@ void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, cha
         proc(kMainWindow, WM_CHAR, static_cast<WPARAM>(ch), repeat);
 }
 
+void DeliverPaneKeyPress(WindowProc main, PaneProc pane, int virtualKey, bool shift, bool ctrl) {
+    if (int command = MatchAccelerator(virtualKey, ctrl, shift)) {
+        if (main && (!HasMenuItem(command) || Plat().IsMenuItemEnabled(command)))
+            main(kMainWindow, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        return;
+    }
+    if (pane)
+        pane(WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+}
+
 void DeliverKeyUp(WindowProc proc, int virtualKey) {
     proc(kMainWindow, WM_KEYUP, static_cast<WPARAM>(virtualKey), 1);
 }

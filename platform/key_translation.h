@@ -16,5 +16,8 @@ int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text);
 void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char text,
                      int repeat = 1);
 void DeliverKeyUp(WindowProc proc, int virtualKey);
+// A key pressed in the side pane: an accelerator is the main window's command, any other key
+// the pane's WM_KEYDOWN.
+void DeliverPaneKeyPress(WindowProc main, PaneProc pane, int virtualKey, bool shift, bool ctrl);
 
 } // namespace vantor

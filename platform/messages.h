@@ -37,6 +37,9 @@ constexpr unsigned WM_MENUSELECT = 0x011F;
 constexpr unsigned WM_MOUSEMOVE = 0x0200;
 constexpr unsigned WM_LBUTTONDOWN = 513;
 constexpr unsigned WM_LBUTTONUP = 514;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_MOUSEWHEEL = 0x020A; // HighWord(wParam): the turn, signed, 120 a notch
 
 // List box notifications (high word of a dialog's WM_COMMAND).
 constexpr int LBN_SELCHANGE = 1;

@@ -82,6 +82,8 @@ VANTOR_COMMAND(IDM_NC_MODE, 1019, View, "&NC Mode\tF7", VANTOR_KEYS(PlainKey(VkF
                Plain, Always, CommandNcMode, "Show NC words in columns")
 VANTOR_COMMAND(IDM_PROGRAM_INFO, 1050, View, "Program &Info...\tCtrl+I", VANTOR_KEYS(CtrlKey('I')),
                Plain, FileOpen, CommandProgramInfo, "Show what the program does: extents, lengths, times, tools and problems")
+VANTOR_COMMAND(IDM_BACKPLOT, 1051, View, "&Backplot\tF9", VANTOR_KEYS(PlainKey(VkFunction(9))),
+               Plain, Always, CommandBackplot, "Show or hide the toolpath beside the text")
 
 VANTOR_COMMAND(IDM_RENUM, 1020, NcUtils, "&Renumber...", VANTOR_KEYS(),
                Plain, Editable, RunNcUtility<CommandRenumber>, "Renumber the active file")

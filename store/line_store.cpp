@@ -223,6 +223,7 @@ IndexEntry ReadEntry(RowIndex row) {
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry &e) {
+    NoteRowChanged(row);
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
     unsigned char *slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
@@ -330,6 +331,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
     if (count <= 0)
         return true;
+    NoteRowChanged(first);
     // Entries on disk never point past the records on disk (crash recovery reads both); held
     // entries of the rows would hide what is written.
     std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
@@ -357,6 +359,7 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
 bool AppendBlankRows(RowIndex n) {
     if (n <= 0)
         return true;
+    NoteRowChanged(Store.LastRow + 1);
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
@@ -639,7 +642,32 @@ RowLocation LocateRow(RowIndex row) {
     return {k, std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize};
 }
 
+LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from, char *to, size_t capacity) {
+    LoadedStretch out;
+    if (row < 0 || row > Store.LastRow)
+        return out;
+    const int k = LocateRow(row).Segment;
+    const Segment &s = Store.Segments[k];
+    out.FirstRow = s.FirstRow;
+    out.LastRow = std::min<RowIndex>(s.FirstRow + SegmentRows(k) - 1, Store.LastRow);
+    // A segment the loaded file describes has no held entries; the window may hold its
+    // changes not yet written.
+    out.Unchanged = s.InFile && Store.LoadedFd >= 0 &&
+                    !(Core.Window.SegmentIndex() == k && Core.Window.Dirty());
+    if (!out.Unchanged)
+        return out;
+    out.FileOffset = s.FileOffset;
+    out.FileEnd = s.FileEnd;
+    const std::uint64_t size = s.FileEnd - s.FileOffset;
+    if (capacity == 0 || to == nullptr || from >= size)
+        return out;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(capacity, size - from));
+    out.Read = PReadFull(Store.LoadedFd, to, want, s.FileOffset + from);
+    return out;
+}
+
 void ResetStore() {
+    MutableStore.LowestChangedRow = 0;
     JournalIndexGoes();
     ++MutableStore.ChangeCount;
     Core.Window.Drop(false); // the segment files become spares: their entries are done with

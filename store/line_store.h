@@ -102,6 +102,9 @@ struct StoreState {
     bool IndexDamaged = false;
     // Counts the changes of the index, for the journal to see what it has not told yet.
     std::uint64_t ChangeCount = 0;
+    // The lowest row any row operation touched since ForgetChangedRows (0 after a new
+    // index), for a reader that brings a picture of the rows up to date from there on.
+    RowIndex LowestChangedRow = 0;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -142,6 +145,8 @@ void ForgetMergeBackup();
 void ForgetWorkingCopy();
 // The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
 void MarkRowPending(RowIndex row);
+// Store.LowestChangedRow starts again: past every row.
+void ForgetChangedRows();
 void DropPendingRow();
 
 // ---- notices --------------------------------------------------------------------------
@@ -208,6 +213,21 @@ PendingTextSource SetPendingTextSource(PendingTextSource source);
 std::string_view PendingText();
 // Whether the row holds no text (reads no text).
 bool RowIsEmpty(RowIndex row);
+
+// The rows of the segment that holds `row` (FirstRow to LastRow) and, when none of them has
+// changed since the file was loaded or saved (Unchanged), the loaded file's bytes they stand
+// for: FileOffset up to FileEnd, each row after the LF or NUL that ends the one before. A
+// search reads many rows at once through it; it changes nothing. When Unchanged and
+// capacity > 0, up to `capacity` bytes from FileOffset + from on are read into `to`: Read says
+// how many (-1 when the read failed).
+struct LoadedStretch {
+    RowIndex FirstRow = 0, LastRow = -1;
+    bool Unchanged = false;
+    std::uint64_t FileOffset = 0, FileEnd = 0;
+    std::int64_t Read = 0;
+};
+LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from = 0, char *to = nullptr,
+                                size_t capacity = 0);
 
 // ---- files ----------------------------------------------------------------------------
 // Each operation on files returns what failed, the path and why (Status); the store tells

@@ -108,6 +108,11 @@ struct RowsChange {
     RowIndex MarkRow = -1;
 };
 bool ChangeRows(const RowsChange &change);
+// A row operation reached `row` (Store.LowestChangedRow).
+inline void NoteRowChanged(RowIndex row) {
+    if (row < Store.LowestChangedRow)
+        MutableStore.LowestChangedRow = row < 0 ? 0 : row;
+}
 // Entries for RowsChange::Inserted: blank rows, or the entries of a list.
 void BlankEntries(const void *, std::int64_t, unsigned char *out);
 void ListedEntries(const void *list, std::int64_t i, unsigned char *out);

@@ -494,6 +494,73 @@ void HeadlessPlatform::SetKeyDown(int virtualKey, bool down) {
         keysDown_.erase(virtualKey);
 }
 
+void HeadlessPlatform::ShowSidePane(PaneProc proc, int width) {
+    PaneProc before = paneProc_;
+    if (!proc && paneFocus_ && before)
+        before(WM_KILLFOCUS, 0, 0);
+    paneProc_ = proc;
+    paneFocus_ = paneFocus_ && proc;
+    if (!proc) {
+        paneStrokes_.clear();
+        paneTexts_.clear();
+        paneInvalid_ = false;
+        return;
+    }
+    paneWidth_ = std::max(1, width);
+    proc(WM_SIZE, 0, MakeLParam(paneWidth_, height_));
+    paneInvalid_ = true;
+}
+
+void HeadlessPlatform::PresentSidePane(DrawingSurface &picture) {
+    if (auto *h = dynamic_cast<HeadlessDrawingSurface *>(&picture)) {
+        paneStrokes_ = h->Strokes;
+        paneTexts_ = h->Texts;
+    }
+    ++panePresents_;
+}
+
+void HeadlessPlatform::FocusSidePane(bool pane) {
+    bool now = pane && paneProc_;
+    if (now == paneFocus_)
+        return;
+    paneFocus_ = now;
+    if (paneProc_)
+        paneProc_(now ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+    if (!now && proc_)
+        proc_(kMainWindow, WM_SETFOCUS, 0, 0);
+}
+
+LRESULT HeadlessPlatform::SendToPane(unsigned message, WPARAM wParam, LPARAM lParam) {
+    if (!paneProc_) {
+        failures_.push_back("a message to a side pane that is not shown");
+        return 0;
+    }
+    // A click gives the pane the keyboard, as on the desktop.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+        FocusSidePane(true);
+    return paneProc_(message, wParam, lParam);
+}
+
+bool HeadlessPlatform::PaintSidePane() {
+    if (!paneProc_ || !paneInvalid_)
+        return false;
+    paneInvalid_ = false;
+    paneProc_(WM_PAINT, 0, 0);
+    return true;
+}
+
+void HeadlessPlatform::PressKeyInPane(int virtualKey, bool shift, bool ctrl) {
+    DeliverPaneKeyPress(proc_, paneProc_, virtualKey, shift, ctrl);
+}
+
+void HeadlessPlatform::DragSplitter(int paneWidth) {
+    if (!paneProc_)
+        return;
+    paneWidth_ = std::max(1, paneWidth);
+    paneProc_(WM_SIZE, 0, MakeLParam(paneWidth_, height_));
+    paneInvalid_ = true;
+}
+
 void HeadlessPlatform::FireTimer(int id) {
     if (timers_.count(id))
         proc_(kMainWindow, WM_TIMER, static_cast<WPARAM>(id), 0);

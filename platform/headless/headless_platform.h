@@ -154,6 +154,13 @@ struct PrintedDocument {
     std::string name;
     std::string target; // "pdf:" + file, or the printer's name
     std::vector<std::vector<PrintedLine>> pages;
+    // Pictures printed: the page, the area, and the lines drawn in the picture.
+    struct Picture {
+        size_t page;
+        Rect area;
+        size_t strokes;
+    };
+    std::vector<Picture> pictures;
     bool ended = false, aborted = false;
 };
 
@@ -178,6 +185,7 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Fill(Color color) override {
         Background = color;
         Strokes.clear();
+        Texts.clear();
     }
     void SetPen(Color color, double width, bool dashed) override {
         pen_ = color, penWidth_ = width, dashed_ = dashed;
@@ -185,9 +193,18 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Line(double x0, double y0, double x1, double y1) override {
         Strokes.push_back({x0, y0, x1, y1, pen_, penWidth_, dashed_});
     }
+    void Text(double x, double y, std::string_view text, Color color) override {
+        Texts.push_back({x, y, std::string(text), color});
+    }
     bool SavePng(const std::string &) override { return false; } // no raster here
+    struct Label {
+        double X, Y;
+        std::string Text;
+        Color Pen;
+    };
     Color Background = kWhite;
     std::vector<Stroke> Strokes;
+    std::vector<Label> Texts;
 
   private:
     int width_, height_;
@@ -244,6 +261,16 @@ class HeadlessPlatform : public Platform {
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
         return std::make_unique<HeadlessDrawingSurface>(width, height);
     }
+    void ShowSidePane(PaneProc proc, int width) override;
+    bool SidePaneShown() const override { return paneProc_ != nullptr; }
+    Rect SidePaneRect() const override {
+        return paneProc_ ? Rect{0, 0, paneWidth_, height_} : Rect{};
+    }
+    void InvalidateSidePane() override { paneInvalid_ = paneProc_ != nullptr; }
+    void PresentSidePane(DrawingSurface &picture) override;
+    bool SidePaneHasFocus() const override { return paneProc_ && paneFocus_; }
+    void FocusSidePane(bool pane) override;
+    void PrintPicture(DrawingSurface &picture, const Rect &area) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
@@ -275,6 +302,17 @@ class HeadlessPlatform : public Platform {
     void TypeText(const std::string &text); // printable characters, Enter as '\n'
     void SetKeyDown(int virtualKey, bool down);
     void FireTimer(int id);
+    // The side pane: a message to it, its paint when it was invalidated (true then), a key
+    // pressed in it (accelerators first), and the splitter dragged to a new width.
+    LRESULT SendToPane(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool PaintSidePane();
+    void PressKeyInPane(int virtualKey, bool shift = false, bool ctrl = false);
+    void DragSplitter(int paneWidth);
+    bool SidePaneInvalid() const { return paneInvalid_; }
+    // The lines of the picture the pane showed last.
+    const std::vector<HeadlessDrawingSurface::Stroke> &PaneStrokes() const { return paneStrokes_; }
+    const std::vector<HeadlessDrawingSurface::Label> &PaneTexts() const { return paneTexts_; }
+    int PanePresents() const { return panePresents_; }
     void SetCursorOnScreen(Point p) { cursor_ = p; }
     void Resize(int clientWidth, int clientHeight); // sends WM_SIZE
     void SetFocused(bool focused) { focus_ = focused; }
@@ -393,6 +431,11 @@ class HeadlessPlatform : public Platform {
     std::function<void()> whilePrinting_;
     int pendingPasses_ = 0;
     std::vector<std::string> failures_;
+    PaneProc paneProc_ = nullptr;
+    int paneWidth_ = 0, panePresents_ = 0;
+    bool paneInvalid_ = false, paneFocus_ = false;
+    std::vector<HeadlessDrawingSurface::Stroke> paneStrokes_;
+    std::vector<HeadlessDrawingSurface::Label> paneTexts_;
 };
 
 } // namespace vantor

@@ -481,16 +481,64 @@ namespace {
 // its last rows clear for it), the horizontal scroll bar just above the status bar, and the
 // vertical scroll bar at the right. The text view is told a height without the horizontal bar
 // and without a second row of the status bar, so the rows it keeps clear hold both.
+// The handle between the text and the side pane: dragged, it gives the pane its width.
+class SplitHandle : public QWidget {
+  public:
+    SplitHandle(QWidget *parent, std::function<void(int)> dragged)
+        : QWidget(parent), dragged_(std::move(dragged)) {
+        setCursor(Qt::SplitHCursor);
+        setObjectName("sidePaneSplitter");
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Mid);
+    }
+
+  protected:
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (event->buttons() & Qt::LeftButton)
+            dragged_(mapToParent(event->position().toPoint()).x());
+    }
+
+  private:
+    std::function<void(int)> dragged_;
+};
+
 class ClientArea : public QWidget {
   public:
     ClientArea(QWidget *view, QScrollBar *scrollBar, QScrollBar *hScrollBar, StatusBar *status,
-               QWidget *parent)
+               QWidget *pane, QWidget *parent)
         : QWidget(parent), view_(view), scrollBar_(scrollBar), hScrollBar_(hScrollBar),
-          status_(status) {}
+          status_(status), pane_(pane) {
+        handle_ = new SplitHandle(this, [this](int x) {
+            paneWidth_ = width() - x - kHandleWidth / 2;
+            LayOut();
+        });
+        handle_->hide();
+    }
+
+    static constexpr int kHandleWidth = 6;
+    static constexpr int kNarrowest = 80; // neither the text nor the pane is ever narrower
+
+    void ShowPane(bool shown, int width) {
+        paneShown_ = shown;
+        if (width > 0)
+            paneWidth_ = width;
+        pane_->setVisible(shown);
+        handle_->setVisible(shown);
+        LayOut();
+    }
+    int PaneWidth() const { return paneWidth_; }
 
     void LayOut() {
         int barWidth = scrollBar_->sizeHint().width();
-        int viewWidth = std::max(1, width() - barWidth);
+        int paneWidth = 0;
+        if (paneShown_) {
+            paneWidth_ =
+                std::clamp(paneWidth_, kNarrowest,
+                           std::max(kNarrowest, width() - barWidth - kHandleWidth - kNarrowest));
+            paneWidth = paneWidth_ + kHandleWidth;
+        }
+        int textWidth = std::max(1, width() - paneWidth);
+        int viewWidth = std::max(1, textWidth - barWidth);
         int statusHeight = status_->LayOut(viewWidth);
         int hBarHeight = hScrollBar_->sizeHint().height();
         int extra = hBarHeight + statusHeight - status_->RowHeight();
@@ -498,6 +546,10 @@ class ClientArea : public QWidget {
         scrollBar_->setGeometry(viewWidth, 0, barWidth, height());
         status_->setGeometry(0, height() - statusHeight, viewWidth, statusHeight);
         hScrollBar_->setGeometry(0, height() - statusHeight - hBarHeight, viewWidth, hBarHeight);
+        if (paneShown_) {
+            handle_->setGeometry(textWidth, 0, kHandleWidth, height());
+            pane_->setGeometry(textWidth + kHandleWidth, 0, paneWidth_, height());
+        }
         status_->raise();
         hScrollBar_->raise();
     }
@@ -510,6 +562,10 @@ class ClientArea : public QWidget {
     QScrollBar *scrollBar_;
     QScrollBar *hScrollBar_;
     StatusBar *status_;
+    QWidget *pane_;
+    SplitHandle *handle_;
+    bool paneShown_ = false;
+    int paneWidth_ = 400;
 };
 
 // Wheel turns over the scroll bar scroll the text like wheel turns over the text.
@@ -629,8 +685,12 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
         platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, hScrollBar_->sliderPosition()), 0);
     });
     status_ = new StatusBar(nullptr);
-    auto *client = new ClientArea(view_, scrollBar_, hScrollBar_, status_, this);
+    pane_ = new SidePane(platform, nullptr);
+    pane_->hide();
+    auto *client = new ClientArea(view_, scrollBar_, hScrollBar_, status_, pane_, this);
     client_ = client;
+    pane_->setParent(client);
+    pane_->hide();
     view_->setParent(client);
     scrollBar_->setParent(client);
     hScrollBar_->setParent(client);
@@ -657,6 +717,12 @@ void MainWindow::UpdateMinimumWidth() {
                          menuBar()->sizeHint().width());
     setMinimumWidth(width);
 }
+
+void MainWindow::ShowPane(bool shown, int width) {
+    static_cast<ClientArea *>(client_)->ShowPane(shown, width);
+}
+
+int MainWindow::PaneWidth() const { return static_cast<ClientArea *>(client_)->PaneWidth(); }
 
 QAction *MainWindow::Action(int id) const {
     auto it = actions_.find(id);

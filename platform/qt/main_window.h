@@ -102,6 +102,32 @@ class TextView : public QWidget {
     int wheelRemainder_ = 0; // fine-grained wheel turns not yet a whole notch
 };
 
+// The side pane beside the text (the backplot): it shows the picture the core presents and
+// gives the core its mouse, wheel, keys and focus as the pane's messages.
+class SidePane : public QWidget {
+  public:
+    SidePane(QtPlatform &platform, QWidget *parent);
+    void Present(const QImage &image);
+
+  protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+  private:
+    void SendMouse(unsigned message, QMouseEvent *event);
+    QtPlatform &platform_;
+    QImage image_;
+    bool painting_ = false;
+};
+
 // The status line: the fields of dialog template 100 in their order and sizes. Where the
 // bar is narrower than the template the message field gives up room first; where even that
 // is not enough, the message gets a row of its own above the other five fields. Every field
@@ -146,6 +172,10 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(QtPlatform &platform);
 
     TextView *View() const { return view_; }
+    SidePane *Pane() const { return pane_; }
+    // Shows the side pane `width` pixels wide, or hides it; its width as the splitter left it.
+    void ShowPane(bool shown, int width);
+    int PaneWidth() const;
     QScrollBar *ScrollBar() const { return scrollBar_; }
     QScrollBar *HScrollBar() const { return hScrollBar_; }
     StatusBar *Status() const { return status_; }
@@ -167,6 +197,7 @@ class MainWindow : public QMainWindow {
 
     QtPlatform &platform_;
     TextView *view_;
+    SidePane *pane_;
     QScrollBar *scrollBar_;
     QScrollBar *hScrollBar_;
     StatusBar *status_;

@@ -73,6 +73,14 @@ class QtPlatform : public Platform {
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override;
+    void ShowSidePane(PaneProc proc, int width) override;
+    bool SidePaneShown() const override;
+    Rect SidePaneRect() const override;
+    void InvalidateSidePane() override;
+    void PresentSidePane(DrawingSurface &picture) override;
+    bool SidePaneHasFocus() const override;
+    void FocusSidePane(bool pane) override;
+    void PrintPicture(DrawingSurface &picture, const Rect &area) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
@@ -104,6 +112,9 @@ class QtPlatform : public Platform {
     // Sends a message to the main window procedure (nothing before the window exists).
     LRESULT Send(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
     WindowProc Proc() const { return proc_; }
+    PaneProc PaneProcedure() const { return paneProc_; }
+    // The picture of a drawing surface of this platform (a copy: it stays as it is).
+    static QImage ImageOfSurface(DrawingSurface &surface);
     // The modifier state of the input event being handled.
     void NoteModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
     void NoteKey(int virtualKey, bool down);
@@ -129,6 +140,7 @@ class QtPlatform : public Platform {
     void MenuCommand(int id);
 
     WindowProc proc_ = nullptr;
+    PaneProc paneProc_ = nullptr;
     QPointer<MainWindow> window_;
     QPointer<MainWindow> destroyed_; // hidden, deleted from the event loop or with the platform
     std::map<int, QTimer *> timers_;

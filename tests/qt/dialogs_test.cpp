@@ -281,8 +281,9 @@ TEST_F(DialogsTest, SaveAsStartsWithTheNameAndANameGetsTheChosenFiltersExtension
         ASSERT_FALSE(filterTexts.empty());
         EXPECT_EQ(filterTexts[0], "All NC programs");
         EXPECT_EQ(listed, (std::vector<std::string>{"a.nc", "b.NGC", "c.tap", "d.h"}));
-        if (!c.typed)
+        if (!c.typed) {
             EXPECT_EQ(afterFilter, c.chosen) << "the name follows the filter";
+        }
         EXPECT_TRUE(result.chosen) << c.chosen;
         EXPECT_EQ(result.path, dir.filePath(c.chosen).toStdString());
     }
