@@ -269,11 +269,11 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             continue;
         if (current > highest || current < lowest)
             current = start;
-        if (hadNumber) {
+        if (hadNumber && !named.empty()) {
             const char *digitsAt = read.Text.data() + (read.Text[0] == '/' ? 2 : 1);
             const std::int64_t old =
                 DigitsValue(std::string_view(digitsAt, static_cast<size_t>(plan.kept - digitsAt)));
-            if (!named.empty() && old >= 0 && named.count(old))
+            if (old >= 0 && named.count(old))
                 renumbered.emplace(old, current); // the first block of the number
         }
         // A row that cannot take its number keeps its place in the sequence, so the
