@@ -159,6 +159,17 @@ void CommandNcMode(WindowId window) {
     RepaintOrClear(window);
 }
 
+// The file's bytes read the other way: as UTF-8 characters or as Latin-1 ones. The caret
+// goes to the start of its row, where every reading has a character boundary.
+void CommandUtf8Text(WindowId window) {
+    SetTextEncoding(View.Encoding == TextEncoding::Utf8 ? TextEncoding::Latin1
+                                                        : TextEncoding::Utf8);
+    MoveCaretToColumn(0);
+    ShowTextEncoding();
+    RepaintOrClear(window);
+    PlaceCaret();
+}
+
 void CommandGoto(WindowId window, bool byRow) {
     SetCaretVisible(false);
     if (byRow)
@@ -204,17 +215,21 @@ template <void (*command)()> void RunMacroCommand(WindowId window) {
 }
 
 void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
-// The caret goes to the problem chosen in the window, its row shown at the top.
-void CommandProgramInfo(WindowId window) {
+// The caret goes to a problem chosen in the window, its row shown at the top.
+void GoToProblemRow(RowIndex row) {
+    if (row < 0 || row >= TextRowsEnd())
+        return;
     SetCaretVisible(false);
-    RowIndex row = RunProgramInfo(App.HomeDir + "/" + kMachineProfileName);
-    if (row >= 0 && row < TextRowsEnd()) {
-        MoveCaretTo(row, 0);
-        MoveCaretToColumn(0);
-        PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
-        PlaceCaret();
-    }
+    MoveCaretTo(row, 0);
+    MoveCaretToColumn(0);
+    PaintRows(kMainWindow, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+    PlaceCaret();
     SetCaretVisible(true);
+}
+
+// Program Info opens beside the editor, which keeps its keys while the window reads.
+void CommandProgramInfo(WindowId) {
+    OpenProgramInfo(App.HomeDir + "/" + kMachineProfileName, GoToProblemRow);
 }
 
 void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
@@ -301,7 +316,8 @@ MenuFacts AllFacts() {
     f.recording = f.editable && Macros.MacroRecording;
     f.notRecording = f.editable && !Macros.MacroRecording;
     f.block = f.notRecording && CurrentBlock().Kind != BlockKind::None;
-    f.toPaste = f.notRecording && BlockBufferHasMarks();
+    // Text on the desktop's clipboard can be pasted too.
+    f.toPaste = f.notRecording && (BlockBufferHasMarks() || Plat().ClipboardHasText());
     f.macros = f.notRecording && Macros.MacroCount != 0;
     return f;
 }
@@ -451,6 +467,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
+        // Marks whose rows are gone mark nothing: the key acts as without them (the delete
+        // would send it back here again and again).
+        if (View.BlockMarking && CurrentBlock().Kind == BlockKind::None)
+            ClearBlock();
         bool replaces = !Store.ViewOnly && View.BlockMarking && !KeepsBlock(key);
         if (replaces) {
             BeginUndoStep();

@@ -2,7 +2,7 @@
 
 namespace vantor {
 
-int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text) {
+int CharacterForKey(int virtualKey, bool shift, bool ctrl, char32_t text) {
     (void)shift;
     if (virtualKey == VK_RETURN)
         return ctrl ? 10 : 13;
@@ -17,11 +17,10 @@ int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text) {
             return virtualKey - 'A' + 1;
         return 0;
     }
-    unsigned char c = static_cast<unsigned char>(text);
-    return c >= 32 ? c : 0;
+    return text >= 32 && text <= 0x10FFFF ? static_cast<int>(text) : 0;
 }
 
-void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char text,
+void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char32_t text,
                      int repeat) {
     if (int command = MatchAccelerator(virtualKey, ctrl, shift)) {
         // The accelerator of a greyed menu item takes the key and does nothing.

@@ -109,6 +109,9 @@ constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr unsigned MB_ICONMASK = 0xF0;
+// The second button is the one Enter presses (else the first).
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFMASK = 0xF00;
 constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_SETFOREGROUND = 0x10000;

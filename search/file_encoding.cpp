@@ -1,5 +1,5 @@
-// The file's encoding as the search sees it, and the dialogs' UTF-8 text put into it: a file
-// whose bytes are all valid UTF-8 is read as UTF-8, any other as Latin-1.
+// The dialogs' UTF-8 text put into the file's encoding, the one the view reads the file in
+// (View.Encoding): UTF-8, or Latin-1.
 #include "search/search_internal.h"
 
 #include <cstring>
@@ -29,10 +29,7 @@ class Utf8Check {
             }
         }
     }
-    // A row ends: no character may go on past it.
-    void EndRow() { valid_ = valid_ && need_ == 0; }
     bool Valid() const { return valid_ && need_ == 0; }
-    void ForgetCut() { need_ = 0; }
 
   private:
     void Lead(unsigned char c) {
@@ -61,59 +58,7 @@ class Utf8Check {
     bool valid_ = true;
 };
 
-// The rows as they are now: the unchanged segments as the loaded file's bytes, the others row
-// by row.
-bool RowsAreUtf8() {
-    Utf8Check check;
-    std::vector<char> block(BlockBytes);
-    for (RowIndex row = 0; row <= Store.LastRow && check.Valid();) {
-        const LoadedStretch at = ReadLoadedStretch(row);
-        if (at.Unchanged) {
-            const std::uint64_t size = at.FileEnd - at.FileOffset;
-            for (std::uint64_t from = 0; from < size && check.Valid();) {
-                const LoadedStretch got = ReadLoadedStretch(row, from, block.data(), block.size());
-                if (got.Read <= 0)
-                    return false;
-                check.Feed(reinterpret_cast<const unsigned char *>(block.data()),
-                           static_cast<size_t>(got.Read));
-                from += static_cast<std::uint64_t>(got.Read);
-            }
-            check.EndRow();
-        } else {
-            for (RowIndex r = row; r <= at.LastRow && check.Valid(); ++r) {
-                const RowText read = ReadRowText(r);
-                check.Feed(reinterpret_cast<const unsigned char *>(read.Text.data()),
-                           read.Text.size());
-                if (read.Overlong)
-                    check.ForgetCut(); // only its start is seen, maybe cut in a character
-                else
-                    check.EndRow();
-            }
-        }
-        row = at.LastRow + 1;
-    }
-    return check.Valid();
-}
-
-// The file the answer was found for, so that it is found once per file loaded.
-struct KnownEncoding {
-    bool Known = false;
-    std::string File;
-    FileIdentity Identity;
-    bool Utf8 = false;
-} known;
-
 } // namespace
-
-bool FileIsUtf8() {
-    const bool loaded = Store.LoadedIdentity.Exists;
-    if (loaded && known.Known && known.File == Store.CurrentFile &&
-        known.Identity == Store.LoadedIdentity)
-        return known.Utf8;
-    const bool utf8 = RowsAreUtf8();
-    known = {loaded, Store.CurrentFile, Store.LoadedIdentity, utf8};
-    return utf8;
-}
 
 bool HoldsNonAscii(const char *text) {
     for (; *text; ++text)

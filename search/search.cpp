@@ -101,10 +101,12 @@ int ShownLength(const SearchRow &r, int column, int textLength) {
     return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
 }
 
-// The screen column of the row's character at `column`: itself, or in NC Mode its layout column.
+// The screen column of the row's character at `column`: its cells counted (a UTF-8 file's
+// characters may take several bytes or two cells), or in NC Mode its layout column.
 int ShownColumn(const SearchRow &r, int column) {
     if (!View.NcMode)
-        return column;
+        return ColumnOfIndex(std::string_view(r.text, static_cast<size_t>(r.length)),
+                             static_cast<size_t>(column), View.Encoding);
     char prefix[kLineBufferSize];
     std::memcpy(prefix, r.text, static_cast<size_t>(column) + 1);
     prefix[column + 1] = '\0';
@@ -181,7 +183,8 @@ FileTexts InFile(const char *text, const char *replacement) {
         t.text = text, t.replacement = replacement;
         return t;
     }
-    t.utf8 = (!ascii || Search.RegularExpression) && search_detail::FileIsUtf8();
+    // The file is read as the view shows it (chosen at its load, changed in the View menu).
+    t.utf8 = (!ascii || Search.RegularExpression) && View.Encoding == TextEncoding::Utf8;
     std::string missing;
     if (!search_detail::InFileEncoding(text, t.utf8, t.text, missing))
         t.problem = std::string(text) + " not found: " + NoSuchCharacter(missing);

@@ -95,9 +95,6 @@ class Pattern {
     std::string error_;
 };
 
-// Whether the rows are read as UTF-8 (their bytes all valid UTF-8 when first asked after a
-// load) or as Latin-1. The search's own until the file's encoding is chosen with the file.
-bool FileIsUtf8();
 bool HoldsNonAscii(const char *text);
 bool IsUtf8(const char *text);
 // The dialog's UTF-8 text in the file's encoding: as typed for UTF-8, each character as its

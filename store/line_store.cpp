@@ -301,6 +301,27 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in
 
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
+bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char *in) {
+    RowIndex rows = SegmentRows(k);
+    std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
+    if (!ReadSegmentEntries(k, 0, rows, all.data()))
+        return false;
+    std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
+                static_cast<size_t>(count) * kEntrySize);
+    Segment &s = MutableStore.Segments[k];
+    Segment old = s;
+    if (!GiveSegmentAFile(k, all.data(), rows))
+        return false;
+    // The old file's descriptor goes with it; the new file is opened when next needed.
+    CloseSegmentFile(old);
+    s.IsOpen = false;
+    s.Handle = -1;
+    std::vector<int> &open = MutableStore.OpenSegments;
+    open.erase(std::remove(open.begin(), open.end(), k), open.end());
+    RetireSegmentFile(old.Name);
+    return true;
+}
+
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
     Segment &s = MutableStore.Segments[k];
     if (s.InFile) {
@@ -314,6 +335,9 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
         if (!GiveSegmentAFile(k, all.data(), rows))
+            return false;
+    } else if (JournalNames(s.Name)) {
+        if (!CopySegmentOnWrite(k, at, count, in))
             return false;
     } else if (!OpenSegment(k) || !PWriteAll(s.Handle, in, static_cast<size_t>(count) * kEntrySize,
                                              static_cast<std::uint64_t>(at) * kEntrySize)) {
@@ -669,15 +693,22 @@ LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from, char *to, size
 void ResetStore() {
     MutableStore.LowestChangedRow = 0;
     JournalIndexGoes();
+    ResetStoreKeepingJournal();
+}
+
+void store_detail::ResetStoreKeepingJournal() {
     ++MutableStore.ChangeCount;
     Core.Window.Drop(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
     ForgetFoundSegments(); // the next index may be of another file
     Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
-    // The previous file's segment files are kept for the next load to write over.
+    // The previous file's segment files are kept for the next load to write over, but for
+    // those a journal on disk still counts on.
     for (Segment &s : MutableStore.Segments)
-        if (!s.Name.empty())
+        if (JournalNames(s.Name))
+            RetireSegmentFile(s.Name);
+        else if (!s.Name.empty())
             MutableStore.SpareSegmentNames.push_back(s.Name);
     MutableStore.Segments.assign(1, Segment{});
     MutableStore.SegmentCount = 1;
@@ -825,27 +856,28 @@ bool SplitRow(RowIndex row, int column) {
     bool overlong = read.Overlong;
     if (!overlong && read.Text.size() <= static_cast<size_t>(column))
         return InsertBlankRows(row + 1, 1);
-    // Both parts reach the change file first; then one change of the index puts them in.
-    std::vector<IndexEntry> parts(2);
+    // Both halves reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> made(2);
     const size_t head = std::min(read.Text.size(), static_cast<size_t>(column));
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
     std::string rest(overlong ? std::string_view() : read.Text.substr(head));
-    // The rest of an overlong row goes to the new row byte for byte.
-    bool written = overlong
-                       ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
-                       : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
-    if (!written || !AppendTextRecord(first, head, &parts[0]))
+    // The rest of an overlong row goes to the new row byte for byte, with the row's own line
+    // end.
+    bool written =
+        overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made[1], true)
+                 : AppendTextRecord(rest.data(), rest.size(), &made[1]);
+    if (!written || !AppendTextRecord(first, head, &made[0]))
         return false;
     bool appends = InsertAfterAppends(row);
     if (appends && row + 1 <= Store.LastRow)
-        parts.push_back(IndexEntry{}); // the empty final row moves on after the new row
+        made.push_back(IndexEntry{}); // the empty final row moves on after the new row
     RowsChange c;
     c.From = row;
     c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
-    c.InsertCount = static_cast<std::int64_t>(parts.size());
+    c.InsertCount = static_cast<std::int64_t>(made.size());
     c.Inserted = ListedEntries;
-    c.Context = &parts;
+    c.Context = &made;
     return ChangeRows(c);
 }
 

@@ -75,6 +75,9 @@ struct StoreState {
     std::int16_t Modified = 0;
     std::int16_t FileOpen = 0;
     bool LfOnly = true; // this platform's own line end until a file says otherwise
+    // The loaded file's bytes are valid UTF-8 (found by the load; a file loaded from the
+    // index its own save wrote keeps the answer of the load before).
+    bool LoadedUtf8 = true;
     std::string CurrentFile;
     std::string CurrentFileDir;
     std::string WorkingCopyPath;
@@ -277,6 +280,9 @@ Status MergeFile(RowIndex atRow);
 // Path of a failure: the file that could not be put back; its reason says where the earlier
 // text is kept.
 Status RestoreMergeBackup();
+// How the reason of a failed write in place goes on when the file could not even be put back
+// as it was (then the file is no longer unchanged).
+inline constexpr const char *kNotPutBackReason = ". It could not be put back as it was";
 
 // What another program did to the loaded file since it was loaded (or last accepted).
 enum class DiskChange {

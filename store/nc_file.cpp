@@ -111,7 +111,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
         JournalSaveRenames(fd); // done: the file as it is now is the saved one
     bool keptCopy = false;
     if (!ok && !PutBack(copy, size, fd)) {
-        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        reason += std::string(kNotPutBackReason) + "; its earlier text is kept in " + copyPath;
         keptCopy = true;
     } else if (!ok && sources(Store.LoadedFd) == copy) {
         RecordLoadedIdentity(); // the loaded file holds its own bytes again
@@ -267,7 +267,9 @@ ChangedRow ChangedRowAt(ByteWindow &change, std::uint64_t offset, const char *li
 // save once the unedited rows can no longer be read from the loaded file.
 bool WriteEditedRows(int fd, std::string &reason) {
     if (!FlushStoreBuffers()) {
-        reason = Reason(errno);
+        // The work directory failed, not the file saved: say which.
+        reason = "the edited rows could not be written to the work directory " + Store.WorkDir +
+                 " first: " + Reason(errno);
         return false;
     }
     ByteWindow change(Core.Change.Fd(), Core.Change.End(), 64 * 1024);
@@ -426,7 +428,9 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
-        reason = Reason(errno);
+        // The work directory failed, not the file saved: say which.
+        reason = "the edited rows could not be written to the work directory " + Store.WorkDir +
+                 " first: " + Reason(errno);
         return false;
     }
     std::uint64_t sourceSize = FileSize(loaded);
@@ -634,6 +638,8 @@ bool BuildIndex(int fd, bool scan, const Progress &progress, std::string &proble
         problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
     }
+    if (scan)
+        MutableStore.LoadedUtf8 = index.ScannedUtf8();
     return true;
 }
 
@@ -799,6 +805,8 @@ Status LoadFile(const LoadOptions &options) {
     options.progress.ReportRow(0);
     std::string problem;
     MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    if (empty)
+        MutableStore.LoadedUtf8 = true;
     if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, options.progress, problem)) {
         CloseStoreFiles();
         MutableStore.LastRow = 0;

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "base/utf8.h"
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
@@ -356,8 +357,33 @@ void HeadlessPlatform::DrawText(int x, int y, std::string_view text, Color textC
     for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i) {
         Cell &cell = grid_[static_cast<size_t>(row * columns_ + column + static_cast<int>(i))];
         cell.ch = text[i];
+        cell.code = static_cast<unsigned char>(text[i]);
         cell.text = textColor;
         cell.background = background;
+    }
+}
+
+void HeadlessPlatform::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                      Color background) {
+    if (y < 0 || x < 0)
+        return;
+    int row = y / cellHeight_;
+    int column = x / cellWidth_;
+    if (row >= rows_)
+        return;
+    size_t i = 0;
+    while (i < utf8.size() && column < columns_) {
+        size_t size;
+        int cells = CharCells(utf8, i, &size, TextEncoding::Utf8);
+        Utf8Char c = DecodeUtf8(utf8, i);
+        for (int k = 0; k < cells && column < columns_; ++k, ++column) {
+            Cell &cell = grid_[static_cast<size_t>(row * columns_ + column)];
+            cell.code = k == 0 ? c.Code : 0;
+            cell.ch = c.Code < 0x80 ? static_cast<char>(c.Code) : '?';
+            cell.text = textColor;
+            cell.background = background;
+        }
+        i += size;
     }
 }
 
@@ -451,6 +477,29 @@ int HeadlessPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, v
     return view.EndCode();
 }
 
+DialogView *HeadlessPlatform::OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                                 void *userData) {
+    dialogsRun_.push_back(dialog.resourceId);
+    if (failNextDialog_) {
+        failNextDialog_ = false;
+        return nullptr;
+    }
+    std::erase_if(modeless_, [](const std::unique_ptr<HeadlessDialog> &d) { return d->Ended(); });
+    modeless_.push_back(std::make_unique<HeadlessDialog>(dialog, proc, *this));
+    HeadlessDialog &view = *modeless_.back();
+    view.userData = userData;
+    proc(view, WM_INITDIALOG, 0, 0);
+    view.Resize(width_, height_);
+    return view.Ended() ? nullptr : &view;
+}
+
+HeadlessDialog *HeadlessPlatform::OpenDialog(int resourceId) {
+    for (auto &d : modeless_)
+        if (!d->Ended() && d->ResourceId() == resourceId)
+            return d.get();
+    return nullptr;
+}
+
 void HeadlessPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     helpRequests_.push_back({helpFile, topic, section});
 }
@@ -463,7 +512,7 @@ void HeadlessPlatform::PressKey(int virtualKey, bool shift, bool ctrl, char text
     bool shiftWas = IsKeyDown(VK_SHIFT), ctrlWas = IsKeyDown(VK_CONTROL);
     SetKeyDown(VK_SHIFT, shift);
     SetKeyDown(VK_CONTROL, ctrl);
-    DeliverKeyPress(proc_, virtualKey, shift, ctrl, text);
+    DeliverKeyPress(proc_, virtualKey, shift, ctrl, static_cast<unsigned char>(text));
     DeliverKeyUp(proc_, virtualKey);
     SetKeyDown(VK_SHIFT, shiftWas);
     SetKeyDown(VK_CONTROL, ctrlWas);
@@ -597,6 +646,17 @@ std::string HeadlessPlatform::RowText(int row) const {
     for (int c = 0; c < columns_; ++c)
         text += CellAt(c, row).ch;
     return text;
+}
+
+std::string HeadlessPlatform::RowCharacters(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+        char bytes[4];
+        if (char32_t code = CellAt(c, row).code)
+            text.append(bytes, static_cast<size_t>(EncodeUtf8(code, bytes)));
+    }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 std::string HeadlessPlatform::RowTextTrimmed(int row) const {

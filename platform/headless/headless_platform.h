@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 namespace vantor {
 
 struct Cell {
-    char ch = ' ';
+    char ch = ' '; // the byte drawn; '?' for a character drawn as UTF-8 past ASCII
     Color text = kBlack;
     Color background = kWhite;
+    // The character drawn (Latin-1 for DrawText); 0 in the second cell of a wide one.
+    char32_t code = U' ';
 };
 
 struct ShownMessageBox {
@@ -233,6 +236,8 @@ class HeadlessPlatform : public Platform {
     int FontCellWidth() const override { return cellWidth_; }
     int FontCellHeight() const override { return cellHeight_; }
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override {
         caretExists_ = false;
@@ -258,6 +263,9 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
+    void SetClipboardText(const std::string &utf8) override { clipboard_ = utf8; }
+    std::string ClipboardText() const override { return clipboard_; }
+    bool ClipboardHasText() const override { return !clipboard_.empty(); }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
         return std::make_unique<HeadlessDrawingSurface>(width, height);
     }
@@ -274,6 +282,8 @@ class HeadlessPlatform : public Platform {
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                   void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override { return defaultPrinter_; }
@@ -324,6 +334,9 @@ class HeadlessPlatform : public Platform {
                           std::function<void()> whileShown = nullptr);
     void ExpectFileDialog(const std::string &path); // empty path: cancelled
     void ExpectDialog(int resourceId, std::function<void(HeadlessDialog &)> actions);
+    // The modeless dialog of `resourceId` that is open, or null: a test clicks in it, fires
+    // its timers and types into the main window meanwhile.
+    HeadlessDialog *OpenDialog(int resourceId);
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
 
@@ -342,7 +355,9 @@ class HeadlessPlatform : public Platform {
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     const Cell &CellAt(int column, int row) const;
-    std::string RowText(int row) const;        // the whole grid row
+    std::string RowText(int row) const; // the whole grid row
+    // The row's characters as UTF-8 (each wide character once), without trailing blanks.
+    std::string RowCharacters(int row) const;
     std::string RowTextTrimmed(int row) const; // without trailing blanks
     int CaretColumn() const { return caretX_ / cellWidth_; }
     int CaretRow() const { return caretY_ / cellHeight_; }
@@ -404,12 +419,14 @@ class HeadlessPlatform : public Platform {
     CursorKind cursorKind_ = CursorKind::IBeam;
     bool captured_ = false;
     int beeps_ = 0;
+    std::string clipboard_;
     Point cursor_;
     std::deque<ScriptedMessageBox> boxScript_;
     std::vector<ShownMessageBox> shownBoxes_;
     std::deque<std::string> fileScript_;
     std::vector<FileDialogRequest> fileRequests_;
     std::deque<ScriptedDialog> dialogScript_;
+    std::vector<std::unique_ptr<HeadlessDialog>> modeless_; // ended ones go at the next open
     std::vector<int> dialogsRun_;
     bool failNextDialog_ = false;
     std::vector<HelpRequest> helpRequests_;

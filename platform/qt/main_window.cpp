@@ -1,5 +1,6 @@
 #include "platform/qt/main_window.h"
 
+#include "base/utf8.h"
 #include "platform/key_translation.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_support.h"
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -51,7 +53,8 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     caretHeight_ = cellHeight_;
     setObjectName("textView");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Composed and dead-key input arrives through the input method as committed text.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
@@ -137,6 +140,71 @@ void TextView::DrawText(int x, int y, std::string_view text, Color textColor, Co
         update(dirty_);
         dirty_ = QRect();
     }
+}
+
+void TextView::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                              Color background) {
+    if (utf8.empty())
+        return;
+    int cells = 0;
+    for (size_t i = 0, size = 0; i < utf8.size(); i += size)
+        cells += CharCells(utf8, i, &size, TextEncoding::Utf8);
+    const QRect area(x, y, cellWidth_ * cells, cellHeight_);
+    const bool alone = drawDepth_ == 0;
+    if (alone)
+        painter_.begin(&image_);
+    painter_.fillRect(area, ToQColor(background));
+    painter_.setPen(ToQColor(textColor));
+    QFontMetrics metrics(font_);
+    int column = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        // A stretch of ASCII goes the way of every other row: glyphs placed one per cell.
+        size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80 &&
+               (ascii + 1 >= utf8.size() || static_cast<unsigned char>(utf8[ascii + 1]) < 0x80))
+            ++ascii;
+        if (ascii > i) {
+            DrawGlyphs(x + column * cellWidth_, y, utf8.substr(i, ascii - i));
+            column += static_cast<int>(ascii - i);
+            i = ascii;
+            continue;
+        }
+        size_t size;
+        const int width = CharCells(utf8, i, &size, TextEncoding::Utf8) * cellWidth_;
+        const QString character = QString::fromUtf8(utf8.data() + i, static_cast<qsizetype>(size));
+        // Centred in its cells; a glyph from a fallback font may be narrower than they are.
+        const int advance = metrics.horizontalAdvance(character);
+        const int left = x + column * cellWidth_ + std::max(0, (width - advance) / 2);
+        painter_.setFont(font_);
+        painter_.drawText(left, y + ascent_, character);
+        column += width / cellWidth_;
+        i += size;
+    }
+    if (alone)
+        painter_.end();
+    dirty_ |= area;
+    if (alone) {
+        update(dirty_);
+        dirty_ = QRect();
+    }
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent *event) {
+    event->accept();
+    if (!platform_.Proc())
+        return;
+    for (uint code : event->commitString().toUcs4())
+        if (code >= 32)
+            platform_.Send(WM_CHAR, static_cast<WPARAM>(code), 1);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle)
+        return CaretRect();
+    if (query == Qt::ImEnabled)
+        return true;
+    return QWidget::inputMethodQuery(query);
 }
 
 void TextView::CreateCaret(int width, int height) {
@@ -407,6 +475,9 @@ int StatusBar::NeededWidth(const Slot &f) const {
         break;
     case STATUS_OVR:
         widest = QStringLiteral(" OVR");
+        break;
+    case STATUS_ENCODING:
+        widest = QStringLiteral("Latin-1");
         break;
     case STATUS_ROW:
         widest = QStringLiteral("2147483647");

@@ -48,6 +48,7 @@ class TextView : public QWidget {
     void BeginDraw();
     void EndDraw();
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background);
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor, Color background);
 
     void CreateCaret(int width, int height);
     void DestroyCaret();
@@ -63,6 +64,8 @@ class TextView : public QWidget {
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

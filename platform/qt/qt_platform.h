@@ -50,6 +50,8 @@ class QtPlatform : public Platform {
     int FontCellWidth() const override;
     int FontCellHeight() const override;
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override;
     void SetCaretPos(int x, int y) override;
@@ -72,6 +74,9 @@ class QtPlatform : public Platform {
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
+    void SetClipboardText(const std::string &utf8) override;
+    std::string ClipboardText() const override;
+    bool ClipboardHasText() const override { return clipboardHasText_; }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override;
     void ShowSidePane(PaneProc proc, int width) override;
     bool SidePaneShown() const override;
@@ -84,6 +89,8 @@ class QtPlatform : public Platform {
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                   void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override;
@@ -93,6 +100,7 @@ class QtPlatform : public Platform {
     void PrintText(int x, int y, std::string_view text) override;
     void NewPrinterPage() override;
     bool EndPrintDocument() override;
+    std::string PrintFailureReason() const override;
     void AbortPrintDocument() override;
     void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;
@@ -136,6 +144,8 @@ class QtPlatform : public Platform {
     static QString DesktopSuffix(const QString &platformName, const QString &display);
 
   private:
+    // Kept from the clipboard's change signal: asking the desktop at each message costs.
+    bool clipboardHasText_ = false;
     friend class MainWindow;
     void MenuCommand(int id);
 

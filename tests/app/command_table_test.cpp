@@ -123,7 +123,7 @@ TEST(CommandTable, EveryCommandIdHasAHandler) {
             }
     for (const Accelerator &a : AcceleratorTable())
         EXPECT_TRUE(HandlesCommand(a.command)) << a.command;
-    EXPECT_EQ(ids.size(), 37u);
+    EXPECT_EQ(ids.size(), 38u);
     // Numbers between the commands' are none.
     for (int id : {0, 1000, 1029, 1030, 1036, 1038, 1042, 3003})
         EXPECT_FALSE(HandlesCommand(id)) << id;

@@ -77,6 +77,8 @@ TEST_F(FilesTest, NulQuestionIsAskedOnceAndSavesKeepTheFileLoaded) {
     ed.ui.ExpectMessageBox(IDNO, "has NULLs");
     ed.Start({path});
     ASSERT_EQ(Store.FileOpen, 1);
+    // Enter opens the file as it is: stripping would rewrite it on disk at once.
+    EXPECT_EQ(ed.ui.MessageBoxes().back().flags & MB_DEFMASK, MB_DEFBUTTON2);
     for (const char *typed : {"A", "B"}) {
         ed.Type(typed);
         ed.Key('S', false, true);
@@ -208,6 +210,11 @@ TEST_F(FilesTest, AWorkDirectoryMadeInAdvanceBySomeoneElseIsNotUsed) {
     } else {
         fs::create_directory_symlink(trap, usual);
     }
+    // Said once, at the start that found it so.
+    ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual +
+                                     " belongs to another user or is a link, so this editor "
+                                     "keeps its work files in " +
+                                     usual + "-");
     std::string path = ed.Open("G01 X1\n");
     ASSERT_EQ(Store.FileOpen, 1);
     struct stat st;
@@ -241,6 +248,7 @@ TEST_F(FilesTest, NoWorkDirectoryOfSomeoneElseEvenWhenNoneCanBeMadeBesideIt) {
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
     auto body = [&] {
+        ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual + " belongs to another user");
         std::string path = ed.Open("G01 X1\n");
         ASSERT_EQ(Store.FileOpen, 1);
         EXPECT_NE(Store.WorkDir.rfind(tmp, 0), 0u) << Store.WorkDir;

@@ -1,5 +1,6 @@
 // An editor that dies (SIGKILL, in a real child process) keeps its unsaved changes: the next
 // start in the same place offers them back, and Yes/No/Later do what they say.
+#include "tests/nc/nc_flows.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_directory.h"
@@ -48,7 +49,8 @@ class RecoveryTest : public ::testing::Test {
     }
 
     // An editor in a child process runs `body`, says how it went, and waits to be killed.
-    pid_t StartEditorThatDies(const std::function<bool(EditorSession &)> &body) {
+    pid_t StartEditorThatDies(const std::function<bool(EditorSession &)> &body,
+                              const std::function<void(EditorSession &)> &before = {}) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         std::fflush(nullptr);
@@ -58,6 +60,8 @@ class RecoveryTest : public ::testing::Test {
             bool ok;
             {
                 EditorSession ed(home);
+                if (before)
+                    before(ed);
                 ed.Start({path});
                 ok = body(ed) && ed.ui.Failures().empty();
                 (void)!::write(fds[1], ok ? "y" : "n", 1);
@@ -79,21 +83,23 @@ class RecoveryTest : public ::testing::Test {
     }
     // Dies with three rows typed: two written to the store, the third still being typed, all
     // in the journal by the idle moment.
-    void DieAfterTypingOnThreeRows() {
-        Kill(StartEditorThatDies([](EditorSession &ed) {
-            ed.Type("(ONE)");
-            ed.Key(VK_DOWN);
-            ed.Key(VK_DOWN);
-            ed.Key(VK_HOME);
-            ed.Type("(TWO)");
-            ed.Key(VK_DOWN);
-            ed.Key(VK_DOWN);
-            ed.Key(VK_HOME);
-            ed.Type("(THREE)");
-            bool armed = ed.ui.Timers().count(kJournalTimer) > 0;
-            ed.ui.FireTimer(kJournalTimer);
-            return armed && Store.PendingRow == 4;
-        }));
+    void DieAfterTypingOnThreeRows(const std::function<void(EditorSession &)> &before = {}) {
+        Kill(StartEditorThatDies(
+            [](EditorSession &ed) {
+                ed.Type("(ONE)");
+                ed.Key(VK_DOWN);
+                ed.Key(VK_DOWN);
+                ed.Key(VK_HOME);
+                ed.Type("(TWO)");
+                ed.Key(VK_DOWN);
+                ed.Key(VK_DOWN);
+                ed.Key(VK_HOME);
+                ed.Type("(THREE)");
+                bool armed = ed.ui.Timers().count(kJournalTimer) > 0;
+                ed.ui.FireTimer(kJournalTimer);
+                return armed && Store.PendingRow == 4;
+            },
+            before));
     }
     std::string Typed() const {
         std::vector<std::string> lines;
@@ -151,6 +157,43 @@ TEST_F(RecoveryTest, YesGivesTheThreeTypedRowsBackAndSaveWritesThem) {
     EXPECT_TRUE(EditorSession::ReadFile(path) == Typed());
     EXPECT_EQ(Store.Modified, 0);
     ed.ExpectNoSurprises();
+}
+
+// The usual work folder taken by a link: each start works in a folder of its own beside it,
+// and the next start still finds the ended editor's journal there and offers its changes. The
+// taken name is said once, and the ended editor's folder goes.
+TEST_F(RecoveryTest, AnEditorThatWorkedBesideATakenWorkFolderIsRecovered) {
+    const std::string title = "vantor-" + std::to_string(::geteuid());
+    const std::string usual = JoinPath(home, title), trap = JoinPath(home, "trap");
+    fs::create_directory(trap);
+    fs::create_directory_symlink(trap, usual);
+    auto folders = [&] {
+        std::vector<std::string> found;
+        for (const auto &e : fs::directory_iterator(home))
+            if (e.path().filename().string().rfind(title + "-", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    };
+    DieAfterTypingOnThreeRows([&](EditorSession &ed) {
+        ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual + " belongs to another user");
+    });
+    std::string tag = EndedTag();
+    ASSERT_FALSE(tag.empty()) << "the ended editor left no journal";
+    std::vector<std::string> ended = folders();
+    ASSERT_EQ(ended.size(), 1u);
+
+    EditorSession ed(home);
+    ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+    ed.Start();
+    EXPECT_EQ(Store.CurrentFile, path);
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
+    EXPECT_EQ(ed.StoreRow(4).rfind("(THREE)", 0), 0u);
+    EXPECT_TRUE(WorkFiles(tag).empty()) << "the ended editor's work files are still there";
+    EXPECT_FALSE(fs::exists(ended[0])) << "the ended editor's folder is still there";
+    EXPECT_EQ(folders(), std::vector<std::string>{Store.WorkDir});
+    EXPECT_TRUE(fs::is_empty(trap));
+    ed.ExpectNoSurprises(); // no second word about the taken name
 }
 
 TEST_F(RecoveryTest, UndoAfterRecoveryStopsAtTheRecoveredRowsWhichStayUnsaved) {
@@ -276,6 +319,69 @@ TEST_F(RecoveryTest, EditsAfterTheLastIdleMomentAreNotHalfRecovered) {
     EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
     EXPECT_EQ(Store.LastRow, std::count(original.begin(), original.end(), '\n'));
     ed.ExpectNoSurprises();
+}
+
+// Down, Enter, the idle moment, Renumber all (start 90, step 5), Enter, killed: the next start
+// gives back the rows as they were at the idle moment, none of them renumbered.
+TEST_F(RecoveryTest, ARenumberAfterTheIdleMomentDoesNotMixIntoTheRecoveredRows) {
+    std::string rows[8];
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        rows[i] = "N" + std::to_string((i + 1) * 10) + " G1 X" + std::to_string(i) + ".0";
+        text += rows[i] + "\n";
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Kill(StartEditorThatDies([](EditorSession &ed) {
+        ed.Key(VK_DOWN);
+        ed.Key(VK_RETURN);
+        ed.ui.FireTimer(kJournalTimer);
+        Renumber(ed, {"90", "5", "4", "0", true});
+        ed.Key(VK_RETURN);
+        return ed.StoreRow(0) == "N0090 G1 X0.0";
+    }));
+    EditorSession ed(home);
+    ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+    ed.Start();
+    std::vector<std::string> expected = {rows[0], ""};
+    expected.insert(expected.end(), rows + 1, rows + 8);
+    expected.push_back("");
+    EXPECT_EQ(ed.StoreRows(), expected);
+    ed.ExpectNoSurprises();
+}
+
+// Ctrl+Z across a save brings back rows that lie only in the file as it was before the save
+// (its name went to the saved file): a crash after it still gives them back, asked about
+// also when the editor dies before the next idle moment.
+TEST_F(RecoveryTest, AnUndoAcrossASaveIsRecoveredAfterTheIdleMomentAndBeforeIt) {
+    for (bool idle : {true, false}) {
+        fs::remove(path);
+        fs::copy_file(EditorSession::CorpusPath("linuxcnc_cap.ngc"), path);
+        Kill(StartEditorThatDies([idle](EditorSession &ed) {
+            ed.Type("(ONE)");
+            ed.Command(IDM_SAVE);
+            ed.Command(IDM_UNDO);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_HOME);
+            ed.Type("(TWO)");
+            if (idle)
+                ed.ui.FireTimer(kJournalTimer);
+            return Store.Modified == 1;
+        }));
+        std::string saved = EditorSession::ReadFile(path);
+        EXPECT_EQ(saved.rfind("(ONE)", 0), 0u) << "the save did not happen";
+        EditorSession ed(home);
+        ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+        ed.Start();
+        EXPECT_EQ(ed.StoreRow(0), original.substr(0, ed.StoreRow(0).size())) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(0).find("(ONE)"), std::string::npos) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(2).rfind("(TWO)", 0) == 0, idle) << "idle " << idle;
+        EXPECT_EQ(Store.Modified, 1);
+        ed.Command(IDM_SAVE);
+        std::string written = EditorSession::ReadFile(path);
+        EXPECT_EQ(written.size(), original.size() + (idle ? 5 : 0)) << "idle " << idle;
+        ed.ExpectNoSurprises();
+    }
 }
 
 // A recovery that cannot be done says why, keeps the ended editor's work files for a later

@@ -46,6 +46,12 @@ TEST_F(DialogsTest, MessageBoxOffersMnemonicButtonsAndEscBacksOut) {
         {MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO, {"&Yes", "&No"}},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Y, IDYES, {"&Yes", "&No", "&Cancel"}},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Escape, IDCANCEL, {"&Yes", "&No", "&Cancel"}},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Return, IDYES, {"&Yes", "&No", "&Cancel"}},
+        // The NUL question: Enter opens the file as it is.
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+         Qt::Key_Return,
+         IDNO,
+         {"&Yes", "&No", "&Cancel"}},
         {MB_OKCANCEL, Qt::Key_C, IDCANCEL, {"&OK", "&Cancel"}},
         {MB_OK | MB_ICONSTOP, Qt::Key_Return, IDOK, {"&OK"}},
         {MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK, {"&OK"}},

@@ -180,3 +180,54 @@ TEST(Utf8Text, WholeCharactersCutsOnlyACharacterLeftHalf) {
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The caret stands in screen columns: a hit after a character of several bytes is still the
+// one under the caret, so Find again goes on to the next.
+TEST(Utf8Find, FindAgainOnTheHitShownGoesOnPastCharactersOfSeveralBytes) {
+    EditorSession ed;
+    OpenShown(ed, "N10 (\xC3\x89) \xC3\x98"
+                  "12 \xE7\xB2\x97 \xC3\x98"
+                  "12\n");
+    std::vector<Shown> seen;
+    for (int k = 0; k < 2; ++k) {
+        ExpectFindDialog(ed, "Ø12");
+        ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_DONE, &seen);
+        ed.Command(IDM_FIND);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].column, 8);  // "N10 (É) " before it
+    EXPECT_EQ(seen[1].column, 15); // and "Ø12 粗 ", 粗 in two cells
+    ed.ExpectNoSurprises();
+}
+
+// Find reads the file as the view does: read as Latin-1 from the View menu, the UTF-8 bytes
+// of Ø are two other characters.
+TEST(Utf8Find, TheFileIsSearchedInTheEncodingTheViewReadsItIn) {
+    {
+        EditorSession ed;
+        OpenShown(ed, "N10 (\xC3\x98"
+                      "12) (\xD8"
+                      "12)\n");
+        ASSERT_EQ(View.Encoding, TextEncoding::Latin1); // not valid UTF-8: the second Ø
+        ExpectFindDialog(ed, "Ø12");
+        ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_DONE, nullptr);
+        ed.Command(IDM_FIND);
+        EXPECT_EQ(Search.HitColumn, 12);
+        ed.ExpectNoSurprises();
+    }
+    EditorSession ed;
+    OpenShown(ed, "N10 (\xC3\x98"
+                  "12)\n");
+    ed.Command(IDM_UTF8_TEXT);
+    ASSERT_EQ(View.Encoding, TextEncoding::Latin1);
+    ExpectFindDialog(ed, "Ø12");
+    ed.ui.ExpectMessageBox(IDOK, "Ø12 not found.");
+    ed.Command(IDM_FIND);
+    ed.ExpectNoSurprises();
+}
+
+} // namespace
+} // namespace vantor

@@ -160,8 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Write 1 is the copy into the work directory, 2 on the writing of the file.
         BrokenWrite{"CopyFails", [](FaultyIo &f) { f.failWriteNumber = 1; },
                     "could not be copied into", false},
+        // Write 3 is the store's own, into the work directory, before the file is written:
+        // the message names the work directory, not the file.
         BrokenWrite{"WriteFailsHalfWay", [](FaultyIo &f) { f.failWriteNumber = 3; },
-                    "was not saved: No space left on device", false},
+                    "was not saved: the edited rows could not be written to the work directory ",
+                    false},
         BrokenWrite{"FsyncFails", [](FaultyIo &f) { f.failFsync = true; },
                     "could not be copied into", false},
         BrokenWrite{"PutBackFailsToo", [](FaultyIo &f) { f.failWritesFrom = 3; },
@@ -234,6 +237,26 @@ TEST_F(InPlaceSave, AUserWhoMayWriteTheFileButNotItsDirectory) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_uid, nobody);
     EXPECT_EQ(Names(sealed), std::vector<std::string>{"part.nc"});
+}
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A merge written in place that fails and cannot even be put back has changed the file: the
+// message says where its earlier text is, and not that the file is unchanged.
+TEST_F(InPlaceSave, AMergeThatCannotBePutBackDoesNotSayTheFileIsUnchanged) {
+    std::string merged = Write("merged.nc", "(MERGED)\n");
+    std::string path = LoadSealed();
+    ChooseMergeFile(merged);
+    faulty.failWritesTo = [path](const std::string &p) { return p == path; };
+    Status status = MergeFile(1);
+    SetFileIo(nullptr);
+    std::string told = NotMergedMessage(status).Text;
+    EXPECT_NE(told.find("its earlier text is kept in"), std::string::npos) << told;
+    EXPECT_EQ(told.find("The file is unchanged"), std::string::npos) << told;
 }
 
 } // namespace

@@ -49,6 +49,14 @@ std::string SegmentsWithACrLfRowAtTheBorder() {
     return text;
 }
 
+// A row longer than a row of the editor, for the split of an overlong row.
+std::string LongRow() {
+    std::string row = "N20";
+    for (int i = 0; row.size() < 600; ++i)
+        row += " X" + std::to_string(i);
+    return row;
+}
+
 std::string Without(std::string text, const std::string &part) {
     return text.erase(text.find(part), part.size());
 }
@@ -90,7 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
                      DeleteRows(2, 1);
                      JoinRows(1);
                  },
-                 "N10 X1\r\nN20 Y2N40 X4\r\n"}),
+                 "N10 X1\r\nN20 Y2N40 X4\r\n"},
+        // The rest of an overlong row keeps the row's own line end; the start gets the file's.
+        KeptCase{"OverlongSplitAfterwards", "N10 X1\r\n" + LongRow() + "\nN30 Z3\r\nN40 X4\n",
+                 [] {
+                     DeleteRows(2, 1);
+                     SplitRow(1, 100);
+                 },
+                 "N10 X1\r\n" + LongRow().substr(0, 100) + "\r\n" + LongRow().substr(100) +
+                     "\nN40 X4\n"},
+        KeptCase{"OverlongSplit", "N10 X1\r\n" + LongRow() + "\nN30 Z3\r\n",
+                 [] { SplitRow(1, 100); },
+                 "N10 X1\r\n" + LongRow().substr(0, 100) + "\r\n" + LongRow().substr(100) +
+                     "\nN30 Z3\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, TheRowBeforeADeletedRangeShowsItsTextAsAChangedRow) {
