@@ -59,6 +59,9 @@ struct AppState {
     // A key deleted the marked block: the undo step stays open for the character of that
     // key, which replaces the block in the same step.
     bool BlockReplaceStep = false;
+    // The facts the menu items were last brought up to date with (MenuFacts' bits); -1 when
+    // the menu may differ from them (a new window).
+    int MenuFactsShown = -1;
 };
 
 namespace app_detail {
