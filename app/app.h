@@ -65,6 +65,9 @@ struct AppState {
     // The dialect of each file opened while the editor runs, found when it is first opened or
     // chosen in the View menu; a file opened again is read as before.
     std::map<std::string, Dialect> FileDialects;
+    // The facts the menu items were last brought up to date with (MenuFacts' bits); -1 when
+    // the menu may differ from them (a new window).
+    int MenuFactsShown = -1;
 };
 
 namespace app_detail {

@@ -33,7 +33,7 @@ namespace vantor {
 namespace {
 
 constexpr qreal kMarginMm = 15;     // at least this much paper is left on every side
-constexpr int kPassIntervalMs = 40; // how often a document lets waiting messages through
+constexpr int kPassIntervalMs = 10; // how often waiting messages are let through, at most
 
 void KeepMargins(QPrinter &printer) {
     QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
