@@ -20,6 +20,7 @@
 
 #include "app/file_commands.h"
 #include "app/main_window.h"
+#include "base/utf8.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/resources.h"
 #include "resources/search_dialog_ids.h"
@@ -363,11 +364,14 @@ struct Shown {
 
 // At a step dialog: the row shown holds the text at the caret (in NC Mode the caret stands
 // at the layout column, so the row must hold it somewhere).
+// The caret's byte in its row: the view's column counts cells (a wide character takes two).
+size_t CaretIndex() { return IndexOfColumn(View.LineBuffer, View.CaretColumn, View.Encoding); }
+
 bool ShownHoldsMatch(bool ncMode, const std::string &text) {
     std::string row = View.LineBuffer;
     if (ncMode)
         return !MatchColumns(row, text).empty();
-    return MatchAt(row, static_cast<size_t>(View.CaretColumn), text);
+    return MatchAt(row, CaretIndex(), text);
 }
 
 unsigned Next(unsigned &seed) { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; }
@@ -388,7 +392,7 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
     });
     for (int i = 0; i < kSteps; ++i)
         ui.ExpectDialog(IDD_FIND_STEP, [&, i](HeadlessDialog &d) {
-            seen.push_back({View.CurrentRow, View.CaretColumn});
+            seen.push_back({View.CurrentRow, static_cast<int>(CaretIndex())});
             wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText());
             d.Click(i == doneAt ? IDC_FIND_DONE : IDC_FIND_NEXT);
         });
