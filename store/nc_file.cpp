@@ -100,6 +100,14 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     Sources sources{copy, st.st_dev, st.st_ino};
     // Should the editor die now, the next start puts the copy back (journal).
     JournalInPlace(copyPath);
+    // While the file is emptied and written, every read of the loaded file's rows (the
+    // entries of its stretches found by the fill, whatever the caches hold) goes to the copy.
+    const int loadedFd = Store.LoadedFd;
+    const bool copyStandsIn = sources(loadedFd) == copy;
+    if (copyStandsIn) {
+        MutableStore.LoadedFd = copy;
+        ForgetLoadedReadAhead();
+    }
     bool ok = ::ftruncate(fd, 0) == 0;
     if (!ok)
         reason = Reason(errno);
@@ -110,18 +118,20 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     if (ok)
         JournalSaveRenames(fd); // done: the file as it is now is the saved one
     bool keptCopy = false;
+    if (!ok && copyStandsIn) {
+        MutableStore.LoadedFd = loadedFd;
+        ForgetLoadedReadAhead();
+    }
     if (!ok && !PutBack(copy, size, fd)) {
         reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
         keptCopy = true;
-    } else if (!ok && sources(Store.LoadedFd) == copy) {
+    } else if (!ok && copyStandsIn) {
         RecordLoadedIdentity(); // the loaded file holds its own bytes again
     }
     // The loaded file's bytes are gone from the file itself; the copy stands for them from
     // now on (the undo history reads the rows before the save from it).
-    if (ok && sources(Store.LoadedFd) == copy) {
-        Io().Close(Store.LoadedFd);
-        MutableStore.LoadedFd = copy;
-        ForgetLoadedReadAhead();
+    if (ok && copyStandsIn) {
+        Io().Close(loadedFd);
         RecordLoadedIdentity();
     } else {
         Io().Close(copy);
