@@ -58,7 +58,7 @@ constexpr size_t kOpenSegments = 32;
 void NoteSegmentUsed(int k) {
     std::vector<int> &open = MutableStore.OpenSegments;
     auto it = std::find(open.begin(), open.end(), k);
-    if (it == open.begin())
+    if (it == open.begin() && it != open.end())
         return;
     if (it != open.end())
         open.erase(it);
@@ -75,20 +75,22 @@ bool OpenSegment(int k) {
     }
     if (s.InFile)
         return false;
-    if (Store.OpenSegments.size() >= kOpenSegments) {
+    while (Store.OpenSegments.size() >= kOpenSegments) {
+        // The window's changes reach the file while it is open; should that fail they stay
+        // in the window, which writes them through the file's name later.
         int oldest = MutableStore.OpenSegments.back();
         if (Core.Window.SegmentIndex() == oldest)
             Core.Window.Drop(true);
-        if (!(Core.Window.SegmentIndex() == oldest && Core.Window.Dirty())) {
-            CloseSegmentFile(MutableStore.Segments[oldest]);
-            MutableStore.OpenSegments.pop_back();
-        }
+        CloseSegmentFile(MutableStore.Segments[oldest]);
+        MutableStore.OpenSegments.pop_back();
     }
     if (!NameSegment(s))
         return false;
     int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        ReportWorkFileError(SegmentPath(s), errno);
+        int error = errno;
+        ReportWorkFileError(SegmentPath(s), error);
+        errno = error;
         return false;
     }
     s.Handle = fd;

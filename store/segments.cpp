@@ -80,8 +80,10 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char *out
         return true;
     }
     std::memset(out, 0, bytes); // past the end of a short segment file the rows are blank
+    errno = 0;
     if (!OpenSegmentFile(k)) {
-        errno = EBADF;
+        if (errno == 0)
+            errno = EBADF;
         return false;
     }
     return PReadFull(Store.Segments[k].Handle, out, bytes,
