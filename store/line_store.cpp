@@ -133,17 +133,74 @@ char rowBuffer[kLineBufferSize];
 [[gnu::noipa]] void ClearBytes(char *to, size_t n) { std::memset(to, 0, n); }
 [[gnu::noipa]] void CopyBytes(char *to, const char *from, size_t n) { std::memcpy(to, from, n); }
 
-// Whether the row is a changed row whose record is exactly text and LF.
-bool ChangedRowHolds(RowIndex row, std::string_view text) {
-    if (row > Store.LastRow || Core.Change.Fd() < 0)
+// The code of the line end the row behind an entry ends with (kKeptLf, kKeptCrLf, kKeptNul),
+// or 0 when it has none of its own: a blank row, a changed row that gets the file's, the last
+// row of a file that ends without one.
+char OwnLineEndCode(const IndexEntry &e) {
+    if (e.Type == 'B')
+        return 0;
+    const bool loaded = e.Type == 'O';
+    if ((loaded ? Store.LoadedFd : Core.Change.Fd()) < 0)
+        return 0;
+    // A row shown in full is found in what is read ahead of it; a longer one is scanned.
+    constexpr size_t kWant = kLineBufferSize + 2;
+    size_t n = 0;
+    const char *bytes = TextBytes(e, kWant, &n);
+    const void *lf = std::memchr(bytes, '\n', n);
+    const void *nul = std::memchr(bytes, 0, n);
+    const char *sep = static_cast<const char *>(lf && nul ? std::min(lf, nul) : (lf ? lf : nul));
+    if (sep) {
+        size_t at = static_cast<size_t>(sep - bytes);
+        size_t length = 0;
+        if (!loaded) // a record: its text, and a NUL and a code when it keeps a line end
+            return *sep == 0 && at + 1 < n && KeptLineEnd(bytes[at + 1], &length) ? bytes[at + 1]
+                                                                                  : 0;
+        if (*sep == 0)
+            return kKeptNul;
+        return at > 0 && bytes[at - 1] == '\r' ? kKeptCrLf : kKeptLf;
+    }
+    if (n < kWant)
+        return 0; // the file ends here
+    if (!loaded && !FlushChangeFile())
+        return 0;
+    int fd = loaded ? Store.LoadedFd : Core.Change.Fd();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    ByteWindow file(fd, static_cast<std::uint64_t>(st.st_size), 4096);
+    RowExtent r = ScanRow(file, e.Offset, loaded);
+    if (!r.HasSeparator)
+        return 0;
+    if (loaded)
+        return file.ByteAt(r.End - 1) == 0 ? kKeptNul
+                                           : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+    size_t length = 0;
+    int code = r.TextEnd >= e.Offset + 2 && file.ByteAt(r.TextEnd - 2) == 0
+                   ? file.ByteAt(r.TextEnd - 1)
+                   : 0;
+    return KeptLineEnd(code, &length) ? static_cast<char>(code) : 0;
+}
+
+// The code a new record of the row keeps so that it is saved with the line end the row has
+// now; 0 when that is the file's own (a record without a code gets the file's).
+char KeptCodeOf(const IndexEntry &e) {
+    char code = OwnLineEndCode(e);
+    if (code == (Store.LfOnly ? kKeptLf : kKeptCrLf))
+        return 0;
+    return code;
+}
+
+// Whether the entry is a changed row whose record is exactly text, the kept code (if any)
+// and LF.
+bool ChangedRowHolds(const IndexEntry &e, std::string_view text, char kept) {
+    if (e.Type != 'C' || Core.Change.Fd() < 0)
         return false;
-    IndexEntry e = ReadEntry(row);
-    if (e.Type != 'C')
+    size_t want = text.size() + (kept ? 3 : 1), got = 0;
+    const char *bytes = TextBytes(e, want, &got);
+    if (got != want || std::memcmp(bytes, text.data(), text.size()) != 0)
         return false;
-    size_t got = 0;
-    const char *bytes = TextBytes(e, text.size() + 1, &got);
-    return got == text.size() + 1 && std::memcmp(bytes, text.data(), text.size()) == 0 &&
-           bytes[text.size()] == '\n';
+    const char *tail = bytes + text.size();
+    return kept ? tail[0] == 0 && tail[1] == kept && tail[2] == '\n' : tail[0] == '\n';
 }
 
 // Where the text of an 'O' or 'C' entry lies, as ReadRowText shows it: at most kMaxReadLength
@@ -453,19 +510,24 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
     return true;
 }
 
-bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made, char keptCode) {
     if (!OpenChangeFile(false))
         return false;
     if (const void *lf = std::memchr(text, '\n', length))
         length = static_cast<size_t>(static_cast<const char *>(lf) - text);
+    if (keptCode) // the text of a record that keeps a line end ends at its NUL
+        length = strnlen(text, length);
     // A row of the edit buffer's size (every row typed) needs no allocation.
-    char small[kLineBufferSize + 1];
+    char small[kLineBufferSize + 3];
     std::vector<char> large;
-    char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
+    const size_t size = length + (keptCode ? 3 : 1);
+    char *record = size <= sizeof small ? small : (large.resize(size), large.data());
     std::memcpy(record, text, length);
-    record[length] = '\n';
+    if (keptCode)
+        record[length] = '\0', record[length + 1] = keptCode;
+    record[size - 1] = '\n';
     std::uint64_t offset = Core.Change.End();
-    if (!Core.Change.Append(record, length + 1)) {
+    if (!Core.Change.Append(record, size)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -703,12 +765,15 @@ bool WriteRowText(RowIndex row, std::string_view text) {
         return true;
     WorkFileOperation operation;
     UndoStepScope step;
+    // The new text keeps the row's own line end (a file of mixed line ends stays so).
+    const IndexEntry old = row <= Store.LastRow ? ReadEntry(row) : IndexEntry{};
+    const char kept = KeptCodeOf(old);
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    if (ChangedRowHolds(row, text))
+    if (ChangedRowHolds(old, text, kept))
         return true;
     IndexEntry made;
-    if (!AppendTextRecord(text.data(), text.size(), &made))
+    if (!AppendTextRecord(text.data(), text.size(), &made, kept))
         return false;
     RowIndex lastRow = Store.LastRow;
     if (row > Store.LastRow && !AppendBlankRows(row - Store.LastRow))
@@ -784,27 +849,30 @@ bool SplitRow(RowIndex row, int column) {
     bool overlong = read.Overlong;
     if (!overlong && read.Text.size() <= static_cast<size_t>(column))
         return InsertBlankRows(row + 1, 1);
-    // Both parts reach the change file first; then one change of the index puts them in.
-    std::vector<IndexEntry> parts(2);
+    // Both pieces reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> pieces(2);
     const size_t head = std::min(read.Text.size(), static_cast<size_t>(column));
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
     std::string rest(overlong ? std::string_view() : read.Text.substr(head));
-    // The rest of an overlong row goes to the new row byte for byte.
+    // The rest of an overlong row goes to the new row byte for byte. Both rows keep the line
+    // end the row had.
+    const IndexEntry split = ReadEntry(row);
+    const char kept = KeptCodeOf(split);
     bool written = overlong
-                       ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &parts[1])
-                       : AppendTextRecord(rest.data(), rest.size(), &parts[1]);
-    if (!written || !AppendTextRecord(first, head, &parts[0]))
+                       ? CopyRowTail(split, static_cast<std::uint64_t>(column), &pieces[1], true)
+                       : AppendTextRecord(rest.data(), rest.size(), &pieces[1], kept);
+    if (!written || !AppendTextRecord(first, head, &pieces[0], kept))
         return false;
     bool appends = InsertAfterAppends(row);
     if (appends && row + 1 <= Store.LastRow)
-        parts.push_back(IndexEntry{}); // the empty final row moves on after the new row
+        pieces.push_back(IndexEntry{}); // the empty final row moves on after the new row
     RowsChange c;
     c.From = row;
     c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
-    c.InsertCount = static_cast<std::int64_t>(parts.size());
+    c.InsertCount = static_cast<std::int64_t>(pieces.size());
     c.Inserted = ListedEntries;
-    c.Context = &parts;
+    c.Context = &pieces;
     return ChangeRows(c);
 }
 
@@ -822,7 +890,8 @@ bool JoinRows(RowIndex row) {
     std::string joined = first;
     joined += read.Text;
     std::vector<IndexEntry> made(1);
-    if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
+    // The joined row ends where the second one did, with its line end.
+    if (!AppendTextRecord(joined.data(), joined.size(), &made[0], KeptCodeOf(ReadEntry(row + 1))))
         return false;
     RowsChange c;
     c.From = row;

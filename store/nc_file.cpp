@@ -611,6 +611,22 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
     return true;
 }
 
+// The file's line end, given to rows that have none of their own (new rows): the one most of
+// the rows in its first bytes end with, the first one met when as many end with each. A CR
+// elsewhere (in a comment) says nothing. LF when no row ends there.
+bool FirstBytesEndRowsWithLf(const char *bytes, size_t n) {
+    size_t lf = 0, crLf = 0;
+    int first = 0; // 1: LF, 2: CR LF
+    for (const char *p = bytes, *end = bytes + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+        bool cr = p > bytes && p[-1] == '\r';
+        ++(cr ? crLf : lf);
+        if (first == 0)
+            first = cr ? 2 : 1;
+    }
+    return lf != crLf ? lf > crLf : first != 2;
+}
+
 // A load that failed: nothing is loaded, and no file is current.
 Status NotOpened(std::string path, std::string why) {
     MutableStore.FileOpen = 0;
@@ -679,7 +695,7 @@ NulAnswer CheckForNulls(const LoadOptions &options) {
     int nuls = 0;
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
-    MutableStore.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    MutableStore.LfOnly = FirstBytesEndRowsWithLf(probe, static_cast<size_t>(n));
     if (nuls < kNulQuestionCount || !options.AskAboutNulls)
         return kNone;
     NulAnswer answer = options.AskAboutNulls(Store.CurrentFile);

@@ -284,7 +284,8 @@ bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexE
 bool CopyRowTail(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
                  bool keepLineEnd = false);
 // Appends a record of `length` characters of text to the change file: its entry, or false.
-bool AppendTextRecord(const char *text, size_t length, IndexEntry *made);
+// keptCode: the record keeps that line end (kKeptLf, ...) in place of the file's.
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made, char keptCode = 0);
 // Writes a row as typed (the pending row's rule): with beforeCommand, a typed final row is then
 // split at its end so that an empty final row follows it.
 void WriteTypedRow(RowIndex row, std::string_view text, bool beforeCommand);

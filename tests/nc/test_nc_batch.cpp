@@ -603,6 +603,35 @@ TEST(NcBatch, DialectOption) {
     }
 }
 
+// Every rewritten row keeps its own line end, and a CR inside a comment of an LF file does not
+// make the file a CR LF one.
+TEST(NcBatch, RewrittenRowsKeepTheirOwnLineEnds) {
+    Scratch s;
+    const std::string file = s.dir + "/mixed.nc";
+    struct Case {
+        std::vector<std::string> args;
+        std::string before, after;
+    };
+    const std::vector<Case> cases = {
+        {{"--shift", "1", "--axes", "X"},
+         "N10 G1 X1.0\r\nN20 X2.0\nN30 X3.0\r\n",
+         "N10 G1 X2.0\r\nN20 X3.0\nN30 X4.0\r\n"},
+        {{"--strip"}, "N10 (A\rB) X1\nN20 X2\nN30 X3\n", "(A\rB) X1\nX2\nX3\n"},
+        {{"--renumber", "--start", "5", "--increment", "5"},
+         "N1 X1\nN2 X2\r\nN3 X3\nN4 X4\r\n",
+         "N0005 X1\nN0010 X2\r\nN0015 X3\nN0020 X4\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        WriteFile(file, c.before);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--quiet", file});
+        Result r = RunCommand(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(::testing::PrintToString(ReadFile(file)), ::testing::PrintToString(c.after));
+    }
+}
+
 // A pass that changes no row leaves the file as it was: not written again.
 TEST(NcBatch, APassThatChangesNothingDoesNotWrite) {
     Scratch s;
