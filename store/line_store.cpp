@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -50,19 +51,17 @@ bool NameSegment(Segment &s) {
     return true;
 }
 
-// At most this many segment files are open (Store.OpenSegments): moving between a few
-// segments (two on the screen, a block copied from one to another, edits all over the file)
-// costs no closing and opening of files each time.
-constexpr size_t kOpenSegments = 32;
-
-void NoteSegmentUsed(int k) {
-    std::vector<int> &open = MutableStore.OpenSegments;
-    auto it = std::find(open.begin(), open.end(), k);
-    if (it == open.begin() && it != open.end())
-        return;
-    if (it != open.end())
-        open.erase(it);
-    open.insert(open.begin(), k);
+// At most this many segment files are open (Store.OpenSegments), the one used longest ago
+// closed first: moving between segments (two on the screen, a block copied from one to
+// another, edits all over the file) mostly costs no closing and opening of files, and the
+// files open stay a small share of what the process may open, however long the file.
+size_t MostOpenSegments() {
+    static const size_t most = [] {
+        struct rlimit limit;
+        rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        return static_cast<size_t>(std::clamp<rlim_t>(files / 4, 16, 256));
+    }();
+    return most;
 }
 
 // Opens the segment's file (a segment described by the loaded file has none); the file used
@@ -70,19 +69,22 @@ void NoteSegmentUsed(int k) {
 bool OpenSegment(int k) {
     Segment &s = MutableStore.Segments[k];
     if (s.IsOpen) {
-        NoteSegmentUsed(k);
+        s.LastUsed = ++MutableStore.SegmentUseClock;
         return true;
     }
     if (s.InFile)
         return false;
-    while (Store.OpenSegments.size() >= kOpenSegments) {
-        // The window's changes reach the file while it is open; should that fail they stay
-        // in the window, which writes them through the file's name later.
-        int oldest = MutableStore.OpenSegments.back();
-        if (Core.Window.SegmentIndex() == oldest)
-            Core.Window.Drop(true);
-        CloseSegmentFile(MutableStore.Segments[oldest]);
-        MutableStore.OpenSegments.pop_back();
+    // Only the file is closed: the window keeps the entries it holds of that segment and
+    // reaches the file by its name when it writes them (this may run inside the window's own
+    // moving on, through the held entries it hands over).
+    std::vector<int> &open = MutableStore.OpenSegments;
+    while (!open.empty() && open.size() >= MostOpenSegments()) {
+        auto oldest = std::min_element(open.begin(), open.end(), [](int a, int b) {
+            return Store.Segments[a].LastUsed < Store.Segments[b].LastUsed;
+        });
+        CloseSegmentFile(MutableStore.Segments[*oldest]);
+        *oldest = open.back();
+        open.pop_back();
     }
     if (!NameSegment(s))
         return false;
@@ -95,7 +97,8 @@ bool OpenSegment(int k) {
     }
     s.Handle = fd;
     s.IsOpen = true;
-    NoteSegmentUsed(k);
+    s.LastUsed = ++MutableStore.SegmentUseClock;
+    open.push_back(k);
     return true;
 }
 
@@ -106,7 +109,6 @@ unsigned char *EntrySlot(RowIndex row) {
     const RowLocation found = LocateRow(row);
     const int k = found.Segment;
     const std::int64_t pos = found.Offset;
-    OpenSegment(k);
     EntryWindow &w = Core.Window;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     bool inOrder = w.NoteRow(row);
@@ -114,6 +116,7 @@ unsigned char *EntrySlot(RowIndex row) {
         return slot;
     if (unsigned char *held = HeldEntry(k, row))
         return held;
+    OpenSegment(k); // the window reads the entries from the segment's file
     return w.Load(k, at, inOrder);
 }
 
