@@ -56,12 +56,12 @@ bool NameSegment(Segment &s) {
 // another, edits all over the file) mostly costs no closing and opening of files, and the
 // files open stay a small share of what the process may open, however long the file.
 size_t MostOpenSegments() {
-    static const size_t most = [] {
+    if (Store.MostOpenSegments == 0) {
         struct rlimit limit;
         rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        return static_cast<size_t>(std::clamp<rlim_t>(files / 4, 16, 256));
-    }();
-    return most;
+        MutableStore.MostOpenSegments = static_cast<size_t>(std::clamp<rlim_t>(files / 4, 16, 256));
+    }
+    return Store.MostOpenSegments;
 }
 
 // Opens the segment's file (a segment described by the loaded file has none); the file used
@@ -714,6 +714,7 @@ void ResetStore() {
     ForgetFoundSegments(); // the next index may be of another file
     Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
+    MutableStore.MostOpenSegments = 0; // found again: the limit may have changed since
     // The previous file's segment files are kept for the next load to write over.
     for (Segment &s : MutableStore.Segments)
         if (!s.Name.empty())

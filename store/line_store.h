@@ -90,6 +90,7 @@ struct StoreState {
     int LocatedSegment = 0;
     std::vector<int> OpenSegments;
     std::uint64_t SegmentUseClock = 0;
+    size_t MostOpenSegments = 0; // a quarter of the files the process may open; 0: not known
 
     // The loaded file, open behind the rows (read only through it); the change file is the
     // store's own (ChangeFile, store/change_file_internal.h).

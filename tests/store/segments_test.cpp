@@ -251,6 +251,53 @@ TEST_F(StoreTest, AWholeFilePassAndItsSaveKeepFewFilesOpen) {
     EXPECT_TRUE(ReadFile(path) == expected);
 }
 
+// Rows written all over a program of more segments than files may stay open (64 files: 16
+// segment files), in no order: the files closed to make room never take the entries of the
+// segment being written with them, and every row reads back as written.
+TEST_F(StoreTest, RowsWrittenInNoOrderOverMoreSegmentsThanOpenFiles) {
+    const int rows = 60 * kRowsPerLoadSegment;
+    std::string text;
+    for (int i = 0; i < rows; ++i)
+        text += "N" + std::to_string(i) + "\n";
+    std::string path = Write("many.nc", text);
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            64, 64
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(3);
+        LoadPath(path);
+        std::vector<std::string> model;
+        for (int i = 0; i < rows; ++i)
+            model.push_back("N" + std::to_string(i));
+        std::uint64_t seed = 7;
+        for (int i = 0; i < 200000; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            RowIndex row = static_cast<RowIndex>((seed >> 33) % rows);
+            model[static_cast<size_t>(row)] = "W" + std::to_string(i);
+            if (!WriteRowText(row, model[static_cast<size_t>(row)]))
+                ::_exit(4);
+        }
+        for (int i = 0; i < rows; ++i)
+            if (ReadRowText(i).Text != model[static_cast<size_t>(i)])
+                ::_exit(5);
+        if (!SaveFile().ok())
+            ::_exit(6);
+        std::string saved;
+        for (const std::string &row : model)
+            saved += row + "\n";
+        ::_exit(ReadFile(path) == saved ? 0 : 7);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: a row could not be written, 5: a row reads back "
+                                         "otherwise, 6: the save failed, 7: it saved otherwise";
+}
+
 TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
     std::string path = LoadText(Lines(8000));
     Set(7000, "N7 (changed)");
