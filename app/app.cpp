@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/app_internal.h"
+#include "backplot/ui/backplot_pane.h"
 
 #include "app/compare_commands.h"
 #include "app/file_commands.h"
@@ -242,6 +243,7 @@ void ResetAllState() {
     ResetMacroState();
     ClearColorTable();
     ResetColorDialogState();
+    ResetBackplotPane();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args) {

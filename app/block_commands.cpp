@@ -80,6 +80,7 @@ void CutInRow(WindowId window, const MarkedBlock &block) {
     SetCutMarks(MarksOf(block));
     ClearCopyMarks();
     CutTextInRow(block.FirstRow);
+    OfferTextToDesktop(BlockBuffer.CutText);
     SettleAfterTextRemoval(window, block);
 }
 
@@ -140,8 +141,10 @@ void CommandCopy(WindowId window) {
     if (block.Kind == BlockKind::Rows) {
         if (!CopyRowsToCutFile(block.FirstRow, block.LastRow - block.FirstRow + 1))
             DropCopyMarks(); // nothing whole to paste
-    } else
+    } else {
         CopyTextInRow(block.FirstRow);
+        OfferTextToDesktop(BlockBuffer.CopyText);
+    }
     EndWaitCursor(previous);
     UpdateMenuState(window);
 }
@@ -150,12 +153,17 @@ void CommandPaste(WindowId window) {
     UndoStepScope step; // with the marked block it replaces
     if (Store.ViewOnly)
         return;
-    if (View.BlockMarking)
+    if (View.BlockMarking && CurrentBlock().Kind != BlockKind::None)
         SendCommand(IDM_DELETE);
     // Marks left by a scroll (or a block that could not be replaced) would point at other
     // rows once rows are pasted above them: they end here.
     if (View.BlockStart.IsSet())
         ClearBlock();
+    // Text another program put on the desktop's clipboard comes before the block buffer's.
+    if (PasteDesktopText(View.CurrentRow)) {
+        PaintFromCaretRow(window);
+        return;
+    }
     bool fromCopy = BlockBuffer.CopyMarks.IsSet();
     const BlockMarks &marks = fromCopy ? BlockBuffer.CopyMarks : BlockBuffer.CutMarks;
     if (!marks.IsSet())

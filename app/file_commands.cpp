@@ -199,6 +199,7 @@ FileDialogResult ShowFileDialog(const std::string &caption, bool save) {
 
 void ResetCaretAfterLoad(WindowId window) {
     ResetCaretForNewFile();
+    ShowTextEncoding();
     PlaceCaret();
     UpdateMenuState(window);
     ClearBlock();

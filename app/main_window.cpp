@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/backplot_commands.h"
 #include "app/block_commands.h"
 #include "app/changed_file.h"
 #include "app/compare_commands.h"
@@ -158,6 +159,17 @@ void CommandNcMode(WindowId window) {
     RepaintOrClear(window);
 }
 
+// The file's bytes read the other way: as UTF-8 characters or as Latin-1 ones. The caret
+// goes to the start of its row, where every reading has a character boundary.
+void CommandUtf8Text(WindowId window) {
+    SetTextEncoding(View.Encoding == TextEncoding::Utf8 ? TextEncoding::Latin1
+                                                        : TextEncoding::Utf8);
+    MoveCaretToColumn(0);
+    ShowTextEncoding();
+    RepaintOrClear(window);
+    PlaceCaret();
+}
+
 void CommandGoto(WindowId window, bool byRow) {
     SetCaretVisible(false);
     if (byRow)
@@ -300,7 +312,8 @@ MenuFacts AllFacts() {
     f.recording = f.editable && Macros.MacroRecording;
     f.notRecording = f.editable && !Macros.MacroRecording;
     f.block = f.notRecording && CurrentBlock().Kind != BlockKind::None;
-    f.toPaste = f.notRecording && BlockBufferHasMarks();
+    // Text on the desktop's clipboard can be pasted too.
+    f.toPaste = f.notRecording && (BlockBufferHasMarks() || Plat().ClipboardHasText());
     f.macros = f.notRecording && Macros.MacroCount != 0;
     return f;
 }
@@ -429,6 +442,10 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
         if (!Store.FileOpen)
             return 0;
         int key = static_cast<int>(wParam);
+        // Marks whose rows are gone mark nothing: the key acts as without them (the delete
+        // would send it back here again and again).
+        if (View.BlockMarking && CurrentBlock().Kind == BlockKind::None)
+            ClearBlock();
         bool replaces = !Store.ViewOnly && View.BlockMarking && !KeepsBlock(key);
         if (replaces) {
             BeginUndoStep();
@@ -497,6 +514,8 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
             JournalTick();
             return 0;
         }
+        if (BackplotMainTimer(wParam))
+            return 0;
         if (wParam == static_cast<WPARAM>(kCloseTimer)) {
             if (!Undo.Loading) {
                 Plat().KillTimer(kCloseTimer);
@@ -554,6 +573,7 @@ LRESULT MainWndProc(WindowId window, unsigned message, WPARAM wParam, LPARAM lPa
             SettleView(window);
             UpdateMenuState(window);
         }
+        BackplotAfterMainMessage();
         ShowWindowTitle();
     }
     return result;

@@ -41,6 +41,7 @@ class SurfaceAdapter : public PlotSurface {
                 s_.SetPen(kDoneColor, 1, true);
                 break;
             case PlotPen::Current:
+            case PlotPen::Marked:
                 s_.SetPen(kCurrentColor, 3, false);
                 break;
             }

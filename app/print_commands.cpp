@@ -2,6 +2,7 @@
 #include "app/app_internal.h"
 
 #include "app/app.h"
+#include "app/backplot_commands.h"
 #include "app/store_messages.h"
 #include "compare/compare_engine.h"
 #include "compare/ui/compare_dialogs.h"
@@ -158,6 +159,8 @@ std::string ParsePrintCompareArguments(const std::vector<std::string> &words,
 }
 
 void CommandPrint(WindowId window) {
+    if (PrintBackplotInstead())
+        return;
     if (!Store.FileOpen)
         return;
     SetCaretVisible(false);

@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "resources/resources.h"
 #include "store/line_store.h"
+#include "view/view.h"
 
 namespace vantor {
 
@@ -18,5 +20,11 @@ std::string WindowTitleText() {
 }
 
 void ShowWindowTitle() { Plat().SetWindowTitle(WindowTitleText()); }
+
+void ShowTextEncoding() {
+    bool utf8 = View.Encoding == TextEncoding::Utf8;
+    Plat().SetStatusField(STATUS_ENCODING, Store.FileOpen ? (utf8 ? "UTF-8" : "Latin-1") : "");
+    Plat().CheckMenuItem(IDM_UTF8_TEXT, utf8);
+}
 
 } // namespace vantor

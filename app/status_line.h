@@ -14,5 +14,8 @@ void ShowModeMessage();
 // view-only.
 std::string WindowTitleText();
 void ShowWindowTitle();
+// The encoding the file's bytes are read in ("UTF-8", "Latin-1"), with the View menu's
+// check of UTF-8 Text.
+void ShowTextEncoding();
 
 } // namespace vantor

@@ -64,6 +64,8 @@ StoreMessage NotMergedMessage(const Status &failed) {
         text = failed.Path + " not opened: " + failed.Reason;
     else if (failed.What == Status::Kind::Refused)
         text = failed.Path + " was not merged: " + failed.Reason + ".";
+    else if (failed.Reason.find(kNotPutBackReason) != std::string::npos)
+        text = failed.Path + " was not merged: " + failed.Reason + ".";
     else
         text = failed.Path + " was not merged: " + failed.Reason + ". The file is unchanged.";
     return {text, "Merge Error", MB_OK | MB_ICONSTOP};
@@ -123,10 +125,11 @@ Progress StatusLineProgress() {
 Status LoadFileTellingUser(bool askAboutNulls) {
     LoadOptions options;
     if (askAboutNulls)
+        // Stripping rewrites the file on disk at once: Enter opens it as it is (No).
         options.AskAboutNulls = [](const std::string &path) {
-            int answer =
-                Plat().MessageBox(path + " has NULLs. Do you wish to strip them? ", "VidoVizi",
-                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+            int answer = Plat().MessageBox(
+                path + " has NULLs. Do you wish to strip them? ", "VidoVizi",
+                MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SETFOREGROUND);
             return answer == IDCANCEL ? NulAnswer::Cancel
                    : answer == IDYES  ? NulAnswer::Strip
                                       : NulAnswer::Keep;

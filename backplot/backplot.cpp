@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -170,17 +171,24 @@ uint64_t CellsOfChild(const PlotBox &into, const PlotNode &child) {
     return bits;
 }
 
-// The box a move can reach: an arc's whole circle in its plane (enough for culling).
+// The box of a move: an arc's ends and the points of its circle where the sweep crosses an
+// axis of its plane.
 void MoveBox(const Move &m, PlotBox &box) {
     box = PlotBox();
     box.Add(m.From);
     box.Add(m.To);
-    if (m.Kind == MoveKind::Arc) {
-        double r = std::hypot(m.From[m.P] - m.Center[m.P], m.From[m.Q] - m.Center[m.Q]);
-        for (int a : {m.P, m.Q}) {
-            box.Min[a] = std::min(box.Min[a], m.Center[a] - r);
-            box.Max[a] = std::max(box.Max[a], m.Center[a] + r);
-        }
+    if (m.Kind != MoveKind::Arc)
+        return;
+    double r = std::hypot(m.From[m.P] - m.Center[m.P], m.From[m.Q] - m.Center[m.Q]);
+    double a0 = std::atan2(m.From[m.Q] - m.Center[m.Q], m.From[m.P] - m.Center[m.P]);
+    double lo = std::min(a0, a0 + m.Sweep), hi = std::max(a0, a0 + m.Sweep);
+    // Each quarter turn k * pi/2 within [lo, hi]: a point on the P or Q axis of the centre.
+    for (double k = std::ceil(lo / (M_PI / 2)); k * (M_PI / 2) <= hi; k += 1) {
+        int quarter = ((int(k) % 4) + 4) % 4;
+        double p[3] = {m.From[0], m.From[1], m.From[2]};
+        p[m.P] = m.Center[m.P] + (quarter == 0 ? r : quarter == 2 ? -r : 0);
+        p[m.Q] = m.Center[m.Q] + (quarter == 1 ? r : quarter == 3 ? -r : 0);
+        box.Add(p);
     }
 }
 
@@ -221,6 +229,8 @@ void Backplot::Remove() {
     open_.clear();
     buffer_.clear();
     buffered_ = moves_ = 0;
+    tile_.clear();
+    finished_ = false;
     extents_ = PlotBox();
     failure_ = Status::Ok();
 }
@@ -312,6 +322,14 @@ void Backplot::Add(const Move &move) {
             Fail(Status::FromErrno(Status::Kind::Write, movePath_, errno));
         buffered_ = 0;
     }
+    AddToOpenTile(move);
+    ++moves_;
+    if (open_[0].Moves == kPlotTileMoves)
+        CloseNode(0);
+}
+
+// The move joins the open tile and its node; moves_ is its index.
+void Backplot::AddToOpenTile(const Move &move) {
     PlotNode one;
     one.FirstMove = moves_;
     one.Moves = 1;
@@ -329,18 +347,70 @@ void Backplot::Add(const Move &move) {
     if (open_.empty())
         open_.emplace_back();
     Merge(open_[0], one);
-    ++moves_;
-    if (open_[0].Moves == kPlotTileMoves)
-        CloseNode(0);
 }
 
-Status Backplot::Finish() {
+Status Backplot::Flush() {
     if (moveFd_ >= 0 && buffered_ > 0) {
         if (!PwriteFully(moveFd_, buffer_.data(), size_t(buffered_ * kPlotRecordSize),
                          uint64_t(moves_ - buffered_) * kPlotRecordSize))
             Fail(Status::FromErrno(Status::Kind::Write, movePath_, errno));
         buffered_ = 0;
     }
+    return failure_;
+}
+
+Status Backplot::Truncate(int64_t moves) {
+    if (finished_ || moves >= moves_ || moves < 0)
+        return failure_;
+    Flush();
+    // Level 0 keeps its tiles wholly before the cut; each level above keeps the groups of
+    // kept nodes that are whole. The rest goes back into the open nodes.
+    std::vector<int64_t> keep(levelCount_.size());
+    int64_t below = moves / kPlotTileMoves;
+    for (size_t k = 0; k < levelCount_.size(); ++k) {
+        keep[k] = std::min(levelCount_[k], below);
+        below = keep[k] / kPlotFanOut;
+    }
+    open_.assign(levelCount_.size() + 1, PlotNode());
+    extents_ = PlotBox();
+    PlotNode child;
+    for (size_t k = 0; k < levelCount_.size(); ++k) {
+        // The kept nodes of this level that no kept node above holds.
+        int64_t first = k + 1 < keep.size() ? keep[k + 1] * kPlotFanOut : 0;
+        for (int64_t i = first; i < keep[k]; ++i)
+            if (ReadNode(int(k), i, child)) {
+                extents_.Add(child.Box);
+                Merge(open_[k + 1], child);
+            }
+    }
+    for (size_t k = 0; k < levelCount_.size(); ++k)
+        levelCount_[k] = keep[k];
+    // A top level left with no node and nothing gathering under it goes.
+    while (levelCount_.size() > 1 && levelCount_.back() == 0 &&
+           open_[levelCount_.size() - 1].Moves == 0) {
+        close(levelFds_.back());
+        unlink(levelPaths_.back().c_str());
+        levelFds_.pop_back();
+        levelPaths_.pop_back();
+        levelCount_.pop_back();
+        open_.pop_back();
+    }
+    int64_t tileFirst = keep.empty() ? 0 : keep[0] * kPlotTileMoves;
+    std::vector<Move> back(size_t(moves - tileFirst));
+    if (!back.empty() && !ReadMoves(tileFirst, moves - tileFirst, back.data()))
+        Fail(Status::FromErrno(Status::Kind::Read, movePath_, errno ? errno : EIO));
+    tile_.clear();
+    moves_ = tileFirst;
+    for (const Move &m : back) {
+        AddToOpenTile(m);
+        ++moves_;
+    }
+    return failure_;
+}
+
+Status Backplot::Finish() {
+    Flush();
+    finished_ = true;
     // Close the partial nodes up to the level that has one node.
     for (size_t k = 0; k < open_.size(); ++k) {
         if (open_[k].Moves > 0)
@@ -426,6 +496,35 @@ void Walk(const Backplot &plot, int level, int64_t index, Enter &enter, Collapse
         each(node.FirstMove + i, tile[size_t(i)]);
 }
 
+// Walks every root of the plot, then the moves of its open tile, in the order of the moves.
+template <class Enter, class Collapse, class Each>
+void WalkAll(const Backplot &plot, Enter &enter, Collapse &collapse, Each &each,
+             std::vector<Move> &tile, PlotCounts &counts) {
+    std::vector<Backplot::Root> roots;
+    plot.Roots(roots);
+    for (const Backplot::Root &r : roots)
+        Walk(plot, r.Level, r.Index, enter, collapse, each, tile, counts);
+    const std::vector<Move> &open = plot.OpenMoves();
+    if (open.empty())
+        return;
+    // The open tile as one node, so the same tests decide whether it is entered.
+    PlotNode node;
+    node.FirstMove = plot.OpenMovesFirst();
+    node.Moves = int64_t(open.size());
+    node.MinRow = INT64_MAX, node.MaxRow = INT64_MIN;
+    for (const Move &m : open) {
+        node.MinRow = std::min(node.MinRow, m.Row), node.MaxRow = std::max(node.MaxRow, m.Row);
+        PlotBox b;
+        MoveBox(m, b);
+        node.Box.Add(b);
+    }
+    if (!enter(node))
+        return;
+    ++counts.Nodes;
+    for (size_t i = 0; i < open.size(); ++i)
+        each(node.FirstMove + int64_t(i), open[i]);
+}
+
 // The screen box of a world box.
 void ScreenBox(const PlotCamera &camera, const PlotBox &box, double *lo, double *hi) {
     lo[0] = lo[1] = 1e300;
@@ -492,15 +591,44 @@ void ProjectToPlane(PlotView view, const double *p, double &u, double &v) {
         u = p[1], v = p[2];
         break;
     case PlotView::Iso: // seen from +X -Y +Z
+    case PlotView::Orbit:
         u = (p[0] + p[1]) / std::sqrt(2.0);
         v = (-p[0] + p[1] + 2 * p[2]) / std::sqrt(6.0);
         break;
     }
 }
 
+void ViewAngles(PlotView view, double &yaw, double &pitch) {
+    yaw = pitch = 0;
+    switch (view) {
+    case PlotView::Top:
+        pitch = M_PI / 2;
+        break;
+    case PlotView::Front:
+        break;
+    case PlotView::Side:
+        yaw = M_PI / 2;
+        break;
+    case PlotView::Iso:
+    case PlotView::Orbit:
+        yaw = M_PI / 4, pitch = std::asin(1 / std::sqrt(3.0));
+        break;
+    }
+}
+
+void ProjectWith(const PlotCamera &camera, const double *p, double &u, double &v) {
+    if (camera.View != PlotView::Orbit) {
+        ProjectToPlane(camera.View, p, u, v);
+        return;
+    }
+    double cy = std::cos(camera.Yaw), sy = std::sin(camera.Yaw);
+    u = cy * p[0] + sy * p[1];
+    v = std::sin(camera.Pitch) * (-sy * p[0] + cy * p[1]) + std::cos(camera.Pitch) * p[2];
+}
+
 void ToScreen(const PlotCamera &camera, const double *p, double &x, double &y) {
     double u = 0, v = 0;
-    ProjectToPlane(camera.View, p, u, v);
+    ProjectWith(camera, p, u, v);
     x = camera.Width / 2.0 + (u - camera.CenterX) * camera.Scale;
     y = camera.Height / 2.0 - (v - camera.CenterY) * camera.Scale;
 }
@@ -509,15 +637,22 @@ PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int heigh
     PlotCamera c;
     c.View = view;
     c.Width = width, c.Height = height;
+    ViewAngles(view, c.Yaw, c.Pitch);
+    FitCameraTo(c, extents, margin);
+    return c;
+}
+
+void FitCameraTo(PlotCamera &c, const PlotBox &extents, double margin) {
+    int width = c.Width, height = c.Height;
     if (extents.Empty())
-        return c;
+        return;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (int k = 0; k < 8; ++k) {
         double p[3] = {(k & 1) ? extents.Max[0] : extents.Min[0],
                        (k & 2) ? extents.Max[1] : extents.Min[1],
                        (k & 4) ? extents.Max[2] : extents.Min[2]};
         double u = 0, v = 0;
-        ProjectToPlane(view, p, u, v);
+        ProjectWith(c, p, u, v);
         lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
         lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
     }
@@ -529,7 +664,6 @@ PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int heigh
     c.Scale = std::min(su, sv);
     if (c.Scale >= 1e300)
         c.Scale = 1;
-    return c;
 }
 
 void ZoomAt(PlotCamera &camera, double x, double y, double factor) {
@@ -544,8 +678,6 @@ void ZoomAt(PlotCamera &camera, double x, double y, double factor) {
 PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const PlotRequest &request,
                         PlotSurface &surface) {
     PlotCounts counts;
-    if (plot.Levels() == 0)
-        return counts;
     int64_t caretMove = request.CaretRow > 0 ? plot.MoveOfRow(request.CaretRow) : -1;
     auto enter = [&](const PlotNode &node) {
         if (!RowsIn(node, request))
@@ -555,14 +687,23 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         return hi[0] >= -1 && lo[0] <= camera.Width + 1 && hi[1] >= -1 &&
                lo[1] <= camera.Height + 1;
     };
+    bool marks = request.MarkFirstRow <= request.MarkLastRow;
+    std::vector<unsigned char> covered; // the pixels filled cells cover, made when needed
+    int tool = INT_MIN;
+    auto useTool = [&](int t) {
+        if (t != tool)
+            surface.SetTool(tool = t);
+    };
     auto collapse = [&](const PlotNode &node) {
         if (node.Moves <= 1 || node.MinRow < request.FirstRow || node.MaxRow > request.LastRow ||
-            (caretMove >= node.FirstMove && caretMove < node.FirstMove + node.Moves))
+            (caretMove >= node.FirstMove && caretMove < node.FirstMove + node.Moves) ||
+            (marks && node.MaxRow >= request.MarkFirstRow && node.MinRow <= request.MarkLastRow))
             return false;
         double lo[2], hi[2];
         ScreenBox(camera, node.Box, lo, hi);
         bool done = caretMove >= 0 && node.FirstMove + node.Moves <= caretMove;
         PlotPen pen = done ? PlotPen::DoneFeed : PlotPen::Feed;
+        useTool(-1);
         if (hi[0] - lo[0] <= 1 && hi[1] - lo[1] <= 1) {
             // Under a pixel: its moves are one dot of ink.
             surface.Line(lo[0], lo[1], hi[0], hi[1], pen);
@@ -574,15 +715,31 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         double area = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1);
         if (node.Length * camera.Scale < kDenseInk * area)
             return false;
+        // Pixels a filled cell already covered are not filled again: however many nodes lie
+        // over each other, a repaint fills each pixel of the view once.
+        if (covered.empty())
+            covered.assign(size_t(camera.Width) * size_t(camera.Height), 0);
         for (int c = 0; c < 64; ++c)
             if (node.Occupied >> c & 1) {
                 double clo[2], chi[2];
                 ScreenBox(camera, CellBox(node.Box, c), clo, chi);
-                double top = std::max(clo[1], 0.0),
-                       bottom = std::min(chi[1], double(camera.Height));
-                for (double y = top; y <= bottom; y += 1) {
-                    surface.Line(clo[0], y, chi[0], y, pen);
-                    ++counts.Segments;
+                int top = std::max(0, int(std::floor(clo[1])));
+                int bottom = std::min(camera.Height - 1, int(std::ceil(chi[1])));
+                int left = std::max(0, int(std::floor(clo[0])));
+                int right = std::min(camera.Width - 1, int(std::ceil(chi[0])));
+                for (int y = top; y <= bottom; ++y) {
+                    unsigned char *row = covered.data() + size_t(y) * size_t(camera.Width);
+                    for (int x = left; x <= right;) {
+                        if (row[x]) {
+                            ++x;
+                            continue;
+                        }
+                        int from = x;
+                        while (x <= right && !row[x])
+                            row[x++] = 1;
+                        surface.Line(from, y, x - 1 + 1e-3, y, pen);
+                        ++counts.Segments;
+                    }
                 }
             }
         ++counts.Collapsed;
@@ -595,8 +752,11 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         PlotPen pen = rapid ? PlotPen::Rapid : PlotPen::Feed;
         if (caretMove >= 0 && m.Row == request.CaretRow)
             pen = PlotPen::Current;
+        else if (marks && m.Row >= request.MarkFirstRow && m.Row <= request.MarkLastRow)
+            pen = PlotPen::Marked;
         else if (caretMove >= 0 && index < caretMove)
             pen = rapid ? PlotPen::DoneRapid : PlotPen::DoneFeed;
+        useTool(m.Tool);
         auto segment = [&](double x0, double y0, double x1, double y1) {
             surface.Line(x0, y0, x1, y1, pen);
             ++counts.Segments;
@@ -604,14 +764,12 @@ PlotCounts DrawBackplot(const Backplot &plot, const PlotCamera &camera, const Pl
         MoveSegments(camera, m, request.ChordPixels, segment);
     };
     std::vector<Move> tile;
-    Walk(plot, plot.Levels() - 1, 0, enter, collapse, each, tile, counts);
+    WalkAll(plot, enter, collapse, each, tile, counts);
     return counts;
 }
 
 int64_t PickRow(const Backplot &plot, const PlotCamera &camera, double x, double y, double pixels,
                 const PlotRequest &request) {
-    if (plot.Levels() == 0)
-        return 0;
     auto enter = [&](const PlotNode &node) {
         if (!RowsIn(node, request))
             return false;
@@ -639,7 +797,7 @@ int64_t PickRow(const Backplot &plot, const PlotCamera &camera, double x, double
     };
     std::vector<Move> tile;
     PlotCounts counts;
-    Walk(plot, plot.Levels() - 1, 0, enter, never, each, tile, counts);
+    WalkAll(plot, enter, never, each, tile, counts);
     return bestRow;
 }
 
@@ -653,12 +811,33 @@ int64_t Backplot::MoveOfRow(int64_t row) const {
         if (found < 0 && m.Row == row)
             found = index;
     };
-    if (Levels() == 0)
-        return -1;
     std::vector<Move> tile;
     PlotCounts counts;
-    Walk(*this, Levels() - 1, 0, enter, never, each, tile, counts);
+    WalkAll(*this, enter, never, each, tile, counts);
     return found;
+}
+
+int64_t Backplot::FirstMoveFrom(int64_t row) const {
+    int64_t found = -1;
+    auto enter = [&](const PlotNode &node) { return found < 0 && node.MaxRow >= row; };
+    auto never = [](const PlotNode &) { return false; };
+    auto each = [&](int64_t index, const Move &m) {
+        if (found < 0 && m.Row >= row)
+            found = index;
+    };
+    std::vector<Move> tile;
+    PlotCounts counts;
+    WalkAll(*this, enter, never, each, tile, counts);
+    return found < 0 ? moves_ : found;
+}
+
+void Backplot::Roots(std::vector<Root> &roots) const {
+    roots.clear();
+    for (int level = Levels() - 1; level >= 0; --level) {
+        int64_t first = level + 1 < Levels() ? levelCount_[size_t(level + 1)] * kPlotFanOut : 0;
+        for (int64_t i = first; i < levelCount_[size_t(level)]; ++i)
+            roots.push_back({level, i});
+    }
 }
 
 int64_t StepMoveRow(const Backplot &plot, int64_t row, int step) {

@@ -13,7 +13,7 @@
 
 namespace vantor {
 
-enum class PlotView { Top, Front, Side, Iso };
+enum class PlotView { Top, Front, Side, Iso, Orbit }; // Orbit: the camera's own angles
 // "top", "front", "side", "iso"; false for another name.
 bool PlotViewNamed(std::string_view name, PlotView &view);
 
@@ -48,9 +48,15 @@ class Backplot {
     // Starts an empty plot whose files go to `workDir` (named from `tag`); the files are
     // removed when the plot is closed or opened again.
     Status Open(const std::string &workDir, const std::string &tag = "backplot");
-    // Adds a move at the end; then Finish before drawing.
+    // Adds a move at the end. The plot can be drawn at any time: the moves added so far are
+    // drawn once Flush has written them. Finish closes the last nodes for good (the
+    // command line); a plot that keeps growing or is cut back is only flushed.
     void Add(const Move &move);
+    Status Flush();
     Status Finish();
+    // Keeps the first `moves` moves and drops the rest (not after Finish): the tree is cut
+    // back to the nodes wholly before them, the rest read back into the open nodes.
+    Status Truncate(int64_t moves);
     // Runs the interpreter over `source` into the plot (Open first).
     Status Build(RowSource &source, Dialect dialect, const MachineProfile &profile,
                  MotionFigures &figures, MotionYield yield = {});
@@ -62,6 +68,18 @@ class Backplot {
     bool ReadMoves(int64_t first, int64_t count, Move *out) const;
     // The first move of `row`, or -1.
     int64_t MoveOfRow(int64_t row) const;
+    // The first move, in order, of a row at or after `row`; MoveCount() when there is none.
+    int64_t FirstMoveFrom(int64_t row) const;
+    // The nodes that stand under no closed node of the level above (the top of a finished
+    // plot; a few per level while it grows), level by level from the top, and the moves not
+    // yet in a closed tile (in memory).
+    struct Root {
+        int Level;
+        int64_t Index;
+    };
+    void Roots(std::vector<Root> &roots) const;
+    const std::vector<Move> &OpenMoves() const { return tile_; }
+    int64_t OpenMovesFirst() const { return moves_ - int64_t(tile_.size()); }
     int Levels() const { return int(levelCount_.size()); }
     int64_t NodeCount(int level) const { return levelCount_[size_t(level)]; }
     bool ReadNode(int level, int64_t index, PlotNode &node) const;
@@ -70,6 +88,8 @@ class Backplot {
   private:
     void Fail(const Status &s);
     void CloseNode(int level);
+    void AddToOpenTile(const Move &move);
+    bool finished_ = false;
     void Remove();
     std::string dir_, tag_, movePath_;
     std::vector<std::string> levelPaths_;
@@ -91,11 +111,21 @@ struct PlotCamera {
     PlotView View = PlotView::Top;
     int Width = 800, Height = 600;
     double Scale = 1, CenterX = 0, CenterY = 0;
+    // Orbit: turned by Yaw about Z (0: X to the right), then tilted by Pitch (0: seen from
+    // -Y, pi/2: from above), radians.
+    double Yaw = 0, Pitch = 0;
 };
+
+// The angles of a fixed view (for an orbit that starts from it).
+void ViewAngles(PlotView view, double &yaw, double &pitch);
 
 // The view's two axes of a point (before scale): top X,Y; front X,Z; side Y,Z; iso.
 void ProjectToPlane(PlotView view, const double *p, double &u, double &v);
 void ToScreen(const PlotCamera &camera, const double *p, double &x, double &y);
+// The view's two axes of a point under the camera (its angles for an orbit).
+void ProjectWith(const PlotCamera &camera, const double *p, double &u, double &v);
+// Centres and scales `camera` (keeping its view and angles) to the extents.
+void FitCameraTo(PlotCamera &camera, const PlotBox &extents, double margin = 0.05);
 // The camera that centres the extents and fills the image less `margin` on each side.
 PlotCamera FitCamera(const PlotBox &extents, PlotView view, int width, int height,
                      double margin = 0.05);
@@ -108,6 +138,7 @@ enum class PlotPen : uint8_t {
     DoneFeed,  // a feed move up to the caret's row
     DoneRapid, // a rapid up to the caret's row
     Current,   // the caret's row
+    Marked,    // a move of the marked block's rows
 };
 
 // What a backplot is drawn on: the platform's drawing surface or a test's recorder.
@@ -115,12 +146,15 @@ class PlotSurface {
   public:
     virtual ~PlotSurface() = default;
     virtual void Line(double x0, double y0, double x1, double y1, PlotPen pen) = 0;
+    // The tool of the lines that follow (0: none); -1 for a node of many moves drawn whole.
+    virtual void SetTool(int tool) { (void)tool; }
 };
 
 struct PlotRequest {
-    int64_t FirstRow = 1, LastRow = INT64_MAX; // rows whose moves are drawn
-    int64_t CaretRow = 0;                      // 0: no caret
-    double ChordPixels = 0.5;                  // arcs' chord tolerance
+    int64_t FirstRow = 1, LastRow = INT64_MAX;  // rows whose moves are drawn
+    int64_t CaretRow = 0;                       // 0: no caret
+    int64_t MarkFirstRow = 0, MarkLastRow = -1; // the marked block's rows; none when empty
+    double ChordPixels = 0.5;                   // arcs' chord tolerance
 };
 
 struct PlotCounts {

@@ -1,11 +1,22 @@
 // The backplot engine: the moves of a generated program of N rows into the move file and its
 // tree, then a whole repaint of the fitted view; the resident memory before and after.
+// The pane through the whole editor on the headless platform (BM_BackplotPane): F9 on a file of
+// N lines, the time to its first picture, the rows read a second, the longest exchange with the
+// interpreter's thread (what a key waits at most), a full repaint, and the memory the pane adds.
+// 100 million lines only with VANTOR_BENCH_HUGE=1 (the file is about 3 GB).
+#include "app/app.h"
 #include "backplot/backplot.h"
+#include "backplot/ui/backplot_pane.h"
+#include "store/line_store.h"
+#include "store/store_internal.h"
+#include "support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +128,107 @@ void BM_FullRepaint(benchmark::State &state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_FullRepaint)->Arg(1000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+constexpr int64_t kHugeLines = 100000000;
+
+void BM_BackplotPane(benchmark::State &state) {
+    const int64_t lines = state.range(0);
+    const char *huge = std::getenv("VANTOR_BENCH_HUGE");
+    if (lines >= kHugeLines && !(huge && *huge && *huge != '0')) {
+        state.SkipWithError("100 million lines only with VANTOR_BENCH_HUGE=1");
+        return;
+    }
+    bench::BenchEnvironment env;
+    std::string program = env.Path("big.nc");
+    bench::GenerateNcFile(program, uint64_t(lines), 7, 10);
+    std::filesystem::current_path(env.dir);
+    ResetAllState();
+    SetPlatform(&env.ui);
+    StartEditor({program});
+    double first = 0, read = 0, longest = 0, repaint = 0;
+    long before = 0, after = 0;
+    for (auto _ : state) {
+        before = bench::CurrentRssKb();
+        double start = bench::NowSeconds();
+        env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+        // The timer's ticks as the desktop gives them, the pane painted when it asks.
+        while (BackplotReading()) {
+            double t0 = bench::NowSeconds();
+            env.ui.FireTimer(kBackplotFeedTimer);
+            longest = std::max(longest, bench::NowSeconds() - t0);
+            if (env.ui.PaintSidePane() && first == 0 && PaneBackplot().MoveCount() > 0)
+                first = bench::NowSeconds() - start;
+        }
+        read = bench::NowSeconds() - start;
+        env.ui.PaintSidePane();
+        after = bench::CurrentRssKb();
+        const int kRepaints = 5;
+        double t0 = bench::NowSeconds();
+        for (int i = 0; i < kRepaints; ++i) {
+            env.ui.InvalidateSidePane();
+            env.ui.PaintSidePane();
+        }
+        repaint = (bench::NowSeconds() - t0) / kRepaints;
+    }
+    state.counters["first_picture_ms"] = first * 1000;
+    state.counters["rows_per_s"] = double(lines) / read;
+    state.counters["longest_tick_ms"] = longest * 1000;
+    state.counters["repaint_ms"] = repaint * 1000;
+    state.counters["segments"] = double(LastPaneCounts().Segments);
+    state.counters["moves"] = double(PaneBackplot().MoveCount());
+    state.counters["pane_rss_mb"] = double(after - before) / 1024;
+    state.counters["peak_rss_mb"] = double(bench::PeakRssKb()) / 1024;
+    env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+    MutableStore.Modified = 0;
+    env.ui.Send(WM_CLOSE);
+    CloseStore();
+    SetPlatform(nullptr);
+}
+// An edit in the middle of a program: the time from the end of the quiet time to the plot
+// brought up to date (the moves before the edit kept, the rest made again).
+void BM_BackplotEdit(benchmark::State &state) {
+    const int64_t lines = state.range(0);
+    bench::BenchEnvironment env;
+    std::string program = env.Path("edit.nc");
+    bench::GenerateNcFile(program, uint64_t(lines), 7, 10);
+    std::filesystem::current_path(env.dir);
+    ResetAllState();
+    SetPlatform(&env.ui);
+    StartEditor({program});
+    env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+    FinishBackplotReading();
+    env.ui.PaintSidePane();
+    for (int i = 0; i < lines / 2; ++i)
+        env.ui.PressKey(VK_DOWN);
+    double total = 0;
+    int edits = 0;
+    for (auto _ : state) {
+        env.ui.PressKey(VK_END);
+        env.ui.TypeText("1");
+        double t0 = bench::NowSeconds();
+        env.ui.FireTimer(kBackplotEditTimer);
+        FinishBackplotReading();
+        env.ui.PaintSidePane();
+        total += bench::NowSeconds() - t0;
+        ++edits;
+    }
+    state.counters["replot_ms"] = total / edits * 1000;
+    state.counters["moves"] = double(PaneBackplot().MoveCount());
+    env.ui.Send(WM_COMMAND, WPARAM(IDM_BACKPLOT), 0);
+    MutableStore.Modified = 0;
+    env.ui.Send(WM_CLOSE);
+    CloseStore();
+    SetPlatform(nullptr);
+}
+BENCHMARK(BM_BackplotEdit)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_BackplotPane)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Arg(kHugeLines)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace vantor

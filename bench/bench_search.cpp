@@ -1,9 +1,9 @@
 // Find and Replace All on big generated NC programs beside the standard tools doing the same
 // job on the same file:
 //   - Find of a text that occurs nowhere (its first character, X, is on every row) over 10
-//     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 3.
+//     million lines against `grep -c -F -i` (and plain `grep -c -F`); aim: ratio <= 1.
 //   - Find of a regular expression that matches nowhere (X and four digits before the point;
-//     X is on every row) over the same file against `grep -c -E`; aim: ratio <= 3. Ours both
+//     X is on every row) over the same file against `grep -c -E`; aim: ratio <= 1. Ours both
 //     with letters folded (the default) and with "Match case".
 //   - One ReadRowText of every row of the same file: the floor under Find.
 //   - Replace All of X by U (one match on every row) over 1 million lines against
@@ -109,7 +109,7 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
     const std::string pattern = "X-?[0-9]{4,}\\."; // values stay within +-200
     Load(path);
     const double grep = Best("grep -c -E '" + pattern + "' " + path);
-    double folded = 1e9, cased = 1e9;
+    double folded = 1e9, cased = 1e9, first = -1;
     long growth = 0;
     MutableSearch.RegularExpression = 1;
     for (auto _ : state) {
@@ -120,6 +120,8 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
             double start = NowSeconds();
             FindText(kMainWindow, pattern.c_str(), 1);
             double took = NowSeconds() - start;
+            if (first < 0)
+                first = took; // with the one look at the file's encoding after its load
             growth = std::max(growth, CurrentRssKb() - before);
             if (matchCase) {
                 state.SetIterationTime(took);
@@ -134,6 +136,7 @@ void BM_FindAbsentRegularExpression(benchmark::State &state) {
     state.counters["rows"] = Store.LastRow;
     state.counters["ours_s"] = folded;
     state.counters["ours_case_s"] = cased;
+    state.counters["first_s"] = first;
     state.counters["grep_E_s"] = grep;
     state.counters["ratio"] = folded / grep;
     state.counters["ratio_case"] = cased / grep;

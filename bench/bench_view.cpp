@@ -47,6 +47,18 @@ class Editor {
         large_ = env_.Path("large.nc");
         bench::GenerateNcFile(small_, kSmallRows);
         bench::GenerateNcFile(large_, static_cast<std::uint64_t>(LargeRows()));
+        // The small program with a UTF-8 comment on every row: the view's character path.
+        utf8_ = env_.Path("utf8.nc");
+        std::FILE *out = std::fopen(utf8_.c_str(), "w");
+        for (long long i = 0; i < kSmallRows; ++i)
+            std::fprintf(out,
+                         "N%lld G1 X%lld.5 Y-2.25 F300. (\xC3\x89"
+                         "BAUCHE \xC3\x98"
+                         "12 "
+                         "\xE7\xB2\x97\xE5\x8A\xA0\xE5\xB7\xA5) ; "
+                         "\xD0\xA4\xD1\x80\xD0\xB5\xD0\xB7\xD0\xB0\n",
+                         10 * (i + 1), i % 100);
+        std::fclose(out);
         StartEditor({small_});
         env_.ui.Resize(1920, 1080);
         env_.ui.Send(WM_SETFOCUS);
@@ -59,8 +71,9 @@ class Editor {
     }
     HeadlessPlatform &ui() { return env_.ui; }
 
-    void Use(bool large) {
-        const std::string &path = large ? large_ : small_;
+    // 0: the small file, 1: the large one, 2: the small one with UTF-8 comments.
+    void Use(int which) {
+        const std::string &path = which == 1 ? large_ : which == 2 ? utf8_ : small_;
         if (loaded_ == path)
             return;
         CloseStore();
@@ -75,7 +88,7 @@ class Editor {
 
   private:
     bench::BenchEnvironment env_;
-    std::string previousDir_, small_, large_, loaded_;
+    std::string previousDir_, small_, large_, utf8_, loaded_;
 };
 
 Editor &TheEditor() {
@@ -94,9 +107,8 @@ std::map<std::string, double> SmallTimes; // seconds per operation on the small 
 
 template <typename Operation>
 void Measure(benchmark::State &state, const char *name, Operation operation) {
-    bool large = state.range(0) != 0;
     Editor &ed = TheEditor();
-    ed.Use(large);
+    ed.Use(static_cast<int>(state.range(0)));
     double total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -109,7 +121,7 @@ void Measure(benchmark::State &state, const char *name, Operation operation) {
     double perOperation = total / static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(Store.LastRow);
     state.counters["us"] = perOperation * 1e6;
-    if (!large) {
+    if (state.range(0) == 0) {
         SmallTimes[name] = perOperation;
     } else if (SmallTimes.count(name) && SmallTimes[name] > 0) {
         state.counters["ratio"] = perOperation / SmallTimes[name];
@@ -157,5 +169,10 @@ BENCHMARK(BM_CtrlEnd)->Arg(1)->UseManualTime()->MinTime(0.5);
 BENCHMARK(BM_Keystroke)->Arg(1)->UseManualTime()->MinTime(0.5);
 
 } // namespace
+
+// The UTF-8 comments against the small ASCII file (ratio as for the large file).
+BENCHMARK(BM_FullRepaint)->Arg(2)->UseManualTime()->MinTime(0.5);
+BENCHMARK(BM_PageDown)->Arg(2)->UseManualTime()->MinTime(0.5);
+BENCHMARK(BM_Keystroke)->Arg(2)->UseManualTime()->MinTime(0.5);
 
 BENCHMARK_MAIN();

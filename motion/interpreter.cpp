@@ -31,6 +31,8 @@ std::string_view ProblemKindName(ProblemKind kind) {
         return "unbalanced";
     case ProblemKind::NotEvaluated:
         return "not-evaluated";
+    case ProblemKind::NonAscii:
+        return "non-ascii";
     }
     return "";
 }
@@ -1450,6 +1452,14 @@ struct Interpreter {
 
     void Block(std::string_view text) {
         ReadNcRow(text, dialect, tokens);
+        for (const Token &t : tokens)
+            if (t.nonAscii()) {
+                ReportWith(ProblemKind::NonAscii, [&] {
+                    return "a character past ASCII outside a comment, at column " +
+                           std::to_string(t.offset + 1);
+                });
+                break;
+            }
         travelReported = feedReported = false;
         if (dialect == Dialect::Heidenhain) {
             Heidenhain(text);

@@ -96,6 +96,7 @@ enum class ProblemKind {
     NoEnd,        // no-end
     Unbalanced,   // unbalanced
     NotEvaluated, // not-evaluated: a value or a branch the interpreter cannot work out
+    NonAscii,     // non-ascii: a byte above 127 outside a comment
 };
 std::string_view ProblemKindName(ProblemKind kind);
 

@@ -242,10 +242,11 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
         // numbers of every other row are those the user asked for.
         char out[kLineBufferSize];
         const int length = read.Overlong ? -1 : NumberRow(plan, current, digits, out);
+        const std::string_view numbered(out, length < 0 ? 0 : static_cast<size_t>(length));
         if (length < 0) {
             ++leftUnchanged;
-        } else {
-            WriteRowText(row, std::string_view(out, static_cast<size_t>(length)));
+        } else if (numbered != read.Text) { // a row numbered so already is left as it is
+            WriteRowText(row, numbered);
             MarkModified();
         }
         current += increment;

@@ -1,4 +1,5 @@
 #include "ncreader/nc_reader.h"
+#include "base/utf8.h"
 
 #include <array>
 #include <iterator>
@@ -839,10 +840,32 @@ bool DialectIgnoresCase(Dialect dialect) {
     return dialect == Dialect::LinuxCnc || dialect == Dialect::Grbl || dialect == Dialect::Siemens;
 }
 
+namespace {
+
+// A byte above 127 that is not between quotes (a string, also one inside an expression as in
+// MSG("..")).
+bool NonAsciiOutsideStrings(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (static_cast<unsigned char>(c) >= 0x80 && !quoted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ReadNcRow(std::string_view row, Dialect dialect, std::vector<Token> &tokens,
                ReadExtent extent) {
     tokens.clear();
     Reader(row, dialect, tokens, extent == ReadExtent::Head).Read();
+    if (IsAscii(row))
+        return;
+    for (Token &t : tokens)
+        if (t.kind != TokenKind::Comment && NonAsciiOutsideStrings(TokenText(row, t)))
+            t.flags |= kTokenNonAscii;
 }
 
 bool SplitLiteral(std::string_view value, LiteralSpelling &out) {

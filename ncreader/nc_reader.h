@@ -38,6 +38,9 @@ enum TokenFlag : uint8_t {
     kTokenLiteral = 1,     // the value is a literal number (sign, digits, decimal point) alone
     kTokenIncremental = 2, // Heidenhain IX..: the value is a distance, not a position
     kTokenJumpTarget = 4,  // a Number after GOTO, GOTOF, GOTOB or GOTOC that names a block
+    // A byte above 127 in a token that is no comment and no string: many controls refuse it
+    // or misread the block.
+    kTokenNonAscii = 8,
 };
 
 struct Token {
@@ -57,6 +60,7 @@ struct Token {
 
     bool literal() const { return (flags & kTokenLiteral) != 0; }
     bool hasValue() const { return valueLength != 0; }
+    bool nonAscii() const { return (flags & kTokenNonAscii) != 0; }
 };
 
 // How much of a row ReadNcRow reads.

@@ -9,12 +9,15 @@
 namespace vantor {
 
 // The character a key press makes, or 0. `text` is the printable character the keyboard
-// layout gives for the key (0 when none).
-int CharacterForKey(int virtualKey, bool shift, bool ctrl, char text);
+// layout gives for the key, a Unicode code point (0 when none).
+int CharacterForKey(int virtualKey, bool shift, bool ctrl, char32_t text);
 
 // Delivers the key press to proc. The key-up follows separately (DeliverKeyUp).
-void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char text,
+void DeliverKeyPress(WindowProc proc, int virtualKey, bool shift, bool ctrl, char32_t text,
                      int repeat = 1);
 void DeliverKeyUp(WindowProc proc, int virtualKey);
+// A key pressed in the side pane: an accelerator is the main window's command, any other key
+// the pane's WM_KEYDOWN.
+void DeliverPaneKeyPress(WindowProc main, PaneProc pane, int virtualKey, bool shift, bool ctrl);
 
 } // namespace vantor

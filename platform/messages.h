@@ -37,6 +37,9 @@ constexpr unsigned WM_MENUSELECT = 0x011F;
 constexpr unsigned WM_MOUSEMOVE = 0x0200;
 constexpr unsigned WM_LBUTTONDOWN = 513;
 constexpr unsigned WM_LBUTTONUP = 514;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_MOUSEWHEEL = 0x020A; // HighWord(wParam): the turn, signed, 120 a notch
 
 // List box notifications (high word of a dialog's WM_COMMAND).
 constexpr int LBN_SELCHANGE = 1;
@@ -106,6 +109,9 @@ constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr unsigned MB_ICONMASK = 0xF0;
+// The second button is the one Enter presses (else the first).
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFMASK = 0xF00;
 constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_SETFOREGROUND = 0x10000;

@@ -157,6 +157,13 @@ using DialogProc = LRESULT (*)(DialogView &view, unsigned message, WPARAM wParam
 // Receives every message of the main window (MainWndProc).
 using WindowProc = LRESULT (*)(WindowId window, unsigned message, WPARAM wParam, LPARAM lParam);
 
+// Receives the messages of the side pane: WM_PAINT, WM_SIZE (lParam its width and height),
+// WM_SETFOCUS, WM_KILLFOCUS, WM_KEYDOWN (a key that is no accelerator: those are the main
+// window's commands), WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
+// WM_MOUSEMOVE (wParam the MK_ buttons held, lParam x low and y high, pixels of the pane) and
+// WM_MOUSEWHEEL (HighWord(wParam) the signed turn, lParam the pointer as above).
+using PaneProc = LRESULT (*)(unsigned message, WPARAM wParam, LPARAM lParam);
+
 // A picture drawn with lines into an image, in software (the backplot): the same on every
 // desktop, offscreen and headless.
 class DrawingSurface {
@@ -167,6 +174,14 @@ class DrawingSurface {
     virtual void Fill(Color color) = 0;
     virtual void SetPen(Color color, double width, bool dashed) = 0;
     virtual void Line(double x0, double y0, double x1, double y1) = 0;
+    // A filled rectangle, and a short text in the desktop's small font with its top left at
+    // (x, y) (labels of a picture).
+    virtual void FillRect(double x, double y, double w, double h, Color color) {
+        (void)x, (void)y, (void)w, (void)h, (void)color;
+    }
+    virtual void Text(double x, double y, std::string_view text, Color color) {
+        (void)x, (void)y, (void)text, (void)color;
+    }
     // Writes the image as a PNG file; false (and no file) when it could not be written.
     virtual bool SavePng(const std::string &path) = 0;
 };
@@ -196,6 +211,10 @@ class Platform {
     virtual int FontCellHeight() const = 0;
     virtual void DrawText(int x, int y, std::string_view text, Color textColor,
                           Color background) = 0;
+    // UTF-8 text, each character in its cells: two for an East Asian wide one, and the
+    // combining marks after a character in its cells (base/utf8.h: CharCells).
+    virtual void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                Color background) = 0;
 
     // ---- caret -------------------------------------------------------------------------
     virtual void CreateCaret(int width, int height) = 0;
@@ -230,8 +249,26 @@ class Platform {
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual void Beep(unsigned kind) = 0;
+    // The desktop's clipboard, as UTF-8 text.
+    virtual void SetClipboardText(const std::string &utf8) = 0;
+    virtual std::string ClipboardText() const = 0;
+    // Whether it holds text (cheap: asked for the menu's state).
+    virtual bool ClipboardHasText() const = 0;
     // A drawing surface of an image of width x height pixels.
     virtual std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) = 0;
+
+    // ---- the side pane: beside the text, in a splitter the user can drag ------------------
+    // Shows the pane `width` pixels wide, its messages to `proc`; a null proc hides it.
+    virtual void ShowSidePane(PaneProc proc, int width) { (void)proc, (void)width; }
+    virtual bool SidePaneShown() const { return false; }
+    // The pane's size in pixels, origin 0,0 (the user may have dragged the splitter).
+    virtual Rect SidePaneRect() const { return {}; }
+    // The pane gets WM_PAINT soon, and then shows its picture with PresentSidePane.
+    virtual void InvalidateSidePane() {}
+    virtual void PresentSidePane(DrawingSurface &picture) { (void)picture; }
+    virtual bool SidePaneHasFocus() const { return false; }
+    // The keyboard goes to the pane, or back to the text.
+    virtual void FocusSidePane(bool pane) { (void)pane; }
 
     // ---- modal interaction -------------------------------------------------------------
     // Returns IDOK, IDCANCEL, IDYES or IDNO.
@@ -257,6 +294,10 @@ class Platform {
     // Draws a line of text (one byte a character) with the top of its line at y.
     virtual void PrintText(int x, int y, std::string_view text) = 0;
     virtual void NewPrinterPage() = 0;
+    // Draws a picture into `area` of the page (device units), as large as fits in its shape.
+    virtual void PrintPicture(DrawingSurface &picture, const Rect &area) {
+        (void)picture, (void)area;
+    }
     // Ends the document and forgets the dialog's choice: true when the document reached the
     // printer or its PDF file in full (a PDF file appears only then).
     virtual bool EndPrintDocument() = 0;

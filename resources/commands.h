@@ -80,8 +80,12 @@ VANTOR_COMMAND(IDM_COLOR_CHANGES, 1018, View, "Color Edit Changes \tF4", VANTOR_
                Plain, Editable, CommandColorChanges, "Show edited rows in the change color")
 VANTOR_COMMAND(IDM_NC_MODE, 1019, View, "&NC Mode\tF7", VANTOR_KEYS(PlainKey(VkFunction(7))),
                Plain, Always, CommandNcMode, "Show NC words in columns")
+VANTOR_COMMAND(IDM_UTF8_TEXT, 1052, View, "&UTF-8 Text", VANTOR_KEYS(),
+               Checked, FileOpen, CommandUtf8Text, "Read the file's bytes as UTF-8 characters, or each byte as a Latin-1 character")
 VANTOR_COMMAND(IDM_PROGRAM_INFO, 1050, View, "Program &Info...\tCtrl+I", VANTOR_KEYS(CtrlKey('I')),
                Plain, FileOpen, CommandProgramInfo, "Show what the program does: extents, lengths, times, tools and problems")
+VANTOR_COMMAND(IDM_BACKPLOT, 1051, View, "&Backplot\tF9", VANTOR_KEYS(PlainKey(VkFunction(9))),
+               Plain, Always, CommandBackplot, "Show or hide the toolpath beside the text")
 
 VANTOR_COMMAND(IDM_RENUM, 1020, NcUtils, "&Renumber...", VANTOR_KEYS(),
                Plain, Editable, RunNcUtility<CommandRenumber>, "Renumber the active file")

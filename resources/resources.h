@@ -153,6 +153,7 @@ enum : int {
     STATUS_COLUMN = 104,
     STATUS_ROW = 105,
     STATUS_ICON = 106,
+    STATUS_ENCODING = 107,
 };
 
 } // namespace vantor

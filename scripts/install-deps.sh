@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev clang-format
           libbenchmark-dev libpcre2-dev xvfb xauth xdotool imagemagick fonts-dejavu-core mawk
+          # glyphs of Chinese and Japanese comments
+          fonts-wqy-microhei
           # a small window manager: the end-to-end runs check the focus with one too
           openbox
           # printing: PDF text for the tests, the peers of the print benchmark

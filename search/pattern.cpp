@@ -18,18 +18,23 @@ bool WholeWordAt(const char *row, int length, int column, int hitLength) {
            (end >= length || !IsWordCharacter(row[end]));
 }
 
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 inline char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 } // namespace
 
-Pattern::Pattern(const char *text, bool matchCase, bool wholeWord, bool regularExpression)
-    : text_(text), matchCase_(matchCase), wholeWord_(wholeWord) {
+Pattern::Pattern(const char *text, bool matchCase, bool wholeWord, bool regularExpression,
+                 bool utf8)
+    : text_(text), matchCase_(matchCase), wholeWord_(wholeWord), utf8_(utf8) {
     if (!regularExpression || text_.empty())
         return; // an empty text never matches, as plain text
     int code = 0;
     PCRE2_SIZE offset = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(),
-                          matchCase ? 0 : PCRE2_CASELESS, &code, &offset, nullptr);
+                          (matchCase ? 0 : PCRE2_CASELESS) |
+                              (utf8 ? PCRE2_UTF | PCRE2_MATCH_INVALID_UTF : 0),
+                          &code, &offset, nullptr);
     if (!code_) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(code, message, sizeof message);
@@ -46,6 +51,11 @@ Pattern::~Pattern() {
     pcre2_code_free(code_);
 }
 
+bool Pattern::Between(const char *row, int length, int column, int hitLength) const {
+    const int end = column + hitLength;
+    return !utf8_ || (!IsContinuation(row[column]) && (end >= length || !IsContinuation(row[end])));
+}
+
 bool Pattern::Plain(const char *row, int length, int column) const {
     const int n = static_cast<int>(text_.size());
     if (matchCase_) {
@@ -54,7 +64,7 @@ bool Pattern::Plain(const char *row, int length, int column) const {
     } else if (!MatchesAt(row, length, column, text_.data(), n)) {
         return false;
     }
-    return !wholeWord_ || WholeWordAt(row, length, column, n);
+    return (!wholeWord_ || WholeWordAt(row, length, column, n)) && Between(row, length, column, n);
 }
 
 bool Pattern::Next(const char *row, int length, int from, Hit &hit) const {
@@ -69,11 +79,14 @@ bool Pattern::Next(const char *row, int length, int from, Hit &hit) const {
                 return false;
             const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(match_);
             const int column = static_cast<int>(ov[0]), end = static_cast<int>(ov[1]);
-            if (!wholeWord_ || WholeWordAt(row, length, column, end - column)) {
+            if ((!wholeWord_ || WholeWordAt(row, length, column, end - column)) &&
+                Between(row, length, column, end - column)) {
                 hit = {column, end - column};
                 return true;
             }
             start = column + 1;
+            while (utf8_ && start < length && IsContinuation(row[start]))
+                ++start; // a character's bytes are never a start of their own
         }
         return false;
     }

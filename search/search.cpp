@@ -1,5 +1,6 @@
-// The search passes: every row once from the caret's row, candidates where the first character
-// of the search text stands, each match shown and handled through the step dialogs.
+// The search passes: every row once from the caret's row (the rows of plain text's unchanged
+// segments found in blocks of the loaded file, row_skipper.cpp), each match shown and handled
+// through the step dialogs.
 #include "search/search.h"
 
 #include "nc/nc_grammar.h"
@@ -54,10 +55,11 @@ bool NextHit(const Pattern &pattern, const SearchRow &r, int from, Hit &hit) {
     return pattern.Next(r.text, r.length, from, hit);
 }
 
-RowIndex NextRow(RowIndex row, int direction) {
+// The row searched just before `row` in the direction.
+RowIndex Before(RowIndex row, int direction) {
     if (direction)
-        return row >= Store.LastRow ? 0 : row + 1;
-    return row <= 0 ? Store.LastRow : row - 1;
+        return row <= 0 ? Store.LastRow : row - 1;
+    return row >= Store.LastRow ? 0 : row + 1;
 }
 
 // The status line's row field follows the search, redrawn every few tens of milliseconds
@@ -99,10 +101,12 @@ int ShownLength(const SearchRow &r, int column, int textLength) {
     return layoutEnd(column + textLength) - layoutEnd(column + 1) + 1;
 }
 
-// The screen column of the row's character at `column`: itself, or in NC Mode its layout column.
+// The screen column of the row's character at `column`: its cells counted (a UTF-8 file's
+// characters may take several bytes or two cells), or in NC Mode its layout column.
 int ShownColumn(const SearchRow &r, int column) {
     if (!View.NcMode)
-        return column;
+        return ColumnOfIndex(std::string_view(r.text, static_cast<size_t>(r.length)),
+                             static_cast<size_t>(column), View.Encoding);
     char prefix[kLineBufferSize];
     std::memcpy(prefix, r.text, static_cast<size_t>(column) + 1);
     prefix[column + 1] = '\0';
@@ -158,6 +162,37 @@ bool ReplaceMatch(RowIndex row, SearchRow &r, const Hit &hit, const Pattern &pat
 
 std::string NotFoundText(const char *text) { return std::string(text) + " not found."; }
 
+// The texts of a search in the file's encoding: as typed in a UTF-8 file, in Latin-1 in any
+// other; for text of ASCII alone both are the same and the file is not looked at.
+struct FileTexts {
+    std::string text, replacement;
+    bool utf8 = false;
+    std::string problem; // why the search cannot run
+};
+
+std::string NoSuchCharacter(const std::string &missing) {
+    return "the file is read as Latin-1, which has no " + missing + ".";
+}
+
+FileTexts InFile(const char *text, const char *replacement) {
+    FileTexts t;
+    const bool ascii =
+        !search_detail::HoldsNonAscii(text) && !search_detail::HoldsNonAscii(replacement);
+    if (!ascii && !(search_detail::IsUtf8(text) && search_detail::IsUtf8(replacement))) {
+        // Not text a dialog gives: its bytes are searched as they stand.
+        t.text = text, t.replacement = replacement;
+        return t;
+    }
+    // The file is read as the view shows it (chosen at its load, changed in the View menu).
+    t.utf8 = (!ascii || Search.RegularExpression) && View.Encoding == TextEncoding::Utf8;
+    std::string missing;
+    if (!search_detail::InFileEncoding(text, t.utf8, t.text, missing))
+        t.problem = std::string(text) + " not found: " + NoSuchCharacter(missing);
+    else if (!search_detail::InFileEncoding(replacement, t.utf8, t.replacement, missing))
+        t.problem = "The replacement cannot be written: " + NoSuchCharacter(missing);
+    return t;
+}
+
 std::string InvalidText(const Pattern &pattern) {
     return "The regular expression is not valid: " + pattern.Error() + ".";
 }
@@ -196,7 +231,13 @@ bool MatchesAt(const char *row, int rowLength, int column, const char *text, int
 }
 
 void FindText(WindowId window, const char *text, int direction) {
-    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    const FileTexts texts = InFile(text, "");
+    if (!texts.problem.empty()) {
+        Tell(texts.problem, "Search");
+        return;
+    }
+    const Pattern pattern(texts.text.c_str(), Search.MatchCase, Search.WholeWord,
+                          Search.RegularExpression, texts.utf8);
     if (!pattern.Error().empty()) {
         Tell(InvalidText(pattern), "Search");
         return;
@@ -205,6 +246,7 @@ void FindText(WindowId window, const char *text, int direction) {
     search_detail::WaitCursor wait;
     wait.On();
     RowProgress progress;
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, pattern);
     SearchRow current;
     // Find opened again on the hit it showed goes on to the next one.
     const int hit =
@@ -237,7 +279,8 @@ void FindText(WindowId window, const char *text, int direction) {
         }
         if (done || wrapped)
             break;
-        row = NextRow(row, direction);
+        row = rows.Next(row, direction, start);
+        progress.Show(Before(row, direction)); // the rows passed over were searched too
         if (row == start) {
             if (hit < 0)
                 break;
@@ -351,24 +394,33 @@ void FinishReplace(WindowId window, ReplaceRun &run) {
 } // namespace
 
 void FindReplace(WindowId window, const char *text, const char *replacement, int ask) {
-    const Pattern pattern(text, Search.MatchCase, Search.WholeWord, Search.RegularExpression);
+    const FileTexts texts = InFile(text, replacement);
+    if (!texts.problem.empty()) {
+        Tell(texts.problem, "Find and Replace");
+        return;
+    }
+    const Pattern pattern(texts.text.c_str(), Search.MatchCase, Search.WholeWord,
+                          Search.RegularExpression, texts.utf8);
     if (!pattern.Error().empty()) {
         Tell(InvalidText(pattern), "Find and Replace");
         return;
     }
-    ReplaceRun run{text, replacement, pattern, ask};
+    ReplaceRun run{text, texts.replacement.c_str(), pattern, ask};
     const RowIndex start = View.CurrentRow;
     run.wait.On();
     SearchRow current;
+    search_detail::RowSkipper rows(texts.text, Search.MatchCase, pattern);
     RowIndex row = start;
     bool last = false;
     do {
         run.progress.Show(row);
-        const RowText read = ReadRowText(row);
+        // The row is taken before the next is looked for: that reads the store.
+        const bool taken = TakeRow(ReadRowText(row), pattern, current);
         const RowIndex thisRow = row;
-        row = NextRow(row, 1);
+        row = rows.Next(row, 1, start);
+        run.progress.Show(Before(row, 1));
         last = row == start; // every row once, the start row first
-        if (TakeRow(read, pattern, current) && !ReplaceInRow(window, thisRow, current, run))
+        if (taken && !ReplaceInRow(window, thisRow, current, run))
             break;
     } while (!last);
     FinishReplace(window, run);

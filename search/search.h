@@ -1,5 +1,8 @@
 // Find, and find and replace: plain text or a regular expression searched row by row through
-// the line store, letters A to Z matched without regard to case unless "Match case" is on.
+// the line store (the rows of unchanged segments first in blocks of the loaded file, so that
+// only rows that may hold a hit are read), letters A to Z matched without regard to case
+// unless "Match case" is on. The texts come from the dialogs as UTF-8 and are matched as bytes
+// of the file's encoding.
 // Layer: uses view/ (and what it links).
 #pragma once
 

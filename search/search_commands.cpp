@@ -13,8 +13,10 @@ namespace vantor {
 
 namespace {
 
+// The field's UTF-8 text, up to the last whole character that fits.
 void KeepText(char (&kept)[kSearchTextSize], DialogView &view, int field) {
     std::string text = FieldText(view, field, kSearchTextSize - 1);
+    text.resize(search_detail::WholeCharacters(text.data(), text.size()));
     std::memset(kept, 0, sizeof kept);
     std::memcpy(kept, text.data(), text.size());
 }

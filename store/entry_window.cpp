@@ -31,6 +31,14 @@ bool EntryWindow::Flush() {
         dirtyBegin_ = dirtyEnd_ = 0;
         return true;
     }
+    if (JournalNames(s.Name)) {
+        // The journal on disk counts on the file as it is: the changes go to a copy.
+        if (!CopySegmentOnWrite(segmentIndex_, dirtyBegin_, dirtyEnd_ - dirtyBegin_,
+                                &bytes_[static_cast<size_t>(dirtyBegin_ - begin_) * kEntrySize]))
+            return false;
+        dirtyBegin_ = dirtyEnd_ = 0;
+        return true;
+    }
     int fd = s.IsOpen ? s.Handle : Io().Open(JoinPath(Store.WorkDir, s.Name), O_RDWR);
     if (fd < 0)
         return false;

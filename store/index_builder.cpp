@@ -117,15 +117,20 @@ size_t FindNthSeparator(const char *p, size_t n, std::int64_t *want) {
 
 RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
                         unsigned char *out) {
+    return FileRowEntriesOf(Store.LoadedFd, offset, end, count, out);
+}
+
+RowIndex FileRowEntriesOf(int fd, std::uint64_t offset, std::uint64_t end, RowIndex count,
+                          unsigned char *out) {
     std::memset(out, 0, static_cast<size_t>(count) * kEntrySize); // rows not found: blank
-    if (count <= 0 || Store.LoadedFd < 0)
+    if (count <= 0 || fd < 0)
         return 0;
     static std::vector<char> piece(kFindPiece);
     EncodeEntry(offset, 'O', out);
     RowIndex n = 1;
     for (std::uint64_t at = offset; n < count && at < end;) {
         size_t want = static_cast<size_t>(std::min<std::uint64_t>(piece.size(), end - at));
-        ssize_t got = PReadFull(Store.LoadedFd, piece.data(), want, at);
+        ssize_t got = PReadFull(fd, piece.data(), want, at);
         if (got <= 0)
             break;
         ForEachSeparator(piece.data(), static_cast<size_t>(got), [&](size_t i) {
@@ -256,6 +261,8 @@ bool IndexBuilder::AddFileRows(int fd, std::uint64_t offset, std::int64_t count,
             break;
         const char *p = piece.data();
         size_t size = static_cast<size_t>(n);
+        if (toEnd)
+            utf8_.Feed(p, size);
         for (size_t i = 0; i < size;) {
             size_t found = FindNthSeparator(p + i, size - i, &want);
             if (want > 0)

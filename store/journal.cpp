@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -160,6 +161,46 @@ bool StoreIsJournaled() {
     return true;
 }
 
+// After an undo across a save the rows are those of the file as it was before the save, which
+// has no name any more.
+bool LoadedFileIsAtItsPath() {
+    return !Store.PathIdentity.Exists || Store.LoadedIdentity.SameFile(Store.PathIdentity);
+}
+
+void DropRowsCopy() {
+    if (Journal.RowsCopy.empty())
+        return;
+    JournalRetire(Journal.RowsCopy);
+    MutableJournal.RowsCopy.clear();
+    MutableJournal.RowsCopyOf = FileIdentity{};
+}
+
+// A copy of the loaded file in WorkDir (InstanceTag + "RW" + six characters), made once for
+// each file copied.
+bool KeepRowsCopy() {
+    if (!Journal.RowsCopy.empty() && Journal.RowsCopyOf == Store.LoadedIdentity)
+        return true;
+    std::string path;
+    int fd = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag + "RW", &path);
+    if (fd < 0)
+        return false;
+    std::uint64_t at = 0;
+    bool ok = CopyBytes(Store.LoadedFd, 0, Store.LoadedIdentity.Size, fd, &at);
+    int error = errno;
+    if (Io().Close(fd) != 0 && ok)
+        ok = false, error = errno;
+    if (!ok) {
+        Io().Unlink(path);
+        errno = error;
+        return false;
+    }
+    DropRowsCopy();
+    MutableJournal.RowsCopy = TitleOf(path);
+    MutableJournal.RowsCopyOf = Store.LoadedIdentity;
+    MutableJournal.Unsynced.push_back(Journal.RowsCopy);
+    return true;
+}
+
 // The store as it is now; false when its buffered parts could not reach the disk (the
 // journal on disk then stays as it was: it still tells a state that is all on disk).
 bool Snapshot(bool withStore, JournalRecord *r) {
@@ -181,6 +222,17 @@ bool Snapshot(bool withStore, JournalRecord *r) {
     r->Modified = Store.Modified != 0 || Store.PendingRow != -1;
     r->File = Store.CurrentFile;
     r->Identity = Store.LoadedIdentity;
+    if (LoadedFileIsAtItsPath()) {
+        DropRowsCopy();
+    } else {
+        // The next start loads the file at the path and takes the unchanged rows from the
+        // copy: the loaded file may have no name left once this editor is gone.
+        if (!KeepRowsCopy())
+            return false;
+        r->Identity = Store.PathIdentity;
+        r->RowsCopy = Journal.RowsCopy;
+        r->RowsSize = Store.LoadedIdentity.Size;
+    }
     r->ChangeLength = Core.Change.End();
     r->LastRow = Store.LastRow;
     for (const Segment &s : Store.Segments)
@@ -242,6 +294,23 @@ bool WriteRecord(const JournalRecord &r, bool sync) {
     return true;
 }
 
+// The segment files the journals on disk name now: the one just written, and the last one
+// flushed (what a power loss would leave).
+void NoteNamedFiles(const JournalRecord &r, bool sync) {
+    std::vector<std::string> names;
+    for (const JournalSegment &s : r.Segments)
+        if (!s.Name.empty())
+            names.push_back(s.Name);
+    if (!r.RowsCopy.empty())
+        names.push_back(r.RowsCopy);
+    std::sort(names.begin(), names.end());
+    if (sync)
+        MutableJournal.NamedFlushed = names;
+    MutableJournal.Named.clear();
+    std::set_union(names.begin(), names.end(), Journal.NamedFlushed.begin(),
+                   Journal.NamedFlushed.end(), std::back_inserter(MutableJournal.Named));
+}
+
 bool Write(bool withStore, bool sync) {
     if (!Journal.Active)
         return false;
@@ -256,6 +325,7 @@ bool Write(bool withStore, bool sync) {
         MutableJournal.Unsynced.clear(); // no journal names them now
     if (!WriteRecord(r, sync))
         return false;
+    NoteNamedFiles(r, sync);
     MutableJournal.Sequence = r.Sequence;
     MutableJournal.DescribesStore = r.FileLoaded;
     MutableJournal.WrittenChanges = Store.ChangeCount;
@@ -339,6 +409,8 @@ std::vector<unsigned char> EncodeJournal(const JournalRecord &r) {
     w.Text(r.SaveTarget, 2);
     w.Identity(r.SaveTemp);
     w.Text(r.InPlaceCopy, 2);
+    w.Text(r.RowsCopy, 1);
+    w.U64(r.RowsSize);
     std::vector<unsigned char> &b = w.Bytes();
     std::memcpy(b.data(), kMagic, 4);
     PutLe32(b.data() + 4, static_cast<std::uint32_t>(b.size()));
@@ -387,6 +459,8 @@ bool DecodeJournal(const unsigned char *bytes, size_t size, JournalRecord *r) {
     out.SaveTarget = in.Text(2);
     out.SaveTemp = in.Identity();
     out.InPlaceCopy = in.Text(2);
+    out.RowsCopy = in.Text(1);
+    out.RowsSize = in.Le(8);
     if (!in.Ok() || !in.AtEnd())
         return false;
     *r = std::move(out);
@@ -461,6 +535,12 @@ void JournalTick() {
         MutableJournal.TimerArmed = false;
         return;
     }
+    if (Undo.Depth > 0) {
+        // A command is under way (a Replace All, a macro run): its step is journaled whole,
+        // once it ends, so that a crash gives back all of it or none.
+        ArmTimer(kJournalDelayMs);
+        return;
+    }
     Clock::time_point now = Clock::now();
     auto sinceSync = std::chrono::duration_cast<std::chrono::milliseconds>(now - Journal.LastSync);
     bool due = sinceSync.count() >= kJournalSyncMs;
@@ -531,10 +611,14 @@ void JournalFileWritten(const std::string &name) {
         MutableJournal.Unsynced.push_back(name);
 }
 
+bool JournalNames(const std::string &name) {
+    return Journal.Active && std::binary_search(Journal.Named.begin(), Journal.Named.end(), name);
+}
+
 void JournalRetire(const std::string &name) {
     if (name.empty())
         return;
-    if (Journal.Active && Journal.DescribesStore)
+    if (Journal.Active && (Journal.DescribesStore || JournalNames(name)))
         MutableJournal.Retired.push_back(name);
     else
         Io().Unlink(JoinPath(Store.WorkDir, name));

@@ -48,6 +48,10 @@ struct JournalRecord {
     std::string SaveTarget;  // a save of this path is on its way
     FileIdentity SaveTemp;   // the new file about to be renamed over it
     std::string InPlaceCopy; // the target is being written in place; its bytes are here
+    // The unchanged rows lie in this copy in WorkDir of the file they were loaded from (no
+    // longer the file at the path: an undo across a save); empty: in the file at the path.
+    std::string RowsCopy;
+    std::uint64_t RowsSize = 0; // the copy's length
 };
 
 struct JournalState {
@@ -67,9 +71,17 @@ struct JournalState {
     // work files written since the last flush to disk.
     std::vector<std::string> Retired;
     std::vector<std::string> Unsynced;
+    // Segment files that a journal on disk names (the last one written and the last one
+    // flushed), sorted: they are never written over, a change goes to a copy.
+    std::vector<std::string> Named;
+    std::vector<std::string> NamedFlushed;
     std::string SaveTarget;
     FileIdentity SaveTemp;
     std::string InPlaceCopy;
+    // The copy of the loaded file the journal names while that file is not the one at the
+    // path, and the file it copies.
+    std::string RowsCopy;
+    FileIdentity RowsCopyOf;
     bool FailureShown = false;
 };
 
@@ -117,5 +129,7 @@ void JournalIndexGoes();
 void JournalFileWritten(const std::string &name);
 // A segment file no entry uses any more.
 void JournalRetire(const std::string &name);
+// Whether a journal on disk names the work file: then it must not be written over.
+bool JournalNames(const std::string &name);
 
 } // namespace vantor

@@ -285,6 +285,7 @@ IndexEntry ReadEntry(RowIndex row) {
 }
 
 bool WriteEntry(RowIndex row, const IndexEntry &e) {
+    NoteRowChanged(row);
     unsigned char bytes[kEntrySize];
     EncodeEntry(e.Offset, e.Type, bytes);
     unsigned char *slot = row >= 0 && row <= Store.LastRow ? EntrySlot(row) : nullptr;
@@ -362,6 +363,27 @@ bool WriteEntriesInPlace(RowIndex first, RowIndex count, const unsigned char *in
 
 bool OpenSegmentFile(int k) { return OpenSegment(k); }
 
+bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char *in) {
+    RowIndex rows = SegmentRows(k);
+    std::vector<unsigned char> all(static_cast<size_t>(rows) * kEntrySize);
+    if (!ReadSegmentEntries(k, 0, rows, all.data()))
+        return false;
+    std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
+                static_cast<size_t>(count) * kEntrySize);
+    Segment &s = MutableStore.Segments[k];
+    Segment old = s;
+    if (!GiveSegmentAFile(k, all.data(), rows))
+        return false;
+    // The old file's descriptor goes with it; the new file is opened when next needed.
+    CloseSegmentFile(old);
+    s.IsOpen = false;
+    s.Handle = -1;
+    std::vector<int> &open = MutableStore.OpenSegments;
+    open.erase(std::remove(open.begin(), open.end(), k), open.end());
+    RetireSegmentFile(old.Name);
+    return true;
+}
+
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in) {
     Segment &s = MutableStore.Segments[k];
     if (s.InFile) {
@@ -375,6 +397,9 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
         std::memcpy(all.data() + static_cast<size_t>(at) * kEntrySize, in,
                     static_cast<size_t>(count) * kEntrySize);
         if (!GiveSegmentAFile(k, all.data(), rows))
+            return false;
+    } else if (JournalNames(s.Name)) {
+        if (!CopySegmentOnWrite(k, at, count, in))
             return false;
     } else if (!OpenSegment(k) || !PWriteAll(s.Handle, in, static_cast<size_t>(count) * kEntrySize,
                                              static_cast<std::uint64_t>(at) * kEntrySize)) {
@@ -392,6 +417,7 @@ bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsign
 bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
     if (count <= 0)
         return true;
+    NoteRowChanged(first);
     // Entries on disk never point past the records on disk (crash recovery reads both); held
     // entries of the rows would hide what is written.
     std::vector<unsigned char> before(static_cast<size_t>(count) * kEntrySize);
@@ -419,6 +445,7 @@ bool WriteEntries(RowIndex first, RowIndex count, const unsigned char *in) {
 bool AppendBlankRows(RowIndex n) {
     if (n <= 0)
         return true;
+    NoteRowChanged(Store.LastRow + 1);
     int last = Store.SegmentCount - 1;
     RowIndex count = SegmentRows(last);
     if (count + std::int64_t{n} > kMaxSegmentRows) {
@@ -706,8 +733,37 @@ RowLocation LocateRow(RowIndex row) {
     return {k, std::int64_t{row - Store.Segments[k].FirstRow} * kEntrySize};
 }
 
+LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from, char *to, size_t capacity) {
+    LoadedStretch out;
+    if (row < 0 || row > Store.LastRow)
+        return out;
+    const int k = LocateRow(row).Segment;
+    const Segment &s = Store.Segments[k];
+    out.FirstRow = s.FirstRow;
+    out.LastRow = std::min<RowIndex>(s.FirstRow + SegmentRows(k) - 1, Store.LastRow);
+    // A segment the loaded file describes has no held entries; the window may hold its
+    // changes not yet written.
+    out.Unchanged = s.InFile && Store.LoadedFd >= 0 &&
+                    !(Core.Window.SegmentIndex() == k && Core.Window.Dirty());
+    if (!out.Unchanged)
+        return out;
+    out.FileOffset = s.FileOffset;
+    out.FileEnd = s.FileEnd;
+    const std::uint64_t size = s.FileEnd - s.FileOffset;
+    if (capacity == 0 || to == nullptr || from >= size)
+        return out;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(capacity, size - from));
+    out.Read = PReadFull(Store.LoadedFd, to, want, s.FileOffset + from);
+    return out;
+}
+
 void ResetStore() {
+    MutableStore.LowestChangedRow = 0;
     JournalIndexGoes();
+    ResetStoreKeepingJournal();
+}
+
+void store_detail::ResetStoreKeepingJournal() {
     ++MutableStore.ChangeCount;
     Core.Window.Drop(false); // the segment files become spares: their entries are done with
     DropHeldEntries();
@@ -715,9 +771,12 @@ void ResetStore() {
     Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
     MutableStore.MostOpenSegments = 0; // found again: the limit may have changed since
-    // The previous file's segment files are kept for the next load to write over.
+    // The previous file's segment files are kept for the next load to write over, but for
+    // those a journal on disk still counts on.
     for (Segment &s : MutableStore.Segments)
-        if (!s.Name.empty())
+        if (JournalNames(s.Name))
+            RetireSegmentFile(s.Name);
+        else if (!s.Name.empty())
             MutableStore.SpareSegmentNames.push_back(s.Name);
     MutableStore.Segments.assign(1, Segment{});
     MutableStore.SegmentCount = 1;
@@ -853,30 +912,29 @@ bool SplitRow(RowIndex row, int column) {
     bool overlong = read.Overlong;
     if (!overlong && read.Text.size() <= static_cast<size_t>(column))
         return InsertBlankRows(row + 1, 1);
-    // Both pieces reach the change file first; then one change of the index puts them in.
-    std::vector<IndexEntry> pieces(2);
+    // Both halves reach the change file first; then one change of the index puts them in.
+    std::vector<IndexEntry> made(2);
     const size_t head = std::min(read.Text.size(), static_cast<size_t>(column));
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
     std::string rest(overlong ? std::string_view() : read.Text.substr(head));
-    // The rest of an overlong row goes to the new row byte for byte. Both rows keep the line
-    // end the row had.
+    // The rest goes to the new row (an overlong row's byte for byte) with the row's own line
+    // end; the start ends with the line end typed, the file's.
     const IndexEntry split = ReadEntry(row);
-    const char kept = KeptCodeOf(split);
     bool written = overlong
-                       ? CopyRowTail(split, static_cast<std::uint64_t>(column), &pieces[1], true)
-                       : AppendTextRecord(rest.data(), rest.size(), &pieces[1], kept);
-    if (!written || !AppendTextRecord(first, head, &pieces[0], kept))
+                       ? CopyRowTail(split, static_cast<std::uint64_t>(column), &made[1], true)
+                       : AppendTextRecord(rest.data(), rest.size(), &made[1], KeptCodeOf(split));
+    if (!written || !AppendTextRecord(first, head, &made[0]))
         return false;
     bool appends = InsertAfterAppends(row);
     if (appends && row + 1 <= Store.LastRow)
-        pieces.push_back(IndexEntry{}); // the empty final row moves on after the new row
+        made.push_back(IndexEntry{}); // the empty final row moves on after the new row
     RowsChange c;
     c.From = row;
     c.RemoveCount = appends && row + 1 <= Store.LastRow ? 2 : 1;
-    c.InsertCount = static_cast<std::int64_t>(pieces.size());
+    c.InsertCount = static_cast<std::int64_t>(made.size());
     c.Inserted = ListedEntries;
-    c.Context = &pieces;
+    c.Context = &made;
     return ChangeRows(c);
 }
 

@@ -76,6 +76,9 @@ struct StoreState {
     std::int16_t Modified = 0;
     std::int16_t FileOpen = 0;
     bool LfOnly = true; // this platform's own line end until a file says otherwise
+    // The loaded file's bytes are valid UTF-8 (found by the load; a file loaded from the
+    // index its own save wrote keeps the answer of the load before).
+    bool LoadedUtf8 = true;
     std::string CurrentFile;
     std::string CurrentFileDir;
     std::string WorkingCopyPath;
@@ -105,6 +108,9 @@ struct StoreState {
     bool IndexDamaged = false;
     // Counts the changes of the index, for the journal to see what it has not told yet.
     std::uint64_t ChangeCount = 0;
+    // The lowest row any row operation touched since ForgetChangedRows (0 after a new
+    // index), for a reader that brings a picture of the rows up to date from there on.
+    RowIndex LowestChangedRow = 0;
     // Segment files of the previous load, written over by the next one: making and
     // deleting thousands of files costs more than reading the file being loaded.
     std::vector<std::string> SpareSegmentNames;
@@ -145,6 +151,8 @@ void ForgetMergeBackup();
 void ForgetWorkingCopy();
 // The row being typed (the PendingRow rule); DropPendingRow: none, nothing written back.
 void MarkRowPending(RowIndex row);
+// Store.LowestChangedRow starts again: past every row.
+void ForgetChangedRows();
 void DropPendingRow();
 
 // ---- notices --------------------------------------------------------------------------
@@ -208,6 +216,21 @@ std::string_view PendingText();
 // Whether the row holds no text (reads no text).
 bool RowIsEmpty(RowIndex row);
 
+// The rows of the segment that holds `row` (FirstRow to LastRow) and, when none of them has
+// changed since the file was loaded or saved (Unchanged), the loaded file's bytes they stand
+// for: FileOffset up to FileEnd, each row after the LF or NUL that ends the one before. A
+// search reads many rows at once through it; it changes nothing. When Unchanged and
+// capacity > 0, up to `capacity` bytes from FileOffset + from on are read into `to`: Read says
+// how many (-1 when the read failed).
+struct LoadedStretch {
+    RowIndex FirstRow = 0, LastRow = -1;
+    bool Unchanged = false;
+    std::uint64_t FileOffset = 0, FileEnd = 0;
+    std::int64_t Read = 0;
+};
+LoadedStretch ReadLoadedStretch(RowIndex row, std::uint64_t from = 0, char *to = nullptr,
+                                size_t capacity = 0);
+
 // ---- files ----------------------------------------------------------------------------
 // Each operation on files returns what failed, the path and why (Status); the store tells
 // the user nothing: the caller does.
@@ -256,6 +279,9 @@ Status MergeFile(RowIndex atRow);
 // Path of a failure: the file that could not be put back; its reason says where the earlier
 // text is kept.
 Status RestoreMergeBackup();
+// How the reason of a failed write in place goes on when the file could not even be put back
+// as it was (then the file is no longer unchanged).
+inline constexpr const char *kNotPutBackReason = ". It could not be put back as it was";
 
 // What another program did to the loaded file since it was loaded (or last accepted).
 enum class DiskChange {

@@ -123,7 +123,7 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
         ForgetLoadedReadAhead();
     }
     if (!ok && !PutBack(copy, size, fd)) {
-        reason += ". It could not be put back as it was; its earlier text is kept in " + copyPath;
+        reason += std::string(kNotPutBackReason) + "; its earlier text is kept in " + copyPath;
         keptCopy = true;
     } else if (!ok && copyStandsIn) {
         RecordLoadedIdentity(); // the loaded file holds its own bytes again
@@ -660,6 +660,8 @@ bool BuildIndex(int fd, bool scan, const Progress &progress, std::string &proble
         problem = index.Problem().empty() ? Reason(errno) : index.Problem();
         return false;
     }
+    if (scan)
+        MutableStore.LoadedUtf8 = index.ScannedUtf8();
     return true;
 }
 
@@ -825,6 +827,8 @@ Status LoadFile(const LoadOptions &options) {
     options.progress.ReportRow(0);
     std::string problem;
     MutableStore.LoadedFd = fd; // the rows found so far are shown while a long load goes on
+    if (empty)
+        MutableStore.LoadedUtf8 = true;
     if (!TakeWrittenIndex(IdentityOfFd(fd)) && !BuildIndex(fd, !empty, options.progress, problem)) {
         CloseStoreFiles();
         MutableStore.LastRow = 0;

@@ -67,12 +67,17 @@ class EndedStore {
     ~EndedStore() {
         if (change_ >= 0)
             Io().Close(change_);
+        if (rows_ >= 0)
+            Io().Close(rows_);
     }
     bool Open(std::string *problem);
     // Calls each(entry) for every row in order; false (problem set) when a file fails.
     template <typename F> bool ForEachRow(F each, std::string *problem);
     int ChangeFd() const { return change_; }
     std::uint64_t ChangeSize() const { return changeSize_; }
+    // The file the unchanged rows are in: the copy the journal names, or (-1) the loaded one.
+    int RowsFd() const { return rows_; }
+    std::uint64_t RowsSize() const { return rows_ >= 0 ? r_.RowsSize : r_.Identity.Size; }
 
   private:
     RowIndex SegmentRows(size_t k) const {
@@ -82,15 +87,25 @@ class EndedStore {
     const JournalRecord &r_;
     int change_ = -1;
     std::uint64_t changeSize_ = 0;
+    int rows_ = -1;
 };
 
 bool EndedStore::Open(std::string *problem) {
+    if (!r_.RowsCopy.empty()) {
+        std::string path = JoinPath(Store.WorkDir, r_.RowsCopy);
+        std::uint64_t size = 0;
+        rows_ = IsWorkFileName(r_.Tag, r_.RowsCopy) ? OpenOwn(path, &size) : -1;
+        if (rows_ < 0 || size < r_.RowsSize) {
+            *problem = "its work file " + path + " is missing or cut short";
+            return false;
+        }
+    }
     const auto &segs = r_.Segments;
     bool ordered = !segs.empty() && segs[0].FirstRow == 0 && r_.LastRow >= 0;
     for (size_t k = 0; ordered && k < segs.size(); ++k)
         ordered = (segs[k].Name.empty() || IsWorkFileName(r_.Tag, segs[k].Name)) &&
                   SegmentRows(k) >= 0 && segs[k].FirstRow <= r_.LastRow + 1 &&
-                  segs[k].FileOffset <= segs[k].FileEnd && segs[k].FileEnd <= r_.Identity.Size;
+                  segs[k].FileOffset <= segs[k].FileEnd && segs[k].FileEnd <= RowsSize();
     if (!ordered) {
         *problem = "its journal does not describe the rows whole";
         return false;
@@ -119,8 +134,10 @@ template <typename F> bool EndedStore::ForEachRow(F each, std::string *problem) 
         if (s.Name.empty()) {
             // Rows unchanged since the file was loaded: found in it (the file opened now is
             // the one the journal names).
-            ok = FileRowEntries(s.FileOffset, s.FileEnd, SegmentRows(k), bytes.data()) ==
-                 SegmentRows(k);
+            ok = (rows_ >= 0 ? FileRowEntriesOf(rows_, s.FileOffset, s.FileEnd, SegmentRows(k),
+                                                bytes.data())
+                             : FileRowEntries(s.FileOffset, s.FileEnd, SegmentRows(k),
+                                              bytes.data())) == SegmentRows(k);
         } else {
             std::uint64_t size = 0;
             int fd = OpenOwn(path, &size);
@@ -135,7 +152,7 @@ template <typename F> bool EndedStore::ForEachRow(F each, std::string *problem) 
         }
         for (size_t at = 0; at < need; at += kEntrySize) {
             IndexEntry e = DecodeEntry(&bytes[at]);
-            bool inside = (e.Type == 'O' && e.Offset <= r_.Identity.Size) ||
+            bool inside = (e.Type == 'O' && e.Offset <= RowsSize()) ||
                           (e.Type == 'C' && e.Offset < changeSize_) || e.Type == 'B';
             if (!inside) {
                 *problem = "a row of its work files points past the end of its file";
@@ -247,14 +264,18 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
     EndUndoHistory();
     ResetStore();
     ByteWindow change(ended.ChangeFd(), ended.ChangeSize(), 256 * 1024);
+    // Rows of a copy of the file as it was are rows of another file here: they are copied
+    // into the change file, each with its own line end.
+    ByteWindow copied(ended.RowsFd(), ended.RowsSize(), 256 * 1024);
+    bool fromCopy = ended.RowsFd() >= 0;
     OutBuffer out(Core.Change.Fd(), Core.Change.End());
     IndexBuilder index(false);
     bool ok = ended.ForEachRow(
         [&](const IndexEntry &e) {
-            if (e.Type != 'C')
+            if (e.Type == 'B' || (e.Type == 'O' && !fromCopy))
                 return index.Add(e.Offset, e.Type);
             IndexEntry made;
-            return CopyRowTextToChangeFile(e, 0, &made, change, change, out) &&
+            return CopyRowTextToChangeFile(e, 0, &made, copied, change, out, true) &&
                    index.Add(made.Offset, 'C');
         },
         problem);

@@ -142,6 +142,7 @@ bool ChangeRows(const RowsChange &c) {
     RowIndex from = std::clamp<RowIndex>(c.From, 0, Store.LastRow + 1);
     RowIndex remove = std::clamp<RowIndex>(c.RemoveCount, 0, Store.LastRow + 1 - from);
     RowIndex lowest = c.MarkRow >= 0 && c.MarkRow < from ? c.MarkRow : from;
+    NoteRowChanged(lowest);
     int last = Store.SegmentCount - 1;
     int a = lowest > Store.LastRow ? last : SegmentOf(lowest);
     int b =

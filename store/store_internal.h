@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/endian.h"
+#include "base/utf8.h"
 #include "store/block_buffer.h"
 #include "store/change_file_internal.h"
 #include "store/entry_window_internal.h"
@@ -88,6 +89,9 @@ int SegmentOf(RowIndex row);
 void CloseAllSegmentFiles();
 // A segment file that no entry of the store uses any more.
 void RetireSegmentFile(const std::string &name);
+// ResetStore without telling the journal: the journal on disk keeps the state before (an undo
+// across a save builds the index anew and journals the new one itself).
+void ResetStoreKeepingJournal();
 // Whether the row behind an entry holds no text.
 bool EntryIsEmpty(const IndexEntry &entry);
 
@@ -108,6 +112,11 @@ struct RowsChange {
     RowIndex MarkRow = -1;
 };
 bool ChangeRows(const RowsChange &change);
+// A row operation reached `row` (Store.LowestChangedRow).
+inline void NoteRowChanged(RowIndex row) {
+    if (row < Store.LowestChangedRow)
+        MutableStore.LowestChangedRow = row < 0 ? 0 : row;
+}
 // Entries for RowsChange::Inserted: blank rows, or the entries of a list.
 void BlankEntries(const void *, std::int64_t, unsigned char *out);
 void ListedEntries(const void *list, std::int64_t i, unsigned char *out);
@@ -158,6 +167,9 @@ bool GiveSegmentAFile(int k, const unsigned char *entries, RowIndex count);
 // Writes entries [at, at + count) of segment k in place (a segment described by the loaded
 // file first gets a file of its own); false (errno set) when that failed.
 bool WriteSegmentEntriesInPlace(int k, RowIndex at, RowIndex count, const unsigned char *in);
+// A segment file that a journal on disk names is never written over: its entries, with these
+// written over them, go to a new file of the segment, and the old one is retired.
+bool CopySegmentOnWrite(int k, RowIndex at, RowIndex count, const unsigned char *in);
 // Opens segment k's file (made empty when the segment has none yet); false for a segment
 // described by the loaded file, or when it cannot be opened.
 bool OpenSegmentFile(int k);
@@ -166,6 +178,9 @@ bool OpenSegmentFile(int k);
 // Returns how many were found.
 RowIndex FileRowEntries(std::uint64_t offset, std::uint64_t end, RowIndex count,
                         unsigned char *out);
+// The same in another file with the loaded file's bytes (a copy of it).
+RowIndex FileRowEntriesOf(int fd, std::uint64_t offset, std::uint64_t end, RowIndex count,
+                          unsigned char *out);
 // Forgets the entries found in the loaded file (it is about to be another file).
 void ForgetFoundSegments();
 
@@ -338,6 +353,8 @@ class IndexBuilder {
     std::int64_t Rows() const { return rows_; }
     // Why the last Add or Finish failed.
     const std::string &Problem() const { return problem_; }
+    // Whether the bytes of the rows added to the end of the file were valid UTF-8.
+    bool ScannedUtf8() const { return utf8_.Valid(); }
 
   private:
     bool WriteSegment();
@@ -352,6 +369,7 @@ class IndexBuilder {
     bool showProgress_;
     const Progress *progress_ = nullptr;
     std::string problem_;
+    Utf8Check utf8_;
     std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
     int timesShown_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "store/paths.h"
 #include "store/store_internal.h"
 
+#include <cstdint>
+
 namespace vantor {
 
 void UseWorkDirectory(const std::string &dir, const std::string &instanceTag) {
@@ -37,5 +39,7 @@ void ForgetWorkingCopy() { MutableStore.WorkingCopyPath.clear(); }
 void MarkRowPending(RowIndex row) { MutableStore.PendingRow = row; }
 
 void DropPendingRow() { MutableStore.PendingRow = -1; }
+
+void ForgetChangedRows() { MutableStore.LowestChangedRow = INT32_MAX; }
 
 } // namespace vantor

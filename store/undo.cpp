@@ -4,6 +4,7 @@
 
 #include "base/endian.h"
 #include "store/file_io.h"
+#include "store/journal.h"
 #include "store/paths.h"
 #include "store/store_internal.h"
 
@@ -480,7 +481,7 @@ bool RestoreSnapshot(std::uint64_t at) {
     if (!body.U64(&length))
         return false;
     std::uint64_t end = body.At() + length;
-    ResetStore();
+    ResetStoreKeepingJournal();
     IndexBuilder index(false);
     std::vector<unsigned char> entries(static_cast<size_t>(kRunEntries) * kEntrySize);
     bool ok = true;
@@ -963,8 +964,22 @@ bool CanRedo() {
     return Undo.Active && Undo.Position < Undo.End && !Undo.StepOpen && Store.PendingRow == -1;
 }
 
-RowIndex UndoStep(int *column) { return Walk(true, column); }
-RowIndex RedoStep(int *column) { return Walk(false, column); }
+namespace {
+
+// A walk across a save builds the index anew in the rows of another file: the journal tells
+// it at once, so that a crash before the next idle moment still finds it.
+RowIndex WalkAndJournal(bool back, int *column) {
+    std::uint32_t generation = Undo.Generation;
+    RowIndex row = Walk(back, column);
+    if (Undo.Generation != generation)
+        WriteJournalNow(false);
+    return row;
+}
+
+} // namespace
+
+RowIndex UndoStep(int *column) { return WalkAndJournal(true, column); }
+RowIndex RedoStep(int *column) { return WalkAndJournal(false, column); }
 
 void KeepUndoHistoryOverReload() {
     if (!Undo.Active || Undo.ReloadPending || !Store.FileOpen || Store.LoadedFd < 0)

@@ -55,8 +55,19 @@ int StoredIndexOfLayoutColumn(int column) {
 
 MarkedBlock CurrentBlockInText() {
     MarkedBlock block = CurrentBlock();
-    if (!View.NcMode || block.Kind != BlockKind::InRow)
+    if (block.Kind != BlockKind::InRow)
         return block;
+    if (!View.NcMode) {
+        // Screen columns become byte positions of the characters marked whole.
+        if (ShownEncoding() == TextEncoding::Latin1)
+            return block;
+        std::string_view text = RowTextOf(block.FirstRow);
+        block.FromColumn = IndexOfShownColumn(text, block.FromColumn);
+        block.ToColumn = IndexOfShownColumn(text, block.ToColumn);
+        block.Start.Column = S16(block.FromColumn);
+        block.End.Column = S16(block.ToColumn);
+        return block;
+    }
     if (Store.PendingRow != block.FirstRow)
         LoadLineBuffer(block.FirstRow);
     BuildNcColumnMap();

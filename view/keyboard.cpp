@@ -43,8 +43,26 @@ void RepaintEditedRow(WindowId window) {
     PaintOneRow(window, View.CurrentRow);
 }
 
-// Inserts or overwrites one printable character; false when the row limit refused it.
-bool TypeCharacter(WindowId window, char c) {
+// The bytes a typed character takes in the file's encoding: 0 when it has none there (a
+// character past Latin-1 in a Latin-1 file, a control character).
+int BytesOfCharacter(int character, char (&bytes)[4]) {
+    if (character >= 32 && character <= 127) {
+        bytes[0] = static_cast<char>(character);
+        return 1;
+    }
+    if (character < 0xA0)
+        return 0;
+    if (View.Encoding == TextEncoding::Utf8)
+        return EncodeUtf8(static_cast<char32_t>(character), bytes);
+    if (character > 0xFF)
+        return 0;
+    bytes[0] = static_cast<char>(character);
+    return 1;
+}
+
+// Inserts or overwrites one printable character (its bytes); false when the row limit
+// refused it.
+bool TypeCharacter(WindowId window, const char *bytes, int size) {
     if (LineOverlong) {
         RefuseOverlong();
         return false;
@@ -55,20 +73,27 @@ bool TypeCharacter(WindowId window, char c) {
     if (View.OverwriteMode ? p >= kEditColumnLimit
                            : (length >= kInsertRowLimit || p >= kEditColumnLimit))
         return false;
+    // Overwriting replaces the whole character under the caret.
+    int replaced = 0;
+    if (View.OverwriteMode && p < length)
+        replaced =
+            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), View.Encoding)) - p;
+    // A character of several bytes must fit whole: the row's bytes stay within the limit.
+    int grown = std::max(p, length) + size - replaced;
+    if (size > 1 && grown > (View.OverwriteMode ? kLastTextColumn : kInsertRowLimit)) {
+        RefuseOverlong();
+        return false;
+    }
     if (p > length) {
         // Past the end of the text (never in NC mode): blanks fill the gap.
         std::memset(text + length, ' ', static_cast<size_t>(p - length));
         text[p] = '\0';
         length = p;
     }
-    if (View.OverwriteMode) {
-        text[p] = c;
-        if (p == length)
-            text[p + 1] = '\0';
-    } else {
-        std::memmove(text + p + 1, text + p, static_cast<size_t>(length - p) + 1);
-        text[p] = c;
-    }
+    std::memmove(text + p + size, text + p + replaced,
+                 static_cast<size_t>(length - p - replaced) + 1);
+    std::memcpy(text + p, bytes, static_cast<size_t>(size));
+    char c = bytes[0];
     if (c == '(')
         MutableView.CommentTyping = 1;
     else if (c == ')')
@@ -77,9 +102,10 @@ bool TypeCharacter(WindowId window, char c) {
     MarkRowPending(View.CurrentRow);
     if (View.NcMode) {
         BuildNcColumnMap();
-        MutableView.CaretColumn = S16(View.NcColumnMap[p]);
+        MutableView.CaretColumn = S16(View.NcColumnMap[std::min(254, p + size - 1)] + 1);
+    } else {
+        MutableView.CaretColumn = S16(ShownColumnOfIndex(LineText(), p + size));
     }
-    MutableView.CaretColumn = S16(View.CaretColumn + 1);
     if (!KeepCaretInView(window))
         RepaintEditedRow(window);
     return true;
@@ -170,7 +196,14 @@ void BackspaceKey(WindowId window) {
             RefuseOverlong();
             return;
         }
-        MutableView.CaretColumn = S16(View.NcMode ? View.NcColumnMap[p - 1] : p - 1);
+        if (View.NcMode)
+            MutableView.CaretColumn = S16(View.NcColumnMap[std::min(
+                254, static_cast<int>(
+                         PrevCharStart(LineText(), static_cast<size_t>(p), View.Encoding)))]);
+        else
+            MutableView.CaretColumn = S16(ShownColumnOfIndex(
+                LineText(), static_cast<int>(PrevCharStart(LineText(), static_cast<size_t>(p),
+                                                           ShownEncoding()))));
         SendToMain(WM_KEYDOWN, VK_DELETE, 1);
         return;
     }
@@ -186,7 +219,8 @@ void BackspaceKey(WindowId window) {
         MutableView.CaretScreenRow = S16(View.CaretScreenRow - 1);
     LineOverlong = LoadLineBuffer(View.CurrentRow).Overlong;
     MutableView.CaretColumn =
-        S16(View.NcMode ? NcLayoutLength(View.LineBuffer) : TextLength(View.LineBuffer));
+        S16(View.NcMode ? NcLayoutLength(View.LineBuffer)
+                        : ShownColumnOfIndex(LineText(), TextLength(View.LineBuffer)));
     SendToMain(WM_KEYDOWN, VK_DELETE, 1);
     // A refused join did not repaint: the view still has to show its new top row.
     if (topMoved && LineOverlong)
@@ -225,7 +259,10 @@ void DeleteKey(WindowId window) {
     char *text = MutableView.LineBuffer;
     int n = TextLength(text);
     if (p < n) {
-        std::memmove(text + p, text + p + 1, static_cast<size_t>(n - p));
+        // The whole character goes, never a piece of it.
+        int size =
+            static_cast<int>(NextCharStart(LineText(), static_cast<size_t>(p), View.Encoding)) - p;
+        std::memmove(text + p, text + p + size, static_cast<size_t>(n - p - size) + 1);
         MarkModified();
         RepaintEditedRow(window);
     } else if (p == n) {
@@ -266,8 +303,12 @@ void OnChar(WindowId window, int character, LPARAM lParam) {
             BackspaceKey(window);
         } else if (character == 9) {
             TabKey();
-        } else if (character >= 32 && character <= 127 && !ctrl) {
-            TypeCharacter(window, static_cast<char>(character));
+        } else if (!ctrl) {
+            char bytes[4];
+            if (int size = BytesOfCharacter(character, bytes))
+                TypeCharacter(window, bytes, size);
+            else if (character > 0xFF)
+                Plat().Beep(BEEP_EXCLAMATION); // no such character in a Latin-1 file
         }
     }
     // A character that changed no text (a control character, Ctrl with a letter that is no

@@ -68,7 +68,7 @@ void DragTo(WindowId window, const CellPoint &p) {
     if (View.BlockEnd.Row != -1 && View.BlockEnd.Row < View.BlockStart.Row)
         SwapBlockEnds();
     MoveCaretToScreenRow(p.screenRow);
-    MutableView.CaretColumn = S16(p.column);
+    MutableView.CaretColumn = S16(SnapColumn(View.CurrentRow, p.column));
     if (View.BlockStart.Column < View.CaretColumn) {
         MutableView.BlockEnd.Column = View.CaretColumn;
     } else {
@@ -112,7 +112,8 @@ void OnMouseDown(WindowId window, WPARAM, LPARAM lParam) {
     if (p.screenColumn >= 0 && p.screenColumn <= View.ScreenColumns && p.screenRow >= 0 &&
         p.screenRow <= View.LastScreenRow) {
         MoveCaretToScreenRow(p.screenRow);
-        MutableView.CaretColumn = S16(p.column);
+        // A click on a wide character's second cell puts the caret after it.
+        MutableView.CaretColumn = S16(SnapColumn(View.CurrentRow, p.column));
     }
     // A drag compares its moves with the row of the press, not with where the caret was.
     MutableView.PrevMouseScreenRow = View.CaretScreenRow;

@@ -31,7 +31,28 @@ void BeginKeyMarking() {
 int ShownLength() {
     if (Store.PendingRow != View.CurrentRow)
         LoadLineBuffer(View.CurrentRow);
-    return View.NcMode ? NcLayoutLength(View.LineBuffer) : TextLength(View.LineBuffer);
+    return View.NcMode ? NcLayoutLength(View.LineBuffer)
+                       : ShownColumnOfIndex(LineText(), TextLength(View.LineBuffer));
+}
+
+// The column of the character after or before the caret's (past the text, the next or the
+// previous column).
+int StepColumn(int step) {
+    if (View.Encoding == TextEncoding::Latin1)
+        return View.CaretColumn + step;
+    if (Store.PendingRow != View.CurrentRow)
+        LoadLineBuffer(View.CurrentRow);
+    if (View.NcMode) {
+        if (IsAscii(LineText()))
+            return View.CaretColumn + step;
+        BuildNcColumnMap();
+        return SkipInsideCharacter(View.CaretColumn + step, step);
+    }
+    std::string_view text = LineText();
+    auto at = static_cast<size_t>(IndexOfShownColumn(text, View.CaretColumn));
+    size_t to =
+        step > 0 ? NextCharStart(text, at, View.Encoding) : PrevCharStart(text, at, View.Encoding);
+    return ShownColumnOfIndex(text, static_cast<int>(to));
 }
 
 // One row down, scrolling the view when the caret is on the bottom row. True when scrolled.
@@ -51,7 +72,7 @@ void KeyLeft(WindowId window, bool shift, bool starting) {
     }
     if (shift && View.BlockEnd.Row != -1)
         return;
-    MutableView.CaretColumn = S16(std::max(0, View.CaretColumn - 1));
+    MutableView.CaretColumn = S16(std::max(0, StepColumn(-1)));
     if (shift) {
         StartBlockAtCaret();
         PaintOneRow(window, View.CurrentRow);
@@ -65,7 +86,7 @@ void KeyRight(WindowId window, bool shift, bool starting) {
     }
     if (shift && View.BlockEnd.Row != -1)
         return;
-    MutableView.CaretColumn = S16(std::min(LastCaretColumn(), View.CaretColumn + 1));
+    MutableView.CaretColumn = S16(std::min(LastCaretColumn(), StepColumn(1)));
     if (shift) {
         MutableView.BlockEnd.Column = View.CaretColumn;
         PaintOneRow(window, View.CurrentRow);

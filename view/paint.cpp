@@ -52,8 +52,79 @@ void DrawAtColumn(int column, int y, const char *text, int length, Color fg, Col
                     std::string_view(text + skip, static_cast<size_t>(count)), fg, bg);
 }
 
+// Whether a shown row needs the character path: a UTF-8 row with bytes past ASCII, whose
+// characters may take several bytes or two cells. Every other row is one byte per cell.
+bool DrawsCharacters(std::string_view text) {
+    return ShownEncoding() == TextEncoding::Utf8 && !IsAscii(text);
+}
+
+// Draws the characters of bytes [from, to) of a row, the one at `from` in text column
+// `column`, each in its cells; whatever lies left of the first shown column is not drawn (a
+// wide character cut by that edge leaves its shown cell blank).
+void DrawCharactersAt(int y, std::string_view text, int from, int to, int column, Color fg,
+                      Color bg) {
+    const int first = View.HScrollColumn;
+    const int end = View.HScrollColumn + View.ScreenColumns + 1;
+    auto i = static_cast<size_t>(from);
+    size_t shownFrom = std::string_view::npos;
+    int shownColumn = 0, c = column;
+    while (i < static_cast<size_t>(to) && c < end) {
+        size_t size;
+        int cells = CharCells(text, i, &size, TextEncoding::Utf8);
+        if (c >= first) {
+            if (shownFrom == std::string_view::npos) {
+                shownFrom = i;
+                shownColumn = c;
+            }
+        } else if (c + cells > first) {
+            Plat().DrawText(ColumnToX(first), y, Blanks(c + cells - first), fg, bg);
+        }
+        c += cells;
+        i += size;
+    }
+    if (shownFrom != std::string_view::npos)
+        Plat().DrawCharacters(ColumnToX(shownColumn), y, text.substr(shownFrom, i - shownFrom), fg,
+                              bg);
+}
+
+// Draws bytes [from, to) of a shown row in their cells.
+void DrawPiece(int y, std::string_view text, int from, int to, bool characters, Color fg,
+               Color bg) {
+    if (!characters) {
+        DrawAtColumn(from, y, text.data() + from, to - from, fg, bg);
+        return;
+    }
+    int column = ColumnOfIndex(text, static_cast<size_t>(from), TextEncoding::Utf8);
+    DrawCharactersAt(y, text, from, to, column, fg, bg);
+}
+
+// The character path of DrawRuns: one call per run of equally coloured characters.
+void DrawCharacterRuns(int y, std::string_view text, const CellColors *colors) {
+    const int end = View.HScrollColumn + View.ScreenColumns + 1;
+    size_t i = 0;
+    int c = 0;
+    while (i < text.size() && c < end) {
+        size_t j = i;
+        int cj = c;
+        while (j < text.size() && cj < end && colors[j] == colors[i]) {
+            size_t size;
+            cj += CharCells(text, j, &size, TextEncoding::Utf8);
+            j += size;
+        }
+        DrawCharactersAt(y, text, static_cast<int>(i), static_cast<int>(j), c, colors[i].text,
+                         colors[i].background);
+        i = j;
+        c = cj;
+    }
+}
+
 // Draws the text with one call per run of equally coloured characters.
 void DrawRuns(int y, const char *text, int length, const CellColors *colors) {
+    std::string_view row(text, static_cast<size_t>(length));
+    if (DrawsCharacters(row)) {
+        DrawCharacterRuns(y, row, colors);
+        return;
+    }
     int i = std::max(0, View.HScrollColumn);
     int last = std::min(length, View.HScrollColumn + View.ScreenColumns + 1);
     while (i < last) {
@@ -102,10 +173,23 @@ void ClassColors(const char *text, int length, CellColors *colors) {
     }
 }
 
-// The marked characters of a row shown inverse.
-void OverlayMarks(std::int16_t from, std::int16_t to, int length, CellColors *colors) {
-    for (int i = std::max<int>(0, from); i < std::min<int>(length, to); ++i)
+// The marked characters of a row shown inverse: [from, to) are screen columns, which the
+// character path turns into the bytes of the characters starting there.
+void OverlayMarks(std::int16_t from, std::int16_t to, std::string_view text, CellColors *colors) {
+    int length = static_cast<int>(text.size());
+    int first = from, last = to;
+    if (DrawsCharacters(text)) {
+        first = static_cast<int>(IndexOfColumn(text, from, TextEncoding::Utf8));
+        last = static_cast<int>(IndexOfColumn(text, to, TextEncoding::Utf8));
+    }
+    for (int i = std::max<int>(0, first); i < std::min<int>(length, last); ++i)
         colors[i] = kInverse;
+}
+
+// The screen columns a shown row's text takes.
+int ShownColumns(std::string_view text) {
+    return DrawsCharacters(text) ? TextColumns(text, TextEncoding::Utf8)
+                                 : static_cast<int>(text.size());
 }
 
 // Paints the row's text as shown (NC layout applied), in the look of the current display
@@ -129,9 +213,9 @@ void PaintRowText(int y, std::string_view shownText, const ShownRow &shown, int 
         std::fill(colors, colors + length, kPlain);
     }
     if (!marked)
-        OverlayMarks(shown.MarkFrom, shown.MarkTo, length, colors);
+        OverlayMarks(shown.MarkFrom, shown.MarkTo, shownText, colors);
     DrawRuns(y, text, length, colors);
-    DrawFill(y, length, columns, fill);
+    DrawFill(y, ShownColumns(shownText), columns, fill);
 }
 
 // A row's text as the screen shows it: the pending row's from the edit buffer, any other
@@ -183,8 +267,8 @@ void PaintRowRange(RowIndex firstRow, int lastScreenRow, int columns, int firstS
 void DrawRowPlain(int screenRow, std::string_view text, Color color) {
     int y = screenRow * View.CellHeight;
     int length = static_cast<int>(text.size());
-    DrawAtColumn(0, y, text.data(), length, color, kWhite);
-    DrawFill(y, length, View.ScreenColumns, kPlain);
+    DrawPiece(y, text, 0, length, DrawsCharacters(text), color, kWhite);
+    DrawFill(y, ShownColumns(text), View.ScreenColumns, kPlain);
 }
 
 } // namespace
@@ -228,7 +312,7 @@ void PaintRowColored(WindowId, int y, RowIndex row) {
     std::int16_t from, to;
     MarkedColumns(CurrentBlock(), row, &from, &to);
     if (to != kWholeRowMarked)
-        OverlayMarks(from, to, length, colors);
+        OverlayMarks(from, to, std::string_view(text, static_cast<size_t>(length)), colors);
     Plat().BeginDraw();
     RefreshCellSize();
     DrawRuns(y, text, length, colors);
@@ -239,6 +323,7 @@ void PaintNcWords(WindowId, int screenRow, std::string_view shownText) {
     const char *text = shownText.data();
     int length = static_cast<int>(shownText.size());
     int y = screenRow * View.CellHeight;
+    bool characters = DrawsCharacters(shownText);
     Plat().BeginDraw();
     RefreshCellSize();
     int i = 0;
@@ -250,7 +335,7 @@ void PaintNcWords(WindowId, int screenRow, std::string_view shownText) {
             if (record.IncludeNumbers)
                 while (j < length && IsNumberChar(text[j]))
                     ++j;
-            DrawAtColumn(i, y, text + i, j - i, record.Color, kWhite);
+            DrawPiece(y, shownText, i, j, characters, record.Color, kWhite);
             i = j;
         } else if (c == '(') {
             int j = i + 1;
@@ -259,7 +344,7 @@ void PaintNcWords(WindowId, int screenRow, std::string_view shownText) {
             bool closed = j < length;
             if (closed)
                 ++j;
-            DrawAtColumn(i, y, text + i, j - i, ColorTable[kCommentClass].Color, kWhite);
+            DrawPiece(y, shownText, i, j, characters, ColorTable[kCommentClass].Color, kWhite);
             if (!closed)
                 break;
             i = j;
@@ -290,8 +375,10 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
         if (column >= 0 && column < 255)
             column = View.NcColumnMap[column];
     }
+    // The found bytes (out of NC Mode) are shown in the columns of their characters.
+    int from = column;
     MutableView.CurrentRow = row;
-    MutableView.CaretColumn = S16(column);
+    MutableView.CaretColumn = S16(View.NcMode ? column : ShownColumnOfIndex(LineText(), column));
     MutableView.CaretScreenRow = S16(s);
     KeepCaretInView(window);
     char work[kLineBufferSize];
@@ -299,10 +386,11 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
     if (View.NcMode)
         text = std::string_view(work, static_cast<size_t>(NcLayoutText(text, work)));
     int textLength = static_cast<int>(text.size());
-    int count = std::clamp(std::min(length, textLength - column), 0, kLineBufferSize);
+    int count = std::clamp(std::min(length, textLength - from), 0, kLineBufferSize);
     Plat().BeginDraw();
     if (count > 0)
-        DrawAtColumn(column, s * View.CellHeight, text.data() + column, count, kWhite, kBlack);
+        DrawPiece(s * View.CellHeight, text, from, from + count, DrawsCharacters(text), kWhite,
+                  kBlack);
     Plat().EndDraw();
     PlaceCaret();
     ShowScrollPos();

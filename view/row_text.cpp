@@ -16,11 +16,11 @@ namespace {
 bool InsertAtCaret(RowIndex row, const std::string &taken) {
     if (!ReadEditableRow(row))
         return false;
-    int index = View.CaretColumn;
+    int index = IndexOfShownColumn(RowTextOf(row), View.CaretColumn);
     if (View.NcMode) {
         LoadLineBuffer(row);
         BuildNcColumnMap();
-        index = NcIndexAtCaret();
+        index = CharacterStartOf(LineText(), NcIndexAtCaret());
     }
     int end = std::min(index, static_cast<int>(ReadRowText(row).Text.size())) +
               static_cast<int>(taken.size());
@@ -47,7 +47,7 @@ void DeleteTextInRow(RowIndex row) {
 
 int ShownColumnOf(RowIndex row, int index) {
     if (!View.NcMode)
-        return index;
+        return ShownColumnOfIndex(RowTextOf(row), index);
     if (Store.PendingRow != row)
         LoadLineBuffer(row);
     BuildNcColumnMap();
@@ -56,6 +56,98 @@ int ShownColumnOf(RowIndex row, int index) {
         return View.NcColumnMap[index];
     return NcLayoutLength(View.LineBuffer);
 }
+
+void OfferTextToDesktop(std::string_view bytes) {
+    MutableView.OfferedText =
+        View.Encoding == TextEncoding::Utf8 ? std::string(bytes) : Latin1ToUtf8(bytes);
+    Plat().SetClipboardText(View.OfferedText);
+}
+
+bool PasteDesktopText(RowIndex row) {
+    std::string text = Plat().ClipboardText();
+    // The editor's own text: the block buffer holds it (unless a load emptied the buffer).
+    if (text.empty() || (text == View.OfferedText &&
+                         (BlockBuffer.CopyMarks.IsSet() || BlockBuffer.CutMarks.IsSet())))
+        return false;
+    // One line, with or without its line end.
+    if (text.back() == '\n')
+        text.pop_back();
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    std::string bytes;
+    if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos ||
+        (View.Encoding == TextEncoding::Latin1 ? !Utf8ToLatin1(text, &bytes)
+                                               : (bytes = text, false))) {
+        Plat().Beep(BEEP_EXCLAMATION);
+        return true;
+    }
+    InsertAtCaret(row, bytes);
+    return true;
+}
+
+namespace view_detail {
+
+int ShownColumnOfIndex(std::string_view text, int index) {
+    TextEncoding encoding = ShownEncoding();
+    if (encoding == TextEncoding::Latin1 || IsAscii(text))
+        return index;
+    return ColumnOfIndex(text, static_cast<size_t>(std::max(0, index)), encoding);
+}
+
+int IndexOfShownColumn(std::string_view text, int column) {
+    TextEncoding encoding = ShownEncoding();
+    if (encoding == TextEncoding::Latin1 || IsAscii(text))
+        return column;
+    return static_cast<int>(IndexOfColumn(text, column, encoding));
+}
+
+int SnapColumn(RowIndex row, int column) {
+    if (View.Encoding == TextEncoding::Latin1 || row < 0 || row > Store.LastRow)
+        return column;
+    if (View.NcMode) {
+        // The edit buffer is loaded only when it holds no other row's typed text.
+        if (Store.PendingRow != -1 && Store.PendingRow != row)
+            return column;
+        if (Store.PendingRow != row)
+            LoadLineBuffer(row);
+        if (IsAscii(LineText()))
+            return column;
+        BuildNcColumnMap();
+        return SkipInsideCharacter(column, 1);
+    }
+    std::string_view text = RowTextOf(row);
+    return ShownColumnOfIndex(text, IndexOfShownColumn(text, column));
+}
+
+int SkipInsideCharacter(int column, int step) {
+    if (View.Encoding == TextEncoding::Latin1)
+        return column;
+    std::string_view text = LineText();
+    for (int guard = 0; guard < 4 && column >= 0; ++guard) {
+        int i = NcIndexOfColumn(column);
+        if (i >= static_cast<int>(std::min<size_t>(text.size(), 255)) ||
+            View.NcColumnMap[i] != column || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return column;
+        column += step > 0 ? 1 : -1;
+    }
+    return std::max(0, column);
+}
+
+int CharacterStartOf(std::string_view text, int index) {
+    if (View.Encoding == TextEncoding::Latin1)
+        return index;
+    int start = index;
+    while (start > 0 && start < static_cast<int>(text.size()) && index - start < 3 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
+}
+
+std::string_view RowTextOf(RowIndex row) {
+    return row == Store.PendingRow ? LineText() : ReadRowText(row).Text;
+}
+
+} // namespace view_detail
 
 void ClearCopyMarks() {
     DropCopyMarks();

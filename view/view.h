@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/owned_state.h"
+#include "base/utf8.h"
 #include "nc/nc_grammar.h"
 #include "platform/platform.h"
 #include "store/block_mark.h"
@@ -54,6 +55,12 @@ struct ViewState {
     std::int16_t ColorChanges = 0;
     std::int16_t NcMode = 0;
     std::int16_t OverwriteMode = 0;
+    // The text the editor put on the desktop's clipboard last (UTF-8): another text there was
+    // put by another program, and Paste takes it.
+    std::string OfferedText;
+    // How the rows' bytes are read as characters: chosen at each load (UTF-8 when the file's
+    // bytes are valid UTF-8), changed by the user.
+    TextEncoding Encoding = TextEncoding::Utf8;
 
     std::int32_t ScrollPos = 0;
     std::int32_t ScrollMax = 0;
@@ -94,6 +101,7 @@ void StopBlockMarking();
 // Enable Colors (the NC letters) and Color Changes (the changed rows).
 void SetColoring(bool enableColors, bool colorChanges);
 void SetNcMode(bool on);
+void SetTextEncoding(TextEncoding encoding);
 
 // ---- painting -------------------------------------------------------------------------
 void PaintRows(WindowId window, RowIndex firstRow, int lastScreenRow, int columns,
@@ -149,7 +157,8 @@ void OnMouseUp(WindowId window, WPARAM keys, LPARAM lParam);
 void AutoScrollTick(WindowId window, int unused, LPARAM screenPos);
 void OnVScroll(WindowId window, WPARAM wParam, LPARAM lParam);
 void OnHScroll(WindowId window, WPARAM wParam, LPARAM lParam);
-// Puts caret, scroll and mouse state back as after opening a file.
+// Puts caret, scroll and mouse state back as after opening a file; the file's encoding is
+// the one its load found.
 void ResetCaretForNewFile();
 
 // ---- the marked block ----------------------------------------------------------------
@@ -199,6 +208,14 @@ void DeleteTextInRow(RowIndex row);
 int ShownColumnOf(RowIndex row, int index);
 // Also ends the marking of a block and shows the caret.
 void ClearCopyMarks();
+// ---- the desktop's clipboard ------------------------------------------------------------
+// Puts characters of a row (bytes in the file's encoding) on the desktop's clipboard as UTF-8.
+void OfferTextToDesktop(std::string_view bytes);
+// Pastes at the caret a text another program put on the desktop's clipboard, in the file's
+// encoding. False when the clipboard holds nothing new (the block buffer is pasted then);
+// true when it was handled: pasted, or refused with a beep (a text of several lines, a
+// character a Latin-1 file cannot hold, a row that would grow too long).
+bool PasteDesktopText(RowIndex row);
 // ---- move to row or line number -------------------------------------------------------
 void RunRowGotoDialog();
 void RunLineGotoDialog();

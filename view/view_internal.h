@@ -71,6 +71,26 @@ int EditPosition();
 ShownRow &ShownAt(int screenRow);
 ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row);
 
+// ---- characters of a row (row_text.cpp) --------------------------------------------------
+// The encoding the rows are shown in: the file's, except in NC Mode, whose layout places
+// every byte in a cell of its own.
+inline TextEncoding ShownEncoding() { return View.NcMode ? TextEncoding::Latin1 : View.Encoding; }
+// The screen column of byte `index` of a row's text, and the first character at or after a
+// screen column (past the text, one byte per column).
+int ShownColumnOfIndex(std::string_view text, int index);
+int IndexOfShownColumn(std::string_view text, int column);
+// A column of a row moved to the start of the character there (or the next one).
+int SnapColumn(RowIndex row, int column);
+// The row's text as the view has it: the edit buffer for the pending row.
+std::string_view RowTextOf(RowIndex row);
+// NC Mode lays out each byte in a column of its own: a layout column of the edit buffer's
+// row (NcColumnMap built) that falls on a byte inside a UTF-8 character moves on by `step`
+// to a column of a character's first byte.
+int SkipInsideCharacter(int column, int step);
+// The first byte of the character that holds byte `index` of the text (the file's
+// encoding).
+int CharacterStartOf(std::string_view text, int index);
+
 // Pixel column of a text column, taking sideways scrolling into account.
 inline int ColumnToX(int column) { return (column - View.HScrollColumn) * View.CellWidth; }
 

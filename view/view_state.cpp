@@ -52,6 +52,8 @@ void SetColoring(bool enableColors, bool colorChanges) {
 
 void SetNcMode(bool on) { MutableView.NcMode = on ? 1 : 0; }
 
+void SetTextEncoding(TextEncoding encoding) { MutableView.Encoding = encoding; }
+
 // ---- caret -----------------------------------------------------------------------------
 
 void SetCaretVisible(bool on) {
@@ -66,6 +68,9 @@ void SetCaretVisible(bool on) {
 }
 
 void PlaceCaret() {
+    // The caret stands before a character, never inside a wide one (after a move up or down).
+    if (Store.FileOpen && View.CaretColumn > 0 && View.Encoding == TextEncoding::Utf8)
+        MutableView.CaretColumn = S16(SnapColumn(View.CurrentRow, View.CaretColumn));
     // A caret column left of or past the shown columns (set by a command) scrolls sideways.
     if (Store.FileOpen)
         KeepCaretInView(kMainWindow);
@@ -83,6 +88,7 @@ void ResetCaretForNewFile() {
     MutableView.CommentTyping = 0;
     MutableView.MovedSinceOpen = false;
     MutableView.PrevMouseScreenRow = 0;
+    MutableView.Encoding = Store.LoadedUtf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
     ClearBlock();
 }
 
@@ -251,9 +257,9 @@ bool KeepCaretInView(WindowId window) {
 
 int EditPosition() {
     if (!View.NcMode)
-        return View.CaretColumn;
+        return IndexOfShownColumn(LineText(), View.CaretColumn);
     BuildNcColumnMap();
-    return NcIndexAtCaret();
+    return CharacterStartOf(LineText(), NcIndexAtCaret());
 }
 
 } // namespace view_detail

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "base/utf8.h"
 #include "platform/key_translation.h"
 #include "resources/input_filter.h"
 
@@ -356,8 +357,33 @@ void HeadlessPlatform::DrawText(int x, int y, std::string_view text, Color textC
     for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i) {
         Cell &cell = grid_[static_cast<size_t>(row * columns_ + column + static_cast<int>(i))];
         cell.ch = text[i];
+        cell.code = static_cast<unsigned char>(text[i]);
         cell.text = textColor;
         cell.background = background;
+    }
+}
+
+void HeadlessPlatform::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                      Color background) {
+    if (y < 0 || x < 0)
+        return;
+    int row = y / cellHeight_;
+    int column = x / cellWidth_;
+    if (row >= rows_)
+        return;
+    size_t i = 0;
+    while (i < utf8.size() && column < columns_) {
+        size_t size;
+        int cells = CharCells(utf8, i, &size, TextEncoding::Utf8);
+        Utf8Char c = DecodeUtf8(utf8, i);
+        for (int k = 0; k < cells && column < columns_; ++k, ++column) {
+            Cell &cell = grid_[static_cast<size_t>(row * columns_ + column)];
+            cell.code = k == 0 ? c.Code : 0;
+            cell.ch = c.Code < 0x80 ? static_cast<char>(c.Code) : '?';
+            cell.text = textColor;
+            cell.background = background;
+        }
+        i += size;
     }
 }
 
@@ -463,7 +489,7 @@ void HeadlessPlatform::PressKey(int virtualKey, bool shift, bool ctrl, char text
     bool shiftWas = IsKeyDown(VK_SHIFT), ctrlWas = IsKeyDown(VK_CONTROL);
     SetKeyDown(VK_SHIFT, shift);
     SetKeyDown(VK_CONTROL, ctrl);
-    DeliverKeyPress(proc_, virtualKey, shift, ctrl, text);
+    DeliverKeyPress(proc_, virtualKey, shift, ctrl, static_cast<unsigned char>(text));
     DeliverKeyUp(proc_, virtualKey);
     SetKeyDown(VK_SHIFT, shiftWas);
     SetKeyDown(VK_CONTROL, ctrlWas);
@@ -492,6 +518,73 @@ void HeadlessPlatform::SetKeyDown(int virtualKey, bool down) {
         keysDown_.insert(virtualKey);
     else
         keysDown_.erase(virtualKey);
+}
+
+void HeadlessPlatform::ShowSidePane(PaneProc proc, int width) {
+    PaneProc before = paneProc_;
+    if (!proc && paneFocus_ && before)
+        before(WM_KILLFOCUS, 0, 0);
+    paneProc_ = proc;
+    paneFocus_ = paneFocus_ && proc;
+    if (!proc) {
+        paneStrokes_.clear();
+        paneTexts_.clear();
+        paneInvalid_ = false;
+        return;
+    }
+    paneWidth_ = std::max(1, width);
+    proc(WM_SIZE, 0, MakeLParam(paneWidth_, height_));
+    paneInvalid_ = true;
+}
+
+void HeadlessPlatform::PresentSidePane(DrawingSurface &picture) {
+    if (auto *h = dynamic_cast<HeadlessDrawingSurface *>(&picture)) {
+        paneStrokes_ = h->Strokes;
+        paneTexts_ = h->Texts;
+    }
+    ++panePresents_;
+}
+
+void HeadlessPlatform::FocusSidePane(bool pane) {
+    bool now = pane && paneProc_;
+    if (now == paneFocus_)
+        return;
+    paneFocus_ = now;
+    if (paneProc_)
+        paneProc_(now ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+    if (!now && proc_)
+        proc_(kMainWindow, WM_SETFOCUS, 0, 0);
+}
+
+LRESULT HeadlessPlatform::SendToPane(unsigned message, WPARAM wParam, LPARAM lParam) {
+    if (!paneProc_) {
+        failures_.push_back("a message to a side pane that is not shown");
+        return 0;
+    }
+    // A click gives the pane the keyboard, as on the desktop.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+        FocusSidePane(true);
+    return paneProc_(message, wParam, lParam);
+}
+
+bool HeadlessPlatform::PaintSidePane() {
+    if (!paneProc_ || !paneInvalid_)
+        return false;
+    paneInvalid_ = false;
+    paneProc_(WM_PAINT, 0, 0);
+    return true;
+}
+
+void HeadlessPlatform::PressKeyInPane(int virtualKey, bool shift, bool ctrl) {
+    DeliverPaneKeyPress(proc_, paneProc_, virtualKey, shift, ctrl);
+}
+
+void HeadlessPlatform::DragSplitter(int paneWidth) {
+    if (!paneProc_)
+        return;
+    paneWidth_ = std::max(1, paneWidth);
+    paneProc_(WM_SIZE, 0, MakeLParam(paneWidth_, height_));
+    paneInvalid_ = true;
 }
 
 void HeadlessPlatform::FireTimer(int id) {
@@ -530,6 +623,17 @@ std::string HeadlessPlatform::RowText(int row) const {
     for (int c = 0; c < columns_; ++c)
         text += CellAt(c, row).ch;
     return text;
+}
+
+std::string HeadlessPlatform::RowCharacters(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+        char bytes[4];
+        if (char32_t code = CellAt(c, row).code)
+            text.append(bytes, static_cast<size_t>(EncodeUtf8(code, bytes)));
+    }
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 std::string HeadlessPlatform::RowTextTrimmed(int row) const {

@@ -16,9 +16,11 @@
 namespace vantor {
 
 struct Cell {
-    char ch = ' ';
+    char ch = ' '; // the byte drawn; '?' for a character drawn as UTF-8 past ASCII
     Color text = kBlack;
     Color background = kWhite;
+    // The character drawn (Latin-1 for DrawText); 0 in the second cell of a wide one.
+    char32_t code = U' ';
 };
 
 struct ShownMessageBox {
@@ -154,6 +156,13 @@ struct PrintedDocument {
     std::string name;
     std::string target; // "pdf:" + file, or the printer's name
     std::vector<std::vector<PrintedLine>> pages;
+    // Pictures printed: the page, the area, and the lines drawn in the picture.
+    struct Picture {
+        size_t page;
+        Rect area;
+        size_t strokes;
+    };
+    std::vector<Picture> pictures;
     bool ended = false, aborted = false;
 };
 
@@ -178,6 +187,7 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Fill(Color color) override {
         Background = color;
         Strokes.clear();
+        Texts.clear();
     }
     void SetPen(Color color, double width, bool dashed) override {
         pen_ = color, penWidth_ = width, dashed_ = dashed;
@@ -185,9 +195,18 @@ class HeadlessDrawingSurface : public DrawingSurface {
     void Line(double x0, double y0, double x1, double y1) override {
         Strokes.push_back({x0, y0, x1, y1, pen_, penWidth_, dashed_});
     }
+    void Text(double x, double y, std::string_view text, Color color) override {
+        Texts.push_back({x, y, std::string(text), color});
+    }
     bool SavePng(const std::string &) override { return false; } // no raster here
+    struct Label {
+        double X, Y;
+        std::string Text;
+        Color Pen;
+    };
     Color Background = kWhite;
     std::vector<Stroke> Strokes;
+    std::vector<Label> Texts;
 
   private:
     int width_, height_;
@@ -216,6 +235,8 @@ class HeadlessPlatform : public Platform {
     int FontCellWidth() const override { return cellWidth_; }
     int FontCellHeight() const override { return cellHeight_; }
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override {
         caretExists_ = false;
@@ -241,9 +262,22 @@ class HeadlessPlatform : public Platform {
     void CaptureMouse() override { captured_ = true; }
     void ReleaseMouse() override { captured_ = false; }
     void Beep(unsigned) override { ++beeps_; }
+    void SetClipboardText(const std::string &utf8) override { clipboard_ = utf8; }
+    std::string ClipboardText() const override { return clipboard_; }
+    bool ClipboardHasText() const override { return !clipboard_.empty(); }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override {
         return std::make_unique<HeadlessDrawingSurface>(width, height);
     }
+    void ShowSidePane(PaneProc proc, int width) override;
+    bool SidePaneShown() const override { return paneProc_ != nullptr; }
+    Rect SidePaneRect() const override {
+        return paneProc_ ? Rect{0, 0, paneWidth_, height_} : Rect{};
+    }
+    void InvalidateSidePane() override { paneInvalid_ = paneProc_ != nullptr; }
+    void PresentSidePane(DrawingSurface &picture) override;
+    bool SidePaneHasFocus() const override { return paneProc_ && paneFocus_; }
+    void FocusSidePane(bool pane) override;
+    void PrintPicture(DrawingSurface &picture, const Rect &area) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
@@ -275,6 +309,17 @@ class HeadlessPlatform : public Platform {
     void TypeText(const std::string &text); // printable characters, Enter as '\n'
     void SetKeyDown(int virtualKey, bool down);
     void FireTimer(int id);
+    // The side pane: a message to it, its paint when it was invalidated (true then), a key
+    // pressed in it (accelerators first), and the splitter dragged to a new width.
+    LRESULT SendToPane(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool PaintSidePane();
+    void PressKeyInPane(int virtualKey, bool shift = false, bool ctrl = false);
+    void DragSplitter(int paneWidth);
+    bool SidePaneInvalid() const { return paneInvalid_; }
+    // The lines of the picture the pane showed last.
+    const std::vector<HeadlessDrawingSurface::Stroke> &PaneStrokes() const { return paneStrokes_; }
+    const std::vector<HeadlessDrawingSurface::Label> &PaneTexts() const { return paneTexts_; }
+    int PanePresents() const { return panePresents_; }
     void SetCursorOnScreen(Point p) { cursor_ = p; }
     void Resize(int clientWidth, int clientHeight); // sends WM_SIZE
     void SetFocused(bool focused) { focus_ = focused; }
@@ -304,7 +349,9 @@ class HeadlessPlatform : public Platform {
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     const Cell &CellAt(int column, int row) const;
-    std::string RowText(int row) const;        // the whole grid row
+    std::string RowText(int row) const; // the whole grid row
+    // The row's characters as UTF-8 (each wide character once), without trailing blanks.
+    std::string RowCharacters(int row) const;
     std::string RowTextTrimmed(int row) const; // without trailing blanks
     int CaretColumn() const { return caretX_ / cellWidth_; }
     int CaretRow() const { return caretY_ / cellHeight_; }
@@ -366,6 +413,7 @@ class HeadlessPlatform : public Platform {
     CursorKind cursorKind_ = CursorKind::IBeam;
     bool captured_ = false;
     int beeps_ = 0;
+    std::string clipboard_;
     Point cursor_;
     std::deque<ScriptedMessageBox> boxScript_;
     std::vector<ShownMessageBox> shownBoxes_;
@@ -393,6 +441,11 @@ class HeadlessPlatform : public Platform {
     std::function<void()> whilePrinting_;
     int pendingPasses_ = 0;
     std::vector<std::string> failures_;
+    PaneProc paneProc_ = nullptr;
+    int paneWidth_ = 0, panePresents_ = 0;
+    bool paneInvalid_ = false, paneFocus_ = false;
+    std::vector<HeadlessDrawingSurface::Stroke> paneStrokes_;
+    std::vector<HeadlessDrawingSurface::Label> paneTexts_;
 };
 
 } // namespace vantor

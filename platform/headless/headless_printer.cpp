@@ -73,6 +73,16 @@ void HeadlessPlatform::PrintText(int x, int y, std::string_view text) {
     printed_.back().pages.back().push_back({x, y, printPoints_, std::string(text)});
 }
 
+void HeadlessPlatform::PrintPicture(DrawingSurface &picture, const Rect &area) {
+    if (!printOpen_) {
+        failures_.push_back("picture printed outside a document");
+        return;
+    }
+    auto *h = dynamic_cast<HeadlessDrawingSurface *>(&picture);
+    PrintedDocument &doc = printed_.back();
+    doc.pictures.push_back({doc.pages.size() - 1, area, h ? h->Strokes.size() : 0});
+}
+
 void HeadlessPlatform::NewPrinterPage() {
     if (printOpen_)
         printed_.back().pages.emplace_back();

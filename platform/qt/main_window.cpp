@@ -1,5 +1,6 @@
 #include "platform/qt/main_window.h"
 
+#include "base/utf8.h"
 #include "platform/key_translation.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_support.h"
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -49,7 +51,8 @@ TextView::TextView(QtPlatform &platform, QWidget *parent)
     caretHeight_ = cellHeight_;
     setObjectName("textView");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Composed and dead-key input arrives through the input method as committed text.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
@@ -135,6 +138,71 @@ void TextView::DrawText(int x, int y, std::string_view text, Color textColor, Co
         update(dirty_);
         dirty_ = QRect();
     }
+}
+
+void TextView::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                              Color background) {
+    if (utf8.empty())
+        return;
+    int cells = 0;
+    for (size_t i = 0, size = 0; i < utf8.size(); i += size)
+        cells += CharCells(utf8, i, &size, TextEncoding::Utf8);
+    const QRect area(x, y, cellWidth_ * cells, cellHeight_);
+    const bool alone = drawDepth_ == 0;
+    if (alone)
+        painter_.begin(&image_);
+    painter_.fillRect(area, ToQColor(background));
+    painter_.setPen(ToQColor(textColor));
+    QFontMetrics metrics(font_);
+    int column = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        // A stretch of ASCII goes the way of every other row: glyphs placed one per cell.
+        size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80 &&
+               (ascii + 1 >= utf8.size() || static_cast<unsigned char>(utf8[ascii + 1]) < 0x80))
+            ++ascii;
+        if (ascii > i) {
+            DrawGlyphs(x + column * cellWidth_, y, utf8.substr(i, ascii - i));
+            column += static_cast<int>(ascii - i);
+            i = ascii;
+            continue;
+        }
+        size_t size;
+        const int width = CharCells(utf8, i, &size, TextEncoding::Utf8) * cellWidth_;
+        const QString character = QString::fromUtf8(utf8.data() + i, static_cast<qsizetype>(size));
+        // Centred in its cells; a glyph from a fallback font may be narrower than they are.
+        const int advance = metrics.horizontalAdvance(character);
+        const int left = x + column * cellWidth_ + std::max(0, (width - advance) / 2);
+        painter_.setFont(font_);
+        painter_.drawText(left, y + ascent_, character);
+        column += width / cellWidth_;
+        i += size;
+    }
+    if (alone)
+        painter_.end();
+    dirty_ |= area;
+    if (alone) {
+        update(dirty_);
+        dirty_ = QRect();
+    }
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent *event) {
+    event->accept();
+    if (!platform_.Proc())
+        return;
+    for (uint code : event->commitString().toUcs4())
+        if (code >= 32)
+            platform_.Send(WM_CHAR, static_cast<WPARAM>(code), 1);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle)
+        return CaretRect();
+    if (query == Qt::ImEnabled)
+        return true;
+    return QWidget::inputMethodQuery(query);
 }
 
 void TextView::CreateCaret(int width, int height) {
@@ -378,6 +446,9 @@ int StatusBar::NeededWidth(const Slot &f) const {
     case STATUS_OVR:
         widest = QStringLiteral(" OVR");
         break;
+    case STATUS_ENCODING:
+        widest = QStringLiteral("Latin-1");
+        break;
     case STATUS_ROW:
         widest = QStringLiteral("2147483647");
         break;
@@ -451,16 +522,64 @@ namespace {
 // its last rows clear for it), the horizontal scroll bar just above the status bar, and the
 // vertical scroll bar at the right. The text view is told a height without the horizontal bar
 // and without a second row of the status bar, so the rows it keeps clear hold both.
+// The handle between the text and the side pane: dragged, it gives the pane its width.
+class SplitHandle : public QWidget {
+  public:
+    SplitHandle(QWidget *parent, std::function<void(int)> dragged)
+        : QWidget(parent), dragged_(std::move(dragged)) {
+        setCursor(Qt::SplitHCursor);
+        setObjectName("sidePaneSplitter");
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Mid);
+    }
+
+  protected:
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (event->buttons() & Qt::LeftButton)
+            dragged_(mapToParent(event->position().toPoint()).x());
+    }
+
+  private:
+    std::function<void(int)> dragged_;
+};
+
 class ClientArea : public QWidget {
   public:
     ClientArea(QWidget *view, QScrollBar *scrollBar, QScrollBar *hScrollBar, StatusBar *status,
-               QWidget *parent)
+               QWidget *pane, QWidget *parent)
         : QWidget(parent), view_(view), scrollBar_(scrollBar), hScrollBar_(hScrollBar),
-          status_(status) {}
+          status_(status), pane_(pane) {
+        handle_ = new SplitHandle(this, [this](int x) {
+            paneWidth_ = width() - x - kHandleWidth / 2;
+            LayOut();
+        });
+        handle_->hide();
+    }
+
+    static constexpr int kHandleWidth = 6;
+    static constexpr int kNarrowest = 80; // neither the text nor the pane is ever narrower
+
+    void ShowPane(bool shown, int width) {
+        paneShown_ = shown;
+        if (width > 0)
+            paneWidth_ = width;
+        pane_->setVisible(shown);
+        handle_->setVisible(shown);
+        LayOut();
+    }
+    int PaneWidth() const { return paneWidth_; }
 
     void LayOut() {
         int barWidth = scrollBar_->sizeHint().width();
-        int viewWidth = std::max(1, width() - barWidth);
+        int paneWidth = 0;
+        if (paneShown_) {
+            paneWidth_ =
+                std::clamp(paneWidth_, kNarrowest,
+                           std::max(kNarrowest, width() - barWidth - kHandleWidth - kNarrowest));
+            paneWidth = paneWidth_ + kHandleWidth;
+        }
+        int textWidth = std::max(1, width() - paneWidth);
+        int viewWidth = std::max(1, textWidth - barWidth);
         int statusHeight = status_->LayOut(viewWidth);
         int hBarHeight = hScrollBar_->sizeHint().height();
         int extra = hBarHeight + statusHeight - status_->RowHeight();
@@ -468,6 +587,10 @@ class ClientArea : public QWidget {
         scrollBar_->setGeometry(viewWidth, 0, barWidth, height());
         status_->setGeometry(0, height() - statusHeight, viewWidth, statusHeight);
         hScrollBar_->setGeometry(0, height() - statusHeight - hBarHeight, viewWidth, hBarHeight);
+        if (paneShown_) {
+            handle_->setGeometry(textWidth, 0, kHandleWidth, height());
+            pane_->setGeometry(textWidth + kHandleWidth, 0, paneWidth_, height());
+        }
         status_->raise();
         hScrollBar_->raise();
     }
@@ -480,6 +603,10 @@ class ClientArea : public QWidget {
     QScrollBar *scrollBar_;
     QScrollBar *hScrollBar_;
     StatusBar *status_;
+    QWidget *pane_;
+    SplitHandle *handle_;
+    bool paneShown_ = false;
+    int paneWidth_ = 400;
 };
 
 // Wheel turns over the scroll bar scroll the text like wheel turns over the text.
@@ -599,8 +726,12 @@ MainWindow::MainWindow(QtPlatform &platform) : platform_(platform) {
         platform_.Send(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, hScrollBar_->sliderPosition()), 0);
     });
     status_ = new StatusBar(nullptr);
-    auto *client = new ClientArea(view_, scrollBar_, hScrollBar_, status_, this);
+    pane_ = new SidePane(platform, nullptr);
+    pane_->hide();
+    auto *client = new ClientArea(view_, scrollBar_, hScrollBar_, status_, pane_, this);
     client_ = client;
+    pane_->setParent(client);
+    pane_->hide();
     view_->setParent(client);
     scrollBar_->setParent(client);
     hScrollBar_->setParent(client);
@@ -627,6 +758,12 @@ void MainWindow::UpdateMinimumWidth() {
                          menuBar()->sizeHint().width());
     setMinimumWidth(width);
 }
+
+void MainWindow::ShowPane(bool shown, int width) {
+    static_cast<ClientArea *>(client_)->ShowPane(shown, width);
+}
+
+int MainWindow::PaneWidth() const { return static_cast<ClientArea *>(client_)->PaneWidth(); }
 
 QAction *MainWindow::Action(int id) const {
     auto it = actions_.find(id);

@@ -48,6 +48,7 @@ class TextView : public QWidget {
     void BeginDraw();
     void EndDraw();
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background);
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor, Color background);
 
     void CreateCaret(int width, int height);
     void DestroyCaret();
@@ -63,6 +64,8 @@ class TextView : public QWidget {
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -100,6 +103,32 @@ class TextView : public QWidget {
     bool blinkOn_ = true;
     QTimer *blink_;
     int wheelRemainder_ = 0; // fine-grained wheel turns not yet a whole notch
+};
+
+// The side pane beside the text (the backplot): it shows the picture the core presents and
+// gives the core its mouse, wheel, keys and focus as the pane's messages.
+class SidePane : public QWidget {
+  public:
+    SidePane(QtPlatform &platform, QWidget *parent);
+    void Present(const QImage &image);
+
+  protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+  private:
+    void SendMouse(unsigned message, QMouseEvent *event);
+    QtPlatform &platform_;
+    QImage image_;
+    bool painting_ = false;
 };
 
 // The status line: the fields of dialog template 100 in their order and sizes. Where the
@@ -146,6 +175,10 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(QtPlatform &platform);
 
     TextView *View() const { return view_; }
+    SidePane *Pane() const { return pane_; }
+    // Shows the side pane `width` pixels wide, or hides it; its width as the splitter left it.
+    void ShowPane(bool shown, int width);
+    int PaneWidth() const;
     QScrollBar *ScrollBar() const { return scrollBar_; }
     QScrollBar *HScrollBar() const { return hScrollBar_; }
     StatusBar *Status() const { return status_; }
@@ -167,6 +200,7 @@ class MainWindow : public QMainWindow {
 
     QtPlatform &platform_;
     TextView *view_;
+    SidePane *pane_;
     QScrollBar *scrollBar_;
     QScrollBar *hScrollBar_;
     StatusBar *status_;

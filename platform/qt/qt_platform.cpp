@@ -8,12 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +29,13 @@ namespace vantor {
 QtPlatform::QtPlatform() : printer_(std::make_unique<QtPrinter>()) {
     // The editor's close sequence decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto noteClipboard = [this, clipboard] {
+        const QMimeData *data = clipboard->mimeData();
+        clipboardHasText_ = data && data->hasText() && !data->text().isEmpty();
+    };
+    QObject::connect(clipboard, &QClipboard::dataChanged, noteClipboard);
+    noteClipboard();
     for (const MenuPopup &popup : MainMenu())
         for (const MenuItem &item : popup.items)
             if (item.id)
@@ -171,6 +180,12 @@ int QtPlatform::FontCellHeight() const {
 void QtPlatform::DrawText(int x, int y, std::string_view text, Color textColor, Color background) {
     if (window_)
         window_->View()->DrawText(x, y, text, textColor, background);
+}
+
+void QtPlatform::DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                                Color background) {
+    if (window_)
+        window_->View()->DrawCharacters(x, y, utf8, textColor, background);
 }
 
 void QtPlatform::CreateCaret(int width, int height) {
@@ -327,6 +342,14 @@ void QtPlatform::CaptureMouse() {}
 void QtPlatform::ReleaseMouse() {}
 
 void QtPlatform::Beep(unsigned) { QApplication::beep(); }
+
+void QtPlatform::SetClipboardText(const std::string &utf8) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+}
+
+std::string QtPlatform::ClipboardText() const {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
 
 // ---- modal interaction -------------------------------------------------------------------
 

@@ -50,6 +50,8 @@ class QtPlatform : public Platform {
     int FontCellWidth() const override;
     int FontCellHeight() const override;
     void DrawText(int x, int y, std::string_view text, Color textColor, Color background) override;
+    void DrawCharacters(int x, int y, std::string_view utf8, Color textColor,
+                        Color background) override;
     void CreateCaret(int width, int height) override;
     void DestroyCaret() override;
     void SetCaretPos(int x, int y) override;
@@ -72,7 +74,18 @@ class QtPlatform : public Platform {
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void Beep(unsigned kind) override;
+    void SetClipboardText(const std::string &utf8) override;
+    std::string ClipboardText() const override;
+    bool ClipboardHasText() const override { return clipboardHasText_; }
     std::unique_ptr<DrawingSurface> CreateDrawingSurface(int width, int height) override;
+    void ShowSidePane(PaneProc proc, int width) override;
+    bool SidePaneShown() const override;
+    Rect SidePaneRect() const override;
+    void InvalidateSidePane() override;
+    void PresentSidePane(DrawingSurface &picture) override;
+    bool SidePaneHasFocus() const override;
+    void FocusSidePane(bool pane) override;
+    void PrintPicture(DrawingSurface &picture, const Rect &area) override;
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
@@ -104,6 +117,9 @@ class QtPlatform : public Platform {
     // Sends a message to the main window procedure (nothing before the window exists).
     LRESULT Send(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
     WindowProc Proc() const { return proc_; }
+    PaneProc PaneProcedure() const { return paneProc_; }
+    // The picture of a drawing surface of this platform (a copy: it stays as it is).
+    static QImage ImageOfSurface(DrawingSurface &surface);
     // The modifier state of the input event being handled.
     void NoteModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
     void NoteKey(int virtualKey, bool down);
@@ -125,6 +141,8 @@ class QtPlatform : public Platform {
     static QString DesktopSuffix(const QString &platformName, const QString &display);
 
   private:
+    // Kept from the clipboard's change signal: asking the desktop at each message costs.
+    bool clipboardHasText_ = false;
     friend class MainWindow;
     void MenuCommand(int id);
 
@@ -155,6 +173,7 @@ class QtPlatform : public Platform {
     FileReserve reserve_;
 
     WindowProc proc_ = nullptr;
+    PaneProc paneProc_ = nullptr;
     QPointer<MainWindow> window_;
     QPointer<MainWindow> destroyed_; // hidden, deleted from the event loop or with the platform
     std::map<int, QTimer *> timers_;

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include <cerrno>
 #include <cmath>
@@ -257,6 +258,17 @@ bool QtPrinter::SelectFont(int points, PrinterFont *font) {
     // Whole device units, rounded up, so that a row cut to the width never passes it.
     font->charWidth = static_cast<int>(std::ceil(advance_));
     return true;
+}
+
+void QtPrinter::Picture(const QImage &image, const Rect &area) {
+    if (!painter_.isActive() || image.isNull())
+        return;
+    double w = area.right - area.left, h = area.bottom - area.top;
+    double scale = std::min(w / image.width(), h / image.height());
+    QRectF target(area.left + (w - image.width() * scale) / 2,
+                  area.top + (h - image.height() * scale) / 2, image.width() * scale,
+                  image.height() * scale);
+    painter_.drawImage(target, image);
 }
 
 void QtPrinter::Text(int x, int y, std::string_view text) {

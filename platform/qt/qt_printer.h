@@ -33,6 +33,8 @@ class QtPrinter {
     Rect Area() const;
     bool SelectFont(int points, PrinterFont *font);
     void Text(int x, int y, std::string_view text);
+    // The picture as large as fits in `area` in its shape, in the middle of it.
+    void Picture(const QImage &image, const Rect &area);
     void NewPage();
     bool End();
     void Abort();

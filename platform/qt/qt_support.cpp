@@ -151,14 +151,14 @@ int VirtualKeyFor(const QKeyEvent &event) {
     return KeyText(event) ? 0xE2 : 0;
 }
 
-char KeyText(const QKeyEvent &event) {
-    const QString text = event.text();
-    if (text.size() != 1)
+char32_t KeyText(const QKeyEvent &event) {
+    const QList<uint> codes = event.text().toUcs4();
+    if (codes.size() != 1)
         return 0;
-    const char16_t c = text.at(0).unicode();
-    if (c < 32 || c == 127 || c > 255)
+    const char32_t c = codes.at(0);
+    if (c < 32 || (c >= 127 && c < 0xA0))
         return 0;
-    return static_cast<char>(c);
+    return c;
 }
 
 // The sizes the program icon is drawn in (resources/icons/vantor-N.png).
@@ -254,7 +254,10 @@ int RunMessageBox(QWidget *parent, const std::string &text, const std::string &c
         buttons.emplace_back(box.addButton(QString::fromLatin1(c.text), c.role), c.answer);
     // Enter never throws changes away: Reload is never the default.
     unsigned set = flags & MB_BUTTONMASK;
-    size_t preferred = set == MB_RELOADKEEP || set == MB_RELOADSAVEAS ? 1 : 0;
+    size_t preferred = set == MB_RELOADKEEP || set == MB_RELOADSAVEAS ||
+                               ((flags & MB_DEFMASK) == MB_DEFBUTTON2 && buttons.size() > 1)
+                           ? 1
+                           : 0;
     box.setDefaultButton(static_cast<QPushButton *>(buttons[preferred].first));
     // Esc answers Cancel, or No, or OK: the last button is always the one that backs out.
     box.setEscapeButton(buttons.back().first);

@@ -19,7 +19,7 @@ namespace vantor {
 // 0 for keys the editor is not told about (Alt, the lock keys, dead keys).
 int VirtualKeyFor(const QKeyEvent &event);
 // The printable character the key makes in this keyboard layout, as one byte; 0 when none.
-char KeyText(const QKeyEvent &event);
+char32_t KeyText(const QKeyEvent &event);
 
 inline QColor ToQColor(Color c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),

@@ -306,3 +306,24 @@ TEST_F(BlockCommandsTest, RowsCutBeforeASaveAreNotPastedAsOtherText) {
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A block being marked whose rows are gone (removed by direct store calls) marks nothing: a
+// key acts as without it, once, and the marks go.
+TEST_F(BlockCommandsTest, AKeyOverAMarkedBlockWhoseRowsAreGoneActsAsWithoutIt) {
+    ed.Open(Rows(6));
+    MarkRows(4, 5);
+    ASSERT_TRUE(DeleteRows(2, 5));
+    MutableView.CurrentRow = 0;
+    MutableView.CaretScreenRow = 0;
+    ed.Key(VK_DELETE);
+    EXPECT_EQ(ed.StoreRow(0), "10 X0");
+    EXPECT_EQ(View.BlockMarking, 0);
+    ed.Type("N");
+    EXPECT_EQ(ed.StoreRow(0), "N10 X0");
+}
+
+} // namespace
+} // namespace vantor

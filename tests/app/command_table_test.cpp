@@ -105,7 +105,7 @@ std::vector<Chord> RepeatedKeys(const std::vector<Accelerator> &table) {
 
 TEST(CommandTable, NoAcceleratorGivenTwice) {
     EXPECT_EQ(RepeatedKeys(AcceleratorTable()), std::vector<Chord>{});
-    EXPECT_EQ(AcceleratorTable().size(), 21u);
+    EXPECT_EQ(AcceleratorTable().size(), 22u);
     // The same key with other modifiers is another accelerator.
     EXPECT_EQ(RepeatedKeys({{'Z', true, false, IDM_UNDO},
                             {'Z', true, true, IDM_REDO},
@@ -123,7 +123,7 @@ TEST(CommandTable, EveryCommandIdHasAHandler) {
             }
     for (const Accelerator &a : AcceleratorTable())
         EXPECT_TRUE(HandlesCommand(a.command)) << a.command;
-    EXPECT_EQ(ids.size(), 36u);
+    EXPECT_EQ(ids.size(), 38u);
     // Numbers between the commands' are none.
     for (int id : {0, 1000, 1029, 1030, 1036, 1038, 1042, 3003})
         EXPECT_FALSE(HandlesCommand(id)) << id;
@@ -158,7 +158,7 @@ TEST(CommandTable, TheKeyAnItemShowsGivesItsCommand) {
                     keys.insert(KeyName(a));
             EXPECT_EQ(keys.count(item.text.substr(tab + 1)), 1u) << item.text;
         }
-    EXPECT_EQ(shown, 16);
+    EXPECT_EQ(shown, 17);
 }
 
 // An item whose command has an accelerator shows it: the first of its keys.

@@ -77,6 +77,8 @@ TEST_F(FilesTest, NulQuestionIsAskedOnceAndSavesKeepTheFileLoaded) {
     ed.ui.ExpectMessageBox(IDNO, "has NULLs");
     ed.Start({path});
     ASSERT_EQ(Store.FileOpen, 1);
+    // Enter opens the file as it is: stripping would rewrite it on disk at once.
+    EXPECT_EQ(ed.ui.MessageBoxes().back().flags & MB_DEFMASK, MB_DEFBUTTON2);
     for (const char *typed : {"A", "B"}) {
         ed.Type(typed);
         ed.Key('S', false, true);

@@ -1,5 +1,6 @@
 // An editor that dies (SIGKILL, in a real child process) keeps its unsaved changes: the next
 // start in the same place offers them back, and Yes/No/Later do what they say.
+#include "tests/nc/nc_flows.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/test_directory.h"
@@ -276,6 +277,69 @@ TEST_F(RecoveryTest, EditsAfterTheLastIdleMomentAreNotHalfRecovered) {
     EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
     EXPECT_EQ(Store.LastRow, std::count(original.begin(), original.end(), '\n'));
     ed.ExpectNoSurprises();
+}
+
+// Down, Enter, the idle moment, Renumber all (start 90, step 5), Enter, killed: the next start
+// gives back the rows as they were at the idle moment, none of them renumbered.
+TEST_F(RecoveryTest, ARenumberAfterTheIdleMomentDoesNotMixIntoTheRecoveredRows) {
+    std::string rows[8];
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        rows[i] = "N" + std::to_string((i + 1) * 10) + " G1 X" + std::to_string(i) + ".0";
+        text += rows[i] + "\n";
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Kill(StartEditorThatDies([](EditorSession &ed) {
+        ed.Key(VK_DOWN);
+        ed.Key(VK_RETURN);
+        ed.ui.FireTimer(kJournalTimer);
+        Renumber(ed, {"90", "5", "4", "0", true});
+        ed.Key(VK_RETURN);
+        return ed.StoreRow(0) == "N0090 G1 X0.0";
+    }));
+    EditorSession ed(home);
+    ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+    ed.Start();
+    std::vector<std::string> expected = {rows[0], ""};
+    expected.insert(expected.end(), rows + 1, rows + 8);
+    expected.push_back("");
+    EXPECT_EQ(ed.StoreRows(), expected);
+    ed.ExpectNoSurprises();
+}
+
+// Ctrl+Z across a save brings back rows that lie only in the file as it was before the save
+// (its name went to the saved file): a crash after it still gives them back, asked about
+// also when the editor dies before the next idle moment.
+TEST_F(RecoveryTest, AnUndoAcrossASaveIsRecoveredAfterTheIdleMomentAndBeforeIt) {
+    for (bool idle : {true, false}) {
+        fs::remove(path);
+        fs::copy_file(EditorSession::CorpusPath("linuxcnc_cap.ngc"), path);
+        Kill(StartEditorThatDies([idle](EditorSession &ed) {
+            ed.Type("(ONE)");
+            ed.Command(IDM_SAVE);
+            ed.Command(IDM_UNDO);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_DOWN);
+            ed.Key(VK_HOME);
+            ed.Type("(TWO)");
+            if (idle)
+                ed.ui.FireTimer(kJournalTimer);
+            return Store.Modified == 1;
+        }));
+        std::string saved = EditorSession::ReadFile(path);
+        EXPECT_EQ(saved.rfind("(ONE)", 0), 0u) << "the save did not happen";
+        EditorSession ed(home);
+        ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+        ed.Start();
+        EXPECT_EQ(ed.StoreRow(0), original.substr(0, ed.StoreRow(0).size())) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(0).find("(ONE)"), std::string::npos) << "idle " << idle;
+        EXPECT_EQ(ed.StoreRow(2).rfind("(TWO)", 0) == 0, idle) << "idle " << idle;
+        EXPECT_EQ(Store.Modified, 1);
+        ed.Command(IDM_SAVE);
+        std::string written = EditorSession::ReadFile(path);
+        EXPECT_EQ(written.size(), original.size() + (idle ? 5 : 0)) << "idle " << idle;
+        ed.ExpectNoSurprises();
+    }
 }
 
 // A recovery that cannot be done says why, keeps the ended editor's work files for a later

@@ -461,10 +461,12 @@ TEST_F(FewestChanges, CorpusProgramsKeepAsManyLinesAsDiffMinimal) {
         ExpectConsistentResults();
         ExpectEqualPairsAndRunsPaired(false);
         EXPECT_GE(Compare.Matches, lookAhead);
-        if (diff)
+        if (diff) {
             EXPECT_EQ(Compare.Matches, UnchangedByDiff(files.File1, files.File2, lines));
-        if (lines <= 3000)
+        }
+        if (lines <= 3000) {
             EXPECT_EQ(Compare.Matches, LongestCommon(RefLines(one, false), RefLines(two, false)));
+        }
     }
 }
 

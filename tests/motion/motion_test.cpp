@@ -280,6 +280,12 @@ const CheckCase kChecks[] = {
      "no-end@0"},
     {"a value that cannot be worked out", Dialect::LinuxCnc, "G0 X#<unset>\nM2",
      "#<set> = 1\nG0 X#<set>\nM2", "not-evaluated@1"},
+    {"a character past ASCII in a word", Dialect::Fanuc, "G0 X1\nG0 Y1 \xC3\xA5\nM30",
+     "G0 X1 (\xC3\x85)\nG0 Y1 ; \xD0\xA4\xD1\x80\xD0\xB5\xD0\xB7\xD0\xB0\nM30", "non-ascii@2"},
+    {"a parenthesis that is no comment on siemens", Dialect::Siemens, "G0 X1 (\xE7\xB2\x97)\nM30",
+     "G0 X1 ; \xE7\xB2\x97\nM30", "non-ascii@1"},
+    {"a Latin-1 byte before the end", Dialect::Grbl, "G0 X1\xA0\nM30", "G0 X1 (\xA0)\nM30",
+     "non-ascii@1"},
 };
 
 TEST(MotionChecks, EachTripsOnItsProgramAndNotOnTheSoundOne) {
@@ -389,6 +395,19 @@ TEST_F(MachineProfileFile, WrittenWithDefaultsAndReadBack) {
 }
 
 using InfoCommand = TempDir;
+
+TEST_F(InfoCommand, ListsACharacterPastAsciiOutsideACommentWithItsRow) {
+    std::string path = Write("program.nc", "G21 G90 (\xC3\x89"
+                                           "BAUCHE \xC3\x98"
+                                           "12)\nG0 X10 \xC3\x98"
+                                           "12\nM30\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunInfoCommand({path, "--json"}, "", out, err), 1);
+    // The comment of row 1 is no problem; the word after X10 on row 2 is.
+    EXPECT_NE(out.str().find("\"problems\":[{\"row\":2,\"kind\":\"non-ascii\""), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("\"row\":1,"), std::string::npos) << out.str();
+}
 
 TEST_F(InfoCommand, JsonFieldsAndExitCodes) {
     std::string path = Write("part.nc", "G21 G90\nT1 M6\nG0 X10 Y0\nG3 X0 Y10 I-10 F100\nM30\n");

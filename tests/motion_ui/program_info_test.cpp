@@ -111,6 +111,19 @@ TEST_F(ProgramInfoTest, AChosenProblemTakesTheCaretToItsRow) {
     }
 }
 
+TEST_F(ProgramInfoTest, ACharacterPastAsciiOutsideACommentIsListedWithItsRow) {
+    ed.Open("G21 (\xC3\x89"
+            "BAUCHE \xC3\x98"
+            "12)\nG0 X0 ; \xD0\xA4\xD1\x80\xD0\xB5\xD0\xB7\xD0\xB0\n"
+            "G0 X1 \xC3\xA5\nM30\n",
+            "program.ngc");
+    Info([](HeadlessDialog &d) {
+        std::vector<std::string> problems = d.ListItems(IDC_INFO_PROBLEMS);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("Row 3: non-ascii: ", 0), 0u) << problems[0];
+    });
+}
+
 // A program with no end is a problem once it has been read whole, and none when the window
 // closed while it was reading: the reading stopped there.
 TEST_F(ProgramInfoTest, ClosingWhileReadingStopsTheReading) {

@@ -91,44 +91,6 @@ TEST(NcCorpus, RenumberAndStripKeepTheJumpTargets) {
     }
 }
 
-// The rewrite of Shift by 0, written independently with the C library's decimal reader and
-// fixed-point conversion.
-std::string ShiftedByZero(const std::string &row, const std::string &letters, int precision) {
-    std::string out;
-    bool comment = false;
-    for (size_t i = 0; i < row.size();) {
-        char c = row[i++];
-        out += c;
-        if (c == '(' || c == ')') {
-            comment = c == '(';
-            continue;
-        }
-        if (comment || letters.find(c) == std::string::npos)
-            continue;
-        size_t end = i;
-        while (end < row.size() && end - i < 20 && std::strchr("0123456789+-.", row[end]))
-            ++end;
-        double v = std::strtod(row.substr(i, end - i).c_str(), nullptr);
-        char number[64];
-        std::snprintf(number, sizeof number, "%.*f", precision,
-                      static_cast<double>(static_cast<float>(v + 0.0)));
-        out += number;
-        i = end;
-    }
-    return out;
-}
-
-bool HasWord(const std::string &row, const std::string &letters) {
-    bool comment = false;
-    for (char c : row) {
-        if (c == '(' || c == ')')
-            comment = c == '(';
-        else if (!comment && letters.find(c) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // With exact decimals and no precision chosen a shift by 0 changes no value, so no row of any
 // program is written and the file is not modified.
 TEST(NcCorpus, ShiftByZeroChangesNothing) {

@@ -71,6 +71,8 @@ TEST(Renumber, Examples) {
          {"N" + std::string(29, '1'), "N" + std::string(28, '1') + " X"},
          {"N" + std::string(29, '1'), "N0010 X"}},
         {"empty slash row with number all is no block", tensAll, {"/"}, {"/"}},
+        // Rows that already have the numbers asked for are not rewritten: nothing is modified.
+        {"numbers as asked already", tens, {"N0010 G00", "N0020 X1."}, {"N0010 G00", "N0020 X1."}},
     };
     for (const RenumberCase &c : cases) {
         SCOPED_TRACE(c.name);

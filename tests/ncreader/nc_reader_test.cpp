@@ -313,5 +313,35 @@ TEST(NcReader, TheCallersVectorIsReusedWithoutGrowingAgain) {
     EXPECT_TRUE(tokens.empty());
 }
 
+struct NonAsciiCase {
+    const char *row;
+    Dialect dialect;
+    const char *marked; // the texts of the marked tokens, joined by '|'
+};
+
+TEST(NcReader, MarksEveryTokenWithABytePastAsciiOutsideCommentsAndStrings) {
+    const NonAsciiCase cases[] = {
+        {"N10 (\xC3\x89"
+         "BAUCHE \xC3\x98"
+         "12) G0 X1",
+         Dialect::Fanuc, ""},
+        {"N20 ; \xD0\xA4\xD1\x80\xD0\xB5\xD0\xB7\xD0\xB0 10 \xD0\xBC\xD0\xBC", Dialect::Fanuc, ""},
+        {"MSG(\"Fr\xC3\xA4se\")", Dialect::Siemens, ""},
+        {"G0 X1 \xC3\xA5 Y2", Dialect::Fanuc, "\xC3\xA5"},
+        {"G0 X1\xA0", Dialect::Grbl, "\xA0"},
+        {"N30 (\xE7\xB2\x97)", Dialect::Siemens, "(\xE7\xB2\x97)"},
+        {"G0 X1 (\xE8\x8D\x92) \xC3\x98 \xC3\x98", Dialect::LinuxCnc, "\xC3\x98|\xC3\x98"},
+    };
+    std::vector<Token> tokens;
+    for (const NonAsciiCase &c : cases) {
+        ReadNcRow(c.row, c.dialect, tokens);
+        std::string marked;
+        for (const Token &t : tokens)
+            if (t.nonAscii())
+                marked += (marked.empty() ? "" : "|") + std::string(TokenText(c.row, t));
+        EXPECT_EQ(marked, c.marked) << c.row;
+    }
+}
+
 } // namespace
 } // namespace vantor

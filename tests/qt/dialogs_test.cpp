@@ -49,6 +49,12 @@ TEST_F(DialogsTest, MessageBoxOffersMnemonicButtonsAndEscBacksOut) {
         {MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO, {"&Yes", "&No"}},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Y, IDYES, {"&Yes", "&No", "&Cancel"}},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Escape, IDCANCEL, {"&Yes", "&No", "&Cancel"}},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, Qt::Key_Return, IDYES, {"&Yes", "&No", "&Cancel"}},
+        // The NUL question: Enter opens the file as it is.
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+         Qt::Key_Return,
+         IDNO,
+         {"&Yes", "&No", "&Cancel"}},
         {MB_OKCANCEL, Qt::Key_C, IDCANCEL, {"&OK", "&Cancel"}},
         {MB_OK | MB_ICONSTOP, Qt::Key_Return, IDOK, {"&OK"}},
         {MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK, {"&OK"}},
@@ -329,8 +335,9 @@ TEST_F(DialogsTest, SaveAsStartsWithTheNameAndANameGetsTheChosenFiltersExtension
         ASSERT_FALSE(filterTexts.empty());
         EXPECT_EQ(filterTexts[0], "All NC programs");
         EXPECT_EQ(listed, (std::vector<std::string>{"a.nc", "b.NGC", "c.tap", "d.h"}));
-        if (!c.typed)
+        if (!c.typed) {
             EXPECT_EQ(afterFilter, c.chosen) << "the name follows the filter";
+        }
         EXPECT_TRUE(result.chosen) << c.chosen;
         EXPECT_EQ(result.path, dir.filePath(c.chosen).toStdString());
     }

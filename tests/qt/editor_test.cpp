@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -60,6 +62,24 @@ TEST_F(EditorOnQt, TypedKeysReachTheStoreAndCtrlSSavesThem) {
     EXPECT_EQ(platform->StatusField(STATUS_ROW), "2");
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadAll(path), "N10 G01 X1.0\nG00 Z50\n");
+}
+
+TEST_F(EditorOnQt, KeysAndTheInputMethodTypeCharactersPastLatin1IntoAUtf8File) {
+    std::string path = Open("program.nc", "N10 (\xE7\xB2\x97)\n");
+    EXPECT_EQ(platform->StatusField(STATUS_ENCODING), "UTF-8");
+    QTest::keyClick(View(), Qt::Key_End);
+    QTest::keyClick(View(), Qt::Key_Left);
+    // A key whose layout gives a Cyrillic letter, then text composed by the input method.
+    QKeyEvent cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xD0\xA4"));
+    QApplication::sendEvent(View(), &cyrillic);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\xE5\x8A\xA0\xC3\xA9"));
+    QApplication::sendEvent(View(), &composed);
+    EXPECT_EQ(std::string(PendingText()), "N10 (\xE7\xB2\x97\xD0\xA4\xE5\x8A\xA0\xC3\xA9)");
+    // 粗 two cells, Ф one, 加 two, é one: the caret before ')' in column 12 (shown from 1).
+    EXPECT_EQ(platform->StatusField(STATUS_COLUMN), "12");
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadAll(path), "N10 (\xE7\xB2\x97\xD0\xA4\xE5\x8A\xA0\xC3\xA9)\n");
 }
 
 TEST_F(EditorOnQt, CtrlOOpensTheFileChosenInTheDialog) {

@@ -272,3 +272,23 @@ TEST_F(InPlaceSave, AUserWhoMayWriteTheFileButNotItsDirectory) {
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A merge written in place that fails and cannot even be put back has changed the file: the
+// message says where its earlier text is, and not that the file is unchanged.
+TEST_F(InPlaceSave, AMergeThatCannotBePutBackDoesNotSayTheFileIsUnchanged) {
+    std::string merged = Write("merged.nc", "(MERGED)\n");
+    std::string path = LoadSealed();
+    ChooseMergeFile(merged);
+    faulty.failWritesTo = [path](const std::string &p) { return p == path; };
+    Status status = MergeFile(1);
+    SetFileIo(nullptr);
+    std::string told = NotMergedMessage(status).Text;
+    EXPECT_NE(told.find("its earlier text is kept in"), std::string::npos) << told;
+    EXPECT_EQ(told.find("The file is unchanged"), std::string::npos) << told;
+}
+
+} // namespace
+} // namespace vantor

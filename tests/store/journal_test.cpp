@@ -33,6 +33,8 @@ JournalRecord FullRecord() {
     r.SaveTarget = "/home/user/parts/kopf fräsen.nc";
     r.SaveTemp = {true, 2049, 992, 123500, 1700000000, 7};
     r.InPlaceCopy = "/tmp/vantor-0/Tst1BKqqqqqq";
+    r.RowsCopy = "Tst1RWrrrrrr";
+    r.RowsSize = 123400;
     return r;
 }
 
@@ -49,7 +51,8 @@ bool Same(const JournalRecord &a, const JournalRecord &b) {
            a.Identity == b.Identity && a.ChangeLength == b.ChangeLength && a.LastRow == b.LastRow &&
            segments(a) == segments(b) && a.PendingRow == b.PendingRow &&
            a.PendingText == b.PendingText && a.SaveTarget == b.SaveTarget &&
-           a.SaveTemp == b.SaveTemp && a.InPlaceCopy == b.InPlaceCopy;
+           a.SaveTemp == b.SaveTemp && a.InPlaceCopy == b.InPlaceCopy && a.RowsCopy == b.RowsCopy &&
+           a.RowsSize == b.RowsSize;
 }
 
 TEST(JournalFormat, ReadsBackWhatWasWritten) {

@@ -49,6 +49,14 @@ std::string SegmentsWithACrLfRowAtTheBorder() {
     return text;
 }
 
+// A row longer than a row of the editor, for the split of an overlong row.
+std::string LongRow() {
+    std::string row = "N20";
+    for (int i = 0; row.size() < 600; ++i)
+        row += " X" + std::to_string(i);
+    return row;
+}
+
 std::string Without(std::string text, const std::string &part) {
     return text.erase(text.find(part), part.size());
 }
@@ -90,7 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
                      DeleteRows(2, 1);
                      JoinRows(1);
                  },
-                 "N10 X1\r\nN20 Y2N40 X4\n"}),
+                 "N10 X1\r\nN20 Y2N40 X4\n"},
+        // The rest of an overlong row keeps the row's own line end; the start gets the file's.
+        KeptCase{"OverlongSplitAfterwards", "N10 X1\r\n" + LongRow() + "\nN30 Z3\r\nN40 X4\n",
+                 [] {
+                     DeleteRows(2, 1);
+                     SplitRow(1, 100);
+                 },
+                 "N10 X1\r\n" + LongRow().substr(0, 100) + "\r\n" + LongRow().substr(100) +
+                     "\nN40 X4\n"},
+        KeptCase{"OverlongSplit", "N10 X1\r\n" + LongRow() + "\nN30 Z3\r\n",
+                 [] { SplitRow(1, 100); },
+                 "N10 X1\r\n" + LongRow().substr(0, 100) + "\r\n" + LongRow().substr(100) +
+                     "\nN30 Z3\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Rows rewritten keep the line end they had; only a row that has none (a new row) gets the
@@ -114,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteRowText(1, "Y");
                  },
                  "A\nY\r\nC\n"},
-        KeptCase{"SplitRowBothPiecesKeepIt", "A\nBC\r\nD\n", [] { SplitRow(1, 1); },
-                 "A\nB\r\nC\r\nD\n"},
+        KeptCase{"SplitRowTheRestKeepsIt", "A\nBC\r\nD\n", [] { SplitRow(1, 1); },
+                 "A\nB\nC\r\nD\n"},
         KeptCase{"JoinedRowEndsAsTheSecond", "A\r\nB\nC\r\n", [] { JoinRows(0); }, "AB\nC\r\n"},
         KeptCase{"NewRowGetsTheFilesLineEnd", "A\r\nB\nC\n",
                  [] {
@@ -139,18 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"LastLineWithoutALineEnd", "A\r\nB\r\nC", [] { WriteRowText(2, "X"); },
                  "A\r\nB\r\nX\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
-
-// A row longer than a screen keeps its line end when its end is split off.
-TEST_F(StoreTest, TheRestOfASplitOverlongRowKeepsItsLineEnd) {
-    const std::string longRow(600, 'L');
-    std::string path = LoadText("A\n" + longRow + "\r\nC\n");
-    ASSERT_TRUE(ReadRowText(1).Overlong);
-    ASSERT_TRUE(SplitRow(1, 10));
-    MutableStore.Modified = 1;
-    ASSERT_EQ(SaveFile(), Status::Ok());
-    EXPECT_TRUE(ReadFile(path) ==
-                "A\n" + longRow.substr(0, 10) + "\r\n" + longRow.substr(10) + "\r\nC\n");
-}
 
 TEST_F(StoreTest, TheRowBeforeADeletedRangeShowsItsTextAsAChangedRow) {
     LoadText("N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n");

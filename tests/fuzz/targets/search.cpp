@@ -12,7 +12,10 @@
 // character that is not a letter or digit escaped (and $ doubled in the replacement), so that
 // it finds what the plain text finds, each hit from the end of the one before. The rest is the
 // search text, 0x1D, the replacement, 0x1D, the file (with one 0x1D, the replacement is the search
-// text itself; with none, "G0" becomes "G00" in it).
+// text itself; with none, "G0" becomes "G00" in it). The texts are the dialogs' UTF-8: in a
+// file that is not UTF-8 a text of UTF-8 characters is searched as their Latin-1 bytes, and one
+// with a character Latin-1 lacks is refused with a message; bytes that are no UTF-8 are
+// searched as they stand.
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "app/file_commands.h"
@@ -46,7 +49,8 @@ struct Row {
 struct Options {
     bool matchCase = false, wholeWord = false, regex = false;
 };
-Options options; // of the run under way
+Options options;       // of the run under way
+bool fileUtf8 = false; // the file's bytes are all UTF-8
 
 struct Input {
     bool replace = false, upOrAsk = false, ncMode = false;
@@ -110,13 +114,91 @@ std::string DollarsHalved(const std::string &text) {
     return out;
 }
 
-// The search text and the replacement as they stand, from what the fields kept.
-std::string SearchedText() {
-    return options.regex ? Unescaped(Search.SearchText) : std::string(Search.SearchText);
+// Each character of UTF-8 as code points, or false where the bytes are no UTF-8 (a byte out
+// of place, a longer form than needed, a surrogate, past U+10FFFF).
+bool Decode(const std::string &s, std::vector<std::pair<std::uint32_t, std::string>> *out) {
+    static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80                 ? 0
+                         : c >= 0xC2 && c <= 0xDF ? 1
+                         : c >= 0xE0 && c <= 0xEF ? 2
+                         : c >= 0xF0 && c <= 0xF4 ? 3
+                                                  : 9;
+        if (n == 9 || s.size() - i <= n)
+            return false;
+        std::uint32_t code = n == 0 ? c : c & (0x3Fu >> n);
+        for (size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (b & 0x3Fu);
+        }
+        if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (out)
+            out->emplace_back(code, s.substr(i, n + 1));
+        i += n + 1;
+    }
+    return true;
+}
+
+bool NonAscii(const std::string &s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// The texts kept by the dialog as the file's bytes: their Latin-1 bytes when they are UTF-8
+// with a character beyond ASCII and the file is not UTF-8. `missing`: the first character
+// Latin-1 lacks, of the text or else of the replacement.
+struct FileTexts {
+    std::string text, replacement, missingInText, missingInReplacement;
+};
+
+FileTexts InFile(const std::string &text, const std::string &replacement) {
+    FileTexts t{text, replacement, "", ""};
+    if (fileUtf8 || !(NonAscii(text) || NonAscii(replacement)) || !Decode(text, nullptr) ||
+        !Decode(replacement, nullptr))
+        return t;
+    auto latin1 = [](const std::string &s, std::string *out, std::string *missing) {
+        std::vector<std::pair<std::uint32_t, std::string>> characters;
+        Decode(s, &characters);
+        out->clear();
+        for (const auto &[code, bytes] : characters) {
+            if (code > 0xFF) {
+                *missing = bytes;
+                return;
+            }
+            *out += static_cast<char>(code);
+        }
+    };
+    latin1(text, &t.text, &t.missingInText);
+    latin1(replacement, &t.replacement, &t.missingInReplacement);
+    return t;
+}
+
+// The search text and the replacement as they stand, from what the fields kept (Find has
+// no replacement).
+FileTexts Kept(bool replace) {
+    return InFile(Search.SearchText, replace ? Search.ReplacementText : "");
+}
+std::string SearchedText(bool replace = false) {
+    const std::string text = Kept(replace).text;
+    return options.regex ? Unescaped(text) : text;
 }
 std::string ReplacementMade() {
-    return options.regex ? DollarsHalved(Search.ReplacementText)
-                         : std::string(Search.ReplacementText);
+    const std::string replacement = Kept(true).replacement;
+    return options.regex ? DollarsHalved(replacement) : replacement;
+}
+
+// The message of a search refused for a character Latin-1 lacks, or "" when it runs.
+std::string RefusedMessage(bool replace) {
+    const FileTexts t = Kept(replace);
+    const std::string why = "the file is read as Latin-1, which has no ";
+    if (!t.missingInText.empty())
+        return std::string(Search.SearchText) + " not found: " + why + t.missingInText + ".";
+    if (!t.missingInReplacement.empty())
+        return "The replacement cannot be written: " + why + t.missingInReplacement + ".";
+    return std::string();
 }
 
 void TickOptions(HeadlessDialog &d, const Options &o) {
@@ -311,6 +393,9 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
             d.Click(i == doneAt ? IDC_FIND_DONE : IDC_FIND_NEXT);
         });
     MainWndProc(kMainWindow, WM_COMMAND, IDM_FIND, 0);
+    const std::string refused = RefusedMessage(false);
+    if (!refused.empty())
+        return seen.empty() && LastMessage(ui) == refused && Same(StoreRows(), before) ? 0 : 1;
     const std::string text = SearchedText();
 
     std::vector<Shown> expected;
@@ -337,7 +422,7 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
 }
 
 int CheckReplaceAll(HeadlessPlatform &ui, const std::vector<Row> &before) {
-    const std::string text = SearchedText(), replacement = ReplacementMade();
+    const std::string text = SearchedText(true), replacement = ReplacementMade();
     const std::vector<Row> after = StoreRows();
     if (after.size() != before.size())
         return 1;
@@ -384,13 +469,15 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
         if (!d.Ended())
             d.Click(IDCANCEL);
     });
+    bool anyStep = false;
     static const int kAnswers[] = {IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ONE,
                                    IDC_FIND_NEXT, IDC_REPLACE_ONE, IDC_REPLACE_ALL,
                                    IDC_FIND_NEXT, IDC_FIND_DONE};
     for (int i = 0; in.upOrAsk && i < kSteps; ++i) {
         const int answer = kAnswers[Next(seed) % 8];
         ui.ExpectDialog(IDD_REPLACE_STEP, [&, answer](HeadlessDialog &d) {
-            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText());
+            anyStep = true;
+            wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText(true));
             d.Click(answer);
         });
     }
@@ -402,9 +489,15 @@ int CheckReplace(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &
                        Same(StoreRows(), before)
                    ? 0
                    : 1; // a row ends at a line end: such a replacement is refused
+    const std::string refused = RefusedMessage(true);
+    if (!refused.empty())
+        return !anyStep && LastMessage(ui) == refused && !Store.Modified &&
+                       Same(StoreRows(), before)
+                   ? 0
+                   : 1;
     if (!in.upOrAsk)
         return CheckReplaceAll(ui, before);
-    const std::string text = SearchedText(), replacement = ReplacementMade();
+    const std::string text = SearchedText(true), replacement = ReplacementMade();
     const std::vector<Row> after = StoreRows();
     if (after.size() != before.size())
         return 1;
@@ -426,6 +519,7 @@ int FuzzSearch(const std::uint8_t *data, std::size_t size) {
         return 0;
     const Input in = Read(data, size);
     options = in.options;
+    fileUtf8 = Decode(in.file, nullptr);
     const std::string path = JoinPath(ScratchDir(), "search.nc");
     WriteBytes(path, reinterpret_cast<const std::uint8_t *>(in.file.data()), in.file.size());
 
