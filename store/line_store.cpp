@@ -128,11 +128,10 @@ const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     return Core.Change.Bytes(e.Offset, want, got);
 }
 
-// The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
-// search or an NC pass reads every row: the library's memset and memcpy do this several times
-// faster than the inline string instructions the compiler makes of them for buffers of this
-// size on some processors.
-char rowBuffer[kLineBufferSize];
+// The store's buffer behind ReadRowText (Core.RowBuffer) is cleared and filled for every row
+// read, and a search or an NC pass reads every row: the library's memset and memcpy do this
+// several times faster than the inline string instructions the compiler makes of them for
+// buffers of this size on some processors.
 [[gnu::noipa]] void ClearBytes(char *to, size_t n) { std::memset(to, 0, n); }
 [[gnu::noipa]] void CopyBytes(char *to, const char *from, size_t n) { std::memcpy(to, from, n); }
 
@@ -259,8 +258,9 @@ bool ShowsStartOfOverlongRow(RowIndex row, std::string_view text) {
            std::memcmp(t.Bytes, text.data(), text.size()) == 0;
 }
 
-// The pending row's text, from the layer that edits it.
-PendingTextSource pendingTextSource = nullptr;
+// The pending row's text, from the layer that edits it. Not in Core: the view sets it while
+// the program's statics are made, before Core is.
+constinit PendingTextSource pendingTextSource = nullptr;
 
 } // namespace
 
@@ -575,19 +575,14 @@ void ListedEntries(const void *list, std::int64_t i, unsigned char *out) {
 
 void MarkIndexDamaged() { MutableStore.IndexDamaged = true; }
 
-namespace {
-int operationDepth = 0;
-bool reportedInOperation = false;
-StoreNoticeHook noticeHook = nullptr;
-std::vector<StoreNotice> keptNotices;
-} // namespace
+namespace {} // namespace
 
 WorkFileOperation::WorkFileOperation() {
-    if (operationDepth++ == 0)
-        reportedInOperation = false;
+    if (Core.Notices.OperationDepth++ == 0)
+        Core.Notices.ReportedInOperation = false;
 }
 
-WorkFileOperation::~WorkFileOperation() { --operationDepth; }
+WorkFileOperation::~WorkFileOperation() { --Core.Notices.OperationDepth; }
 
 std::string ChangeFilePath() {
     if (!Store.ChangeFilePath.empty())
@@ -689,7 +684,8 @@ void DeleteSpareSegments() {
 
 void ReportWorkFileError(const std::string &path, int error) {
     // An edit that is refused says so each time; other failures once per loaded file.
-    bool &shown = operationDepth > 0 ? reportedInOperation : MutableStore.WorkFileErrorShown;
+    bool &shown = Core.Notices.OperationDepth > 0 ? Core.Notices.ReportedInOperation
+                                                  : MutableStore.WorkFileErrorShown;
     if (shown)
         return;
     shown = true;
@@ -698,19 +694,19 @@ void ReportWorkFileError(const std::string &path, int error) {
 }
 
 void ReportStoreNotice(StoreNotice notice) {
-    if (noticeHook)
-        noticeHook(notice);
+    if (Core.Notices.Hook)
+        Core.Notices.Hook(notice);
     else
-        keptNotices.push_back(std::move(notice));
+        Core.Notices.Kept.push_back(std::move(notice));
 }
 
 } // namespace store_detail
 
 // ---- the store's operations ---------------------------------------------------------------
 
-void SetStoreNoticeHook(StoreNoticeHook hook) { noticeHook = hook; }
+void SetStoreNoticeHook(StoreNoticeHook hook) { Core.Notices.Hook = hook; }
 
-std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(keptNotices, {}); }
+std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(Core.Notices.Kept, {}); }
 
 void ResetStoreState() {
     ResetJournalState(); // nothing of a test before is written any more
@@ -718,7 +714,7 @@ void ResetStoreState() {
     CloseStoreFiles();
     DeleteSpareSegments();
     MutableStore = StoreState{};
-    keptNotices.clear(); // the hook stays: it is the shell's wiring, not the store's state
+    Core.Notices.Kept.clear(); // the hook stays: it is the shell's wiring, not the store's state
 }
 
 RowLocation LocateRow(RowIndex row) {
@@ -795,8 +791,8 @@ void CloseStore() {
 
 RowText ReadRowText(RowIndex row) {
     RowText r;
-    ClearBytes(rowBuffer, kLineBufferSize);
-    r.Text = std::string_view(rowBuffer, 0);
+    ClearBytes(Core.RowBuffer, kLineBufferSize);
+    r.Text = std::string_view(Core.RowBuffer, 0);
     if (row < 0 || row > Store.LastRow)
         return r;
     IndexEntry e = ReadEntry(row);
@@ -807,8 +803,8 @@ RowText ReadRowText(RowIndex row) {
     }
     EntryText t = FindEntryText(e);
     if (t.Bytes)
-        CopyBytes(rowBuffer, t.Bytes, t.Length);
-    r.Text = std::string_view(rowBuffer, t.Length);
+        CopyBytes(Core.RowBuffer, t.Bytes, t.Length);
+    r.Text = std::string_view(Core.RowBuffer, t.Length);
     r.LineEnded = t.LineEnded;
     r.Overlong = t.Overlong;
     return r;

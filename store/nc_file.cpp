@@ -310,18 +310,6 @@ bool WriteEditedRows(int fd, std::string &reason) {
     return true;
 }
 
-// The index of a file that a save has just written. Its rows are the file's rows, each
-// after the LF or NUL that ends the one before, so every segment is described by the file:
-// the load of that very file after the save (the same file, untouched since) takes this
-// index instead of scanning the file again.
-struct WrittenIndex {
-    bool Valid = false;
-    FileIdentity Identity;
-    std::vector<Segment> Segments;
-    RowIndex LastRow = 0;
-};
-WrittenIndex writtenIndex;
-
 // Gathers the written file's index while the writer writes: each row written is one row of
 // the file. A new segment begins where an old one does, unless both fit in one.
 class WrittenIndexPlan {
@@ -358,7 +346,7 @@ class WrittenIndexPlan {
     // The plan becomes the index that the next load of the file takes.
     void Keep() {
         if (index_.Valid)
-            writtenIndex = std::move(index_);
+            Core.Written = std::move(index_);
     }
 
   private:
@@ -368,8 +356,8 @@ class WrittenIndexPlan {
 // Takes the index a save gathered when the file just opened (identity `loaded`) is that very
 // file, untouched since.
 bool TakeWrittenIndex(const FileIdentity &loaded) {
-    WrittenIndex w = std::move(writtenIndex);
-    writtenIndex = WrittenIndex{};
+    WrittenIndex w = std::move(Core.Written);
+    Core.Written = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
         return false;
     MutableStore.Segments = std::move(w.Segments);
