@@ -18,6 +18,7 @@
 #include "macros/macros.h"
 #include "motion/info_command.h"
 #include "motion/machine_profile.h"
+#include "motion/ui/program_info.h"
 #include "platform/install_paths.h"
 #include "platform/platform.h"
 #include "platform/user_dir.h"
@@ -32,6 +33,7 @@
 #include "store/undo.h"
 #include "view/view.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -243,6 +245,7 @@ void ResetAllState() {
     ResetMacroState();
     ClearColorTable();
     ResetColorDialogState();
+    ResetProgramInfoState();
     ResetBackplotPane();
 }
 
@@ -354,17 +357,88 @@ std::string CommandLineHelp() {
 // root where anyone may rename our directory away (world-writable without the sticky bit) is
 // passed over for the user's runtime directory, and the home directory comes last: never a
 // directory of someone else's.
-std::string MakeWorkDirectory() {
+namespace {
+
+// The names in a directory, without "." and "..".
+std::vector<std::string> EntriesOf(const std::string &dir) {
+    std::vector<std::string> names;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// Where work directories go, in the order they are tried.
+std::vector<std::string> WorkDirectoryRoots() {
     std::vector<std::string> roots;
     if (std::string root = SafeTemporaryRoot(); !root.empty())
         roots.push_back(root);
     if (std::string runtime = UserRuntimeDirectory(); !runtime.empty())
         roots.push_back(runtime);
-    roots.push_back(App.HomeDir);
-    for (const std::string &root : roots) {
+    if (std::find(roots.begin(), roots.end(), App.HomeDir) == roots.end())
+        roots.push_back(App.HomeDir);
+    return roots;
+}
+
+// Moves a regular file of ours from one work directory into the other, never over a file.
+bool MoveWorkFile(int from, const std::string &name, int into) {
+    struct stat st;
+    if (::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    if (::fstatat(into, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return ::renameat(from, name.c_str(), into, name.c_str()) == 0;
+}
+
+// The files of the editors that ended in directory `dir` come into the directory `into`,
+// each editor's journal last; `dir` goes when that leaves it empty.
+void GatherEndedEditors(const std::string &dir, int into) {
+    int from = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0)
+        return;
+    struct stat st;
+    if (::fstat(from, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
+        ::close(from);
+        return;
+    }
+    std::vector<std::string> names = EntriesOf(dir);
+    bool moved = false;
+    for (const std::string &journal : names) {
+        std::string tag = journal.substr(0, 4);
+        JournalRecord r;
+        if (journal != JournalName(tag) || !ReadJournalFile(JoinPath(dir, journal), &r) ||
+            JournalOwnerRuns(r))
+            continue;
+        for (const std::string &name : names)
+            if (name != journal && name.compare(0, tag.size(), tag) == 0)
+                MoveWorkFile(from, name, into);
+        moved = MoveWorkFile(from, journal, into) || moved;
+    }
+    ::close(from);
+    if (moved)
+        ::rmdir(dir.c_str()); // stays while anything is left in it
+}
+
+} // namespace
+
+// The work files' directory: "vantor-<uid>" under $TMPDIR or /tmp, only ours. When another
+// user or a link holds that name, a fresh directory of our own is made beside it instead. A
+// root where anyone may rename our directory away (world-writable without the sticky bit) is
+// passed over for the user's runtime directory, and the home directory comes last: never a
+// directory of someone else's.
+std::string MakeWorkDirectory() {
+    MutableApp.UsualWorkDirTaken.clear();
+    for (const std::string &root : WorkDirectoryRoots()) {
         std::string dir = UserTemporaryDirectory(root);
         if (MakeUserOnlyDirectory(dir))
             return dir;
+        struct stat st;
+        if (App.UsualWorkDirTaken.empty() && ::lstat(dir.c_str(), &st) == 0)
+            MutableApp.UsualWorkDirTaken = dir;
         std::string pattern = dir + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
@@ -374,6 +448,55 @@ std::string MakeWorkDirectory() {
         }
     }
     return std::string();
+}
+
+void GatherEndedEditorsWorkFiles() {
+    if (Store.WorkDir.empty())
+        return;
+    int held = HeldWorkDirectory();
+    int into = held >= 0
+                   ? held
+                   : ::open(Store.WorkDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (into < 0)
+        return;
+    for (const std::string &root : WorkDirectoryRoots()) {
+        const std::string usual = UserTemporaryDirectory(root);
+        const std::string title = TitleOf(usual), prefix = title + "-";
+        for (const std::string &name : EntriesOf(root)) {
+            // "vantor-UID" and the "vantor-UID-XXXXXX" of mkdtemp, not a batch run's.
+            bool made = name.size() == prefix.size() + 6 &&
+                        name.compare(0, prefix.size(), prefix) == 0 &&
+                        name.find('-', prefix.size()) == std::string::npos;
+            std::string dir = JoinPath(root, name);
+            if ((name == title || made) && dir != Store.WorkDir)
+                GatherEndedEditors(dir, into);
+        }
+    }
+    if (into != held)
+        ::close(into);
+}
+
+void TellWorkDirectoryTakenOnce() {
+    // The record in the home directory: said once for each name taken.
+    const std::string record = JoinPath(App.HomeDir, "WORKDIR.TAKEN");
+    if (App.UsualWorkDirTaken.empty()) {
+        ::unlink(record.c_str());
+        return;
+    }
+    std::string said;
+    if (std::FILE *in = std::fopen(record.c_str(), "r")) {
+        char line[PATH_MAX + 2];
+        if (std::fgets(line, sizeof line, in))
+            said = line;
+        std::fclose(in);
+    }
+    if (said == App.UsualWorkDirTaken + "\n")
+        return;
+    ShowStoreMessage(WorkDirectoryTakenMessage(App.UsualWorkDirTaken, Store.WorkDir));
+    if (std::FILE *out = std::fopen(record.c_str(), "w")) {
+        std::fprintf(out, "%s\n", App.UsualWorkDirTaken.c_str());
+        std::fclose(out);
+    }
 }
 
 std::string MakeInstanceTag() {
@@ -535,6 +658,8 @@ int StartEditor(const std::vector<std::string> &args) {
     ClearBlock();
     UpdateMenuState(App.MainWindow);
     InitWorkDirectories();
+    GatherEndedEditorsWorkFiles(); // offered back below, as the editors' of this directory
+    RemoveEndedRuns();             // and what killed command-line runs left
     StartJournal(MakeInstanceTag); // claims the tag among the editors of this work directory
     LoadSettings();
     MutableApp.MouseTimerSlow = MutableApp.MouseTimerFast = false;
@@ -558,6 +683,7 @@ int StartEditor(const std::vector<std::string> &args) {
     }
     // A file handed over meanwhile waits until the start-up file is open.
     BusyScope busy;
+    TellWorkDirectoryTakenOnce();
     if (cl.mode == StartMode::Edit && OfferRecovery(App.MainWindow))
         MutableApp.PendingOpenPath.clear(); // the recovered file is the one open
     if (HasText(App.PendingOpenPath)) {

@@ -47,6 +47,8 @@ struct AppState {
     unsigned char SettingsImage[2224] = {};
     // The work directory was made for this process alone (the usual name was taken).
     bool RemoveWorkDirAtExit = false;
+    // The usual work directory, when another user or a link holds its name.
+    std::string UsualWorkDirTaken;
     // A file handed over by a later start, read from the hand-off file and waiting until
     // no command, dialog or message box of ours is running.
     std::string HandedOverPath;
@@ -57,6 +59,9 @@ struct AppState {
     // A key deleted the marked block: the undo step stays open for the character of that
     // key, which replaces the block in the same step.
     bool BlockReplaceStep = false;
+    // The facts the menu items were last brought up to date with (MenuFacts' bits); -1 when
+    // the menu may differ from them (a new window).
+    int MenuFactsShown = -1;
 };
 
 namespace app_detail {
@@ -96,6 +101,12 @@ void ResetAllState();
 void InitWorkDirectories();
 // A work directory of this user's alone (see app.cpp), or "" when none can be made.
 std::string MakeWorkDirectory();
+// The files of ended editors in this user's other work directories (the usual one, and the
+// ones made beside it while its name was taken) move into Store.WorkDir, where the recovery
+// offers them; a directory they leave empty goes.
+void GatherEndedEditorsWorkFiles();
+// Says once (a record in the home directory) that the usual work directory was taken.
+void TellWorkDirectoryTakenOnce();
 void LoadSettings();
 // 0 when the settings file was written, -1 (errno set) when not; the old file is then kept.
 int SaveSettings();

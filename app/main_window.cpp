@@ -215,17 +215,21 @@ template <void (*command)()> void RunMacroCommand(WindowId window) {
 }
 
 void CommandExit(WindowId) { SendToMain(WM_CLOSE); }
-// The caret goes to the problem chosen in the window, its row shown at the top.
-void CommandProgramInfo(WindowId window) {
+// The caret goes to a problem chosen in the window, its row shown at the top.
+void GoToProblemRow(RowIndex row) {
+    if (row < 0 || row >= TextRowsEnd())
+        return;
     SetCaretVisible(false);
-    RowIndex row = RunProgramInfo(App.HomeDir + "/" + kMachineProfileName);
-    if (row >= 0 && row < TextRowsEnd()) {
-        MoveCaretTo(row, 0);
-        MoveCaretToColumn(0);
-        PaintRows(window, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
-        PlaceCaret();
-    }
+    MoveCaretTo(row, 0);
+    MoveCaretToColumn(0);
+    PaintRows(kMainWindow, View.CurrentRow, View.LastScreenRow, View.ScreenColumns, 0);
+    PlaceCaret();
     SetCaretVisible(true);
+}
+
+// Program Info opens beside the editor, which keeps its keys while the window reads.
+void CommandProgramInfo(WindowId) {
+    OpenProgramInfo(App.HomeDir + "/" + kMachineProfileName, GoToProblemRow);
 }
 
 void CommandRowGoto(WindowId window) { CommandGoto(window, true); }
@@ -349,6 +353,16 @@ std::optional<bool> EnabledNow(EnabledWhen when, const MenuFacts &f) {
     return std::nullopt;
 }
 
+int FactBits(const MenuFacts &f) {
+    const bool bits[] = {f.open,  f.editable, f.viewOnly, f.notRecording, f.recording,
+                         f.block, f.toPaste,  f.macros,   f.undo,         f.redo};
+    int fingerprint = 0;
+    for (bool b : bits)
+        fingerprint = fingerprint << 1 | (b ? 1 : 0);
+    return fingerprint;
+}
+constexpr int kUndoRedoBits = 3; // undo and redo: the last two bits
+
 void ApplyMenuState(const Command &c, const MenuFacts &facts) {
     if (std::optional<bool> enabled = EnabledNow(c.enabled, facts))
         Plat().EnableMenuItem(c.id, *enabled);
@@ -388,15 +402,25 @@ bool HandlesCommand(int id) { return FindCommand(id) != nullptr; }
 
 void UpdateUndoMenuItems() {
     const MenuFacts facts = UndoFacts();
+    const int undoBits = FactBits(facts) & kUndoRedoBits;
+    if (App.MenuFactsShown >= 0 && (App.MenuFactsShown & kUndoRedoBits) == undoBits)
+        return;
     for (const Command &c : kCommands)
         if (c.enabled == EnabledWhen::UndoAvailable || c.enabled == EnabledWhen::RedoAvailable)
             ApplyMenuState(c, facts);
+    if (App.MenuFactsShown >= 0)
+        MutableApp.MenuFactsShown = (App.MenuFactsShown & ~kUndoRedoBits) | undoBits;
 }
 
 void UpdateMenuState(WindowId) {
+    // The state follows from the facts alone: when they are as last shown, nothing changes.
     const MenuFacts facts = AllFacts();
+    const int fingerprint = FactBits(facts);
+    if (fingerprint == App.MenuFactsShown)
+        return;
     for (const Command &c : kCommands)
         ApplyMenuState(c, facts);
+    MutableApp.MenuFactsShown = fingerprint;
 }
 
 namespace {
@@ -408,6 +432,7 @@ LRESULT HandleMessage(WindowId window, unsigned message, WPARAM wParam, LPARAM l
     case WM_CREATE:
         SetCellSize(std::max(1, Plat().FontCellWidth()), std::max(1, Plat().FontCellHeight()));
         ClearBlock();
+        MutableApp.MenuFactsShown = -1; // the new menu shows its items' first state
         return 0;
     case WM_DESTROY:
         Plat().PostQuit(0);

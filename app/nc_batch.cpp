@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -446,7 +447,9 @@ class BatchReports {
         static const char *asked = std::getenv("VANTOR_INTERRUPT_IN_PHASE");
         if (asked == nullptr || std::atoi(asked) != phases_)
             return;
-        ::kill(::getpid(), SIGINT);
+        // VANTOR_INTERRUPT_SIGNAL=9: killed there instead, as a run the user kills.
+        static const char *signal = std::getenv("VANTOR_INTERRUPT_SIGNAL");
+        ::kill(::getpid(), signal ? std::atoi(signal) : SIGINT);
         for (;;)
             ::pause();
     }
@@ -462,6 +465,9 @@ BatchReports *noticesTo = nullptr;
 // remove them: temporary files beside a file being saved, and those in the work directory.
 class TrackingIo : public FileIo {
   public:
+    // Each temporary file made is also written, a path a line, to `record` (the run's lock
+    // file), so that a later run can remove what this one left if it is killed.
+    void RecordInto(int record) { record_ = record; }
     int Open(const std::string &path, int flags, mode_t mode) override {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         return FileIo::Open(path, flags, mode);
@@ -470,7 +476,7 @@ class TrackingIo : public FileIo {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         std::string path = FileIo::MakeTemp(dir, prefix);
         if (!path.empty())
-            made_.insert(path);
+            Made(path);
         return path;
     }
     int MakeTempFile(const std::string &dir, const std::string &prefix,
@@ -478,7 +484,7 @@ class TrackingIo : public FileIo {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         int fd = FileIo::MakeTempFile(dir, prefix, path);
         if (fd >= 0)
-            made_.insert(*path);
+            Made(*path);
         return fd;
     }
     int MakeTempFileAt(int dir, const std::string &dirPath, const std::string &prefix,
@@ -486,7 +492,7 @@ class TrackingIo : public FileIo {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         int fd = FileIo::MakeTempFileAt(dir, dirPath, prefix, path);
         if (fd >= 0)
-            made_.insert(*path);
+            Made(*path);
         return fd;
     }
     int Rename(const std::string &from, const std::string &to) override {
@@ -525,9 +531,35 @@ class TrackingIo : public FileIo {
     }
 
   private:
+    void Made(const std::string &path) {
+        if (made_.insert(path).second && record_ >= 0 && path.find('\n') == std::string::npos) {
+            std::string line = path + "\n";
+            (void)!::write(record_, line.data(), line.size());
+        }
+    }
     std::recursive_mutex mutex_; // MakeTemp makes its file through MakeTempFile
     std::set<std::string> made_;
+    int record_ = -1;
 };
+
+constexpr const char *kRunLock = "run.lock";
+
+// Takes the run's lock in its work directory: a file locked for as long as the process lives
+// (the lock goes with the process, however it ends), made under another name and put in place
+// locked, so that no later run ever finds it unlocked while this one runs. -1 when it fails.
+int LockRunDirectory(const std::string &workDir) {
+    std::string made = JoinPath(workDir, std::string(kRunLock) + ".new");
+    int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX) != 0 ||
+        ::rename(made.c_str(), JoinPath(workDir, kRunLock).c_str()) != 0) {
+        ::close(fd);
+        ::unlink(made.c_str());
+        return -1;
+    }
+    return fd;
+}
 
 void RemoveDirectory(const std::string &dir) {
     // The names first: a directory read while its entries go may skip some.
@@ -546,6 +578,58 @@ void RemoveDirectory(const std::string &dir) {
 }
 
 // A directory of this run's own for the store's work files.
+void RemoveEndedRunsNow() {
+    std::string root = SafeTemporaryRoot();
+    if (root.empty())
+        return;
+    const std::string prefix = TitleOf(UserTemporaryDirectory(root)) + "-batch-";
+    std::vector<std::string> dirs;
+    if (DIR *d = ::opendir(root.c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+                dirs.push_back(JoinPath(root, name));
+        }
+        ::closedir(d);
+    }
+    for (const std::string &dir : dirs) {
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (dfd < 0)
+            continue;
+        // Only a directory of ours that only we can open; the run that made it is gone when
+        // its lock can be taken.
+        int lock = -1;
+        if (::fstat(dfd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700)
+            lock = ::openat(dfd, kRunLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dfd);
+        if (lock < 0)
+            continue; // a run that is starting, or not one of these
+        if (::fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            continue;
+        }
+        // The temporary files it made beside the files it saved: ours, of a save's name.
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(lock, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string path = text.substr(at, end - at);
+            if (path.empty() || path[0] != '/')
+                continue;
+            struct stat file;
+            if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+                file.st_uid == ::geteuid())
+                ::unlink(path.c_str());
+        }
+        RemoveDirectory(dir);
+        ::close(lock);
+    }
+}
+
 std::string MakeRunDirectory() {
     // Not in a root where another user could rename it away and put theirs in its place.
     std::string root = SafeTemporaryRoot();
@@ -826,6 +910,8 @@ void WatchInterrupts(TrackingIo *io, const std::string &workDir) {
 
 } // namespace
 
+void RemoveEndedRuns() { RemoveEndedRunsNow(); }
+
 bool IsUtilityCommand(const std::vector<std::string> &args) {
     return !args.empty() && FindUtility(args[0]) != nullptr;
 }
@@ -859,9 +945,24 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
         std::fputs(UtilityHelp(*request.utility).c_str(), out);
         return 0;
     }
+    if (!request.output.empty()) {
+        // -o naming the input (by another name or a link too) would rewrite the input.
+        struct stat input {
+        }, output{};
+        if (::stat(request.files[0].c_str(), &input) == 0 &&
+            ::stat(request.output.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+            input.st_ino == output.st_ino) {
+            std::fprintf(err,
+                         "vantor: -o %s is the input file: give another output file, or leave -o "
+                         "out to change the file in place\n",
+                         request.output.c_str());
+            return 2;
+        }
+    }
     // Nothing of a running editor is touched: no settings, no home directory, no socket;
     // the work files go to a directory of this run's own.
     ResetAllState();
+    RemoveEndedRuns(); // what killed runs left
     std::string workDir = MakeRunDirectory();
     if (workDir.empty()) {
         std::fprintf(err, "vantor: no work directory under %s: %s\n", TemporaryRoot().c_str(),
@@ -870,12 +971,17 @@ int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std:
     }
     UseWorkDirectory(workDir, MakeInstanceTag());
     static TrackingIo io; // the interrupt watcher may use it until the process ends
+    int lock = LockRunDirectory(workDir);
+    io.RecordInto(lock);
     SetFileIo(&io);
     if (handleInterrupts)
         WatchInterrupts(&io, workDir);
     int code = Run(request, out, err, workDir).All();
     io.RemoveAll();
+    io.RecordInto(-1);
     RemoveDirectory(workDir);
+    if (lock >= 0)
+        ::close(lock);
     SetFileIo(nullptr);
     ResetAllState();
     return code;

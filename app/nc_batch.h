@@ -21,6 +21,10 @@ bool IsUtilityCommand(const std::vector<std::string> &args);
 int RunUtilityCommand(const std::vector<std::string> &args, std::FILE *out, std::FILE *err,
                       bool handleInterrupts = false);
 
+// Removes what runs that ended without cleaning up (killed) left: their work directories
+// under the temporary root and the temporary files they made beside the files they saved.
+// Only this user's, and only of a run whose lock no process holds any more.
+void RemoveEndedRuns();
 // The lines of `vantor --help` about the utilities.
 std::string UtilitiesHelp();
 

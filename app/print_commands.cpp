@@ -12,9 +12,11 @@
 #include "store/paths.h"
 #include "view/view.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -57,6 +59,13 @@ std::string FullPath(const std::string &path) {
     return ec ? path : full.lexically_normal().string();
 }
 
+// A PDF file not written, with the reason the printer gave.
+int PdfNotWritten(const std::string &pdfFile) {
+    const std::string why = Plat().PrintFailureReason();
+    return Trouble(pdfFile + ": the PDF file could not be written" +
+                   (why.empty() ? "" : ": " + why));
+}
+
 // The rows asked for, [first, end); false when they lie past the file's last row.
 bool RequestedRows(const PrintRequest &request, RowRange *range) {
     *range = PrintRowRange(false);
@@ -76,7 +85,7 @@ int PrintLoadedFile(const PrintRequest &request) {
                        " rows, none from row " + std::to_string(request.firstRow) + " on");
     SetNcMode(request.ncLayout);
     if (!PrintRowsToPdf(request.pdfFile, range))
-        return Trouble(request.pdfFile + ": the PDF file could not be written");
+        return PdfNotWritten(request.pdfFile);
     return 0;
 }
 
@@ -91,7 +100,7 @@ int PrintComparedFiles(const PrintCompareRequest &request) {
     int printed = PrintReportToPdf(request.pdfFile, files.ReportFile);
     NumberReportLines(nullptr);
     if (!printed)
-        return Trouble(request.pdfFile + ": the PDF file could not be written");
+        return PdfNotWritten(request.pdfFile);
     return 0;
 }
 
@@ -174,8 +183,15 @@ int RunPrintRequest(const PrintRequest &request) {
     UseWindowlessWorkDirectory();
     ChooseCurrentFile(FullPath(request.file));
     struct stat st;
-    if (::stat(Store.CurrentFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Trouble(request.file + ": no such file");
+    if (::stat(Store.CurrentFile.c_str(), &st) != 0)
+        return Trouble(request.file + ": " +
+                       (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return Trouble(request.file + ": " +
+                       (S_ISDIR(st.st_mode)    ? "is a folder"
+                        : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
+                                               : "is not a regular file") +
+                       ", not printed");
     DropPendingRow();
     LoadFileTellingUser();
     int code =

@@ -82,10 +82,20 @@ StoreMessage NotRestoredMessage(const Status &failed) {
 StoreMessage NoticeMessage(const StoreNotice &notice) {
     const Status &s = notice.Problem;
     switch (notice.Subject) {
-    case StoreNotice::About::WorkFile:
-        return {"The work file " + s.Path + " could not be written: " + s.Reason +
-                    ". Changes made now may not be kept.",
-                "System Error", MB_OK | MB_ICONSTOP};
+    case StoreNotice::About::WorkFile: {
+        // A name still to be made (mkstemp's pattern) is a new file of the work directory.
+        const std::string pattern = "XXXXXX";
+        bool unmade = s.Path.size() > pattern.size() &&
+                      s.Path.compare(s.Path.size() - pattern.size(), pattern.size(), pattern) == 0;
+        std::string what = "The work file " + s.Path + " could not be written: ";
+        if (unmade) {
+            size_t slash = s.Path.rfind('/');
+            what = "A new work file could not be made in the work directory " +
+                   (slash == std::string::npos ? s.Path : s.Path.substr(0, slash)) + ": ";
+        }
+        return {what + s.Reason + ". Changes made now may not be kept.", "System Error",
+                MB_OK | MB_ICONSTOP};
+    }
     case StoreNotice::About::UndoHistory: {
         // A history found damaged has no errno: its reason says it all.
         std::string why = s.Error == 0 ? s.Reason
@@ -106,6 +116,16 @@ StoreMessage NoticeMessage(const StoreNotice &notice) {
                 "System Error", MB_OK | MB_ICONEXCLAMATION};
     }
     return {};
+}
+
+StoreMessage WorkDirectoryTakenMessage(const std::string &usual, const std::string &used) {
+    return {"The work folder " + usual +
+                " belongs to another user or is a link, so this editor keeps its work files in " +
+                used +
+                " instead; unsaved changes are still recovered after a crash. Ask the "
+                "machine's administrator to remove " +
+                usual + ". This is said once.",
+            "Work Folder", MB_OK | MB_ICONEXCLAMATION};
 }
 
 void ShowStoreMessage(const StoreMessage &message) {

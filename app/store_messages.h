@@ -29,6 +29,10 @@ StoreMessage NotMergedMessage(const Status &failed);
 StoreMessage NotRestoredMessage(const Status &failed);
 StoreMessage NoticeMessage(const StoreNotice &notice);
 
+// The usual work directory `usual` is held by another user or a link: the work files go to
+// `used`, and the user is told whom to ask.
+StoreMessage WorkDirectoryTakenMessage(const std::string &usual, const std::string &used);
+
 // Shows the message in a box; nothing when it is empty.
 void ShowStoreMessage(const StoreMessage &message);
 // The store's notice hook of the editor: each notice is shown when it happens.

@@ -1,8 +1,9 @@
 // The Program Info window's speed on a big program, through the whole editor on the headless
-// platform: Ctrl+I reads every row of the store while the window lets its messages through.
-//   BM_ProgramInfo   rows a second, the longest time between two message passes (what a key
-//                    typed meanwhile waits at most: one frame is 16.7 ms), and how often the
-//                    figures on screen grew while reading
+// platform: Ctrl+I opens the window beside the editor, which reads every row of the store in
+// slices on its timer; the editor takes keys between two slices.
+//   BM_ProgramInfo   rows a second, the longest slice (what a key typed meanwhile waits at
+//                    most: one frame is 16.7 ms), and how often the figures on screen grew
+//                    while reading
 // 100 million lines only with VANTOR_BENCH_HUGE=1 (the file is about 3 GB).
 #include "support/bench_support.h"
 
@@ -45,27 +46,30 @@ void BM_ProgramInfo(benchmark::State &state) {
     for (auto _ : state) {
         double last = NowSeconds(), start = last;
         std::string shown;
-        env.ui.ExpectDialog(IDD_PROGRAM_INFO, [&](HeadlessDialog &d) {
-            d.WhilePassing([&](HeadlessDialog &running) {
-                double now = NowSeconds();
-                longestGap = std::max(longestGap, now - last);
-                ++passes;
-                std::string figures = running.AreaRowText(IDC_INFO_FIGURES, 0);
-                if (figures != shown) {
-                    shown = figures;
-                    ++growths;
-                }
-                last = NowSeconds();
-            });
-            d.FireTimer(1);
-            seconds = NowSeconds() - start;
-            d.Click(IDC_INFO_CLOSE);
-        });
         env.ui.Send(WM_COMMAND, static_cast<WPARAM>(IDM_PROGRAM_INFO), 0);
+        HeadlessDialog *d = env.ui.OpenDialog(IDD_PROGRAM_INFO);
+        if (!d) {
+            state.SkipWithError("Program Info did not open");
+            break;
+        }
+        while (d->TimerRuns(1)) {
+            double before = NowSeconds();
+            d->FireTimer(1);
+            double now = NowSeconds();
+            longestGap = std::max(longestGap, now - before);
+            ++passes;
+            std::string figures = d->AreaRowText(IDC_INFO_FIGURES, 0);
+            if (figures != shown) {
+                shown = figures;
+                ++growths;
+            }
+        }
+        seconds = NowSeconds() - start;
+        d->Click(IDC_INFO_CLOSE);
     }
     state.counters["rows_per_s"] = static_cast<double>(lines) / seconds;
-    state.counters["longest_gap_ms"] = longestGap * 1000;
-    state.counters["passes"] = passes;
+    state.counters["longest_slice_ms"] = longestGap * 1000;
+    state.counters["slices"] = passes;
     state.counters["figure_updates"] = growths;
     state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024;
     MutableStore.Modified = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
@@ -131,6 +132,7 @@ struct CompareState {
     int ReportHandle = -1;
     FilePosition ReportPosition = 0;
     FilePosition ReportSize = 0;
+    TextCache ReportCache;
 };
 
 namespace compare_detail {
@@ -173,6 +175,8 @@ bool FilesIdentical();
 // The text of record k's line in file 1 (file == 1) or file 2 (file == 2): at most maxBytes
 // bytes, up to the line end (a CR or LF). Empty when the record carries no line of that file.
 std::string RecordText(RecordIndex k, int file, int maxBytes);
+// The same text as a view, valid until that file's next text is read.
+std::string_view RecordTextView(RecordIndex k, int file, int maxBytes);
 
 // The next record after `from` (step 1) or before it (step -1) whose kind is not 'S', or -1.
 RecordIndex FindDifference(RecordIndex from, int step);
@@ -182,6 +186,12 @@ RecordIndex FindDifference(RecordIndex from, int step);
 std::int64_t WriteReport(bool differencesOnly);
 // The lines of a record in the report, without line ends.
 std::vector<std::string> ReportLines(RecordIndex k);
+// Appends the lines of record k, each ended by lineEnd, to out; returns how many.
+std::int64_t AppendReportLines(RecordIndex k, const char *lineEnd, std::string &out);
+// The report's lines, each ended by lineEnd, handed to write in large pieces (false from write
+// stops it); returns the number of lines, or -1 when write failed.
+std::int64_t StreamReport(bool differencesOnly, const char *lineEnd,
+                          const std::function<bool(std::string_view)> &write);
 std::string ReportHeading();
 
 // Opens the report file for ReadReportLine: 0, or -1 (FailedFile, FailedReason).

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <unistd.h>
 
 namespace vantor {
@@ -19,21 +21,23 @@ namespace {
 using compare_io::NoteFailure;
 
 constexpr std::size_t kTextCacheBytes = 64 * 1024;
-constexpr std::size_t kReportBufferBytes = 64 * 1024;
+constexpr std::size_t kReportBufferBytes = 1024 * 1024;
+constexpr std::size_t kReportReadBytes = 1024 * 1024;
 const char *const kLineEnd = "\r\n";
 
 // want bytes at pos, which lie within the file; read through the cache, which the records'
-// texts (mostly in file order) hit again and again.
-std::string CachedBytes(int fd, TextCache &cache, FilePosition pos, std::size_t want) {
+// texts (mostly in file order) hit again and again. The view lasts until the next read.
+std::string_view CachedBytes(int fd, TextCache &cache, FilePosition pos, std::size_t want,
+                             std::size_t fill = kTextCacheBytes) {
     if (cache.Bytes.empty() || pos < cache.Start || pos + want > cache.Start + cache.Bytes.size()) {
         cache.Start = pos;
-        cache.Bytes.resize(std::max(kTextCacheBytes, want));
+        cache.Bytes.resize(std::max(fill, want));
         long long got = PreadFully(fd, cache.Bytes.data(), cache.Bytes.size(), pos);
         cache.Bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
     std::size_t from = static_cast<std::size_t>(pos - cache.Start);
     std::size_t n = std::min(want, cache.Bytes.size() - std::min(from, cache.Bytes.size()));
-    return std::string(cache.Bytes.data() + from, n);
+    return std::string_view(cache.Bytes.data() + std::min(from, cache.Bytes.size()), n);
 }
 
 void PlaceText(std::string &line, std::size_t column, std::size_t width, const std::string &text) {
@@ -56,39 +60,50 @@ const char *Marker(char kind) {
 }
 
 // Piece n of text, cut into pieces of kReportPieceColumns, filled to width.
-std::string Piece(const std::string &text, std::size_t n, std::size_t width) {
-    std::string piece = text.substr(n * kReportPieceColumns, kReportPieceColumns);
-    piece.resize(std::max(piece.size(), width), ' ');
-    return piece;
+void AppendPiece(std::string &out, std::string_view text, std::size_t n, std::size_t width) {
+    std::string_view piece = text.substr(n * kReportPieceColumns, kReportPieceColumns);
+    out.append(piece);
+    if (piece.size() < width)
+        out.append(width - piece.size(), ' ');
 }
 
-std::size_t PieceCount(const std::string &text) {
+std::size_t PieceCount(std::string_view text) {
     return (text.size() + kReportPieceColumns - 1) / kReportPieceColumns;
 }
 
+// Gathers report lines and hands them on in large pieces.
 class ReportWriter {
   public:
-    explicit ReportWriter(int fd) : fd_(fd) { buffer_.reserve(kReportBufferBytes + 256); }
+    ReportWriter(const char *lineEnd, const std::function<bool(std::string_view)> &write)
+        : lineEnd_(lineEnd), write_(write) {
+        buffer_.reserve(kReportBufferBytes + 4096);
+    }
     void Line(const std::string &text) {
         buffer_ += text;
-        buffer_ += kLineEnd;
+        buffer_ += lineEnd_;
         ++lines_;
-        if (buffer_.size() >= kReportBufferBytes)
-            Flush();
+        FlushWhenFull();
+    }
+    void Record(RecordIndex k) {
+        lines_ += AppendReportLines(k, lineEnd_, buffer_);
+        FlushWhenFull();
     }
     bool Flush() {
         if (ok_ && !buffer_.empty())
-            ok_ = PwriteFully(fd_, buffer_.data(), buffer_.size(), offset_);
-        offset_ += buffer_.size();
+            ok_ = write_(buffer_);
         buffer_.clear();
         return ok_;
     }
     std::int64_t Lines() const { return lines_; }
 
   private:
-    int fd_;
+    void FlushWhenFull() {
+        if (buffer_.size() >= kReportBufferBytes)
+            Flush();
+    }
+    const char *lineEnd_;
+    const std::function<bool(std::string_view)> &write_;
     bool ok_ = true;
-    FilePosition offset_ = 0;
     std::int64_t lines_ = 0;
     std::string buffer_;
 };
@@ -101,7 +116,7 @@ void ClearFailure() {
 
 } // namespace
 
-std::string RecordText(RecordIndex k, int file, int maxBytes) {
+std::string_view RecordTextView(RecordIndex k, int file, int maxBytes) {
     if (k < 0 || k > Compare.LastRecord || maxBytes <= 0)
         return {};
     CompareRecord r = GetRecord(k);
@@ -115,11 +130,17 @@ std::string RecordText(RecordIndex k, int file, int maxBytes) {
         return {};
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(maxBytes, last + 1 - static_cast<std::int64_t>(pos)));
-    std::string text = first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
-                             : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
+    std::string_view text =
+        first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
+              : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
     // The text ends at the line end, LF or CR LF; a CR would also end a report line.
-    text.resize(std::min(text.find_first_of("\r\n"), text.size()));
-    return text;
+    // Two vectorised searches, not find_first_of's search of the set at every byte.
+    std::size_t end = std::min(text.find('\n'), text.size());
+    return text.substr(0, std::min(text.substr(0, end).find('\r'), end));
+}
+
+std::string RecordText(RecordIndex k, int file, int maxBytes) {
+    return std::string(RecordTextView(k, file, maxBytes));
 }
 
 std::string ReportHeading() {
@@ -131,22 +152,48 @@ std::string ReportHeading() {
     return line;
 }
 
-std::vector<std::string> ReportLines(RecordIndex k) {
+std::int64_t AppendReportLines(RecordIndex k, const char *lineEnd, std::string &out) {
     char kind = GetRecord(k).Kind;
-    std::string left = RecordText(k, 1, kReportTextBytes);
-    std::string right = RecordText(k, 2, kReportTextBytes);
+    // The two views lie in the two files' own caches: both stay valid here.
+    std::string_view left = RecordTextView(k, 1, kReportTextBytes);
+    std::string_view right = RecordTextView(k, 2, kReportTextBytes);
     std::size_t leftPieces = PieceCount(left), rightPieces = PieceCount(right);
     std::size_t count = std::max<std::size_t>({1, leftPieces, rightPieces});
-    std::vector<std::string> lines;
     for (std::size_t n = 0; n < count; ++n) {
-        std::string line = n < leftPieces ? Piece(left, n, kReportPartColumns)
-                                          : std::string(kReportPartColumns, ' ');
-        line += n == 0 ? Marker(kind) : "      ";
+        if (n < leftPieces)
+            AppendPiece(out, left, n, kReportPartColumns);
+        else
+            out.append(kReportPartColumns, ' ');
+        out += n == 0 ? Marker(kind) : "      ";
         if (n < rightPieces)
-            line += Piece(right, n, n + 1 == rightPieces ? kReportPartColumns : 0);
-        lines.push_back(std::move(line));
+            AppendPiece(out, right, n, n + 1 == rightPieces ? kReportPartColumns : 0);
+        out += lineEnd;
+    }
+    return static_cast<std::int64_t>(count);
+}
+
+std::vector<std::string> ReportLines(RecordIndex k) {
+    // The texts hold no LF: the lines are cut at it.
+    std::string text;
+    AppendReportLines(k, "\n", text);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; from < text.size(); from = end + 1) {
+        end = text.find('\n', from);
+        lines.emplace_back(text, from, end - from);
     }
     return lines;
+}
+
+std::int64_t StreamReport(bool differencesOnly, const char *lineEnd,
+                          const std::function<bool(std::string_view)> &write) {
+    ReportWriter out(lineEnd, write);
+    out.Line(ReportHeading());
+    out.Line("");
+    out.Line("");
+    for (RecordIndex k = 0; k <= Compare.LastRecord; ++k)
+        if (!differencesOnly || GetRecord(k).Kind != kSame)
+            out.Record(k);
+    return out.Flush() ? out.Lines() : -1;
 }
 
 std::int64_t WriteReport(bool differencesOnly) {
@@ -157,17 +204,14 @@ std::int64_t WriteReport(bool differencesOnly) {
         NoteFailure(path, errno);
         return -1;
     }
-    ReportWriter out(fd);
-    out.Line(ReportHeading());
-    out.Line("");
-    out.Line("");
-    for (RecordIndex k = 0; k <= Compare.LastRecord; ++k) {
-        if (differencesOnly && GetRecord(k).Kind == kSame)
-            continue;
-        for (const std::string &line : ReportLines(k))
-            out.Line(line);
-    }
-    bool ok = out.Flush();
+    FilePosition offset = 0;
+    std::int64_t lines =
+        StreamReport(differencesOnly, kLineEnd, [fd, &offset](std::string_view bytes) {
+            bool ok = PwriteFully(fd, bytes.data(), bytes.size(), offset);
+            offset += bytes.size();
+            return ok;
+        });
+    bool ok = lines >= 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -177,7 +221,7 @@ std::int64_t WriteReport(bool differencesOnly) {
         NoteFailure(path, error);
         return -1;
     }
-    return out.Lines();
+    return lines;
 }
 
 int OpenReport() {
@@ -198,14 +242,18 @@ int OpenReport() {
 
 std::int64_t ReadReportLine(std::string &buffer) {
     buffer.clear();
-    char bytes[kReportLineBytes];
-    long long got = PreadFully(Compare.ReportHandle, bytes, sizeof bytes, Compare.ReportPosition);
-    if (got < 0)
+    FilePosition pos = Compare.ReportPosition;
+    std::size_t want = static_cast<std::size_t>(std::min<FilePosition>(
+        kReportLineBytes, Compare.ReportSize - std::min(pos, Compare.ReportSize)));
+    // Read in large pieces: the lines are read in order.
+    errno = 0;
+    std::string_view bytes =
+        CachedBytes(Compare.ReportHandle, MutableCompare.ReportCache, pos, want, kReportReadBytes);
+    if (bytes.size() < want && errno != 0)
         return -1;
-    const char *cr = static_cast<const char *>(std::memchr(bytes, '\r', got));
-    std::size_t length = cr ? static_cast<std::size_t>(cr - bytes) : static_cast<std::size_t>(got);
-    buffer.assign(bytes, length);
-    MutableCompare.ReportPosition += cr ? length + 2 : length;
+    std::size_t cr = std::min(bytes.find('\r'), bytes.size());
+    buffer.assign(bytes.data(), cr);
+    MutableCompare.ReportPosition += cr < bytes.size() ? cr + 2 : cr;
     MutableCompare.ReportPosition = std::min(Compare.ReportPosition, Compare.ReportSize);
     return static_cast<std::int64_t>(Compare.ReportPosition);
 }
@@ -213,6 +261,7 @@ std::int64_t ReadReportLine(std::string &buffer) {
 void CloseReport() {
     compare_io::CloseHandle(MutableCompare.ReportHandle);
     MutableCompare.ReportPosition = MutableCompare.ReportSize = 0;
+    MutableCompare.ReportCache = TextCache();
 }
 
 } // namespace vantor

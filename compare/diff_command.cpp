@@ -112,19 +112,12 @@ int Trouble(std::ostream &err, const std::string &file, const std::string &reaso
     return 2;
 }
 
-// Writes the report file and copies its lines to out.
+// Writes the report's lines to out, each ended by LF.
 int PrintReport(bool differencesOnly, std::ostream &out, std::ostream &err) {
-    if (WriteReport(differencesOnly) < 0 || OpenReport() != 0)
-        return Trouble(err, Compare.FailedFile, Compare.FailedReason);
-    std::string line;
-    while (Compare.ReportPosition < Compare.ReportSize) {
-        if (ReadReportLine(line) < 0) {
-            CloseReport();
-            return Trouble(err, Compare.Files.ReportFile, std::strerror(errno));
-        }
-        out << line << '\n';
-    }
-    CloseReport();
+    StreamReport(differencesOnly, "\n", [&out](std::string_view bytes) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    });
     out.flush();
     if (!out)
         return Trouble(err, "standard output", "cannot be written");

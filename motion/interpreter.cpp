@@ -3,6 +3,7 @@
 #include "ncreader/nc_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,9 +64,11 @@ std::string CodeText(char letter, int code) {
     return s;
 }
 
-// The look-ahead planner of the estimate with acceleration: segments wait in a short window,
-// their corner speeds are planned backward from a stop at the window's end, and the front half
-// is timed and let go.
+// The look-ahead planner of the estimate with acceleration: segments wait in a window, their
+// corner speeds are planned backward from a stop at the window's end, and the front half is
+// timed and let go. A segment that goes straight on from the last one with the same limits is
+// added to it: a line cut in many short moves plans as the one line it is, and the window
+// reaches as far along the path as a stop from full speed needs.
 class Planner {
   public:
     struct Segment {
@@ -74,17 +77,27 @@ class Planner {
     };
     double Seconds = 0;
 
+    Planner() : window_(kWindow), limit_(kWindow) {}
     void Add(const Segment &s) {
-        window_[count_++] = s;
+        if (count_ > 0 && s.junction >= kStraight) {
+            Segment &last = window_[size_t(count_ - 1)];
+            if (last.vmax == s.vmax && last.accel == s.accel && last.seconds == s.seconds) {
+                last.length += s.length;
+                return;
+            }
+        }
+        window_[size_t(count_++)] = s;
         if (count_ == kWindow)
             Plan(kWindow / 2);
     }
     void Stop() { Plan(count_); }
+    // The junction speed of a corner that is no corner.
+    static constexpr double kStraight = 1e18;
 
   private:
-    static constexpr int kWindow = 64;
-    Segment window_[kWindow];
-    double limit_[kWindow];
+    static constexpr int kWindow = 1024;
+    std::vector<Segment> window_;
+    std::vector<double> limit_;
     int count_ = 0;
     double entry_ = 0;
 
@@ -101,19 +114,19 @@ class Planner {
     void Plan(int commit) {
         double exit = 0;
         for (int i = count_ - 1; i >= 0; --i) {
-            const Segment &s = window_[i];
+            const Segment &s = window_[size_t(i)];
             double e =
                 std::min({s.junction, s.vmax, std::sqrt(exit * exit + 2 * s.accel * s.length)});
             if (i > 0)
-                e = std::min(e, window_[i - 1].vmax);
-            limit_[i] = e;
+                e = std::min(e, window_[size_t(i - 1)].vmax);
+            limit_[size_t(i)] = e;
             exit = e;
         }
         double v = entry_;
         for (int i = 0; i < commit; ++i) {
-            const Segment &s = window_[i];
-            double v0 = std::min(v, limit_[i]);
-            double next = i + 1 < count_ ? limit_[i + 1] : 0;
+            const Segment &s = window_[size_t(i)];
+            double v0 = std::min(v, limit_[size_t(i)]);
+            double next = i + 1 < count_ ? limit_[size_t(i + 1)] : 0;
             double v1 = std::min(next, std::sqrt(v0 * v0 + 2 * s.accel * s.length));
             double t = Trapezoid(v0, v1, s.vmax, s.accel, s.length);
             Seconds += t;
@@ -122,7 +135,7 @@ class Planner {
             v = v1;
         }
         entry_ = v;
-        std::copy(window_ + commit, window_ + count_, window_);
+        std::copy(window_.begin() + commit, window_.begin() + count_, window_.begin());
         count_ -= commit;
         if (count_ == 0)
             entry_ = 0;
@@ -277,6 +290,15 @@ struct Interpreter {
     int feedMode = 940;
     double feed = 0; // mm/min, or 1/min in inverse time
     double spindle = 0;
+    // A lathe: X words are diameters (positions stay radii, as the control moves the tool), and
+    // G98/G99 choose the feed per minute or per revolution. Under G96 S is the cutting speed
+    // (m/min, ft/min in inch), the turns following the diameter up to the G50 S limit.
+    bool lathe = false, diameter = false, planeSet = false;
+    double cuttingSpeed = 0, spindleLimit = 0; // cutting speed in mm/min, 0: G97
+    // The path mode of the corner rule: G61 stops at every block's end; LinuxCNC's G64 P
+    // gives the tolerance the corners may be rounded within (mm).
+    bool exactStop = false;
+    double deviation = 0;
     bool retractInitial = true;
     double cycleR = 0, cycleZ = 0, cycleQ = 0, cycleP = 0, initialZ = 0;
     bool cycleRSet = false, cycleZSet = false;
@@ -298,6 +320,9 @@ struct Interpreter {
                 MotionMoveSink m)
         : src(&s), dialect(d), profile(p), f(fig), yield(std::move(y)), sink(std::move(m)) {
         std::copy(std::begin(p.Home), std::end(p.Home), pos);
+        deviation = p.JunctionDeviation;
+        if (p.Lathe > 0)
+            lathe = diameter = true, plane = 180;
         for (int g = 0; g < 6; ++g)
             std::copy(std::begin(p.WorkOffset[g]), std::end(p.WorkOffset[g]), offsets[g]);
     }
@@ -336,6 +361,25 @@ struct Interpreter {
     }
 
     double Unit() const { return inch ? kInch : 1.0; }
+    // The factor of an axis word into mm (degrees): its units, and half of a diameter.
+    double WordScale(int a) const {
+        return a >= 3 ? 1.0 : a == 0 && diameter ? Unit() / 2 : Unit();
+    }
+    void SetDiameter(bool on) {
+        if (on == diameter)
+            return;
+        // The X reached so far was read in the other mode: the control is where the words said.
+        pos[0] = Offset(0) + (pos[0] - Offset(0)) * (on ? 0.5 : 2);
+        diameter = on;
+    }
+    // Turns per minute for a feed per revolution.
+    double SpindleTurns() const {
+        if (cuttingSpeed <= 0)
+            return spindle;
+        double d = 2 * std::fabs(Work(0, pos[0])); // mm
+        double turns = d > 1e-9 ? cuttingSpeed / (kTwoPi / 2 * d) : 1e300;
+        return spindleLimit > 0 ? std::min(turns, spindleLimit) : turns == 1e300 ? 0 : turns;
+    }
     double Offset(int a) const { return offsets[workOffset][a] + g92[a]; }
     double Work(int a, double machine) const { return machine - Offset(a); }
 
@@ -396,7 +440,7 @@ struct Interpreter {
         if (feedMode == 930)
             perMin = (feed > 0 && w.Has('F')) ? length * feed : 0;
         else if (feedMode == 950)
-            perMin = feed * spindle;
+            perMin = feed * SpindleTurns();
         else
             perMin = feed;
         if (perMin <= 0 && !feedReported) {
@@ -410,15 +454,26 @@ struct Interpreter {
         }
         return perMin / 60;
     }
+    // A feed rate (mm/s) no faster than each axis's max_rate lets it go: the control runs a
+    // feed it cannot reach at the slowest axis's rate.
+    // `length` the path's, along which each axis moves delta[a].
+    double AxisCapped(double rate, const double *delta, double length) const {
+        for (int a = 0; length > 0 && a < kAxisCount; ++a)
+            if (delta[a] != 0)
+                rate = std::min(rate, profile.MaxRate[a] / 60 * length / std::fabs(delta[a]));
+        return rate;
+    }
     ToolFigures *Tool() { return toolIndex < 0 ? nullptr : &f.Tools[size_t(toolIndex)]; }
 
+    // alongPath: each axis moves delta[a] while the path goes `length` (a line, rotary axes
+    // with it); otherwise delta gives the direction only (an arc).
     void Segment(double length, const double *delta, double vmax, const double *dirStart,
-                 const double *dirEnd, double radius, double *toolSeconds) {
+                 const double *dirEnd, double radius, double *toolSeconds, bool alongPath = false) {
         // Per-axis limits along the direction of the move.
         double accel = 1e18, total = 0;
         for (int a = 0; a < kAxisCount; ++a)
             total += delta[a] * delta[a];
-        total = std::sqrt(total);
+        total = alongPath ? length : std::sqrt(total);
         if (total <= 0 || length <= 0)
             return;
         for (int a = 0; a < kAxisCount; ++a) {
@@ -437,11 +492,13 @@ struct Interpreter {
         double cosTheta =
             -(prevDir[0] * dirStart[0] + prevDir[1] * dirStart[1] + prevDir[2] * dirStart[2]);
         if (cosTheta < -0.999999) {
-            junction = 1e18;
+            junction = Planner::kStraight;
         } else if (cosTheta < 0.999999) {
             double sinHalf = std::sqrt(0.5 * (1 - cosTheta));
-            junction = std::sqrt(accel * profile.JunctionDeviation * sinHalf / (1 - sinHalf));
+            junction = std::sqrt(accel * deviation * sinHalf / (1 - sinHalf));
         }
+        if (exactStop)
+            junction = 0; // every block ends at a stop
         planner.Add({length, std::max(vmax, 1e-9), accel, junction, toolSeconds});
         std::copy(dirEnd, dirEnd + 3, prevDir);
     }
@@ -484,12 +541,12 @@ struct Interpreter {
             for (int a = 0; a < kAxisCount; ++a)
                 t = std::max(t, std::fabs(delta[a]) / profile.MaxRate[a]);
             f.NominalSeconds += t * 60;
-            Segment(pathLength, delta, profile.RapidRate / 60, dir, dir, 0, nullptr);
+            Segment(pathLength, delta, profile.RapidRate / 60, dir, dir, 0, nullptr, true);
         } else {
             ++f.LinearMoves;
             f.FeedLength += length;
             Extend(f.FeedExtents, pos, target);
-            double rate = FeedRate(pathLength);
+            double rate = AxisCapped(FeedRate(pathLength), delta, pathLength);
             double t = rate > 0 ? pathLength / rate : 0;
             f.NominalSeconds += t;
             if (tool) {
@@ -497,7 +554,7 @@ struct Interpreter {
                 tool->Seconds += t;
             }
             if (rate > 0)
-                Segment(pathLength, delta, rate, dir, dir, 0, nullptr);
+                Segment(pathLength, delta, rate, dir, dir, 0, nullptr, true);
         }
         if (sink) {
             Give(rapid ? MoveKind::Rapid : MoveKind::Feed, target);
@@ -612,7 +669,11 @@ struct Interpreter {
             CheckTravel(a, target[a]);
         ++f.ArcMoves;
         f.FeedLength += length;
-        double rate = FeedRate(length);
+        // An arc turns through every direction of its plane: the slower axis of the two caps it.
+        double rate =
+            std::min(FeedRate(length), std::min(profile.MaxRate[p], profile.MaxRate[q]) / 60);
+        if (dn != 0)
+            rate = std::min(rate, profile.MaxRate[n] / 60 * length / std::fabs(dn));
         double t = rate > 0 ? length / rate : 0;
         f.NominalSeconds += t;
         if (ToolFigures *tool = Tool()) {
@@ -700,7 +761,8 @@ struct Interpreter {
             std::copy(pos, pos + kAxisCount, hole);
             for (int a : {p, q})
                 if (targetHas[a])
-                    hole[a] = incremental ? pos[a] + w.Get(kAxisLetters[a]) * u : target[a];
+                    hole[a] =
+                        incremental ? pos[a] + w.Get(kAxisLetters[a]) * WordScale(a) : target[a];
             if (pos[n] < rLevel)
                 MoveAxis(n, rLevel, true);
             hole[n] = pos[n];
@@ -1607,13 +1669,44 @@ struct Interpreter {
         double u = Unit();
         if (w.Has('F'))
             feed = feedMode == 930 ? w.Get('F') : w.Get('F') * u;
-        if (w.Has('S'))
-            spindle = std::fabs(w.Get('S'));
-        if (w.Has('T'))
-            pendingTool = int(std::lround(w.Get('T')));
         for (int c : {170, 180, 190})
             if (G(c))
-                plane = c;
+                plane = c, planeSet = true;
+        // A lathe told by the program: LinuxCNC's diameter codes, or a fanuc constant cutting
+        // speed, which turning controls alone have.
+        if (dialect == Dialect::LinuxCnc) {
+            if (G(70))
+                SetDiameter(true);
+            if (G(80))
+                SetDiameter(false);
+        } else if (G(960) && !lathe && profile.Lathe < 0) {
+            lathe = true;
+            SetDiameter(true);
+            if (!planeSet)
+                plane = 180;
+        }
+        if (w.Has('S')) {
+            double s = std::fabs(w.Get('S'));
+            if (lathe && dialect != Dialect::LinuxCnc && G(500))
+                spindleLimit = s;
+            else if (lathe && dialect != Dialect::LinuxCnc &&
+                     (G(960) || (cuttingSpeed > 0 && !G(970))))
+                cuttingSpeed = s * (inch ? 304.8 : 1000);
+            else
+                spindle = s;
+        }
+        if (lathe && G(970))
+            cuttingSpeed = 0;
+        if (w.Has('T'))
+            pendingTool = int(std::lround(w.Get('T')));
+        if (lathe && dialect != Dialect::LinuxCnc && w.Has('T') && !M(60)) {
+            // A turret indexes on its T word: T0101 is tool 1 with offset 1.
+            if (pendingTool >= 100)
+                pendingTool /= 100;
+            if (pendingTool > 0 &&
+                (toolIndex < 0 || f.Tools[size_t(toolIndex)].Tool != pendingTool))
+                ToolChange();
+        }
         if (G(900))
             incremental = false;
         if (G(910))
@@ -1622,6 +1715,13 @@ struct Interpreter {
             arcIncremental = false;
         if (G(911))
             arcIncremental = true;
+        if (G(610) || G(611))
+            exactStop = true;
+        if (G(640)) {
+            exactStop = false;
+            bool tolerance = dialect == Dialect::LinuxCnc && w.Has('P') && w.Get('P') > 0;
+            deviation = tolerance ? w.Get('P') * u : profile.JunctionDeviation;
+        }
         for (int c : {930, 940, 950})
             if (G(c)) {
                 feedMode = c;
@@ -1631,10 +1731,19 @@ struct Interpreter {
         for (int g = 0; g < 6; ++g)
             if (G(540 + 10 * g))
                 workOffset = g;
-        if (G(980))
-            retractInitial = true;
-        if (G(990))
-            retractInitial = false;
+        if (lathe && dialect != Dialect::LinuxCnc) {
+            if (G(980))
+                feedMode = 940;
+            if (G(990))
+                feedMode = 950;
+            if (w.Has('F') && (G(980) || G(990)))
+                feed = w.Get('F') * u;
+        } else {
+            if (G(980))
+                retractInitial = true;
+            if (G(990))
+                retractInitial = false;
+        }
         if (M(60))
             ToolChange();
         // The axis words: targets in machine coordinates.
@@ -1648,7 +1757,7 @@ struct Interpreter {
             if (!w.Has(L))
                 continue;
             has[a] = anyAxis = true;
-            double v = w.Get(L) * (a < 3 ? u : 1);
+            double v = w.Get(L) * WordScale(a);
             if (machine)
                 target[a] = v;
             else if (incremental)
@@ -1674,14 +1783,14 @@ struct Interpreter {
             if (w.Has('L') && std::lround(w.Get('L')) == 2 && p >= 1 && p <= 6)
                 for (int a = 0; a < kAxisCount; ++a)
                     if (has[a])
-                        offsets[p - 1][a] = w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
+                        offsets[p - 1][a] = w.Get(kAxisLetters[a]) * WordScale(a);
             return;
         }
         if (G(920)) {
             for (int a = 0; a < kAxisCount; ++a)
                 if (has[a])
                     g92[a] =
-                        pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * (a < 3 ? u : 1);
+                        pos[a] - offsets[workOffset][a] - w.Get(kAxisLetters[a]) * WordScale(a);
             return;
         }
         if (G(921) || G(922)) {
@@ -1760,7 +1869,11 @@ struct Interpreter {
     Status Run() {
         std::string_view text;
         f.Dialect = dialect;
-        for (;;) {
+        for (int64_t read = 0;; ++read) {
+            if (stepRows > 0 && read >= stepRows) { // a slice's rows are read: pause
+                Finish(false);
+                return Status::Ok();
+            }
             rowMark = src->Mark();
             if (!src->NextRow(text)) {
                 if (!openFiles.empty() && src->Failure().ok()) { // its end is its return
@@ -1802,8 +1915,11 @@ struct Interpreter {
                            fr.openRow);
         }
         Finish(true);
+        finished = true;
         return st;
     }
+    int64_t stepRows = 0; // rows to read before Run returns to be called again; 0: all
+    bool finished = false;
 
     // Figures in the program's units.
     void Finish(bool last) {
@@ -1815,11 +1931,85 @@ struct Interpreter {
 
 } // namespace
 
+namespace {
+
+// A G96 word outside the row's comments.
+bool SetsCuttingSpeed(std::string_view row) {
+    bool comment = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        char c = row[i];
+        if (comment) {
+            comment = c != ')';
+            continue;
+        }
+        if (c == '(')
+            comment = true;
+        else if (c == ';')
+            return false;
+        else if ((c == 'G' || c == 'g') && i + 3 <= row.size() && row[i + 1] == '9' &&
+                 row[i + 2] == '6' && (i + 3 == row.size() || !std::isdigit(uint8_t(row[i + 3]))))
+            return true;
+    }
+    return false;
+}
+
+// The profile as the program tells it: a lathe found in its first rows.
+MachineProfile ProgramProfile(RowSource &source, Dialect dialect, const MachineProfile &profile) {
+    MachineProfile told = profile;
+    if (told.Lathe < 0 && dialect == Dialect::Fanuc) {
+        // A turning program sets its cutting speed near the top, before its first cut: read
+        // ahead so that its first tool and feed mode are a lathe's too.
+        uint64_t start = source.Mark();
+        std::string_view row;
+        for (int n = 0; n < kDialectDetectRows && source.NextRow(row); ++n)
+            if (SetsCuttingSpeed(row)) {
+                told.Lathe = 1;
+                break;
+            }
+        source.Seek(start);
+    }
+    return told;
+}
+
+} // namespace
+
 Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
                  MotionFigures &figures, MotionYield yield, MotionMoveSink moves) {
     figures = MotionFigures();
-    Interpreter in(source, dialect, profile, figures, std::move(yield), std::move(moves));
+    MachineProfile told = ProgramProfile(source, dialect, profile);
+    Interpreter in(source, dialect, told, figures, std::move(yield), std::move(moves));
     return in.Run();
 }
+
+struct MotionRun::State {
+    std::unique_ptr<RowSource> Source;
+    MachineProfile Profile;
+    MotionFigures Figures;
+    Status Result;
+    std::unique_ptr<Interpreter> In;
+};
+
+MotionRun::MotionRun(std::unique_ptr<RowSource> source, Dialect dialect,
+                     const MachineProfile &profile)
+    : s_(std::make_unique<State>()) {
+    s_->Source = std::move(source);
+    s_->Profile = ProgramProfile(*s_->Source, dialect, profile);
+    s_->In = std::make_unique<Interpreter>(*s_->Source, dialect, s_->Profile, s_->Figures,
+                                           MotionYield{}, MotionMoveSink{});
+}
+
+MotionRun::~MotionRun() = default;
+
+bool MotionRun::Step(int64_t rows) {
+    if (s_->In->finished)
+        return true;
+    s_->In->stepRows = std::max<int64_t>(rows, 1);
+    s_->Result = s_->In->Run();
+    return s_->In->finished;
+}
+
+bool MotionRun::Done() const { return s_->In->finished; }
+const MotionFigures &MotionRun::Figures() const { return s_->Figures; }
+const Status &MotionRun::Result() const { return s_->Result; }
 
 } // namespace vantor

@@ -42,6 +42,7 @@ const AxisKey kScalarKeys[] = {
     {"junction_deviation", &MachineProfile::JunctionDeviation, nullptr},
     {"tool_change_s", &MachineProfile::ToolChangeSeconds, nullptr},
     {"peck_retract", &MachineProfile::PeckRetract, nullptr},
+    {"lathe", &MachineProfile::Lathe, nullptr},
     {"max_rate", nullptr, &MachineProfile::MaxRate},
     {"acceleration", nullptr, &MachineProfile::Acceleration},
     {"home", nullptr, &MachineProfile::Home},

@@ -28,6 +28,9 @@ struct MachineProfile {
     double TravelMin[kAxisCount], TravelMax[kAxisCount]; // machine coordinates
     double WorkOffset[6][kAxisCount] = {};               // G54 .. G59
     double PeckRetract = 0.5;                            // mm: G73's retract and G83's clearance
+    // 1: a lathe (G18 at the start, X words in diameter, G98/G99 feed per minute/revolution);
+    // 0: a mill; -1: read off the program (LinuxCNC G7/G8, a fanuc G96).
+    double Lathe = -1;
     MachineProfile();
 };
 

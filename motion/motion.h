@@ -162,6 +162,26 @@ using MotionMoveSink = std::function<void(const Move &)>;
 Status RunMotion(RowSource &source, Dialect dialect, const MachineProfile &profile,
                  MotionFigures &figures, MotionYield yield = {}, MotionMoveSink moves = {});
 
+// A run of the interpreter in slices, for a window that shows the figures growing and stays
+// responsive between the slices: each Step reads about `rows` rows and returns.
+class MotionRun {
+  public:
+    MotionRun(std::unique_ptr<RowSource> source, Dialect dialect, const MachineProfile &profile);
+    ~MotionRun();
+    MotionRun(const MotionRun &) = delete;
+    MotionRun &operator=(const MotionRun &) = delete;
+    // True once the program was read whole (or reading failed: Result says why).
+    bool Step(int64_t rows);
+    bool Done() const;
+    // The figures so far; whole once Done.
+    const MotionFigures &Figures() const;
+    const Status &Result() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // A length in mm (for axis 3 and up: degrees) in the program's units.
 double InProgramUnits(const MotionFigures &figures, int axis, double mm);
 

@@ -6,6 +6,7 @@
 #include "store/line_store.h"
 #include "store/undo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -85,18 +86,58 @@ int NumberRow(const NumberPlan &plan, std::int64_t number, std::int16_t digits,
     return total;
 }
 
+bool IsJumpAt(std::string_view text, size_t i) {
+    const char c = text[i];
+    if (c == 'O' || c == 'o')
+        return i > 0 && (text[i - 1] == 'G' || text[i - 1] == 'g');
+    return (c == 'M' || c == 'm') && i + 2 < text.size() && text[i + 1] == '9' &&
+           (text[i + 2] == '7' || text[i + 2] == '9');
+}
+
+// Whether one of the eight bytes of v is zero.
+constexpr bool HasZeroByte(std::uint64_t v) {
+    return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+}
+
 // A cheap look for a row that may hold a jump (GOTO, M99, M97): only those are read in tokens.
+// Eight bytes at a time: only a group with an O or an M (either case) is looked at closely.
 bool MayJump(std::string_view text) {
+    constexpr std::uint64_t kFold = 0x2020202020202020ULL;
+    constexpr std::uint64_t kO = 0x6f6f6f6f6f6f6f6fULL, kM = 0x6d6d6d6d6d6d6d6dULL;
     const size_t n = text.size();
-    for (size_t i = 1; i < n; ++i) {
-        const char c = text[i];
-        if ((c == 'O' || c == 'o') && (text[i - 1] == 'G' || text[i - 1] == 'g'))
-            return true;
-        if (c == '9' && (text[i - 1] == 'M' || text[i - 1] == 'm') && i + 1 < n &&
-            (text[i + 1] == '7' || text[i + 1] == '9'))
-            return true;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        v |= kFold;
+        if (!HasZeroByte(v ^ kO) && !HasZeroByte(v ^ kM))
+            continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (IsJumpAt(text, k))
+                return true;
     }
+    for (; i < n; ++i)
+        if (IsJumpAt(text, i))
+            return true;
     return false;
+}
+
+// The rows before the last that may jump, in order. The rows of a segment unchanged since the
+// load are read together and looked at as one text first: most hold no jump.
+std::vector<RowIndex> RowsThatMayJump() {
+    std::vector<RowIndex> rows;
+    std::vector<char> bytes;
+    for (RowIndex row = 0; row < Store.LastRow;) {
+        const RowIndex end = std::min(ReadLoadedRows(row, bytes), Store.LastRow);
+        if (end > row && !MayJump(std::string_view(bytes.data(), bytes.size()))) {
+            row = end;
+            continue;
+        }
+        for (const RowIndex last = std::max(end, row + 1); row < last; ++row)
+            if (MayJump(ReadRowText(row).Text))
+                rows.push_back(row);
+    }
+    return rows;
 }
 
 std::int64_t DigitsValue(std::string_view digits) {
@@ -206,10 +247,7 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
     // The rows that may jump, found first, and the numbers they name: only the blocks of
     // those numbers have their new number kept (the first of each number in the range), so
     // a program with no jump keeps nothing per row.
-    std::vector<RowIndex> jumpRows;
-    for (RowIndex row = 0; row < Store.LastRow; ++row)
-        if (MayJump(ReadRowText(row).Text))
-            jumpRows.push_back(row);
+    const std::vector<RowIndex> jumpRows = RowsThatMayJump();
     std::unordered_set<std::int64_t> named;
     for (RowIndex row : jumpRows) {
         const RowText read = ReadRowText(row);
@@ -231,11 +269,11 @@ int RenumberRows(const RowRange &range, std::int32_t increment, std::int32_t sta
             continue;
         if (current > highest || current < lowest)
             current = start;
-        if (hadNumber) {
+        if (hadNumber && !named.empty()) {
             const char *digitsAt = read.Text.data() + (read.Text[0] == '/' ? 2 : 1);
             const std::int64_t old =
                 DigitsValue(std::string_view(digitsAt, static_cast<size_t>(plan.kept - digitsAt)));
-            if (!named.empty() && old >= 0 && named.count(old))
+            if (old >= 0 && named.count(old))
                 renumbered.emplace(old, current); // the first block of the number
         }
         // A row that cannot take its number keeps its place in the sequence, so the
@@ -294,10 +332,8 @@ int StripLineNumbers(const RowRange &range, const Progress &progress, Dialect di
     std::unordered_set<std::int64_t> named;
     std::vector<Token> tokens;
     std::vector<Target> targets;
-    for (RowIndex row = 0; row < Store.LastRow; ++row) {
+    for (RowIndex row : RowsThatMayJump()) {
         const RowText read = ReadRowText(row);
-        if (!MayJump(read.Text))
-            continue;
         FindTargets(read.Text, dialect, tokens, targets);
         for (const Target &t : targets)
             named.insert(t.number);

@@ -17,6 +17,15 @@ int RunModalView(int resourceId, DialogProc proc, void *userData) {
     return code;
 }
 
+DialogView *OpenModelessView(int resourceId, DialogProc proc, void *userData) {
+    const DialogTemplate *dialog = FindDialogTemplate(resourceId);
+    DialogView *view = dialog ? Plat().OpenModelessDialog(*dialog, proc, userData) : nullptr;
+    if (!view)
+        Plat().MessageBox("Unable to display view", "System Error",
+                          MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    return view;
+}
+
 std::string FieldText(DialogView &view, int controlId, int maxChars) {
     std::string text = view.GetText(controlId);
     if (maxChars >= 0 && static_cast<int>(text.size()) > maxChars)

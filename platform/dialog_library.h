@@ -11,6 +11,10 @@ namespace vantor {
 // cannot be made or shown ("Unable to display view" is then shown).
 int RunModalView(int resourceId, DialogProc proc, void *userData = nullptr);
 
+// Opens dialog resourceId beside the main window (modeless) with proc; null when it cannot be
+// made or shown ("Unable to display view" is then shown).
+DialogView *OpenModelessView(int resourceId, DialogProc proc, void *userData = nullptr);
+
 // Text of a field, at most maxChars characters.
 std::string FieldText(DialogView &view, int controlId, int maxChars);
 

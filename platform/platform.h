@@ -277,6 +277,12 @@ class Platform {
     // Runs a dialog modally; returns the code given to DialogView::End, or -1 when the
     // dialog cannot be shown.
     virtual int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) = 0;
+    // Opens a dialog beside the main window, which keeps taking its keys and messages (a
+    // modeless window). The procedure gets WM_INITDIALOG, then its messages as they come;
+    // End closes the window, and the view goes once the procedure has returned. Returns the
+    // view, or null when it cannot be shown.
+    virtual DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                           void *userData) = 0;
     virtual void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) = 0;
 
     // ---- printer (one document at a time) ---------------------------------------------------
@@ -303,6 +309,9 @@ class Platform {
     virtual bool EndPrintDocument() = 0;
     // Drops the document: nothing of it is printed and no file is left.
     virtual void AbortPrintDocument() = 0;
+    // Why the last document could not be started or ended, in words (the call that failed
+    // and the system's reason); empty when there is nothing more to say.
+    virtual std::string PrintFailureReason() const { return {}; }
     // Lets waiting window messages (painting, timers) through while a document is printed
     // or a long load runs; input waits until it is done.
     virtual void ProcessPendingMessages() = 0;

@@ -23,10 +23,10 @@ namespace {
 // Pieces small enough for the kernel's copy into them to stay in the processor's caches: the
 // copy into larger ones runs at a third of the speed (measured), and the scan after it too.
 constexpr size_t kScanPiece = 64 * 1024;
-// The first rows are shown soon after the load begins (the window appears meanwhile, so it
-// is asked often at first), the count of rows found now and then after it (each showing
-// repaints the window).
-constexpr std::chrono::milliseconds kShowSoon{40};
+// The first rows are shown as soon as a segment of them is found, and again soon after (the
+// window appears meanwhile, so it is asked often at first), the count of rows found now and
+// then after it (each showing repaints the window).
+constexpr std::chrono::milliseconds kShowSoon{10};
 constexpr int kShowSoonTimes = 12;
 constexpr std::chrono::milliseconds kShowEvery{250};
 constexpr size_t kFindPiece = 64 * 1024;
@@ -179,7 +179,9 @@ bool IndexBuilder::WriteSegment() {
         out = Io().MakeTempFile(Store.WorkDir, Store.InstanceTag, &path);
     if (out < 0 || !PWriteAll(out, entries_.data(), used_, 0) ||
         (spare && ::ftruncate(out, static_cast<off_t>(used_)) != 0)) {
-        problem_ = "the work file " + (path.empty() ? Store.WorkDir : path) +
+        // No name yet: the file could not be made in the work directory.
+        problem_ = (path.empty() ? "a work file in the work directory " + Store.WorkDir
+                                 : "the work file " + path) +
                    " could not be written: " + Reason(errno);
         if (out >= 0)
             Io().Close(out);
@@ -216,11 +218,14 @@ bool IndexBuilder::AddEntries(const unsigned char *entries, size_t count) {
 // status line. Input waits until the load is done.
 void IndexBuilder::ShowRowsSoFar() {
     auto now = std::chrono::steady_clock::now();
-    if (!showProgress_ || now - shown_ < (timesShown_ < kShowSoonTimes ? kShowSoon : kShowEvery))
+    if (!showProgress_)
         return;
-    ++timesShown_;
+    const bool first = timesShown_ == 0 && Store.Segments.size() >= 2;
+    if (!first && now - shown_ < (timesShown_ < kShowSoonTimes ? kShowSoon : kShowEvery))
+        return;
     if (Store.Segments.size() < 2)
-        return;                            // not one segment found yet
+        return; // not one segment found yet
+    ++timesShown_;
     Segment found = Store.Segments.back(); // the one being found is left out
     MutableStore.Segments.pop_back();
     MutableStore.SegmentCount = static_cast<int>(Store.Segments.size());

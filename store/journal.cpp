@@ -25,7 +25,15 @@
 
 namespace vantor {
 
-template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_{};
+template <> JournalState OwnedState<JournalState, store_detail::JournalOwner>::state_{};
+namespace store_detail {
+struct JournalOwner {
+    static constexpr JournalState &Journal = OwnedState<JournalState, JournalOwner>::state_;
+};
+} // namespace store_detail
+namespace {
+constexpr JournalState &MutableJournal = store_detail::JournalOwner::Journal;
+} // namespace
 
 namespace {
 
@@ -459,8 +467,11 @@ bool DecodeJournal(const unsigned char *bytes, size_t size, JournalRecord *r) {
     out.SaveTarget = in.Text(2);
     out.SaveTemp = in.Identity();
     out.InPlaceCopy = in.Text(2);
-    out.RowsCopy = in.Text(1);
-    out.RowsSize = in.Le(8);
+    // A record written before the copy of the rows was kept ends here; its rows are the file's.
+    if (in.Ok() && !in.AtEnd()) {
+        out.RowsCopy = in.Text(1);
+        out.RowsSize = in.Le(8);
+    }
     if (!in.Ok() || !in.AtEnd())
         return false;
     *r = std::move(out);

@@ -88,9 +88,13 @@ struct JournalState {
 namespace store_detail {
 struct Owner;
 }
-template <> JournalState OwnedState<JournalState, store_detail::Owner>::state_;
-// Read-only outside store: only its own sources write it (MutableJournal, store/store_internal.h).
-inline constexpr const JournalState &Journal = OwnedState<JournalState, store_detail::Owner>::State;
+namespace store_detail {
+struct JournalOwner; // defined in journal.cpp alone
+}
+template <> JournalState OwnedState<JournalState, store_detail::JournalOwner>::state_;
+// Read-only outside journal.cpp, in the store too: the other sources go through its functions.
+inline constexpr const JournalState &Journal =
+    OwnedState<JournalState, store_detail::JournalOwner>::State;
 
 void ResetJournalState();
 

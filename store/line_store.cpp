@@ -810,6 +810,21 @@ RowText ReadRowText(RowIndex row) {
     return r;
 }
 
+RowIndex ReadLoadedRows(RowIndex row, std::vector<char> &bytes) {
+    if (row < 0 || row > Store.LastRow || Store.LoadedFd < 0)
+        return row;
+    const int k = LocateRow(row).Segment;
+    const Segment &s = Store.Segments[k];
+    if (!s.InFile || s.FirstRow != row || s.FileEnd < s.FileOffset ||
+        (Core.Window.SegmentIndex() == k && Core.Window.Dirty()))
+        return row;
+    const size_t size = static_cast<size_t>(s.FileEnd - s.FileOffset);
+    bytes.resize(size);
+    if (PReadFull(Store.LoadedFd, bytes.data(), size, s.FileOffset) != static_cast<ssize_t>(size))
+        return row;
+    return std::min<RowIndex>(row + SegmentRows(k), Store.LastRow + 1);
+}
+
 bool WriteRowText(RowIndex row, std::string_view text) {
     if (row < 0)
         return false;

@@ -183,6 +183,10 @@ struct RowText {
     bool Overlong = false;
 };
 RowText ReadRowText(RowIndex row);
+// When row begins a run of rows unchanged since the load (a segment the loaded file still
+// describes), puts the file's bytes of them (their texts and line ends) into bytes and
+// returns the row after the run; otherwise returns row (read its rows one at a time).
+RowIndex ReadLoadedRows(RowIndex row, std::vector<char> &bytes);
 // Each operation that changes rows either does all of it or, when a work file cannot be
 // written, nothing (a StoreNotice says why) and returns false.
 // Writes text (up to a NUL or LF) as the row's text. Writing back the start ReadRowText

@@ -277,7 +277,9 @@ ChangedRow ChangedRowAt(ByteWindow &change, std::uint64_t offset, const char *li
 // save once the unedited rows can no longer be read from the loaded file.
 bool WriteEditedRows(int fd, std::string &reason) {
     if (!FlushStoreBuffers()) {
-        reason = Reason(errno);
+        // The work directory failed, not the file saved: say which.
+        reason = "the edited rows could not be written to the work directory " + Store.WorkDir +
+                 " first: " + Reason(errno);
         return false;
     }
     ByteWindow change(Core.Change.Fd(), Core.Change.End(), 64 * 1024);
@@ -424,7 +426,9 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
     // The rows are read from the work files themselves; what is buffered for them goes
     // there first. When that fails nothing is lost: it stays buffered.
     if (!FlushStoreBuffers()) {
-        reason = Reason(errno);
+        // The work directory failed, not the file saved: say which.
+        reason = "the edited rows could not be written to the work directory " + Store.WorkDir +
+                 " first: " + Reason(errno);
         return false;
     }
     std::uint64_t sourceSize = FileSize(loaded);
@@ -748,7 +752,7 @@ Status LoadFile(const LoadOptions &options) {
     // A reload after a save or merge goes on with the history, and so with the change file
     // whose records the history points at.
     const bool keepChanges = Undo.ReloadPending;
-    MutableUndo.Loading = true;
+    BeginUndoLoading();
     CloseStoreFiles();
     MutableStore.LastRow = 0;
     MutableStore.PendingRow = -1;

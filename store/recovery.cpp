@@ -290,7 +290,7 @@ bool RecoverRows(const JournalRecord &r, std::string *problem) {
     if (r.PendingRow >= 0 && r.PendingRow <= Store.LastRow + 1)
         WriteTypedRow(r.PendingRow, r.PendingText, true);
     StartOrContinueUndoHistory(true);
-    MutableUndo.SavedPosition = kNoSavedPosition; // no state of it is the file on disk
+    ForgetSavedUndoState();
     MutableStore.Modified = 1;
     return true;
 }

@@ -19,20 +19,17 @@
 #include <vector>
 
 namespace vantor {
-// The one friend of the folder's state: its sources write it as MutableStore, MutableJournal,
-// MutableUndo and MutableBlockBuffer; every other folder reads it read-only as Store, Journal,
-// Undo and BlockBuffer.
+// The one friend of the folder's state: its sources write it as MutableStore and
+// MutableBlockBuffer; every other folder reads it read-only as Store and BlockBuffer. The undo
+// history and the journal have owners of their own, defined only in undo.cpp and journal.cpp:
+// the rest of the store reads Undo and Journal and changes them through their functions.
 namespace store_detail {
 struct Owner {
     static constexpr StoreState &Store = OwnedState<StoreState, Owner>::state_;
-    static constexpr JournalState &Journal = OwnedState<JournalState, Owner>::state_;
-    static constexpr UndoState &Undo = OwnedState<UndoState, Owner>::state_;
     static constexpr BlockBufferState &BlockBuffer = OwnedState<BlockBufferState, Owner>::state_;
 };
 } // namespace store_detail
 inline constexpr StoreState &MutableStore = store_detail::Owner::Store;
-inline constexpr JournalState &MutableJournal = store_detail::Owner::Journal;
-inline constexpr UndoState &MutableUndo = store_detail::Owner::Undo;
 inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::BlockBuffer;
 } // namespace vantor
 

@@ -16,7 +16,15 @@
 
 namespace vantor {
 
-template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_{};
+template <> UndoState OwnedState<UndoState, store_detail::UndoOwner>::state_{};
+namespace store_detail {
+struct UndoOwner {
+    static constexpr UndoState &Undo = OwnedState<UndoState, UndoOwner>::state_;
+};
+} // namespace store_detail
+namespace {
+constexpr UndoState &MutableUndo = store_detail::UndoOwner::Undo;
+} // namespace
 
 using namespace store_detail;
 
@@ -1032,6 +1040,10 @@ void EndUndoHistory() {
     out.Used = 0;
     run.Count = 0;
 }
+
+void BeginUndoLoading() { MutableUndo.Loading = true; }
+
+void ForgetSavedUndoState() { MutableUndo.SavedPosition = kNoSavedPosition; }
 
 void ResetUndoState() {
     EndUndoHistory();

@@ -70,11 +70,12 @@ struct UndoState {
 constexpr std::uint64_t kNoSavedPosition = ~std::uint64_t{0};
 
 namespace store_detail {
-struct Owner;
+struct UndoOwner; // defined in undo.cpp alone
 }
-template <> UndoState OwnedState<UndoState, store_detail::Owner>::state_;
-// Read-only outside store: only its own sources write it (MutableUndo, store/store_internal.h).
-inline constexpr const UndoState &Undo = OwnedState<UndoState, store_detail::Owner>::State;
+template <> UndoState OwnedState<UndoState, store_detail::UndoOwner>::state_;
+// Read-only outside undo.cpp, in the store too: the other sources go through the functions
+// below.
+inline constexpr const UndoState &Undo = OwnedState<UndoState, store_detail::UndoOwner>::State;
 
 void BeginUndoStep();
 void EndUndoStep();
@@ -106,5 +107,9 @@ void BeginMergeGeneration(RowIndex row);
 void StartOrContinueUndoHistory(bool loaded);
 void EndUndoHistory();
 void ResetUndoState();
+// A load begins: its row operations are not recorded as steps.
+void BeginUndoLoading();
+// No state of the history is the file on disk any more (recovered edits are unsaved).
+void ForgetSavedUndoState();
 
 } // namespace vantor

@@ -7,12 +7,14 @@
 #include "platform/dialog_library.h"
 #include "resources/motion_dialog_ids.h"
 #include "resources/resources.h"
+#include "store/undo.h"
 #include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <sys/stat.h>
 
 namespace vantor {
@@ -29,18 +31,32 @@ bool StoreRowSource::NextRow(std::string_view &row) {
 namespace {
 
 constexpr int kStartTimer = 1;
-constexpr int kPassMs = 10;     // messages through within a frame
-constexpr int kRefreshMs = 200; // the figures redrawn while reading
+constexpr int kPassMs = 10;      // a slice of reading: well within a frame
+constexpr int kSliceRows = 1024; // rows between looks at the clock
+constexpr int kSliceSteps = 16;  // at most so many of them in a slice
+constexpr int kRefreshMs = 200;  // the figures redrawn while reading
 constexpr Color kText = 0x000000, kBack = 0xFFFFFF;
+
+// What the figures are of: a change of the rows starts the reading again.
+struct TextStamp {
+    std::uint64_t Changes = 0;
+    RowIndex Rows = 0;
+    std::string File;
+    bool operator==(const TextStamp &) const = default;
+};
 
 struct InfoState {
     std::string ProfilePath;
     MachineProfile Profile;
     std::string Note; // what went wrong with the profile, shown above the figures
-    MotionFigures Figures;
+    void (*GoToRow)(RowIndex) = nullptr;
+    DialogView *View = nullptr; // the window while it is open
+    std::unique_ptr<MotionRun> Reading;
+    TextStamp Stamp;
+    MotionFigures Figures; // as far as read
     RowIndex RowsTotal = 0;
-    bool Running = false, Done = false, StopRequested = false, CloseRequested = false;
-    RowIndex ChosenRow = -1;
+    bool Done = false, Stopped = false;
+    std::int64_t LastShow = -1;
     std::vector<std::string> Lines;
     size_t ShownProblems = 0, ShownTools = 0;
 };
@@ -154,64 +170,71 @@ void Paint(DialogView &view) {
         view.DrawText(IDC_INFO_FIGURES, 4, 2 + static_cast<int>(n) * h, S.Lines[n], kText, kBack);
 }
 
-void EnableWhileRunning(DialogView &view, bool running) {
-    view.Enable(IDC_INFO_STOP, running);
-    view.Enable(IDC_INFO_MACHINE, !running);
-}
+TextStamp StampNow() { return {Store.ChangeCount, TextRowsEnd(), Store.CurrentFile}; }
 
-// The figures of the rows read so far are drawn every kRefreshMs; the window's messages go
-// through every kPassMs, so a key waits at most about one frame.
-MotionYield MessagePasser(DialogView &view) {
-    return [&view, lastPass = std::int64_t{-1},
-            lastShow = CoarseMilliseconds()](const MotionFigures &figures) mutable {
-        std::int64_t now = CoarseMilliseconds();
-        if (now - lastShow >= kRefreshMs) {
-            S.Figures = figures;
-            Show(view);
-            lastShow = now;
-        }
-        if (lastPass < 0 || now - lastPass >= kPassMs) {
-            view.PassMessages();
-            lastPass = CoarseMilliseconds();
-        }
-        return S.StopRequested;
-    };
-}
-
-void Run(DialogView &view) {
-    if (S.Running)
-        return;
-    S.Running = true;
-    S.Done = false;
-    S.StopRequested = false;
+// Reading from the first row again, of the text as it is now; the timer reads it in slices.
+void Restart(DialogView &view) {
+    S.Reading.reset();
+    S.Done = S.Stopped = false;
     S.Figures = MotionFigures{};
     S.ShownProblems = S.ShownTools = 0;
     view.ClearList(IDC_INFO_PROBLEMS);
     view.ClearList(IDC_INFO_TOOLS);
-    EnableWhileRunning(view, true);
+    view.Enable(IDC_INFO_STOP, true);
+    view.SetTimer(kStartTimer, 1);
+}
 
+void StartReading() {
+    S.RowsTotal = TextRowsEnd();
+    S.Stamp = StampNow();
     // The dialect from the file's name and first rows, as the command line finds it.
     std::vector<std::string> first;
-    for (RowIndex row = 0; row < S.RowsTotal && row < kDialectDetectRows; ++row) {
+    for (RowIndex row = 0; row < S.RowsTotal && row < kDialectDetectRows; ++row)
         first.emplace_back(ReadRowText(row).Text);
-    }
     std::vector<std::string_view> firstViews(first.begin(), first.end());
     Dialect dialect = DetectDialect(Store.CurrentFile, firstViews);
+    S.Reading = std::make_unique<MotionRun>(std::make_unique<StoreRowSource>(S.RowsTotal), dialect,
+                                            S.Profile);
+}
 
-    StoreRowSource source(S.RowsTotal);
-    MotionFigures figures;
-    Status status = RunMotion(source, dialect, S.Profile, figures, MessagePasser(view));
-    if (!status)
-        S.Note = "Reading stopped: " + status.Reason;
-    S.Figures = std::move(figures);
-    S.Running = false;
+void Finished(DialogView &view) {
+    view.KillTimer(kStartTimer);
+    view.Enable(IDC_INFO_STOP, false);
     S.Done = true;
-    if (S.CloseRequested) {
-        view.End(IDCANCEL);
+    if (S.Reading && !S.Reading->Result())
+        S.Note = "Reading stopped: " + S.Reading->Result().Reason;
+    Show(view);
+}
+
+// One slice of the reading, about a frame long: the editor and this window take their keys
+// between the slices.
+void ReadSlice(DialogView &view) {
+    if (Undo.Loading)
+        return; // a file is being loaded: its rows are read once it is whole
+    if (S.Reading && !(StampNow() == S.Stamp))
+        S.Reading.reset(); // the rows changed under the reading: read them as they are now
+    if (!S.Reading) {
+        S.Figures = MotionFigures{};
+        S.ShownProblems = 0;
+        view.ClearList(IDC_INFO_PROBLEMS);
+        StartReading();
+    }
+    std::int64_t start = CoarseMilliseconds();
+    bool done = false;
+    int steps = 0;
+    do
+        done = S.Reading->Step(kSliceRows);
+    while (!done && ++steps < kSliceSteps && CoarseMilliseconds() - start < kPassMs);
+    S.Figures = S.Reading->Figures();
+    if (done) {
+        Finished(view);
         return;
     }
-    EnableWhileRunning(view, false);
-    Show(view);
+    std::int64_t now = CoarseMilliseconds();
+    if (S.LastShow < 0 || now - S.LastShow >= kRefreshMs) {
+        Show(view);
+        S.LastShow = now;
+    }
 }
 
 void LoadProfile() {
@@ -224,27 +247,15 @@ void LoadProfile() {
     }
 }
 
+// The caret goes to the chosen problem's row; the window stays open beside the editor.
 void ChooseProblem(DialogView &view) {
     int index = view.ListSelection(IDC_INFO_PROBLEMS);
     if (index < 0 || static_cast<size_t>(index) >= S.Figures.Problems.size())
         return;
     int64_t row = S.Figures.Problems[static_cast<size_t>(index)].Row;
-    if (row < 1)
+    if (row < 1 || !S.GoToRow)
         return; // the program as a whole: no row to go to
-    S.ChosenRow = static_cast<RowIndex>(row - 1);
-    if (S.Running) {
-        S.StopRequested = S.CloseRequested = true;
-        return;
-    }
-    view.End(IDOK);
-}
-
-void Close(DialogView &view) {
-    if (S.Running) {
-        S.StopRequested = S.CloseRequested = true; // ends when the interpreter has stopped
-        return;
-    }
-    view.End(IDCANCEL);
+    S.GoToRow(static_cast<RowIndex>(row - 1));
 }
 
 LRESULT ProgramInfoProc(DialogView &view, unsigned message, WPARAM wParam, LPARAM) {
@@ -252,13 +263,11 @@ LRESULT ProgramInfoProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
         S.Lines = ProgramInfoLines(S.Figures, S.RowsTotal, false, S.Note);
         view.SetFocus(IDC_INFO_PROBLEMS);
-        view.SetTimer(kStartTimer, 1); // reads once the window is on screen
+        Restart(view); // reads once the window is on screen
         return 1;
     case WM_TIMER:
-        if (wParam == static_cast<WPARAM>(kStartTimer)) {
-            view.KillTimer(kStartTimer);
-            Run(view);
-        }
+        if (wParam == static_cast<WPARAM>(kStartTimer))
+            ReadSlice(view);
         return 1;
     case WM_PAINT:
         if (static_cast<int>(wParam) == IDC_INFO_FIGURES)
@@ -274,16 +283,21 @@ LRESULT ProgramInfoProc(DialogView &view, unsigned message, WPARAM wParam, LPARA
                 ChooseProblem(view);
             return 1;
         case IDC_INFO_STOP:
-            S.StopRequested = true;
+            if (!S.Done) {
+                S.Stopped = true;
+                S.Figures.Stopped = true;
+                Finished(view);
+            }
             return 1;
         case IDC_INFO_MACHINE:
-            if (!S.Running && RunMachineProfileDialog(S.ProfilePath, S.Profile)) {
+            if (RunMachineProfileDialog(S.ProfilePath, S.Profile)) {
                 S.Note.clear();
-                view.SetTimer(kStartTimer, 1); // the figures again, for the new machine
+                Restart(view); // the figures again, for the new machine
             }
             return 1;
         case IDC_INFO_CLOSE:
-            Close(view);
+            view.End(IDCANCEL);
+            S = InfoState{};
             return 1;
         default:
             return 0;
@@ -383,15 +397,30 @@ bool RunMachineProfileDialog(const std::string &path, MachineProfile &profile) {
     return edit.Written;
 }
 
-RowIndex RunProgramInfo(const std::string &profilePath) {
+void OpenProgramInfo(const std::string &profilePath, void (*goToRow)(RowIndex)) {
+    if (S.View) { // open: the figures again, of the text as it is now
+        S.GoToRow = goToRow;
+        Restart(*S.View);
+        return;
+    }
     S = InfoState{};
     S.ProfilePath = profilePath;
+    S.GoToRow = goToRow;
     S.RowsTotal = TextRowsEnd();
     LoadProfile();
-    RunModalView(IDD_PROGRAM_INFO, ProgramInfoProc);
-    RowIndex chosen = S.ChosenRow;
-    S = InfoState{};
-    return chosen;
+    S.View = OpenModelessView(IDD_PROGRAM_INFO, ProgramInfoProc);
+    if (!S.View)
+        S = InfoState{};
 }
+
+bool ProgramInfoOpen() { return S.View != nullptr; }
+
+void CloseProgramInfo() {
+    if (S.View)
+        S.View->End(IDCANCEL);
+    S = InfoState{};
+}
+
+void ResetProgramInfoState() { S = InfoState{}; }
 
 } // namespace vantor

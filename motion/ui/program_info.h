@@ -31,9 +31,15 @@ std::vector<std::string> ProgramInfoLines(const MotionFigures &figures, RowIndex
 std::string ToolLine(const MotionFigures &figures, const ToolFigures &tool);
 std::string ProblemLine(const Problem &problem);
 
-// Runs the window over the open file with the profile at `profilePath` (written with the
-// defaults when it does not exist). Returns the row (from 0) of the problem chosen, or -1.
-RowIndex RunProgramInfo(const std::string &profilePath);
+// Opens the window beside the editor over the open file, with the profile at `profilePath`
+// (written with the defaults when it does not exist); when it is open already, it reads the
+// text again as it is now. It reads in slices on its timer, the editor taking its keys
+// between them. A problem chosen in it calls `goToRow` with the problem's row (from 0).
+void OpenProgramInfo(const std::string &profilePath, void (*goToRow)(RowIndex));
+bool ProgramInfoOpen();
+void CloseProgramInfo();
+// Forgets the window without touching it (its platform is gone): tests start afresh.
+void ResetProgramInfoState();
 
 // Edits the profile's main values; on OK writes them to `path`. True when written.
 bool RunMachineProfileDialog(const std::string &path, MachineProfile &profile);

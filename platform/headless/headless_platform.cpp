@@ -477,6 +477,29 @@ int HeadlessPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, v
     return view.EndCode();
 }
 
+DialogView *HeadlessPlatform::OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                                 void *userData) {
+    dialogsRun_.push_back(dialog.resourceId);
+    if (failNextDialog_) {
+        failNextDialog_ = false;
+        return nullptr;
+    }
+    std::erase_if(modeless_, [](const std::unique_ptr<HeadlessDialog> &d) { return d->Ended(); });
+    modeless_.push_back(std::make_unique<HeadlessDialog>(dialog, proc, *this));
+    HeadlessDialog &view = *modeless_.back();
+    view.userData = userData;
+    proc(view, WM_INITDIALOG, 0, 0);
+    view.Resize(width_, height_);
+    return view.Ended() ? nullptr : &view;
+}
+
+HeadlessDialog *HeadlessPlatform::OpenDialog(int resourceId) {
+    for (auto &d : modeless_)
+        if (!d->Ended() && d->ResourceId() == resourceId)
+            return d.get();
+    return nullptr;
+}
+
 void HeadlessPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     helpRequests_.push_back({helpFile, topic, section});
 }

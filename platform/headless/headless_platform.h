@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,6 +282,8 @@ class HeadlessPlatform : public Platform {
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                   void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override { return defaultPrinter_; }
@@ -331,6 +334,9 @@ class HeadlessPlatform : public Platform {
                           std::function<void()> whileShown = nullptr);
     void ExpectFileDialog(const std::string &path); // empty path: cancelled
     void ExpectDialog(int resourceId, std::function<void(HeadlessDialog &)> actions);
+    // The modeless dialog of `resourceId` that is open, or null: a test clicks in it, fires
+    // its timers and types into the main window meanwhile.
+    HeadlessDialog *OpenDialog(int resourceId);
     // Makes the next dialog fail to show (RunDialog returns -1).
     void FailNextDialog() { failNextDialog_ = true; }
 
@@ -420,6 +426,7 @@ class HeadlessPlatform : public Platform {
     std::deque<std::string> fileScript_;
     std::vector<FileDialogRequest> fileRequests_;
     std::deque<ScriptedDialog> dialogScript_;
+    std::vector<std::unique_ptr<HeadlessDialog>> modeless_; // ended ones go at the next open
     std::vector<int> dialogsRun_;
     bool failNextDialog_ = false;
     std::vector<HelpRequest> helpRequests_;

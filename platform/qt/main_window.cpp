@@ -24,6 +24,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vantor {
@@ -257,7 +259,35 @@ bool TextView::event(QEvent *event) {
     return QWidget::event(event);
 }
 
+namespace {
+
+// For measuring the first screen: with VANTOR_PAINT_LOG naming a file, each of the first
+// paints appends its wall-clock time (ns) and whether the view shows any text.
+void LogPaint(const QImage &image) {
+    static const char *path = std::getenv("VANTOR_PAINT_LOG");
+    static int logged = 0;
+    if (!path || logged >= 50)
+        return;
+    ++logged;
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = (row[x] & 0xffffff) != 0xffffff;
+    }
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (std::FILE *f = std::fopen(path, "a")) {
+        std::fprintf(f, "%lld %d\n", now, inked);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
 void TextView::paintEvent(QPaintEvent *event) {
+    LogPaint(image_);
     QPainter p(this);
     const QRect r = event->rect();
     // The image is as large as the widget (it is made anew at each size), so it covers r.

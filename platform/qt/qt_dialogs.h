@@ -21,6 +21,9 @@ namespace vantor {
 // Runs a dialog built from its template; returns the end code, or -1 when it cannot be shown.
 int RunTemplateDialog(QWidget *parent, const DialogTemplate &dialog, DialogProc proc,
                       void *userData);
+// A modeless template dialog beside `parent`; it deletes itself when it ends.
+DialogView *OpenModelessTemplateDialog(QWidget *parent, const DialogTemplate &dialog,
+                                       DialogProc proc, void *userData);
 
 FileDialogResult RunQtFileDialog(QWidget *parent, const FileDialogRequest &request);
 

@@ -416,6 +416,13 @@ int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *u
     return code;
 }
 
+DialogView *QtPlatform::OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                           void *userData) {
+    if (windowless_)
+        return nullptr;
+    return OpenModelessTemplateDialog(DialogParent(), dialog, proc, userData);
+}
+
 void QtPlatform::OpenHelp(const std::string &helpFile, HelpTopic topic, int section) {
     if (!help_)
         help_ = new HelpViewer(window_);
@@ -450,6 +457,7 @@ void QtPlatform::PrintText(int x, int y, std::string_view text) { printer_->Text
 void QtPlatform::NewPrinterPage() { printer_->NewPage(); }
 
 bool QtPlatform::EndPrintDocument() { return printer_->End(); }
+std::string QtPlatform::PrintFailureReason() const { return printer_->Failure(); }
 
 void QtPlatform::AbortPrintDocument() { printer_->Abort(); }
 

@@ -89,6 +89,8 @@ class QtPlatform : public Platform {
     int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override;
     FileDialogResult RunFileDialog(const FileDialogRequest &request) override;
     int RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) override;
+    DialogView *OpenModelessDialog(const DialogTemplate &dialog, DialogProc proc,
+                                   void *userData) override;
     void OpenHelp(const std::string &helpFile, HelpTopic topic, int section) override;
     PrintDialogResult RunPrintDialog(const PrintDialogRequest &request) override;
     std::string DefaultPrinterName() override;
@@ -98,6 +100,7 @@ class QtPlatform : public Platform {
     void PrintText(int x, int y, std::string_view text) override;
     void NewPrinterPage() override;
     bool EndPrintDocument() override;
+    std::string PrintFailureReason() const override;
     void AbortPrintDocument() override;
     void ProcessPendingMessages() override;
     bool SendHandoffToRunningEditor() override;

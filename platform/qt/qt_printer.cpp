@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -30,7 +31,7 @@ namespace vantor {
 namespace {
 
 constexpr qreal kMarginMm = 15;     // at least this much paper is left on every side
-constexpr int kPassIntervalMs = 40; // how often a document lets waiting messages through
+constexpr int kPassIntervalMs = 10; // how often waiting messages are let through, at most
 
 void KeepMargins(QPrinter &printer) {
     QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
@@ -176,6 +177,7 @@ std::unique_ptr<QPrinter> QtPrinter::JobPrinter(const PrintJobRequest &request, 
 int QtPrinter::Start(const PrintJobRequest &request) {
     if (job_)
         Abort();
+    failure_.clear();
     int error = PRINTER_OK;
     job_ = JobPrinter(request, &error);
     if (!job_) {
@@ -203,8 +205,10 @@ int QtPrinter::Start(const PrintJobRequest &request) {
 
 int QtPrinter::RedirectPdfOutput() {
     pdfFile_ = job_->outputFileName();
-    if (pdfFile_.isEmpty() || QFileInfo(pdfFile_).isDir())
+    if (pdfFile_.isEmpty() || QFileInfo(pdfFile_).isDir()) {
+        failure_ = "it is a folder";
         return PRINTER_FILE_NOT_WRITABLE;
+    }
     // Qt opens the file it writes by its name: that name is in a directory no one else may
     // enter, and only the copy beside the target, made and held here, is reached there.
     const std::string target = QFile::encodeName(pdfFile_).toStdString();
@@ -213,13 +217,23 @@ int QtPrinter::RedirectPdfOutput() {
         slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string title = slash == std::string::npos ? target : target.substr(slash + 1);
     pdfFolder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pdfFolder_ < 0)
+    if (pdfFolder_ < 0) {
+        failure_ = "its folder " + folder + " cannot be opened: " + std::strerror(errno);
         return PRINTER_FILE_NOT_WRITABLE;
+    }
     pdfCopy_ = MakeFileIn(pdfFolder_, title + ".", &pdfCopyName_);
+    if (pdfCopy_ < 0) {
+        failure_ = "no file can be made in " + folder + ": " + std::strerror(errno);
+        return PRINTER_FILE_NOT_WRITABLE;
+    }
     const std::string root = SafeTemporaryRoot();
     std::string pattern = UserTemporaryDirectory(root) + "-pdf-XXXXXX";
-    if (pdfCopy_ < 0 || root.empty() || ::mkdtemp(pattern.data()) == nullptr)
+    if (root.empty() || ::mkdtemp(pattern.data()) == nullptr) {
+        failure_ = root.empty() ? std::string("no temporary folder is safe to write it in")
+                                : "no folder of its own can be made under " + root + ": " +
+                                      std::strerror(errno);
         return PRINTER_FILE_NOT_WRITABLE;
+    }
     pdfPrivateDir_ = pattern;
     // The finished file gets the permissions a newly made file gets.
     mode_t mask = ::umask(0);
@@ -311,8 +325,14 @@ bool QtPrinter::End() {
 }
 
 bool QtPrinter::FinishPdfFile() {
-    if (!PdfComplete(pdfTemp_) || !CopyInto(pdfTemp_, pdfCopy_) || ::fsync(pdfCopy_) != 0)
+    if (!PdfComplete(pdfTemp_)) {
+        failure_ = "the printer did not finish it";
         return false;
+    }
+    if (!CopyInto(pdfTemp_, pdfCopy_) || ::fsync(pdfCopy_) != 0) {
+        failure_ = std::string("it could not be copied into place: ") + std::strerror(errno);
+        return false;
+    }
     // The copy's name must still be the file written here before it takes the target's.
     struct stat written, named;
     const std::string target = QFile::encodeName(pdfFile_).toStdString();
@@ -320,9 +340,15 @@ bool QtPrinter::FinishPdfFile() {
     const std::string title = slash == std::string::npos ? target : target.substr(slash + 1);
     if (::fstat(pdfCopy_, &written) != 0 ||
         ::fstatat(pdfFolder_, pdfCopyName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        written.st_dev != named.st_dev || written.st_ino != named.st_ino ||
-        ::renameat(pdfFolder_, pdfCopyName_.c_str(), pdfFolder_, title.c_str()) != 0)
+        written.st_dev != named.st_dev || written.st_ino != named.st_ino) {
+        failure_ = "the file made for it beside " + title + " was removed or replaced";
         return false;
+    }
+    if (::renameat(pdfFolder_, pdfCopyName_.c_str(), pdfFolder_, title.c_str()) != 0) {
+        failure_ =
+            "the file made for it could not take the name " + title + ": " + std::strerror(errno);
+        return false;
+    }
     pdfCopyName_.clear();
     return true;
 }

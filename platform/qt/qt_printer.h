@@ -38,6 +38,8 @@ class QtPrinter {
     void NewPage();
     bool End();
     void Abort();
+    // Why the last document could not be started or ended; empty when it could.
+    const std::string &Failure() const { return failure_; }
     void PassMessages();
 
   private:
@@ -60,6 +62,7 @@ class QtPrinter {
     QString pdfFile_, pdfTemp_;               // the target, and the file Qt writes
     std::string pdfPrivateDir_, pdfCopyName_; // the directory of pdfTemp_; the copy's name
     int pdfFolder_ = -1, pdfCopy_ = -1;       // the target's folder and the copy made in it
+    std::string failure_;
     QElapsedTimer sincePass_;
 };
 

@@ -281,12 +281,26 @@ class TemplateDialog : public QDialog, public DialogView {
     // ---- DialogView ----------------------------------------------------------------------
     int ResourceId() const override { return template_.resourceId; }
 
+    // A modeless window: shown beside the main window, gone once it has ended.
+    bool Open() {
+        setModal(false);
+        modeless_ = true;
+        proc_(*this, WM_INITDIALOG, 0, 0);
+        if (ended_)
+            return false;
+        show();
+        return true;
+    }
+
     void End(int code) override {
         if (ended_)
             return;
         ended_ = true;
         code_ = code;
-        if (isVisible())
+        if (modeless_) {
+            hide();
+            deleteLater(); // after the procedure that ended it has returned
+        } else if (isVisible())
             done(code);
     }
 
@@ -724,11 +738,22 @@ class TemplateDialog : public QDialog, public DialogView {
     std::map<int, QTimer *> timers_;
     std::map<int, bool> timerRuns_;
     int quietSelection_ = 0;
-    bool ended_ = false;
+    bool ended_ = false, modeless_ = false;
     int code_ = 0;
 };
 
 } // namespace
+
+DialogView *OpenModelessTemplateDialog(QWidget *parent, const DialogTemplate &dialog,
+                                       DialogProc proc, void *userData) {
+    if (!qApp || !proc)
+        return nullptr;
+    auto *view = new TemplateDialog(parent, dialog, proc, userData);
+    if (view->Open())
+        return view;
+    delete view;
+    return nullptr;
+}
 
 int RunTemplateDialog(QWidget *parent, const DialogTemplate &dialog, DialogProc proc,
                       void *userData) {

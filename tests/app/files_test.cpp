@@ -210,6 +210,11 @@ TEST_F(FilesTest, AWorkDirectoryMadeInAdvanceBySomeoneElseIsNotUsed) {
     } else {
         fs::create_directory_symlink(trap, usual);
     }
+    // Said once, at the start that found it so.
+    ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual +
+                                     " belongs to another user or is a link, so this editor "
+                                     "keeps its work files in " +
+                                     usual + "-");
     std::string path = ed.Open("G01 X1\n");
     ASSERT_EQ(Store.FileOpen, 1);
     struct stat st;
@@ -243,6 +248,7 @@ TEST_F(FilesTest, NoWorkDirectoryOfSomeoneElseEvenWhenNoneCanBeMadeBesideIt) {
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
     auto body = [&] {
+        ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual + " belongs to another user");
         std::string path = ed.Open("G01 X1\n");
         ASSERT_EQ(Store.FileOpen, 1);
         EXPECT_NE(Store.WorkDir.rfind(tmp, 0), 0u) << Store.WorkDir;

@@ -11,6 +11,7 @@
 #include "tests/support/editor_fixture.h"
 #include "view/view.h"
 
+#include <functional>
 #include <map>
 
 namespace vantor {
@@ -191,6 +192,34 @@ TEST_F(MainWindowTest, MenuStateWithAFile) {
     EXPECT_FALSE(Enabled(IDM_PASTE));
     ed.Command(IDM_COPY);
     EXPECT_TRUE(Enabled(IDM_PASTE));
+}
+
+// The menu is brought up to date only when a fact it shows changed: facts that come back to
+// an earlier state after the undo items alone were brought up to date still show truly.
+TEST_F(MainWindowTest, MenuStateFollowsFactsThatComeBack) {
+    ed.Open("N10 X1.\nN20 X2.\n");
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        bool undo, redo, cut;
+    };
+    const Step steps[] = {
+        {"typed", [&] { ed.Type("A"); }, true, false, false},
+        {"undone from the menu", [&] { ed.Command(IDM_UNDO); }, false, true, false},
+        {"redone from the menu", [&] { ed.Command(IDM_REDO); }, true, false, false},
+        {"undone again", [&] { ed.Command(IDM_UNDO); }, false, true, false},
+        {"block marked", [&] { ed.Key(VK_DOWN, true); }, false, true, true},
+        {"block gone", [&] { ed.Key(VK_UP); }, false, true, false},
+        {"redone", [&] { ed.Command(IDM_REDO); }, true, false, false},
+        {"block marked again", [&] { ed.Key(VK_DOWN, true); }, true, false, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(Enabled(IDM_UNDO), step.undo);
+        EXPECT_EQ(Enabled(IDM_REDO), step.redo);
+        EXPECT_EQ(Enabled(IDM_CUT), step.cut);
+    }
 }
 
 TEST_F(MainWindowTest, MenuStateViewOnly) {

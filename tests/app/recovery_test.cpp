@@ -49,7 +49,8 @@ class RecoveryTest : public ::testing::Test {
     }
 
     // An editor in a child process runs `body`, says how it went, and waits to be killed.
-    pid_t StartEditorThatDies(const std::function<bool(EditorSession &)> &body) {
+    pid_t StartEditorThatDies(const std::function<bool(EditorSession &)> &body,
+                              const std::function<void(EditorSession &)> &before = {}) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         std::fflush(nullptr);
@@ -59,6 +60,8 @@ class RecoveryTest : public ::testing::Test {
             bool ok;
             {
                 EditorSession ed(home);
+                if (before)
+                    before(ed);
                 ed.Start({path});
                 ok = body(ed) && ed.ui.Failures().empty();
                 (void)!::write(fds[1], ok ? "y" : "n", 1);
@@ -80,21 +83,23 @@ class RecoveryTest : public ::testing::Test {
     }
     // Dies with three rows typed: two written to the store, the third still being typed, all
     // in the journal by the idle moment.
-    void DieAfterTypingOnThreeRows() {
-        Kill(StartEditorThatDies([](EditorSession &ed) {
-            ed.Type("(ONE)");
-            ed.Key(VK_DOWN);
-            ed.Key(VK_DOWN);
-            ed.Key(VK_HOME);
-            ed.Type("(TWO)");
-            ed.Key(VK_DOWN);
-            ed.Key(VK_DOWN);
-            ed.Key(VK_HOME);
-            ed.Type("(THREE)");
-            bool armed = ed.ui.Timers().count(kJournalTimer) > 0;
-            ed.ui.FireTimer(kJournalTimer);
-            return armed && Store.PendingRow == 4;
-        }));
+    void DieAfterTypingOnThreeRows(const std::function<void(EditorSession &)> &before = {}) {
+        Kill(StartEditorThatDies(
+            [](EditorSession &ed) {
+                ed.Type("(ONE)");
+                ed.Key(VK_DOWN);
+                ed.Key(VK_DOWN);
+                ed.Key(VK_HOME);
+                ed.Type("(TWO)");
+                ed.Key(VK_DOWN);
+                ed.Key(VK_DOWN);
+                ed.Key(VK_HOME);
+                ed.Type("(THREE)");
+                bool armed = ed.ui.Timers().count(kJournalTimer) > 0;
+                ed.ui.FireTimer(kJournalTimer);
+                return armed && Store.PendingRow == 4;
+            },
+            before));
     }
     std::string Typed() const {
         std::vector<std::string> lines;
@@ -152,6 +157,43 @@ TEST_F(RecoveryTest, YesGivesTheThreeTypedRowsBackAndSaveWritesThem) {
     EXPECT_TRUE(EditorSession::ReadFile(path) == Typed());
     EXPECT_EQ(Store.Modified, 0);
     ed.ExpectNoSurprises();
+}
+
+// The usual work folder taken by a link: each start works in a folder of its own beside it,
+// and the next start still finds the ended editor's journal there and offers its changes. The
+// taken name is said once, and the ended editor's folder goes.
+TEST_F(RecoveryTest, AnEditorThatWorkedBesideATakenWorkFolderIsRecovered) {
+    const std::string title = "vantor-" + std::to_string(::geteuid());
+    const std::string usual = JoinPath(home, title), trap = JoinPath(home, "trap");
+    fs::create_directory(trap);
+    fs::create_directory_symlink(trap, usual);
+    auto folders = [&] {
+        std::vector<std::string> found;
+        for (const auto &e : fs::directory_iterator(home))
+            if (e.path().filename().string().rfind(title + "-", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    };
+    DieAfterTypingOnThreeRows([&](EditorSession &ed) {
+        ed.ui.ExpectMessageBox(IDOK, "The work folder " + usual + " belongs to another user");
+    });
+    std::string tag = EndedTag();
+    ASSERT_FALSE(tag.empty()) << "the ended editor left no journal";
+    std::vector<std::string> ended = folders();
+    ASSERT_EQ(ended.size(), 1u);
+
+    EditorSession ed(home);
+    ed.ui.ExpectMessageBox(IDYES, path + kAsked);
+    ed.Start();
+    EXPECT_EQ(Store.CurrentFile, path);
+    EXPECT_EQ(Store.Modified, 1);
+    EXPECT_EQ(ed.StoreRow(0).rfind("(ONE)", 0), 0u);
+    EXPECT_EQ(ed.StoreRow(4).rfind("(THREE)", 0), 0u);
+    EXPECT_TRUE(WorkFiles(tag).empty()) << "the ended editor's work files are still there";
+    EXPECT_FALSE(fs::exists(ended[0])) << "the ended editor's folder is still there";
+    EXPECT_EQ(folders(), std::vector<std::string>{Store.WorkDir});
+    EXPECT_TRUE(fs::is_empty(trap));
+    ed.ExpectNoSurprises(); // no second word about the taken name
 }
 
 TEST_F(RecoveryTest, UndoAfterRecoveryStopsAtTheRecoveredRowsWhichStayUnsaved) {

@@ -65,6 +65,28 @@ TEST_P(SettingsFault, KeepsTheSettingsFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFault, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The work directory full when Save writes out what the store still holds: the box names the
+// work directory as what failed, not the file being saved; the file stays as it was.
+TEST_F(EditorTest, ASaveWithTheWorkDirectoryFullNamesTheWorkDirectory) {
+    std::string path = ed.Open("N10 G01 X1\nN20 G01 X2\n");
+    ed.Type("N5 ");
+    ed.Key(VK_DOWN);
+    FaultyIo faulty;
+    const std::string work = Store.WorkDir;
+    faulty.failWritesTo = [work](const std::string &file) { return file.rfind(work, 0) == 0; };
+    SetFileIo(&faulty);
+    // The journal says so too, before the save; both are about the work directory.
+    ed.ui.ExpectMessageBox(IDOK, "The journal " + work + "/");
+    ed.ui.ExpectMessageBox(IDOK, path +
+                                     " was not saved: the edited rows could not be written "
+                                     "to the work directory " +
+                                     work + " first: No space left on device");
+    ed.Key('S', false, true);
+    SetFileIo(nullptr);
+    EXPECT_EQ(ed.ReadFile(path), "N10 G01 X1\nN20 G01 X2\n");
+    EXPECT_EQ(Store.Modified, 1);
+}
+
 // The journal: a write that fails leaves the journal before it whole (a crash then gives
 // back the state it tells), says so once, and the next idle moment tries again.
 const WriteFault kJournalFaults[] = {

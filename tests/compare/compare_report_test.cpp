@@ -3,6 +3,7 @@
 #include "compare/compare_internal.h"
 #include "tests/compare/compare_fixture.h"
 
+#include <random>
 #include <unistd.h>
 
 namespace vantor::testing {
@@ -156,6 +157,95 @@ TEST_F(CompareTest, AReportThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(WriteReport(false), -1);
     EXPECT_EQ(Compare.FailedFile, Compare.Files.ReportFile);
     EXPECT_EQ(Compare.FailedReason, "No such file or directory");
+}
+
+// Random pairs of files (long lines, CR in a line, LF and CR LF, more than one piece of each
+// cache and of the report reader): what is streamed is the report file read back line by
+// line, and each record's lines are its two texts cut into pieces of 35.
+std::string RandomProgram(std::mt19937 &random, int lines) {
+    std::string text;
+    for (int n = 0; n < lines; ++n) {
+        int length = random() % 8 == 0 ? static_cast<int>(random() % 400) : random() % 60;
+        std::string line = "N" + std::to_string(random() % 50);
+        while (static_cast<int>(line.size()) < length)
+            line += random() % 40 == 0 ? '\r' : static_cast<char>('A' + random() % 26);
+        text += line + (random() % 3 == 0 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+std::string Cut(const std::string &text, std::size_t n, std::size_t width) {
+    std::string piece = n * 35 < text.size() ? text.substr(n * 35, 35) : "";
+    return piece + std::string(piece.size() < width ? width - piece.size() : 0, ' ');
+}
+
+std::string ExpectedRecordLines(RecordIndex k) {
+    const char *marker = "";
+    switch (GetRecord(k).Kind) {
+    case kSame:
+        marker = "<===> ";
+        break;
+    case kModified:
+        marker = "<MOD> ";
+        break;
+    case kDeleted:
+        marker = "<-INS ";
+        break;
+    default:
+        marker = "DEL-> ";
+    }
+    std::string left = RecordText(k, 1, 255), right = RecordText(k, 2, 255);
+    std::size_t l = (left.size() + 34) / 35, r = (right.size() + 34) / 35;
+    std::string lines;
+    for (std::size_t n = 0; n < std::max<std::size_t>({1, l, r}); ++n)
+        lines += Cut(left, n, 36) + (n == 0 ? marker : "      ") +
+                 (n < r ? Cut(right, n, n + 1 == r ? 36 : 0) : "") + "\n";
+    return lines;
+}
+
+TEST_F(CompareTest, TheStreamedReportIsTheReportFileReadBackOverRandomPairs) {
+    std::mt19937 random(20270103);
+    for (int pair = 0; pair < 6; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        int lines = pair == 0 ? 16000 : 300 + static_cast<int>(random() % 3000);
+        std::string one = RandomProgram(random, lines), two;
+        // The second file: the first with lines dropped, changed and added here and there.
+        std::size_t from = 0;
+        while (from < one.size()) {
+            std::size_t end = std::min(one.find('\n', from), one.size() - 1) + 1;
+            unsigned roll = random() % 20;
+            if (roll == 0)
+                two += RandomProgram(random, 1 + random() % 4);
+            if (roll != 1)
+                two += roll == 2 ? RandomProgram(random, 1) : one.substr(from, end - from);
+            from = end;
+        }
+        ASSERT_EQ(Run(one, two), 0);
+        for (bool differencesOnly : {false, true}) {
+            std::string streamed;
+            std::int64_t count = StreamReport(differencesOnly, "\n", [&](std::string_view b) {
+                streamed.append(b);
+                return true;
+            });
+            ASSERT_EQ(WriteReport(differencesOnly), count);
+            ASSERT_EQ(OpenReport(), 0);
+            std::string readBack, line;
+            std::int64_t readLines = 0;
+            while (Compare.ReportPosition < Compare.ReportSize) {
+                ASSERT_GE(ReadReportLine(line), 0);
+                readBack += line + "\n";
+                ++readLines;
+            }
+            CloseReport();
+            EXPECT_EQ(readLines, count);
+            ASSERT_EQ(streamed, readBack);
+            std::string expected = ReportHeading() + "\n\n\n";
+            for (RecordIndex k = 0; k <= Compare.LastRecord; ++k)
+                if (!differencesOnly || GetRecord(k).Kind != kSame)
+                    expected += ExpectedRecordLines(k);
+            ASSERT_EQ(streamed, expected);
+        }
+    }
 }
 
 } // namespace

@@ -219,12 +219,156 @@ TEST(MotionFigures, TimeWithAcceleration) {
     double vj = std::sqrt(500 * 0.01 * std::sqrt(0.5) / (1 - std::sqrt(0.5)));
     double one = 0.02 + (10 - vj) / 500 + (10 - 0.1 - (100 - vj * vj) / 1000) / 10;
     EXPECT_NEAR(Interpret("G1 X10 F600\nY10\nM30").AccelSeconds, 2 * one, 1e-9);
+    // G61 stops at the end of every block, straight on too; LinuxCNC's G64 P rounds a corner
+    // within its tolerance, here 0.1 mm, and G64 alone goes back to the profile's.
+    EXPECT_NEAR(Interpret("G61 G1 X10 F600\nX20\nM30").AccelSeconds, 2 * 1.02, 1e-9);
+    EXPECT_NEAR(Interpret("G61 G1 X10 F600\nG64 X20\nM30").AccelSeconds, 2.02, 1e-9);
+    // Two moves of 100 mm at 50 mm/s with a square corner between: up to 50 mm/s in 2.5 mm,
+    // down to the corner's speed v and, after it, the same backward.
+    auto square = [](double v) {
+        return 2 * (0.1 + (50 - v) / 500 + (100 - 2.5 - (2500 - v * v) / 1000) / 50);
+    };
+    auto corner = [](double deviation) {
+        return std::sqrt(500 * deviation * std::sqrt(0.5) / (1 - std::sqrt(0.5)));
+    };
+    const std::string path = "G1 X100 F3000\nY100\nM2";
+    EXPECT_NEAR(Interpret("G64 P0.1\n" + path, Dialect::LinuxCnc).AccelSeconds, square(corner(0.1)),
+                1e-9);
+    EXPECT_NEAR(Interpret("G64 P0.1\nG64\n" + path, Dialect::LinuxCnc).AccelSeconds,
+                square(corner(0.01)), 1e-9);
+    // A line cut in many short moves takes the time of the one line: 1000 moves of 0.01 mm
+    // at 100 mm/s take what the line of 10 mm takes: up to 70.7 mm/s in 5 mm, down in 5 mm.
+    std::string pieces = "G1 F6000";
+    for (int i = 1; i <= 1000; ++i)
+        pieces += "\nX" + std::to_string(i * 0.01);
+    double whole = Interpret("G1 X10 F6000\nM30").AccelSeconds;
+    EXPECT_NEAR(whole, 2 * std::sqrt(10.0 / 500), 1e-9);
+    EXPECT_NEAR(Interpret(pieces + "\nM30").AccelSeconds, whole, 1e-6);
+    // The same along a diagonal in X and Z, where no window of moves holds the stopping distance.
+    std::string diagonal = "G1 F3000";
+    for (int i = 1; i <= 3000; ++i)
+        diagonal += "\nX" + std::to_string(i * 0.02) + " Z" + std::to_string(i * -0.02);
+    double line = Interpret("G1 X60 Z-60 F3000\nM30").AccelSeconds;
+    EXPECT_NEAR(Interpret(diagonal + "\nM30").AccelSeconds, line, 1e-6);
     // Many short segments never reach the feed rate.
     std::string zigzag;
     for (int i = 0; i < 200; ++i)
         zigzag += "G1 X" + std::to_string(i % 2) + " Y" + std::to_string(i) + " F6000\n";
     MotionFigures f = Interpret(zigzag + "M30");
     EXPECT_GT(f.AccelSeconds, 2 * f.NominalSeconds);
+}
+
+// A feed the axes cannot reach runs at the slowest axis's max_rate in both estimates.
+TEST(MotionFigures, FeedAboveTheAxisRateRunsAtTheAxisRate) {
+    MachineProfile profile;
+    profile.MaxRate[1] = 3000; // Y: 50 mm/s
+    // X alone at 10000 mm/min: 100 mm in 0.6 s (F20000 asks for 0.3 s).
+    EXPECT_NEAR(Interpret("G1 X100 F20000\nM30", Dialect::Fanuc, profile).NominalSeconds, 0.6,
+                1e-9);
+    // Along Y the 50 mm/s of Y: 2 s for 100 mm.
+    EXPECT_NEAR(Interpret("G1 Y100 F20000\nM30", Dialect::Fanuc, profile).NominalSeconds, 2, 1e-9);
+    // A half circle of radius 10 in XY at Y's rate: 10 pi mm at 50 mm/s.
+    EXPECT_NEAR(
+        Interpret("G1 X10 F20000\nG3 X-10 R10\nM30", Dialect::Fanuc, profile).NominalSeconds,
+        10.0 / (10000.0 / 60) + 10 * kPi / 50, 1e-9);
+    MotionFigures f = Interpret("G1 Y100 F20000\nM30", Dialect::Fanuc, profile);
+    EXPECT_NEAR(f.AccelSeconds, 2 + 50.0 / 500, 1e-9);
+    // Rotary axes together: each at its 7200 deg/min, 90 deg in 0.75 s, up and down at
+    // 3600 deg/s^2 (120 deg/s in 1/30 s) in the estimate with acceleration.
+    f = Interpret("G0 A90 B90\nM30");
+    EXPECT_NEAR(f.NominalSeconds, 0.75, 1e-9);
+    EXPECT_NEAR(f.AccelSeconds, 0.75 + 120.0 / 3600, 1e-9);
+    f = Interpret("G1 A90 B90 F20000\nM30");
+    EXPECT_NEAR(f.NominalSeconds, 0.75, 1e-9);
+    EXPECT_NEAR(f.AccelSeconds, 0.75 + 120.0 / 3600, 1e-9);
+}
+
+// An R arc from X0 Z0 to diameter 20 at Z-10: a chord of 14.14 mm in radius, R7.1 fits;
+// read as X20 the chord is 22.36 mm and R7.1 is too small.
+TEST(MotionFigures, LatheReadsXInDiameter) {
+    // The last rapid to diameter 60 (radius 30) and Z20 is beyond the arc's bulge either way.
+    const char *arc = "G0 X0 Z0\nG3 X20 Z-10 R7.1 F100\nG0 X60 Z20\nM30";
+    MachineProfile lathe, mill, detect;
+    lathe.Lathe = 1;
+    mill.Lathe = 0;
+    struct {
+        const char *name;
+        std::string program;
+        Dialect dialect;
+        const MachineProfile &profile;
+        const char *problems, *extents;
+    } cases[] = {
+        {"profile: lathe", std::string("G94\n") + arc, Dialect::Fanuc, lathe, "", "X0:30 Z-10:20"},
+        {"G96 near the top", std::string("G96 S100\nG98\n") + arc, Dialect::Fanuc, detect, "",
+         "X0:30 Z-10:20"},
+        {"profile: mill, G96 or not", std::string("G96 S100\nG18\n") + arc, Dialect::Fanuc, mill,
+         "arc-r-too-small@4", "X0:60 Z-10:20"},
+        {"no sign of a lathe", std::string("G18\n") + arc, Dialect::Fanuc, detect,
+         "arc-r-too-small@3", "X0:60 Z-10:20"},
+        {"LinuxCNC G7", std::string("G7 G18\n") + arc, Dialect::LinuxCnc, detect, "",
+         "X0:30 Z-10:20"},
+        {"LinuxCNC G8", std::string("G7 G18\nG8\n") + arc, Dialect::LinuxCnc, detect,
+         "arc-r-too-small@4", "X0:60 Z-10:20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionFigures f = Interpret(c.program, c.dialect, c.profile);
+        EXPECT_EQ(Kinds(f), c.problems);
+        EXPECT_EQ(Extents(f, f.Extents), c.extents);
+    }
+}
+
+// On a lathe G99 is a feed per revolution, G96 a cutting speed up to the G50 limit, and the
+// turret changes tools on its T word.
+TEST(MotionFigures, LatheFeedPerRevolutionAndTools) {
+    MachineProfile lathe;
+    lathe.Lathe = 1;
+    lathe.ToolChangeSeconds = 0;
+    // 1000 turns a minute at 0.1 mm a turn: 100 mm/min, 10 mm in 6 s.
+    MotionFigures f =
+        Interpret("T0101\nG97 S1000 M3\nG99 G1 X40 F0.1\nZ-10\nM30", Dialect::Fanuc, lathe);
+    EXPECT_NEAR(f.NominalSeconds, 12 + 6, 1e-9); // X40 is 20 mm of radius
+    ASSERT_EQ(f.Tools.size(), 1u);
+    EXPECT_EQ(f.Tools[0].Tool, 1);
+    EXPECT_EQ(f.Tools[0].FirstRow, 1);
+    // 100 m/min at a diameter of 20 mm: 1591.5 turns; at 0.2 mm a turn, 10 mm in 1.885 s.
+    f = Interpret("G0 X20 Z0\nG50 S3000\nG96 S100 M3\nG99 G1 Z-10 F0.2\nM30", Dialect::Fanuc,
+                  lathe);
+    double turns = 100000 / (kPi * 20);
+    double rapid = 10.0 / 10000 * 60; // X20: 10 mm at the rapid rate
+    EXPECT_NEAR(f.NominalSeconds, rapid + 10 / (0.2 * turns) * 60, 1e-9);
+    // The G50 limit holds where the diameter is small: 10 mm at 0.2 mm a turn, 500 turns.
+    f = Interpret("G0 X2 Z0\nG50 S500\nG96 S100 M3\nG99 G1 Z-10 F0.2\nM30", Dialect::Fanuc, lathe);
+    EXPECT_NEAR(f.NominalSeconds, rapid / 10 + 10 / (0.2 * 500) * 60, 1e-9);
+    // T2 after T0101: a second tool, at its row.
+    f = Interpret("T0101\nG97 S1000\nG99 G1 X40 F0.1\nT0202\nZ-10\nM30", Dialect::Fanuc, lathe);
+    ASSERT_EQ(f.Tools.size(), 2u);
+    EXPECT_EQ(f.Tools[1].Tool, 2);
+    EXPECT_EQ(f.Tools[1].FirstRow, 4);
+}
+
+// Read in slices of any size, a program gives the figures of one whole run: the state of
+// loops, calls, the planner and the problems carries over from slice to slice.
+TEST(MotionFigures, ASliceAtATimeGivesTheFiguresOfOneRun) {
+    const std::string program = "%\nO1\nG0 X0 Y0\n#1 = 0\nWHILE [#1 LT 5] DO1\nM98 P10\n"
+                                "#1 = #1 + 1\nEND1\nG1 X5 Y5 F0\nG2 X10 Y0 R2\nM30\n"
+                                "O10\nG1 X[#1 * 2] Y#1 F300\nG3 X0 Y0 R20\nM99\n%\n";
+    MotionFigures whole = Interpret(program);
+    ASSERT_FALSE(whole.Problems.empty());
+    for (int64_t rows : {1, 2, 3, 7, 1000}) {
+        SCOPED_TRACE(rows);
+        MotionRun run(std::make_unique<StringRowSource>(StringRowSource::FromText(program)),
+                      Dialect::Fanuc, MachineProfile());
+        int steps = 1;
+        while (!run.Step(rows))
+            ++steps;
+        EXPECT_TRUE(run.Done());
+        EXPECT_TRUE(run.Result().ok());
+        EXPECT_EQ(InfoJson("p.nc", run.Figures()), InfoJson("p.nc", whole));
+        if (rows == 1) {
+            EXPECT_GE(steps, whole.Rows);
+        }
+    }
 }
 
 struct CheckCase {
@@ -475,6 +619,18 @@ TEST_F(InfoCommand, DialectFromTheFileAndUnitsInInch) {
 
 #ifdef VANTOR_CORPUS_DIR
 // Every program of the corpus runs through; the problems are listed in the run's output.
+// The corpus's turning program: its R arcs are sound once X is read as a diameter.
+TEST(MotionCorpus, TheLatheProgramReadsXInDiameter) {
+    std::ostringstream out, err;
+    int rc = RunInfoCommand({std::string(VANTOR_CORPUS_DIR) + "/haas_O58215_lathe.nc", "--json"},
+                            "", out, err);
+    EXPECT_EQ(rc, 0) << out.str();
+    EXPECT_NE(out.str().find("\"problems\":[]"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"X\":[0,2.5]"), std::string::npos) << out.str(); // X5. in radius
+    EXPECT_NE(out.str().find("\"tools\":[{\"tool\":1,\"first_row\":7"), std::string::npos)
+        << out.str();
+}
+
 TEST(MotionCorpus, EveryProgramRunsThrough) {
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(VANTOR_CORPUS_DIR)) {

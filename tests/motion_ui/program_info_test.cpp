@@ -1,6 +1,7 @@
-// Program Info through the whole editor on the headless platform: Ctrl+I, the figures read
-// from the editor's rows (edits not yet saved included), the problems list taking the caret to
-// a row, Close while reading, and the machine profile made on first use and edited.
+// Program Info through the whole editor on the headless platform: Ctrl+I opens it beside the
+// editor, the figures read from the editor's rows (edits not yet saved included) in slices on
+// its timer while the editor takes keys, the problems list taking the caret to a row, Close
+// while reading, and the machine profile made on first use and edited.
 #include "tests/support/editor_fixture.h"
 
 #include "app/app.h"
@@ -38,17 +39,32 @@ bool HasRowStarting(const std::vector<std::string> &rows, const std::string &sta
 class ProgramInfoTest : public EditorTest {
   protected:
     std::string ProfilePath() const { return App.HomeDir + "/" + kMachineProfileName; }
-    // Opens Program Info with Ctrl+I, lets it read the program whole, then `act`.
-    void Info(std::function<void(HeadlessDialog &)> act) {
-        ed.ui.ExpectDialog(IDD_PROGRAM_INFO, [act](HeadlessDialog &d) {
-            EXPECT_TRUE(d.FireTimer(kStartTimer));
-            act(d);
-            if (!d.Ended())
-                d.Click(IDC_INFO_CLOSE);
-        });
+    // Opens Program Info with Ctrl+I: the window beside the editor, or null.
+    HeadlessDialog *Open() {
         ed.Key('I', false, true);
+        HeadlessDialog *d = ed.ui.OpenDialog(IDD_PROGRAM_INFO);
+        EXPECT_TRUE(d);
+        return d;
+    }
+    // Opens Program Info, lets it read the program whole, then `act`.
+    void Info(std::function<void(HeadlessDialog &)> act) {
+        HeadlessDialog *d = Open();
+        ASSERT_TRUE(d);
+        d->RunTimer(kStartTimer, 1000000);
+        EXPECT_FALSE(d->TimerRuns(kStartTimer));
+        act(*d);
+        if (!d->Ended())
+            d->Click(IDC_INFO_CLOSE);
+        EXPECT_FALSE(ed.ui.OpenDialog(IDD_PROGRAM_INFO));
     }
 };
+
+std::string LongProgram(int rows) {
+    std::string text = "G21\n";
+    for (int n = 0; n < rows; ++n)
+        text += "G1 X" + std::to_string(n % 7) + " F500\n";
+    return text;
+}
 
 TEST_F(ProgramInfoTest, FiguresOfTheEditedRowsAreShown) {
     ed.Open("G21 G90\nG0 X0 Y0\nG1 X10 F600\nM30\n", "part.ngc");
@@ -83,7 +99,8 @@ TEST_F(ProgramInfoTest, ToolsAreListedInOrderWithTheirFirstRow) {
     });
 }
 
-// Each way of choosing a problem takes the caret to its row and closes the window.
+// Each way of choosing a problem takes the caret to its row; the window stays open beside the
+// editor.
 TEST_F(ProgramInfoTest, AChosenProblemTakesTheCaretToItsRow) {
     const std::vector<std::pair<const char *, std::function<void(HeadlessDialog &)>>> ways = {
         {"Enter", [](HeadlessDialog &d) { d.PressEnter(); }},
@@ -104,9 +121,9 @@ TEST_F(ProgramInfoTest, AChosenProblemTakesTheCaretToItsRow) {
             EXPECT_EQ(problems[0].rfind("Row 5: no-feed: ", 0), 0u) << problems[0];
             d.SelectListItem(IDC_INFO_PROBLEMS, 0);
             choose(d);
-            EXPECT_TRUE(d.Ended());
+            EXPECT_FALSE(d.Ended());
+            EXPECT_EQ(View.CurrentRow, 4);
         });
-        EXPECT_EQ(View.CurrentRow, 4);
         ed.Command(IDM_CLOSE);
     }
 }
@@ -127,36 +144,69 @@ TEST_F(ProgramInfoTest, ACharacterPastAsciiOutsideACommentIsListedWithItsRow) {
 // A program with no end is a problem once it has been read whole, and none when the window
 // closed while it was reading: the reading stopped there.
 TEST_F(ProgramInfoTest, ClosingWhileReadingStopsTheReading) {
-    std::string text = "G21\n";
-    for (int n = 0; n < 3 * kYieldRows; ++n)
-        text += "G1 X" + std::to_string(n % 7) + " F500\n";
-    for (bool closeWhileReading : {false, true}) {
+    ed.Open(LongProgram(60000), "long.ngc");
+    for (bool closeWhileReading : {true, false}) {
         SCOPED_TRACE(closeWhileReading);
-        ed.Open(text, "long.ngc");
-        ed.ui.ExpectDialog(IDD_PROGRAM_INFO, [closeWhileReading](HeadlessDialog &d) {
-            int passesAtClose = -1;
-            if (closeWhileReading)
-                d.WhilePassing([&passesAtClose](HeadlessDialog &running) {
-                    if (passesAtClose < 0) {
-                        passesAtClose = running.Passes();
-                        running.Click(IDC_INFO_CLOSE);
-                    }
-                });
-            EXPECT_TRUE(d.FireTimer(kStartTimer));
-            if (closeWhileReading) {
-                EXPECT_TRUE(d.Ended());
-                EXPECT_EQ(d.Passes(), passesAtClose);
-                EXPECT_TRUE(d.ListItems(IDC_INFO_PROBLEMS).empty());
-            } else {
-                std::vector<std::string> problems = d.ListItems(IDC_INFO_PROBLEMS);
-                ASSERT_EQ(problems.size(), 1u);
-                EXPECT_EQ(problems[0].rfind("Program: no-end: ", 0), 0u) << problems[0];
-                d.Click(IDC_INFO_CLOSE);
-            }
-        });
-        ed.Key('I', false, true);
-        ed.Command(IDM_CLOSE);
+        HeadlessDialog *d = Open();
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->FireTimer(kStartTimer)); // one slice
+        if (closeWhileReading) {
+            EXPECT_TRUE(d->TimerRuns(kStartTimer)) << "read whole in one slice";
+            d->Click(IDC_INFO_CLOSE);
+            EXPECT_TRUE(d->Ended());
+            EXPECT_TRUE(d->ListItems(IDC_INFO_PROBLEMS).empty());
+            EXPECT_FALSE(ed.ui.OpenDialog(IDD_PROGRAM_INFO));
+            continue;
+        }
+        d->RunTimer(kStartTimer, 1000000);
+        std::vector<std::string> problems = d->ListItems(IDC_INFO_PROBLEMS);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("Program: no-end: ", 0), 0u) << problems[0];
+        d->Click(IDC_INFO_CLOSE);
     }
+}
+
+// The editor takes keys while the window reads: its figures grow slice by slice, a row typed
+// meanwhile is in the text, and the figures at the end are of the text as it was edited.
+TEST_F(ProgramInfoTest, TheEditorTakesKeysWhileTheWindowReads) {
+    ed.Open(LongProgram(60000), "long.ngc");
+    HeadlessDialog *d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->FireTimer(kStartTimer));
+    std::string first = AreaRows(*d)[0];
+    EXPECT_EQ(first.rfind("Dialect: linuxcnc   Units: mm   Rows: ", 0), 0u) << first;
+    EXPECT_NE(first.find(" of 60001 (reading...)"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Rows: 0 of"), std::string::npos) << "nothing read in the first slice";
+    // Keys to the editor, not to the window: row 1 gets a Y word.
+    ed.Key(VK_END);
+    ed.Type(" G0 Y7");
+    EXPECT_EQ(ed.ScreenRow(0).rfind("G21 G0 Y7", 0), 0u) << ed.ScreenRow(0);
+    EXPECT_FALSE(d->Ended());
+    EXPECT_TRUE(d->TimerRuns(kStartTimer));
+    ed.Key(VK_DOWN); // the row typed goes into the store
+    EXPECT_EQ(ReadRowText(0).Text, "G21 G0 Y7");
+    d->RunTimer(kStartTimer, 1000000);
+    std::vector<std::string> rows = AreaRows(*d);
+    EXPECT_EQ(rows[0], "Dialect: linuxcnc   Units: mm   Rows: 60001 of 60001 (read whole)");
+    EXPECT_TRUE(HasRowStarting(rows, "  Y (mm)               0.000       7.000")) << rows[4];
+    d->Click(IDC_INFO_CLOSE);
+}
+
+// Stop ends the reading where it is; the figures so far stay, and Ctrl+I reads again.
+TEST_F(ProgramInfoTest, StopKeepsTheFiguresSoFar) {
+    ed.Open(LongProgram(60000), "long.ngc");
+    HeadlessDialog *d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->FireTimer(kStartTimer));
+    d->Click(IDC_INFO_STOP);
+    EXPECT_FALSE(d->TimerRuns(kStartTimer));
+    EXPECT_FALSE(d->IsEnabled(IDC_INFO_STOP));
+    EXPECT_NE(AreaRows(*d)[0].find("(stopped)"), std::string::npos) << AreaRows(*d)[0];
+    EXPECT_TRUE(d->ListItems(IDC_INFO_PROBLEMS).empty());
+    EXPECT_EQ(Open(), d); // the same window reads again
+    d->RunTimer(kStartTimer, 1000000);
+    EXPECT_NE(AreaRows(*d)[0].find("60001 of 60001 (read whole)"), std::string::npos);
+    d->Click(IDC_INFO_CLOSE);
 }
 
 TEST_F(ProgramInfoTest, TheMachineProfileIsMadeOnFirstUseAndEditedFromTheWindow) {
@@ -174,7 +224,7 @@ TEST_F(ProgramInfoTest, TheMachineProfileIsMadeOnFirstUseAndEditedFromTheWindow)
         });
         d.Click(IDC_INFO_MACHINE);
         // The figures again for the new rapid rate: 100 mm at 1000 mm/min.
-        EXPECT_TRUE(d.FireTimer(kStartTimer));
+        d.RunTimer(kStartTimer, 1000);
         EXPECT_TRUE(HasRowStarting(AreaRows(d), "Estimated cycle time (nominal): 0:00:06.0"));
     });
     MachineProfile read;

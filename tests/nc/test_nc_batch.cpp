@@ -357,6 +357,25 @@ TEST(NcBatch, AnOutputThatIsAPlantedLinkOrNotARegularFileIsRefused) {
     }
 }
 
+TEST(NcBatch, AnOutputThatIsTheInputIsRefused) {
+    Scratch s;
+    std::string input = s.dir + "/in.nc";
+    WriteFile(input, "G01 X1\n");
+    ASSERT_EQ(::symlink(input.c_str(), (s.dir + "/link.nc").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (s.dir + "/hard.nc").c_str()), 0);
+    for (const std::string &out :
+         {input, s.dir + "/./in.nc", s.dir + "/link.nc", s.dir + "/hard.nc"}) {
+        SCOPED_TRACE(out);
+        Result r = RunCommand({"--shift", "1", "--axes", "X", "-o", out, input});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "vantor: -o " + out +
+                             " is the input file: give another output file, or leave -o out to "
+                             "change the file in place\n");
+        EXPECT_EQ(ReadFile(input), "G01 X1\n");
+    }
+    EXPECT_TRUE(s.NothingLeftInTmp());
+}
+
 TEST(NcBatch, NulBytesAreRefusedUnlessStripped) {
     Scratch s;
     std::string file = s.dir + "/nul.nc";
@@ -509,6 +528,48 @@ TEST(NcBatchProgram, EveryRowRewrittenUnderALimitOfOpenFiles) {
         EXPECT_EQ(FileNames(s.dir).size(), 4u) << "only the three programs and tmp/";
     }
     EXPECT_TRUE(s.NothingLeftInTmp());
+}
+
+// A run killed in its save leaves its temporary file beside the file and its work directory;
+// the next run removes both, once the killed one is gone, and never those of a run that still
+// lives (here one stopped in its save).
+TEST(NcBatchProgram, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    Scratch s;
+    std::string file = s.dir + "/big.nc";
+    WriteBigProgram(file, 3000000);
+    const std::string original = ReadFile(file);
+    std::string small = s.dir + "/small.nc";
+    WriteFile(small, "G01 X1\n");
+    // Stopped (SIGSTOP) at the first row of its save: the run holds its files.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("VANTOR_INTERRUPT_IN_PHASE", "3", 1);
+        ::setenv("VANTOR_INTERRUPT_SIGNAL", std::to_string(SIGSTOP).c_str(), 1);
+        ::execl(VANTOR_PROGRAM, VANTOR_PROGRAM, "--renumber", "--quiet", file.c_str(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::vector<std::string> beside = FileNames(s.dir), work = FileNames(s.dir + "/tmp");
+    EXPECT_EQ(beside.size(), 4u) << "big.nc, small.nc, tmp/ and the save's temporary file";
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_EQ(work[0].rfind("vantor-" + std::to_string(::geteuid()) + "-batch-", 0), 0u);
+    // A run meanwhile leaves them: their run is alive.
+    Result r = RunCommand({"--renumber", "--quiet", small});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(FileNames(s.dir), beside);
+    EXPECT_EQ(FileNames(s.dir + "/tmp"), work);
+    // Killed: the next run removes them, and the file is as it was.
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    r = RunCommand({"--renumber", "--quiet", small});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(FileNames(s.dir), (std::vector<std::string>{"big.nc", "small.nc", "tmp"}));
+    EXPECT_TRUE(s.NothingLeftInTmp());
+    EXPECT_TRUE(ReadFile(file) == original);
 }
 
 // Runs the program with standard error on a terminal (a pseudo-terminal) or a pipe; returns

@@ -1,5 +1,6 @@
 // Renumber and Strip Line Numbers through the menu commands, their dialog and question.
 #include "nc/nc_utilities.h"
+#include "store/line_store.h"
 #include "tests/nc/nc_flows.h"
 #include "view/view.h"
 #include "view/view_internal.h"
@@ -83,6 +84,42 @@ TEST(Renumber, Examples) {
         EXPECT_EQ(Store.Modified, c.after != c.before ? 1 : 0);
         ed.ExpectNoSurprises();
     }
+}
+
+// The look for rows that may jump goes eight bytes at a time: a jump at any place of a row,
+// across a group's edge or in the row's last bytes, is still followed.
+TEST(Renumber, JumpsAtEveryPlaceOfARowAreFollowed) {
+    for (int pad = 0; pad < 17; ++pad) {
+        SCOPED_TRACE("pad " + std::to_string(pad));
+        const std::string blanks(static_cast<size_t>(pad), ' ');
+        EditorSession ed;
+        ed.Open(Joined({"N5 X1", "N6 X2", "N7" + blanks + "GOTO5", "N8" + blanks + "M99P6",
+                        "N9" + blanks + "G0 M99 P8"}));
+        Renumber(ed, {"10", "10", "0", "0", false});
+        EXPECT_EQ(TextRows(ed), (std::vector<std::string>{
+                                    "N10 X1", "N20 X2", "N30" + blanks + "GOTO10",
+                                    "N40" + blanks + "M99P20", "N50" + blanks + "G0 M99 P40"}));
+        ed.ExpectNoSurprises();
+    }
+}
+
+// Segments unchanged since the load are looked at whole for jumps: a jump in one of them, in a
+// row changed after the load, and in a segment with no jump at all are each found or passed.
+TEST(Renumber, JumpsInLoadedAndChangedSegmentsAreFollowed) {
+    std::vector<std::string> rows;
+    for (int n = 1; n <= 12000; ++n)
+        rows.push_back("N" + std::to_string(n) + " X" + std::to_string(n % 7));
+    rows[10999] = "N11000 GOTO 3";
+    EditorSession ed;
+    ed.Open(Joined(rows));
+    ASSERT_TRUE(WriteRowText(4, "N5 M99 P2"));
+    Renumber(ed, {"10", "10", "0", "0", false});
+    const std::vector<std::string> after = TextRows(ed);
+    ASSERT_GE(after.size(), 12000u);
+    EXPECT_EQ(after[4], "N50 M99 P20");
+    EXPECT_EQ(after[10999], "N110000 GOTO 30");
+    EXPECT_EQ(after[7000], "N70010 X1");
+    ed.ExpectNoSurprises();
 }
 
 TEST(Renumber, SkippedRowsAreNotWrittenBack) {

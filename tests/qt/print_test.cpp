@@ -154,14 +154,25 @@ TEST_F(PrintCommandLine, ALongRowGoesOnOverTheNextLinesAfterAMark) {
 TEST_F(PrintCommandLine, TroubleEndsWith2AndAMessageAndLeavesNoPdf) {
     WriteAll(Path("part.nc"), Rows(5));
     fs::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo.nc").c_str(), 0600), 0);
+    WriteAll(Path("prog.nc"), Rows(5));
     struct Case {
         QStringList args;
         std::string says;
     };
     const Case cases[] = {
         {{"--print", "missing.nc", "--pdf", "out.pdf"}, "missing.nc: no such file"},
+        {{"--print", "fifo.nc", "--pdf", "out.pdf"},
+         "fifo.nc: is a FIFO, not a regular file, not printed"},
+        {{"--print", "folder", "--pdf", "out.pdf"}, "folder: is a folder, not printed"},
         {{"--print", "part.nc", "--pdf", "nowhere/out.pdf"}, "nowhere/out.pdf"},
         {{"--print", "part.nc", "--pdf", "folder"}, "folder"},
+        // A PDF not written says why.
+        {{"--print", "prog.nc", "--pdf", "nowhere/out.pdf"},
+         "nowhere/out.pdf: the PDF file could not be written: its folder nowhere cannot be "
+         "opened: No such file or directory"},
+        {{"--print", "prog.nc", "--pdf", "folder"},
+         "folder: the PDF file could not be written: it is a folder"},
         {{"--print", "part.nc", "--pdf", "out.pdf", "--rows", "7-9"}, "part.nc"},
         {{"--print", "part.nc", "--pdf", "out.pdf", "--rows", "3-2"}, "--rows"},
         {{"--print", "part.nc"}, "--pdf"},

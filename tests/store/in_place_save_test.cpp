@@ -194,8 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Write 1 is the copy into the work directory, 2 on the writing of the file.
         BrokenWrite{"CopyFails", [](FaultyIo &f) { f.failWriteNumber = 1; },
                     "could not be copied into", false},
+        // Write 3 is the store's own, into the work directory, before the file is written:
+        // the message names the work directory, not the file.
         BrokenWrite{"WriteFailsHalfWay", [](FaultyIo &f) { f.failWriteNumber = 3; },
-                    "was not saved: No space left on device", false},
+                    "was not saved: the edited rows could not be written to the work directory ",
+                    false},
         BrokenWrite{"FsyncFails", [](FaultyIo &f) { f.failFsync = true; },
                     "could not be copied into", false},
         BrokenWrite{"PutBackFailsToo", [](FaultyIo &f) { f.failWritesFrom = 3; },

@@ -4,6 +4,9 @@
 
 #include "store/journal.h"
 
+#include "base/crc32.h"
+#include "base/endian.h"
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -62,6 +65,25 @@ TEST(JournalFormat, ReadsBackWhatWasWritten) {
         ASSERT_TRUE(DecodeJournal(bytes.data(), bytes.size(), &back));
         EXPECT_TRUE(Same(r, back));
     }
+}
+
+// A journal left by an editor that did not yet keep a copy of the rows ends after the in-place
+// copy's name: it is still read, with no copy of the rows, so its edits are still offered.
+TEST(JournalFormat, AnEarlierRecordWithoutTheRowsCopyIsStillRead) {
+    JournalRecord r = FullRecord();
+    r.RowsCopy.clear();
+    r.RowsSize = 0;
+    std::vector<unsigned char> bytes = EncodeJournal(r);
+    bytes.resize(bytes.size() - 9); // the empty name's length byte and the 8-byte size
+    PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    PutLe32(bytes.data() + 8, Crc32(bytes.data() + 12, bytes.size() - 12));
+    JournalRecord back;
+    ASSERT_TRUE(DecodeJournal(bytes.data(), bytes.size(), &back));
+    EXPECT_TRUE(Same(r, back));
+    bytes.resize(bytes.size() - 1); // and one byte fewer is damage, whatever the header says
+    PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    PutLe32(bytes.data() + 8, Crc32(bytes.data() + 12, bytes.size() - 12));
+    EXPECT_FALSE(DecodeJournal(bytes.data(), bytes.size(), &back));
 }
 
 // A journal cut short or with any byte changed (a write torn by a crash, a damaged disk) is

@@ -104,6 +104,36 @@ TEST_P(LoadCuts, SegmentsAreStretchesOfTheFileOfFiveThousandRows) {
     EXPECT_EQ(Row(Store.LastRow / 2), rows[static_cast<size_t>(Store.LastRow / 2)]); // out of order
 }
 
+// A segment unchanged since the load is read whole from the file: its bytes hold its rows'
+// texts with their line ends; a changed segment, or a row inside a segment, is read row by row.
+TEST_F(StoreTest, RowsUnchangedSinceTheLoadAreReadASegmentAtATime) {
+    const std::string text = Lines(12345, "\r\n", 3);
+    LoadText(text);
+    const std::vector<std::string> rows = RowsOf(text);
+    auto check = [&](RowIndex changedSegmentStart) {
+        std::vector<char> bytes;
+        for (RowIndex row = 0; row <= Store.LastRow; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const RowIndex end = ReadLoadedRows(row, bytes);
+            const bool starts =
+                row % kRowsPerLoadSegment == 0 && row != changedSegmentStart && row < Store.LastRow;
+            if (!starts) {
+                ASSERT_EQ(end, row);
+                continue;
+            }
+            ASSERT_EQ(end, std::min<RowIndex>(row + kRowsPerLoadSegment, Store.LastRow + 1));
+            const std::vector<std::string> read = RowsOf(std::string(bytes.begin(), bytes.end()));
+            ASSERT_GE(read.size(), static_cast<size_t>(end - row));
+            for (RowIndex r = row; r < end; ++r)
+                ASSERT_EQ(read[static_cast<size_t>(r - row)], Row(r));
+        }
+    };
+    check(-1);
+    EXPECT_EQ(Rows(), rows);
+    ASSERT_TRUE(WriteRowText(5003, "N1 GOTO 2"));
+    check(5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadCuts,
     ::testing::Values(LoadCase{"OneLine", "N10\n"}, LoadCase{"JustBelowASegment", Lines(4998)},
