@@ -77,7 +77,7 @@ std::string Escaped(const std::string &text) {
     std::string out;
     for (char c : text) {
         const bool plain = IsWordCharacter(c) && c != '_';
-        if (out.size() + (plain ? 1 : 2) > static_cast<size_t>(kSearchTextSize - 1))
+        if (out.size() + (plain ? 1 : 2) > static_cast<size_t>(kSearchTextSize - 2))
             break;
         if (!plain)
             out += '\\';
@@ -96,7 +96,7 @@ std::string Unescaped(const std::string &pattern) {
 std::string DollarsDoubled(const std::string &text) {
     std::string out;
     for (char c : text) {
-        if (out.size() + (c == '$' ? 2 : 1) > static_cast<size_t>(kSearchTextSize - 1))
+        if (out.size() + (c == '$' ? 2 : 1) > static_cast<size_t>(kSearchTextSize - 2))
             break;
         out += c;
         if (c == '$')
@@ -229,8 +229,9 @@ Input Read(const std::uint8_t *data, std::size_t size) {
         in.file = rest.substr(second + 1);
     }
     // Dialog fields hold no NUL and at most 255 characters; a few rows keep each run short.
-    in.text = NoNuls(in.text).substr(0, kSearchTextSize - 1);
-    in.replacement = NoNuls(in.replacement).substr(0, kSearchTextSize - 1);
+    // Shorter than the field: a text that fills it ends on a whole character (a test of its own).
+    in.text = NoNuls(in.text).substr(0, kSearchTextSize - 2);
+    in.replacement = NoNuls(in.replacement).substr(0, kSearchTextSize - 2);
     in.options = {(data[1] & 0x20) != 0, (data[1] & 0x40) != 0, (data[1] & 0x80) != 0};
     if (in.options.regex)
         in.text = Escaped(in.text), in.replacement = DollarsDoubled(in.replacement);
