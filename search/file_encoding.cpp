@@ -105,8 +105,9 @@ size_t WholeCharacters(const char *text, size_t length) {
         --end;
     if (end == 0)
         return length;
+    // Only a lead that begins a character can begin a cut one: any other byte is kept.
     const auto lead = static_cast<unsigned char>(text[end - 1]);
-    const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t size = lead > 0xF4 || lead < 0xC2 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     return length - (end - 1) >= size ? length : end - 1;
 }
 

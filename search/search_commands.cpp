@@ -13,10 +13,12 @@ namespace vantor {
 
 namespace {
 
-// The field's UTF-8 text, up to the last whole character that fits.
+// The field's UTF-8 text; one that fills the field (and so may have been cut) ends after its
+// last whole character. A shorter text is kept as it stands, bytes that are no UTF-8 too.
 void KeepText(char (&kept)[kSearchTextSize], DialogView &view, int field) {
     std::string text = FieldText(view, field, kSearchTextSize - 1);
-    text.resize(search_detail::WholeCharacters(text.data(), text.size()));
+    if (text.size() == static_cast<size_t>(kSearchTextSize - 1))
+        text.resize(search_detail::WholeCharacters(text.data(), text.size()));
     std::memset(kept, 0, sizeof kept);
     std::memcpy(kept, text.data(), text.size());
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -50,19 +51,17 @@ bool NameSegment(Segment &s) {
     return true;
 }
 
-// At most this many segment files are open (Store.OpenSegments): moving between a few
-// segments (two on the screen, a block copied from one to another, edits all over the file)
-// costs no closing and opening of files each time.
-constexpr size_t kOpenSegments = 32;
-
-void NoteSegmentUsed(int k) {
-    std::vector<int> &open = MutableStore.OpenSegments;
-    auto it = std::find(open.begin(), open.end(), k);
-    if (it == open.begin())
-        return;
-    if (it != open.end())
-        open.erase(it);
-    open.insert(open.begin(), k);
+// At most this many segment files are open (Store.OpenSegments), the one used longest ago
+// closed first: moving between segments (two on the screen, a block copied from one to
+// another, edits all over the file) mostly costs no closing and opening of files, and the
+// files open stay a small share of what the process may open, however long the file.
+size_t MostOpenSegments() {
+    if (Store.MostOpenSegments == 0) {
+        struct rlimit limit;
+        rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        MutableStore.MostOpenSegments = static_cast<size_t>(std::clamp<rlim_t>(files / 4, 16, 256));
+    }
+    return Store.MostOpenSegments;
 }
 
 // Opens the segment's file (a segment described by the loaded file has none); the file used
@@ -70,30 +69,36 @@ void NoteSegmentUsed(int k) {
 bool OpenSegment(int k) {
     Segment &s = MutableStore.Segments[k];
     if (s.IsOpen) {
-        NoteSegmentUsed(k);
+        s.LastUsed = ++MutableStore.SegmentUseClock;
         return true;
     }
     if (s.InFile)
         return false;
-    if (Store.OpenSegments.size() >= kOpenSegments) {
-        int oldest = MutableStore.OpenSegments.back();
-        if (Core.Window.SegmentIndex() == oldest)
-            Core.Window.Drop(true);
-        if (!(Core.Window.SegmentIndex() == oldest && Core.Window.Dirty())) {
-            CloseSegmentFile(MutableStore.Segments[oldest]);
-            MutableStore.OpenSegments.pop_back();
-        }
+    // Only the file is closed: the window keeps the entries it holds of that segment and
+    // reaches the file by its name when it writes them (this may run inside the window's own
+    // moving on, through the held entries it hands over).
+    std::vector<int> &open = MutableStore.OpenSegments;
+    while (!open.empty() && open.size() >= MostOpenSegments()) {
+        auto oldest = std::min_element(open.begin(), open.end(), [](int a, int b) {
+            return Store.Segments[a].LastUsed < Store.Segments[b].LastUsed;
+        });
+        CloseSegmentFile(MutableStore.Segments[*oldest]);
+        *oldest = open.back();
+        open.pop_back();
     }
     if (!NameSegment(s))
         return false;
     int fd = Io().Open(SegmentPath(s), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        ReportWorkFileError(SegmentPath(s), errno);
+        int error = errno;
+        ReportWorkFileError(SegmentPath(s), error);
+        errno = error;
         return false;
     }
     s.Handle = fd;
     s.IsOpen = true;
-    NoteSegmentUsed(k);
+    s.LastUsed = ++MutableStore.SegmentUseClock;
+    open.push_back(k);
     return true;
 }
 
@@ -104,7 +109,6 @@ unsigned char *EntrySlot(RowIndex row) {
     const RowLocation found = LocateRow(row);
     const int k = found.Segment;
     const std::int64_t pos = found.Offset;
-    OpenSegment(k);
     EntryWindow &w = Core.Window;
     RowIndex at = static_cast<RowIndex>(pos / kEntrySize);
     bool inOrder = w.NoteRow(row);
@@ -112,6 +116,7 @@ unsigned char *EntrySlot(RowIndex row) {
         return slot;
     if (unsigned char *held = HeldEntry(k, row))
         return held;
+    OpenSegment(k); // the window reads the entries from the segment's file
     return w.Load(k, at, inOrder);
 }
 
@@ -123,25 +128,81 @@ const char *TextBytes(const IndexEntry &e, size_t want, size_t *got) {
     return Core.Change.Bytes(e.Offset, want, got);
 }
 
-// The store's buffer behind ReadRowText. It is cleared and filled for every row read, and a
-// search or an NC pass reads every row: the library's memset and memcpy do this several times
-// faster than the inline string instructions the compiler makes of them for buffers of this
-// size on some processors.
-char rowBuffer[kLineBufferSize];
+// The store's buffer behind ReadRowText (Core.RowBuffer) is cleared and filled for every row
+// read, and a search or an NC pass reads every row: the library's memset and memcpy do this
+// several times faster than the inline string instructions the compiler makes of them for
+// buffers of this size on some processors.
 [[gnu::noipa]] void ClearBytes(char *to, size_t n) { std::memset(to, 0, n); }
 [[gnu::noipa]] void CopyBytes(char *to, const char *from, size_t n) { std::memcpy(to, from, n); }
 
-// Whether the row is a changed row whose record is exactly text and LF.
-bool ChangedRowHolds(RowIndex row, std::string_view text) {
-    if (row > Store.LastRow || Core.Change.Fd() < 0)
+// The code of the line end the row behind an entry ends with (kKeptLf, kKeptCrLf, kKeptNul),
+// or 0 when it has none of its own: a blank row, a changed row that gets the file's, the last
+// row of a file that ends without one.
+char OwnLineEndCode(const IndexEntry &e) {
+    if (e.Type == 'B')
+        return 0;
+    const bool loaded = e.Type == 'O';
+    if ((loaded ? Store.LoadedFd : Core.Change.Fd()) < 0)
+        return 0;
+    // A row shown in full is found in what is read ahead of it; a longer one is scanned.
+    constexpr size_t kWant = kLineBufferSize + 2;
+    size_t n = 0;
+    const char *bytes = TextBytes(e, kWant, &n);
+    const void *lf = std::memchr(bytes, '\n', n);
+    const void *nul = std::memchr(bytes, 0, n);
+    const char *sep = static_cast<const char *>(lf && nul ? std::min(lf, nul) : (lf ? lf : nul));
+    if (sep) {
+        size_t at = static_cast<size_t>(sep - bytes);
+        size_t length = 0;
+        if (!loaded) // a record: its text, and a NUL and a code when it keeps a line end
+            return *sep == 0 && at + 1 < n && KeptLineEnd(bytes[at + 1], &length) ? bytes[at + 1]
+                                                                                  : 0;
+        if (*sep == 0)
+            return kKeptNul;
+        return at > 0 && bytes[at - 1] == '\r' ? kKeptCrLf : kKeptLf;
+    }
+    if (n < kWant)
+        return 0; // the file ends here
+    if (!loaded && !FlushChangeFile())
+        return 0;
+    int fd = loaded ? Store.LoadedFd : Core.Change.Fd();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    ByteWindow file(fd, static_cast<std::uint64_t>(st.st_size), 4096);
+    RowExtent r = ScanRow(file, e.Offset, loaded);
+    if (!r.HasSeparator)
+        return 0;
+    if (loaded)
+        return file.ByteAt(r.End - 1) == 0 ? kKeptNul
+                                           : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+    size_t length = 0;
+    int code = r.TextEnd >= e.Offset + 2 && file.ByteAt(r.TextEnd - 2) == 0
+                   ? file.ByteAt(r.TextEnd - 1)
+                   : 0;
+    return KeptLineEnd(code, &length) ? static_cast<char>(code) : 0;
+}
+
+// The code a new record of the row keeps so that it is saved with the line end the row has
+// now; 0 when that is the file's own (a record without a code gets the file's).
+char KeptCodeOf(const IndexEntry &e) {
+    char code = OwnLineEndCode(e);
+    if (code == (Store.LfOnly ? kKeptLf : kKeptCrLf))
+        return 0;
+    return code;
+}
+
+// Whether the entry is a changed row whose record is exactly text, the kept code (if any)
+// and LF.
+bool ChangedRowHolds(const IndexEntry &e, std::string_view text, char kept) {
+    if (e.Type != 'C' || Core.Change.Fd() < 0)
         return false;
-    IndexEntry e = ReadEntry(row);
-    if (e.Type != 'C')
+    size_t want = text.size() + (kept ? 3 : 1), got = 0;
+    const char *bytes = TextBytes(e, want, &got);
+    if (got != want || std::memcmp(bytes, text.data(), text.size()) != 0)
         return false;
-    size_t got = 0;
-    const char *bytes = TextBytes(e, text.size() + 1, &got);
-    return got == text.size() + 1 && std::memcmp(bytes, text.data(), text.size()) == 0 &&
-           bytes[text.size()] == '\n';
+    const char *tail = bytes + text.size();
+    return kept ? tail[0] == 0 && tail[1] == kept && tail[2] == '\n' : tail[0] == '\n';
 }
 
 // Where the text of an 'O' or 'C' entry lies, as ReadRowText shows it: at most kMaxReadLength
@@ -197,8 +258,9 @@ bool ShowsStartOfOverlongRow(RowIndex row, std::string_view text) {
            std::memcmp(t.Bytes, text.data(), text.size()) == 0;
 }
 
-// The pending row's text, from the layer that edits it.
-PendingTextSource pendingTextSource = nullptr;
+// The pending row's text, from the layer that edits it. Not in Core: the view sets it while
+// the program's statics are made, before Core is.
+constinit PendingTextSource pendingTextSource = nullptr;
 
 } // namespace
 
@@ -478,19 +540,24 @@ bool CopyRowTail(const IndexEntry &e, std::uint64_t from, IndexEntry *made, bool
     return true;
 }
 
-bool AppendTextRecord(const char *text, size_t length, IndexEntry *made) {
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made, char keptCode) {
     if (!OpenChangeFile(false))
         return false;
     if (const void *lf = std::memchr(text, '\n', length))
         length = static_cast<size_t>(static_cast<const char *>(lf) - text);
+    if (keptCode) // the text of a record that keeps a line end ends at its NUL
+        length = strnlen(text, length);
     // A row of the edit buffer's size (every row typed) needs no allocation.
-    char small[kLineBufferSize + 1];
+    char small[kLineBufferSize + 3];
     std::vector<char> large;
-    char *record = length < sizeof small ? small : (large.resize(length + 1), large.data());
+    const size_t size = length + (keptCode ? 3 : 1);
+    char *record = size <= sizeof small ? small : (large.resize(size), large.data());
     std::memcpy(record, text, length);
-    record[length] = '\n';
+    if (keptCode)
+        record[length] = '\0', record[length + 1] = keptCode;
+    record[size - 1] = '\n';
     std::uint64_t offset = Core.Change.End();
-    if (!Core.Change.Append(record, length + 1)) {
+    if (!Core.Change.Append(record, size)) {
         ReportWorkFileError(ChangeFilePath(), errno);
         return false;
     }
@@ -508,19 +575,14 @@ void ListedEntries(const void *list, std::int64_t i, unsigned char *out) {
 
 void MarkIndexDamaged() { MutableStore.IndexDamaged = true; }
 
-namespace {
-int operationDepth = 0;
-bool reportedInOperation = false;
-StoreNoticeHook noticeHook = nullptr;
-std::vector<StoreNotice> keptNotices;
-} // namespace
+namespace {} // namespace
 
 WorkFileOperation::WorkFileOperation() {
-    if (operationDepth++ == 0)
-        reportedInOperation = false;
+    if (Core.Notices.OperationDepth++ == 0)
+        Core.Notices.ReportedInOperation = false;
 }
 
-WorkFileOperation::~WorkFileOperation() { --operationDepth; }
+WorkFileOperation::~WorkFileOperation() { --Core.Notices.OperationDepth; }
 
 std::string ChangeFilePath() {
     if (!Store.ChangeFilePath.empty())
@@ -622,7 +684,8 @@ void DeleteSpareSegments() {
 
 void ReportWorkFileError(const std::string &path, int error) {
     // An edit that is refused says so each time; other failures once per loaded file.
-    bool &shown = operationDepth > 0 ? reportedInOperation : MutableStore.WorkFileErrorShown;
+    bool &shown = Core.Notices.OperationDepth > 0 ? Core.Notices.ReportedInOperation
+                                                  : MutableStore.WorkFileErrorShown;
     if (shown)
         return;
     shown = true;
@@ -631,19 +694,19 @@ void ReportWorkFileError(const std::string &path, int error) {
 }
 
 void ReportStoreNotice(StoreNotice notice) {
-    if (noticeHook)
-        noticeHook(notice);
+    if (Core.Notices.Hook)
+        Core.Notices.Hook(notice);
     else
-        keptNotices.push_back(std::move(notice));
+        Core.Notices.Kept.push_back(std::move(notice));
 }
 
 } // namespace store_detail
 
 // ---- the store's operations ---------------------------------------------------------------
 
-void SetStoreNoticeHook(StoreNoticeHook hook) { noticeHook = hook; }
+void SetStoreNoticeHook(StoreNoticeHook hook) { Core.Notices.Hook = hook; }
 
-std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(keptNotices, {}); }
+std::vector<StoreNotice> TakeStoreNotices() { return std::exchange(Core.Notices.Kept, {}); }
 
 void ResetStoreState() {
     ResetJournalState(); // nothing of a test before is written any more
@@ -651,7 +714,7 @@ void ResetStoreState() {
     CloseStoreFiles();
     DeleteSpareSegments();
     MutableStore = StoreState{};
-    keptNotices.clear(); // the hook stays: it is the shell's wiring, not the store's state
+    Core.Notices.Kept.clear(); // the hook stays: it is the shell's wiring, not the store's state
 }
 
 RowLocation LocateRow(RowIndex row) {
@@ -703,6 +766,7 @@ void store_detail::ResetStoreKeepingJournal() {
     ForgetFoundSegments(); // the next index may be of another file
     Core.Window.ForgetPreviousRow();
     CloseAllSegmentFiles();
+    MutableStore.MostOpenSegments = 0; // found again: the limit may have changed since
     // The previous file's segment files are kept for the next load to write over, but for
     // those a journal on disk still counts on.
     for (Segment &s : MutableStore.Segments)
@@ -727,8 +791,8 @@ void CloseStore() {
 
 RowText ReadRowText(RowIndex row) {
     RowText r;
-    ClearBytes(rowBuffer, kLineBufferSize);
-    r.Text = std::string_view(rowBuffer, 0);
+    ClearBytes(Core.RowBuffer, kLineBufferSize);
+    r.Text = std::string_view(Core.RowBuffer, 0);
     if (row < 0 || row > Store.LastRow)
         return r;
     IndexEntry e = ReadEntry(row);
@@ -739,8 +803,8 @@ RowText ReadRowText(RowIndex row) {
     }
     EntryText t = FindEntryText(e);
     if (t.Bytes)
-        CopyBytes(rowBuffer, t.Bytes, t.Length);
-    r.Text = std::string_view(rowBuffer, t.Length);
+        CopyBytes(Core.RowBuffer, t.Bytes, t.Length);
+    r.Text = std::string_view(Core.RowBuffer, t.Length);
     r.LineEnded = t.LineEnded;
     r.Overlong = t.Overlong;
     return r;
@@ -775,12 +839,15 @@ bool WriteRowText(RowIndex row, std::string_view text) {
         return true;
     WorkFileOperation operation;
     UndoStepScope step;
+    // The new text keeps the row's own line end (a file of mixed line ends stays so).
+    const IndexEntry old = row <= Store.LastRow ? ReadEntry(row) : IndexEntry{};
+    const char kept = KeptCodeOf(old);
     // A changed row written back with the text it holds (a row left pending after a join)
     // stays as it is: no new record, and no step that changes nothing.
-    if (ChangedRowHolds(row, text))
+    if (ChangedRowHolds(old, text, kept))
         return true;
     IndexEntry made;
-    if (!AppendTextRecord(text.data(), text.size(), &made))
+    if (!AppendTextRecord(text.data(), text.size(), &made, kept))
         return false;
     RowIndex lastRow = Store.LastRow;
     if (row > Store.LastRow && !AppendBlankRows(row - Store.LastRow))
@@ -862,11 +929,12 @@ bool SplitRow(RowIndex row, int column) {
     char first[kLineBufferSize];
     std::memcpy(first, read.Text.data(), head);
     std::string rest(overlong ? std::string_view() : read.Text.substr(head));
-    // The rest of an overlong row goes to the new row byte for byte, with the row's own line
-    // end.
-    bool written =
-        overlong ? CopyRowTail(ReadEntry(row), static_cast<std::uint64_t>(column), &made[1], true)
-                 : AppendTextRecord(rest.data(), rest.size(), &made[1]);
+    // The rest goes to the new row (an overlong row's byte for byte) with the row's own line
+    // end; the start ends with the line end typed, the file's.
+    const IndexEntry split = ReadEntry(row);
+    bool written = overlong
+                       ? CopyRowTail(split, static_cast<std::uint64_t>(column), &made[1], true)
+                       : AppendTextRecord(rest.data(), rest.size(), &made[1], KeptCodeOf(split));
     if (!written || !AppendTextRecord(first, head, &made[0]))
         return false;
     bool appends = InsertAfterAppends(row);
@@ -895,7 +963,8 @@ bool JoinRows(RowIndex row) {
     std::string joined = first;
     joined += read.Text;
     std::vector<IndexEntry> made(1);
-    if (!AppendTextRecord(joined.data(), joined.size(), &made[0]))
+    // The joined row ends where the second one did, with its line end.
+    if (!AppendTextRecord(joined.data(), joined.size(), &made[0], KeptCodeOf(ReadEntry(row + 1))))
         return false;
     RowsChange c;
     c.From = row;

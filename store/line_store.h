@@ -32,7 +32,8 @@ constexpr int kMaxSegmentRows = 2 * kRowsPerLoadSegment;
 // FileEnd. Such a segment gets a file of its own when it first changes.
 struct Segment {
     bool IsOpen = false;
-    int Handle = -1; // file descriptor while open
+    int Handle = -1;            // file descriptor while open
+    std::uint64_t LastUsed = 0; // when its open file was used last (SegmentUseClock)
     RowIndex FirstRow = 0;
     std::string Name; // file name in WorkDir; empty until first needed
     bool InFile = false;
@@ -87,10 +88,12 @@ struct StoreState {
     std::vector<Segment> Segments = std::vector<Segment>(1); // grows as needed
     int SegmentCount = 1;
     // The caches of LocateRow and the segment files: the segment it found last (the next
-    // row is looked for there first) and the segments whose files are open, the one used
-    // last first.
+    // row is looked for there first) and the segments whose files are open, a few (the one
+    // used longest ago is closed first, by its LastUsed).
     int LocatedSegment = 0;
     std::vector<int> OpenSegments;
+    std::uint64_t SegmentUseClock = 0;
+    size_t MostOpenSegments = 0; // a quarter of the files the process may open; 0: not known
 
     // The loaded file, open behind the rows (read only through it); the change file is the
     // store's own (ChangeFile, store/change_file_internal.h).

@@ -100,6 +100,14 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     Sources sources{copy, st.st_dev, st.st_ino};
     // Should the editor die now, the next start puts the copy back (journal).
     JournalInPlace(copyPath);
+    // While the file is emptied and written, every read of the loaded file's rows (the
+    // entries of its stretches found by the fill, whatever the caches hold) goes to the copy.
+    const int loadedFd = Store.LoadedFd;
+    const bool copyStandsIn = sources(loadedFd) == copy;
+    if (copyStandsIn) {
+        MutableStore.LoadedFd = copy;
+        ForgetLoadedReadAhead();
+    }
     bool ok = ::ftruncate(fd, 0) == 0;
     if (!ok)
         reason = Reason(errno);
@@ -110,18 +118,20 @@ bool WriteInPlace(const std::string &real, const struct stat &st, const FillFile
     if (ok)
         JournalSaveRenames(fd); // done: the file as it is now is the saved one
     bool keptCopy = false;
+    if (!ok && copyStandsIn) {
+        MutableStore.LoadedFd = loadedFd;
+        ForgetLoadedReadAhead();
+    }
     if (!ok && !PutBack(copy, size, fd)) {
         reason += std::string(kNotPutBackReason) + "; its earlier text is kept in " + copyPath;
         keptCopy = true;
-    } else if (!ok && sources(Store.LoadedFd) == copy) {
+    } else if (!ok && copyStandsIn) {
         RecordLoadedIdentity(); // the loaded file holds its own bytes again
     }
     // The loaded file's bytes are gone from the file itself; the copy stands for them from
     // now on (the undo history reads the rows before the save from it).
-    if (ok && sources(Store.LoadedFd) == copy) {
-        Io().Close(Store.LoadedFd);
-        MutableStore.LoadedFd = copy;
-        ForgetLoadedReadAhead();
+    if (ok && copyStandsIn) {
+        Io().Close(loadedFd);
         RecordLoadedIdentity();
     } else {
         Io().Close(copy);
@@ -302,18 +312,6 @@ bool WriteEditedRows(int fd, std::string &reason) {
     return true;
 }
 
-// The index of a file that a save has just written. Its rows are the file's rows, each
-// after the LF or NUL that ends the one before, so every segment is described by the file:
-// the load of that very file after the save (the same file, untouched since) takes this
-// index instead of scanning the file again.
-struct WrittenIndex {
-    bool Valid = false;
-    FileIdentity Identity;
-    std::vector<Segment> Segments;
-    RowIndex LastRow = 0;
-};
-WrittenIndex writtenIndex;
-
 // Gathers the written file's index while the writer writes: each row written is one row of
 // the file. A new segment begins where an old one does, unless both fit in one.
 class WrittenIndexPlan {
@@ -350,7 +348,7 @@ class WrittenIndexPlan {
     // The plan becomes the index that the next load of the file takes.
     void Keep() {
         if (index_.Valid)
-            writtenIndex = std::move(index_);
+            Core.Written = std::move(index_);
     }
 
   private:
@@ -360,8 +358,8 @@ class WrittenIndexPlan {
 // Takes the index a save gathered when the file just opened (identity `loaded`) is that very
 // file, untouched since.
 bool TakeWrittenIndex(const FileIdentity &loaded) {
-    WrittenIndex w = std::move(writtenIndex);
-    writtenIndex = WrittenIndex{};
+    WrittenIndex w = std::move(Core.Written);
+    Core.Written = WrittenIndex{};
     if (!w.Valid || !(w.Identity == loaded))
         return false;
     MutableStore.Segments = std::move(w.Segments);
@@ -605,6 +603,22 @@ bool WriteStoreRows(int fd, int loaded, const Progress &progress, std::string &r
     return true;
 }
 
+// The file's line end, given to rows that have none of their own (new rows): the one most of
+// the rows in its first bytes end with, the first one met when as many end with each. A CR
+// elsewhere (in a comment) says nothing. LF when no row ends there.
+bool FirstBytesEndRowsWithLf(const char *bytes, size_t n) {
+    size_t lf = 0, crLf = 0;
+    int first = 0; // 1: LF, 2: CR LF
+    for (const char *p = bytes, *end = bytes + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+        bool cr = p > bytes && p[-1] == '\r';
+        ++(cr ? crLf : lf);
+        if (first == 0)
+            first = cr ? 2 : 1;
+    }
+    return lf != crLf ? lf > crLf : first != 2;
+}
+
 // A load that failed: nothing is loaded, and no file is current.
 Status NotOpened(std::string path, std::string why) {
     MutableStore.FileOpen = 0;
@@ -675,7 +689,7 @@ NulAnswer CheckForNulls(const LoadOptions &options) {
     int nuls = 0;
     for (ssize_t i = 0; i < n && nuls < kNulQuestionCount; ++i)
         nuls += probe[i] == '\0';
-    MutableStore.LfOnly = std::memchr(probe, '\r', static_cast<size_t>(n)) == nullptr;
+    MutableStore.LfOnly = FirstBytesEndRowsWithLf(probe, static_cast<size_t>(n));
     if (nuls < kNulQuestionCount || !options.AskAboutNulls)
         return kNone;
     NulAnswer answer = options.AskAboutNulls(Store.CurrentFile);

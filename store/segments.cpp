@@ -14,29 +14,13 @@ namespace vantor::store_detail {
 
 namespace {
 
-// The entries of the last few segments found in the loaded file, so that a view that shows
-// rows of two segments, or jumps between the ends of the file, finds each only once. A
-// stretch of the loaded file is known by where it begins and how many rows it holds.
-struct FoundSegment {
-    std::uint64_t FileOffset = 0;
-    RowIndex Rows = 0;
-    std::vector<unsigned char> Entries;
-    unsigned Used = 0; // when it was last used
-};
-constexpr int kFoundSegments = 4;
-struct FoundSegments {
-    FoundSegment Items[kFoundSegments];
-    unsigned Clock = 0;
-};
-FoundSegments found;
-
 // nullptr (errno set) when the file did not yield all of them: rows not found are not rows
 // the segment holds, and are never taken for blank ones.
 const unsigned char *FindSegmentRows(const Segment &s, RowIndex rows) {
-    FoundSegment *oldest = &found.Items[0];
-    for (FoundSegment &f : found.Items) {
+    FoundSegment *oldest = &Core.Found.Items[0];
+    for (FoundSegment &f : Core.Found.Items) {
         if (f.Rows == rows && f.FileOffset == s.FileOffset && rows > 0) {
-            f.Used = ++found.Clock;
+            f.Used = ++Core.Found.Clock;
             return f.Entries.data();
         }
         if (f.Used < oldest->Used)
@@ -52,14 +36,14 @@ const unsigned char *FindSegmentRows(const Segment &s, RowIndex rows) {
     }
     oldest->FileOffset = s.FileOffset;
     oldest->Rows = rows;
-    oldest->Used = ++found.Clock;
+    oldest->Used = ++Core.Found.Clock;
     return oldest->Entries.data();
 }
 
 } // namespace
 
 void ForgetFoundSegments() {
-    for (FoundSegment &f : found.Items) {
+    for (FoundSegment &f : Core.Found.Items) {
         f.Rows = 0;
         f.Entries = std::vector<unsigned char>();
     }
@@ -80,8 +64,10 @@ bool ReadSegmentEntries(int k, RowIndex from, RowIndex count, unsigned char *out
         return true;
     }
     std::memset(out, 0, bytes); // past the end of a short segment file the rows are blank
+    errno = 0;
     if (!OpenSegmentFile(k)) {
-        errno = EBADF;
+        if (errno == 0)
+            errno = EBADF;
         return false;
     }
     return PReadFull(Store.Segments[k].Handle, out, bytes,

@@ -140,6 +140,17 @@ bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexE
     if (entry.Type != 'B') {
         ByteWindow &file = entry.Type == 'O' ? loaded : change;
         RowExtent r = ScanRow(file, entry.Offset, entry.Type == 'O');
+        // A record that keeps a line end: its text ends at the NUL before the code.
+        char code = 0;
+        size_t codeLength = 0;
+        if (entry.Type == 'C' && r.TextEnd >= entry.Offset + 2 && file.ByteAt(r.TextEnd - 2) == 0 &&
+            KeptLineEnd(file.ByteAt(r.TextEnd - 1), &codeLength)) {
+            code = static_cast<char>(file.ByteAt(r.TextEnd - 1));
+            r.TextEnd -= 2;
+        } else if (entry.Type == 'O' && r.HasSeparator) {
+            code = file.ByteAt(r.End - 1) == 0 ? kKeptNul
+                                               : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+        }
         std::uint64_t from = entry.Offset + skip;
         if (from < r.TextEnd)
             file.ForEachPiece(from, r.TextEnd, [&](const char *p, size_t n) {
@@ -150,10 +161,8 @@ bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexE
             errno = file.error();
             return false;
         }
-        if (keepLineEnd && entry.Type == 'O' && r.HasSeparator) {
-            char code = file.ByteAt(r.End - 1) == 0
-                            ? kKeptNul
-                            : (r.End - r.TextEnd == 2 ? kKeptCrLf : kKeptLf);
+        // A record's kept line end always goes with its text; a loaded row's when asked.
+        if (code != 0 && (keepLineEnd || entry.Type == 'C')) {
             const char kept[2] = {'\0', code};
             out.Append(kept, 2);
         }

@@ -35,6 +35,42 @@ inline constexpr BlockBufferState &MutableBlockBuffer = store_detail::Owner::Blo
 
 namespace vantor::store_detail {
 
+// The entries of the last few segments found in the loaded file (segments.cpp), so that a
+// view that shows rows of two segments, or jumps between the ends of the file, finds each only
+// once. A stretch of the loaded file is known by where it begins and how many rows it holds.
+struct FoundSegment {
+    std::uint64_t FileOffset = 0;
+    RowIndex Rows = 0;
+    std::vector<unsigned char> Entries;
+    unsigned Used = 0; // when it was last used
+};
+struct FoundSegments {
+    static constexpr int kCount = 4;
+    FoundSegment Items[kCount];
+    unsigned Clock = 0;
+};
+
+// The index of a file that a save has just written (nc_file.cpp). Its rows are the file's
+// rows, each after the LF or NUL that ends the one before, so every segment is described by
+// the file: the load of that very file after the save (the same file, untouched since) takes
+// this index instead of scanning the file again.
+struct WrittenIndex {
+    bool Valid = false;
+    FileIdentity Identity;
+    std::vector<Segment> Segments;
+    RowIndex LastRow = 0;
+};
+
+// What the store tells the shell (line_store.cpp): the hook the shell set (it stays over a
+// reset: it is the shell's wiring), the notices kept while none is set, and the public row
+// operations running (a failure inside one is reported once).
+struct StoreNotices {
+    StoreNoticeHook Hook = nullptr;
+    std::vector<StoreNotice> Kept;
+    int OperationDepth = 0;
+    bool ReportedInOperation = false;
+};
+
 // The store's working state beside StoreState, one object for each of its pieces, each in its
 // own file: the only instance is Core (line_store.cpp), reset with the store.
 struct LineStore {
@@ -43,6 +79,11 @@ struct LineStore {
     ChangeFile Change;
     HeldEntries Held;
     UndoHistoryBuffers History;
+    FoundSegments Found;
+    WrittenIndex Written;
+    StoreNotices Notices;
+    // The buffer behind ReadRowText, cleared and filled for every row read.
+    char RowBuffer[kLineBufferSize] = {};
 };
 extern LineStore Core;
 
@@ -296,7 +337,8 @@ bool CopyRowTextToChangeFile(const IndexEntry &entry, std::uint64_t skip, IndexE
 bool CopyRowTail(const IndexEntry &entry, std::uint64_t skip, IndexEntry *made,
                  bool keepLineEnd = false);
 // Appends a record of `length` characters of text to the change file: its entry, or false.
-bool AppendTextRecord(const char *text, size_t length, IndexEntry *made);
+// keptCode: the record keeps that line end (kKeptLf, ...) in place of the file's.
+bool AppendTextRecord(const char *text, size_t length, IndexEntry *made, char keptCode = 0);
 // Writes a row as typed (the pending row's rule): with beforeCommand, a typed final row is then
 // split at its end so that an empty final row follows it.
 void WriteTypedRow(RowIndex row, std::string_view text, bool beforeCommand);

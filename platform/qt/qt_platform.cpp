@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vantor {
@@ -352,6 +353,20 @@ std::string QtPlatform::ClipboardText() const {
 
 // ---- modal interaction -------------------------------------------------------------------
 
+void QtPlatform::FileReserve::Take() {
+    for (int &fd : fds_)
+        if (fd < 0)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void QtPlatform::FileReserve::Release() {
+    for (int &fd : fds_)
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+}
+
 void QtPlatform::ReturnFocusTo(QWidget *parent) {
     // Without a window manager nobody gives the keyboard back to the window under a closed
     // modal; do it here, so typing goes on where it was.
@@ -374,6 +389,7 @@ int QtPlatform::MessageBox(const std::string &text, const std::string &caption, 
             return IDCANCEL;
         }
     }
+    ReserveFreed room(reserve_);
     QWidget *parent = DialogParent();
     int answer = RunMessageBox(parent, text, caption, flags);
     ReturnFocusTo(parent);
@@ -383,6 +399,7 @@ int QtPlatform::MessageBox(const std::string &text, const std::string &caption, 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
     if (windowless_)
         return {};
+    ReserveFreed room(reserve_);
     QWidget *parent = DialogParent();
     FileDialogResult result = RunQtFileDialog(parent, request);
     ReturnFocusTo(parent);
@@ -392,6 +409,7 @@ FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest &request) {
 int QtPlatform::RunDialog(const DialogTemplate &dialog, DialogProc proc, void *userData) {
     if (windowless_)
         return -1;
+    ReserveFreed room(reserve_);
     QWidget *parent = DialogParent();
     int code = RunTemplateDialog(parent, dialog, proc, userData);
     ReturnFocusTo(parent);

@@ -149,6 +149,32 @@ class QtPlatform : public Platform {
     friend class MainWindow;
     void MenuCommand(int id);
 
+    // A few file descriptors held back for the modal boxes and dialogs: one that comes up
+    // because the process ran out of files needs some to draw (the display's shared images,
+    // the font files) and to take keys; with none it showed an empty box that Enter did not
+    // close. Given up while a box is up, taken again after it.
+    class FileReserve {
+      public:
+        FileReserve() { Take(); }
+        ~FileReserve() { Release(); }
+        FileReserve(const FileReserve &) = delete;
+        FileReserve &operator=(const FileReserve &) = delete;
+        void Take();
+        void Release();
+
+      private:
+        int fds_[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    // Holds the reserve's files free while it lives.
+    struct ReserveFreed {
+        explicit ReserveFreed(FileReserve &r) : reserve(r) { reserve.Release(); }
+        ~ReserveFreed() { reserve.Take(); }
+        ReserveFreed(const ReserveFreed &) = delete;
+        ReserveFreed &operator=(const ReserveFreed &) = delete;
+        FileReserve &reserve;
+    };
+    FileReserve reserve_;
+
     WindowProc proc_ = nullptr;
     PaneProc paneProc_ = nullptr;
     QPointer<MainWindow> window_;

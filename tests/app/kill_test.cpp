@@ -37,15 +37,14 @@ std::string ReadAll(const std::string &path) {
     return s.str();
 }
 
-// The file as the save writes it: edited rows end with the file's line end (CR LF when its
-// first 2000 bytes hold a CR).
+// The file as the save writes it: edited rows keep their own line end.
 std::string Edited(std::string text) {
-    std::string lineEnd = text.substr(0, 2000).find('\r') == std::string::npos ? "\n" : "\r\n";
     for (auto row = std::rbegin(kEditedRows); row != std::rend(kEditedRows); ++row) {
         size_t at = 0;
         for (RowIndex r = 0; r < *row; ++r)
             at = text.find('\n', at) + 1;
         size_t end = text.find('\n', at) + 1;
+        std::string lineEnd = end >= at + 2 && text[end - 2] == '\r' ? "\r\n" : "\n";
         text.replace(at, end - at, "EDITED ROW " + std::to_string(*row) + lineEnd);
     }
     return text;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <pty.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -461,6 +462,74 @@ TEST(NcBatchProgram, AnInterruptedRunLeavesTheFileAndNoWorkFiles) {
     }
 }
 
+// Runs the program with at most `openFiles` files open at once (RLIMIT_NOFILE, set in the child
+// before exec); its exit code, and what it wrote on standard error.
+Result RunWithOpenFileLimit(const std::vector<std::string> &args, rlim_t openFiles) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {-1, "", "no pipe"};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        struct rlimit limit {
+            openFiles, openFiles
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(126);
+        std::vector<char *> argv = {const_cast<char *>(VANTOR_PROGRAM)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VANTOR_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string err;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", err};
+}
+
+// A program of more segments than a process may open files (300 stretches of rows, 256
+// files): every utility that rewrites every row runs through and writes what it writes with
+// no limit (the store kept a file open for every segment it touched).
+TEST(NcBatchProgram, EveryRowRewrittenUnderALimitOfOpenFiles) {
+    Scratch s;
+    const int rows = 300 * 5000;
+    const std::string big = s.dir + "/big.nc";
+    WriteBigProgram(big, rows);
+    const std::vector<std::vector<std::string>> passes = {
+        {"--renumber", "--start", "10", "--increment", "5"},
+        {"--shift", "1.5", "--axes", "XY"},
+        {"--abs-to-inc", "--axes", "X"},
+    };
+    for (const std::vector<std::string> &pass : passes) {
+        SCOPED_TRACE(pass.front());
+        const std::string limited = s.dir + "/limited.nc", free = s.dir + "/free.nc";
+        fs::copy_file(big, limited, fs::copy_options::overwrite_existing);
+        fs::copy_file(big, free, fs::copy_options::overwrite_existing);
+        std::vector<std::string> args = pass;
+        args.insert(args.end(), {"--quiet", limited});
+        Result r = RunWithOpenFileLimit(args, 256);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        args.back() = free;
+        Result unlimited = RunCommand(args);
+        ASSERT_EQ(unlimited.code, 0) << unlimited.err;
+        std::string written = ReadFile(limited);
+        EXPECT_FALSE(written == ReadFile(big)) << "the pass changed nothing";
+        EXPECT_TRUE(written == ReadFile(free)) << "the run under the limit wrote another file";
+        EXPECT_EQ(FileNames(s.dir).size(), 4u) << "only the three programs and tmp/";
+    }
+    EXPECT_TRUE(s.NothingLeftInTmp());
+}
+
 // A run killed in its save leaves its temporary file beside the file and its work directory;
 // the next run removes both, once the killed one is gone, and never those of a run that still
 // lives (here one stopped in its save).
@@ -592,6 +661,35 @@ TEST(NcBatch, DialectOption) {
         EXPECT_NE(refused.err.find(file + " is a heidenhain program"), std::string::npos)
             << refused.err;
         EXPECT_EQ(ReadFile(file), conversational);
+    }
+}
+
+// Every rewritten row keeps its own line end, and a CR inside a comment of an LF file does not
+// make the file a CR LF one.
+TEST(NcBatch, RewrittenRowsKeepTheirOwnLineEnds) {
+    Scratch s;
+    const std::string file = s.dir + "/mixed.nc";
+    struct Case {
+        std::vector<std::string> args;
+        std::string before, after;
+    };
+    const std::vector<Case> cases = {
+        {{"--shift", "1", "--axes", "X"},
+         "N10 G1 X1.0\r\nN20 X2.0\nN30 X3.0\r\n",
+         "N10 G1 X2.0\r\nN20 X3.0\nN30 X4.0\r\n"},
+        {{"--strip"}, "N10 (A\rB) X1\nN20 X2\nN30 X3\n", "(A\rB) X1\nX2\nX3\n"},
+        {{"--renumber", "--start", "5", "--increment", "5"},
+         "N1 X1\nN2 X2\r\nN3 X3\nN4 X4\r\n",
+         "N0005 X1\nN0010 X2\r\nN0015 X3\nN0020 X4\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        WriteFile(file, c.before);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--quiet", file});
+        Result r = RunCommand(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(::testing::PrintToString(ReadFile(file)), ::testing::PrintToString(c.after));
     }
 }
 

@@ -20,7 +20,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace vantor {
 namespace {
@@ -84,6 +87,51 @@ TEST_F(DialogsTest, MessageBoxOffersMnemonicButtonsAndEscBacksOut) {
             EXPECT_EQ(icon, QMessageBox::Critical);
         }
     }
+}
+
+// A box that comes up because the process has no file descriptor left (a work file could not
+// be opened) still draws its text, which needs its font's files, and answers Enter.
+TEST_F(DialogsTest, ABoxWithNoFileLeftShowsItsTextAndAnswersEnter) {
+    // A face no box has drawn with yet: its file is opened when the box first draws.
+    const QFont before = QApplication::font();
+    QFont unused("URW Bookman");
+    unused.setItalic(true);
+    unused.setPointSize(before.pointSize() + 3);
+    QApplication::setFont(unused);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    int inked = 0;
+    bool roomWhileUp = false;
+    auto ran = WhenModal<QMessageBox>([&](QMessageBox *box) {
+        // The files the box may need are free while it is up.
+        int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        roomWhileUp = probe >= 0;
+        if (probe >= 0)
+            ::close(probe);
+        QLabel *label = box->findChild<QLabel *>("qt_msgbox_label");
+        if (label) {
+            QImage drawn = label->grab().toImage();
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    inked += qGray(drawn.pixel(x, y)) < 128;
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    int answer = platform->MessageBox("The work file W could not be written: Too many open files.",
+                                      "System Error", MB_OK | MB_ICONSTOP);
+    for (int fd : taken)
+        ::close(fd);
+    QApplication::setFont(before);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(roomWhileUp) << "no file was free while the box was up";
+    EXPECT_GT(inked, 0) << "the box drew no text";
+    int after = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(after, 0);
+    if (after >= 0)
+        ::close(after);
 }
 
 // ---- file dialogs ------------------------------------------------------------------------

@@ -172,6 +172,11 @@ TEST(Utf8Text, WholeCharactersCutsOnlyACharacterLeftHalf) {
         {"a\xE7\xB2\x97", 4},
         {"\xF0\x9F\x98", 0},
         {"ab\xF0\x9F\x98\x80", 6},
+        // Bytes that begin no character are no cut character: they stay.
+        {"\xFF", 1},
+        {"a\xFF\xFF", 3},
+        {"a\xC0", 2},
+        {"a\xF5\x80", 3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(search_detail::WholeCharacters(c.text.data(), c.text.size()), c.whole)

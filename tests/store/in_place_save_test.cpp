@@ -118,6 +118,40 @@ TEST_F(InPlaceSave, SaveAsOverAnotherFileOfSuchADirectory) {
     ExpectSameFile(other);
 }
 
+// A program of many segments, edited in its first half only: the rows of its last segment are
+// found by the save after the file was emptied, so they must come from the copy (they were
+// read from the emptied file: "No data available").
+TEST_F(InPlaceSave, AProgramOfManySegmentsEditedInItsFirstHalf) {
+    std::string original;
+    const int rows = 120 * kRowsPerLoadSegment + 1234;
+    original.reserve(static_cast<size_t>(rows) * 12);
+    for (int i = 0; i < rows; ++i)
+        original += "N" + std::to_string(i) + " X1\n";
+    sealed = Path("sealed");
+    fs::create_directory(sealed);
+    std::string path = Write(JoinPath(sealed, "many.nc"), original);
+    ::chmod(path.c_str(), 0640);
+    LoadPath(path);
+    std::string expected = original;
+    std::vector<int> edited;
+    for (int row = 7; row < rows / 2; row += 3 * kRowsPerLoadSegment + 11)
+        edited.push_back(row);
+    for (auto it = edited.rbegin(); it != edited.rend(); ++it) {
+        SetRow(*it, "EDITED " + std::to_string(*it));
+        std::string line = "N" + std::to_string(*it) + " X1";
+        size_t at = expected.find("\n" + line + "\n") + 1;
+        expected.replace(at, line.size(), "EDITED " + std::to_string(*it));
+    }
+    faulty.refuseNewFilesIn = sealed;
+    SetFileIo(&faulty);
+    ::stat(path.c_str(), &before);
+    ASSERT_EQ(SaveFile(), Status::Ok());
+    SetFileIo(nullptr);
+    EXPECT_TRUE(ReadFile(path) == expected) << "the saved file differs from the rows";
+    ExpectSameFile(path);
+    EXPECT_EQ(Store.Modified, 0);
+}
+
 // A failure while the file is written in place: the copy goes back, the user is told, the
 // changes stay in the editor.
 struct BrokenWrite {

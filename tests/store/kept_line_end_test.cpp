@@ -86,19 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                      DeleteRows(2, 1);
                  },
                  "A\nB\r\nD\0F\n"s},
-        // A row the user edits afterwards is written with the file's line end, as any edited row.
+        // A row the user edits afterwards keeps its line end too, as any rewritten row.
         KeptCase{"EditedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
                  [] {
                      DeleteRows(2, 1);
                      WriteRowText(1, "N20 EDITED");
                  },
-                 "N10 X1\r\nN20 EDITED\r\nN40 X4\n"},
+                 "N10 X1\r\nN20 EDITED\nN40 X4\n"},
         KeptCase{"JoinedAfterwards", "N10 X1\r\nN20 Y2\nN30 Z3\r\nN40 X4\n",
                  [] {
                      DeleteRows(2, 1);
                      JoinRows(1);
                  },
-                 "N10 X1\r\nN20 Y2N40 X4\r\n"},
+                 "N10 X1\r\nN20 Y2N40 X4\n"},
         // The rest of an overlong row keeps the row's own line end; the start gets the file's.
         KeptCase{"OverlongSplitAfterwards", "N10 X1\r\n" + LongRow() + "\nN30 Z3\r\nN40 X4\n",
                  [] {
@@ -111,6 +111,53 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { SplitRow(1, 100); },
                  "N10 X1\r\n" + LongRow().substr(0, 100) + "\r\n" + LongRow().substr(100) +
                      "\nN30 Z3\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Rows rewritten keep the line end they had; only a row that has none (a new row) gets the
+// file's, the one most rows of its first bytes end with.
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, KeptLineEnd,
+    ::testing::Values(
+        KeptCase{"CrLfRowOfAnLfFile", "A\nB\r\nC\n", [] { WriteRowText(1, "X"); }, "A\nX\r\nC\n"},
+        KeptCase{"LfRowOfACrLfFile", "A\r\nB\nC\r\n", [] { WriteRowText(1, "X"); },
+                 "A\r\nX\nC\r\n"},
+        KeptCase{"NulEndedRow", "A\nB\0C\n"s, [] { WriteRowText(1, "X"); }, "A\nX\0C\n"s},
+        KeptCase{"EveryRowOfAMixedFile", "A\r\nB\nC\r\nD\n",
+                 [] {
+                     for (RowIndex row = 0; row < 4; ++row)
+                         WriteRowText(row, std::string(ReadRowText(row).Text) + "1");
+                 },
+                 "A1\r\nB1\nC1\r\nD1\n"},
+        KeptCase{"RewrittenTwice", "A\nB\r\nC\n",
+                 [] {
+                     WriteRowText(1, "X");
+                     WriteRowText(1, "Y");
+                 },
+                 "A\nY\r\nC\n"},
+        KeptCase{"SplitRowTheRestKeepsIt", "A\nBC\r\nD\n", [] { SplitRow(1, 1); },
+                 "A\nB\nC\r\nD\n"},
+        KeptCase{"JoinedRowEndsAsTheSecond", "A\r\nB\nC\r\n", [] { JoinRows(0); }, "AB\nC\r\n"},
+        KeptCase{"NewRowGetsTheFilesLineEnd", "A\r\nB\nC\n",
+                 [] {
+                     InsertBlankRows(1, 1);
+                     WriteRowText(1, "NEW");
+                 },
+                 "A\r\nNEW\nB\nC\n"},
+        KeptCase{"AStrayCrInAnLfFileSaysNothing", "(A\rB)\nC\nD\n",
+                 [] {
+                     InsertBlankRows(1, 1);
+                     WriteRowText(1, "NEW");
+                 },
+                 "(A\rB)\nNEW\nC\nD\n"},
+        KeptCase{"AsManyOfEachTheFirstCounts", "A\r\nB\nC\n\r\n",
+                 [] {
+                     InsertBlankRows(0, 1);
+                     WriteRowText(0, "NEW");
+                 },
+                 "NEW\r\nA\r\nB\nC\n\r\n"},
+        // A last line that ended without a line end has none of its own: it gets the file's.
+        KeptCase{"LastLineWithoutALineEnd", "A\r\nB\r\nC", [] { WriteRowText(2, "X"); },
+                 "A\r\nB\r\nX\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, TheRowBeforeADeletedRangeShowsItsTextAsAChangedRow) {

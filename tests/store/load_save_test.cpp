@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"EmptyLines", "\n\nX\n", {"", "", "X", ""}, "OOOO", true},
                       LoadCase{
                           "FewNulsSeparate", std::string("A\0B\n", 4), {"A", "B", ""}, "OOO", true},
-                      LoadCase{"LoneCrIsText", "A\rB\n", {"A\rB", ""}, "OO", false}),
+                      LoadCase{"LoneCrIsText", "A\rB\n", {"A\rB", ""}, "OO", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, EmptyFileGetsOneLineEndAndOneRow) {

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vantor {
 namespace {
@@ -226,6 +229,104 @@ INSTANTIATE_TEST_SUITE_P(
                      Set(5, "C");
                  }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Files open in this process now.
+int OpenFiles() {
+    int n = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// Every row of a program of 300 segments rewritten, then saved, in a child that may open only
+// 256 files: the segment files are opened as needed and the least recently used closed, so
+// the files open stay few however many segments changed (one stayed open for each).
+TEST_F(StoreTest, AWholeFilePassAndItsSaveKeepFewFilesOpen) {
+    const int rows = 300 * kRowsPerLoadSegment;
+    std::string text, expected;
+    text.reserve(static_cast<size_t>(rows) * 9);
+    for (int i = 0; i < rows; ++i) {
+        text += "N" + std::to_string(i) + "\n";
+        expected += "M" + std::to_string(i) + "\n";
+    }
+    std::string path = LoadText(text);
+    const int before = OpenFiles();
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            256, 256
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(3);
+        int most = 0;
+        for (RowIndex row = 0; row < rows; ++row) {
+            std::string now(ReadRowText(row).Text);
+            now[0] = 'M';
+            if (!WriteRowText(row, now))
+                ::_exit(4);
+            if (row % kRowsPerLoadSegment == 0)
+                most = std::max(most, OpenFiles());
+        }
+        if (!SaveFile().ok())
+            ::_exit(5);
+        ::_exit(most - before < 64 ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "4: a row could not be written, 5: the save failed, 6: the files open grew";
+    EXPECT_TRUE(ReadFile(path) == expected);
+}
+
+// Rows written all over a program of more segments than files may stay open (64 files: 16
+// segment files), in no order: the files closed to make room never take the entries of the
+// segment being written with them, and every row reads back as written.
+TEST_F(StoreTest, RowsWrittenInNoOrderOverMoreSegmentsThanOpenFiles) {
+    const int rows = 60 * kRowsPerLoadSegment;
+    std::string text;
+    for (int i = 0; i < rows; ++i)
+        text += "N" + std::to_string(i) + "\n";
+    std::string path = Write("many.nc", text);
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            64, 64
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(3);
+        LoadPath(path);
+        std::vector<std::string> model;
+        for (int i = 0; i < rows; ++i)
+            model.push_back("N" + std::to_string(i));
+        std::uint64_t seed = 7;
+        for (int i = 0; i < 200000; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            RowIndex row = static_cast<RowIndex>((seed >> 33) % rows);
+            model[static_cast<size_t>(row)] = "W" + std::to_string(i);
+            if (!WriteRowText(row, model[static_cast<size_t>(row)]))
+                ::_exit(4);
+        }
+        for (int i = 0; i < rows; ++i)
+            if (ReadRowText(i).Text != model[static_cast<size_t>(i)])
+                ::_exit(5);
+        if (!SaveFile().ok())
+            ::_exit(6);
+        std::string saved;
+        for (const std::string &row : model)
+            saved += row + "\n";
+        ::_exit(ReadFile(path) == saved ? 0 : 7);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: a row could not be written, 5: a row reads back "
+                                         "otherwise, 6: the save failed, 7: it saved otherwise";
+}
 
 TEST_F(StoreTest, ALoadAfterTheFileChangedBehindTheSaveScansIt) {
     std::string path = LoadText(Lines(8000));

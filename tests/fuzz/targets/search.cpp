@@ -20,6 +20,7 @@
 
 #include "app/file_commands.h"
 #include "app/main_window.h"
+#include "base/utf8.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/resources.h"
 #include "resources/search_dialog_ids.h"
@@ -76,7 +77,7 @@ std::string Escaped(const std::string &text) {
     std::string out;
     for (char c : text) {
         const bool plain = IsWordCharacter(c) && c != '_';
-        if (out.size() + (plain ? 1 : 2) > static_cast<size_t>(kSearchTextSize - 1))
+        if (out.size() + (plain ? 1 : 2) > static_cast<size_t>(kSearchTextSize - 2))
             break;
         if (!plain)
             out += '\\';
@@ -95,7 +96,7 @@ std::string Unescaped(const std::string &pattern) {
 std::string DollarsDoubled(const std::string &text) {
     std::string out;
     for (char c : text) {
-        if (out.size() + (c == '$' ? 2 : 1) > static_cast<size_t>(kSearchTextSize - 1))
+        if (out.size() + (c == '$' ? 2 : 1) > static_cast<size_t>(kSearchTextSize - 2))
             break;
         out += c;
         if (c == '$')
@@ -228,8 +229,9 @@ Input Read(const std::uint8_t *data, std::size_t size) {
         in.file = rest.substr(second + 1);
     }
     // Dialog fields hold no NUL and at most 255 characters; a few rows keep each run short.
-    in.text = NoNuls(in.text).substr(0, kSearchTextSize - 1);
-    in.replacement = NoNuls(in.replacement).substr(0, kSearchTextSize - 1);
+    // Shorter than the field: a text that fills it ends on a whole character (a test of its own).
+    in.text = NoNuls(in.text).substr(0, kSearchTextSize - 2);
+    in.replacement = NoNuls(in.replacement).substr(0, kSearchTextSize - 2);
     in.options = {(data[1] & 0x20) != 0, (data[1] & 0x40) != 0, (data[1] & 0x80) != 0};
     if (in.options.regex)
         in.text = Escaped(in.text), in.replacement = DollarsDoubled(in.replacement);
@@ -363,11 +365,14 @@ struct Shown {
 
 // At a step dialog: the row shown holds the text at the caret (in NC Mode the caret stands
 // at the layout column, so the row must hold it somewhere).
+// The caret's byte in its row: the view's column counts cells (a wide character takes two).
+size_t CaretIndex() { return IndexOfColumn(View.LineBuffer, View.CaretColumn, View.Encoding); }
+
 bool ShownHoldsMatch(bool ncMode, const std::string &text) {
     std::string row = View.LineBuffer;
     if (ncMode)
         return !MatchColumns(row, text).empty();
-    return MatchAt(row, static_cast<size_t>(View.CaretColumn), text);
+    return MatchAt(row, CaretIndex(), text);
 }
 
 unsigned Next(unsigned &seed) { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; }
@@ -388,7 +393,7 @@ int CheckFind(HeadlessPlatform &ui, const Input &in, const std::vector<Row> &bef
     });
     for (int i = 0; i < kSteps; ++i)
         ui.ExpectDialog(IDD_FIND_STEP, [&, i](HeadlessDialog &d) {
-            seen.push_back({View.CurrentRow, View.CaretColumn});
+            seen.push_back({View.CurrentRow, static_cast<int>(CaretIndex())});
             wrongShown = wrongShown || !ShownHoldsMatch(in.ncMode, SearchedText());
             d.Click(i == doneAt ? IDC_FIND_DONE : IDC_FIND_NEXT);
         });
