@@ -356,15 +356,7 @@ void TextView::keyReleaseEvent(QKeyEvent *event) {
 
 void TextView::SendMouse(unsigned message, QMouseEvent *event) {
     platform_.NoteModifiers(event->modifiers());
-    WPARAM keys = 0;
-    if (event->buttons() & Qt::LeftButton)
-        keys |= MK_LBUTTON;
-    if (event->buttons() & Qt::RightButton)
-        keys |= MK_RBUTTON;
-    if (event->modifiers() & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (event->modifiers() & Qt::ControlModifier)
-        keys |= MK_CONTROL;
+    const WPARAM keys = MouseKeys(*event);
     const QPoint at = event->position().toPoint();
     platform_.Send(message, keys, MakeLParam(at.x(), at.y()));
 }

@@ -5,12 +5,26 @@
 
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
 #include <cctype>
 
 namespace vantor {
+
+WPARAM MouseKeys(const QMouseEvent &event) {
+    WPARAM keys = 0;
+    if (event.buttons() & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (event.buttons() & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (event.modifiers() & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
 
 namespace {
 

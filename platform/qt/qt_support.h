@@ -13,9 +13,13 @@
 #include <string_view>
 
 class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
 namespace vantor {
+
+// The buttons and modifier keys held during a mouse event, as a mouse message's WPARAM.
+WPARAM MouseKeys(const QMouseEvent &event);
 
 // The virtual key of a key event (letters 65-90, digits 48-57, F1 112, arrows 37-40, ...);
 // 0 for keys the editor is not told about (Alt, the lock keys, dead keys).

@@ -71,15 +71,7 @@ void SidePane::SendMouse(unsigned message, QMouseEvent *event) {
     if (!proc)
         return;
     platform_.NoteModifiers(event->modifiers());
-    WPARAM keys = 0;
-    if (event->buttons() & Qt::LeftButton)
-        keys |= MK_LBUTTON;
-    if (event->buttons() & Qt::RightButton)
-        keys |= MK_RBUTTON;
-    if (event->modifiers() & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (event->modifiers() & Qt::ControlModifier)
-        keys |= MK_CONTROL;
+    const WPARAM keys = MouseKeys(*event);
     const QPoint at = event->position().toPoint();
     proc(message, keys, MakeLParam(at.x(), at.y()));
 }
