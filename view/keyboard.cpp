@@ -102,7 +102,12 @@ bool TypeCharacter(WindowId window, const char *bytes, int size) {
     MarkRowPending(View.CurrentRow);
     if (View.NcMode) {
         BuildNcColumnMap();
-        MutableView.CaretColumn = S16(View.NcColumnMap[std::min(254, p + size - 1)] + 1);
+        // After the typed character's cells, wherever the layout put it.
+        size_t typed = 1;
+        int cells = View.Encoding == TextEncoding::Utf8
+                        ? CharCells(LineText(), static_cast<size_t>(p), &typed, View.Encoding)
+                        : 1;
+        MutableView.CaretColumn = S16(View.NcColumnMap[std::min(254, p)] + cells);
     } else {
         MutableView.CaretColumn = S16(ShownColumnOfIndex(LineText(), p + size));
     }

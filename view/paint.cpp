@@ -440,18 +440,22 @@ void ShowFoundText(WindowId window, RowIndex row, int column, int length) {
         if (column >= 0 && column < 255)
             column = View.NcColumnMap[column];
     }
-    // The found bytes (out of NC Mode) are shown in the columns of their characters.
-    int from = column;
+    // The found bytes (out of NC Mode) are shown in the columns of their characters; in NC
+    // Mode column and length are layout cells.
     MutableView.CurrentRow = row;
     MutableView.CaretColumn = S16(View.NcMode ? column : ShownColumnOfIndex(LineText(), column));
     MutableView.CaretScreenRow = S16(s);
     KeepCaretInView(window);
     char work[kLineBufferSize];
     std::string_view text = LineText();
-    if (View.NcMode)
+    int from = column, to = column + length;
+    if (View.NcMode) {
         text = std::string_view(work, static_cast<size_t>(NcLayoutText(text, work)));
+        from = IndexOfShownColumn(text, column);
+        to = IndexOfShownColumn(text, column + length);
+    }
     int textLength = static_cast<int>(text.size());
-    int count = std::clamp(std::min(length, textLength - from), 0, kLineBufferSize);
+    int count = std::clamp(std::min(to - from, textLength - from), 0, kLineBufferSize);
     Plat().BeginDraw();
     if (count > 0)
         DrawPiece(s * View.CellHeight, text, from, from + count, DrawsCharacters(text), kWhite,
@@ -511,32 +515,53 @@ bool StartsOnColumn(TokenKind kind) {
 }
 
 // Lays out the text: every NC word (as the reader of the view's dialect finds them) starts on
-// a multiple of 5 with a blank before it; every token keeps its characters together. `map`
-// (may be null) receives each character's column, `out` (may be null; 256 bytes,
-// blank-filled) the laid-out text. Returns the layout's length (at most 255).
-int Layout(const char *text, int length, std::uint16_t *map, char *out) {
+// a multiple of 5 with a blank before it; every token keeps its characters together. Columns
+// are cells: a UTF-8 file's character takes its cells and all its bytes. `map` (may be null)
+// receives each byte's column (that of its character), `out` (may be null; 256 bytes,
+// blank-filled) the laid-out text and `outBytes` (may be null) its bytes. Returns the
+// layout's length in cells (at most 255).
+int Layout(const char *text, int length, std::uint16_t *map, char *out, int *outBytes = nullptr) {
     std::vector<Token> &tokens = PaintTokens();
-    ReadNcRow(std::string_view(text, static_cast<size_t>(length)), View.Dialect, tokens);
-    int c = 0, outLength = 0;
+    const std::string_view row(text, static_cast<size_t>(length));
+    ReadNcRow(row, View.Dialect, tokens);
+    const bool utf8 = View.Encoding == TextEncoding::Utf8;
+    int c = 0, b = 0, cellLength = 0, byteLength = 0;
+    int i = 0; // the next byte to lay out: a character may run on past its token's end
     for (const Token &t : tokens) {
+        const int end = static_cast<int>(t.offset + t.length);
+        if (i >= end)
+            continue;
         if (StartsOnColumn(t.kind) && c > 0) {
+            const int from = c;
             if (c % 5 == 0)
                 ++c;
             while (c % 5 != 0 && c < 255)
                 ++c;
+            b += c - from;
         }
-        const int end = static_cast<int>(t.offset + t.length);
-        for (int i = static_cast<int>(t.offset); i < end; ++i, ++c) {
-            if (map && i < 255)
-                map[i] = static_cast<std::uint16_t>(std::min(c, 65535));
-            if (c < 255) {
+        while (i < end) {
+            int cells = 1;
+            size_t size = 1;
+            if (utf8 && static_cast<unsigned char>(text[i]) >= 0x80)
+                cells = CharCells(row, static_cast<size_t>(i), &size, TextEncoding::Utf8);
+            const int next = i + static_cast<int>(size);
+            for (int k = i; k < next && map; ++k)
+                if (k < 255)
+                    map[k] = static_cast<std::uint16_t>(std::min(c, 65535));
+            if (c + cells <= 255 && b + static_cast<int>(size) <= 255) {
                 if (out)
-                    out[c] = text[i];
-                outLength = std::max(outLength, c + 1);
+                    std::memcpy(out + b, text + i, size);
+                cellLength = c + cells;
+                byteLength = b + static_cast<int>(size);
             }
+            c += cells;
+            b += static_cast<int>(size);
+            i = next;
         }
     }
-    return outLength;
+    if (outBytes)
+        *outBytes = byteLength;
+    return cellLength;
 }
 
 } // namespace
@@ -548,8 +573,9 @@ void BuildNcColumnMap() {
 
 int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]) {
     std::memset(out, ' ', sizeof out);
-    int length =
-        Layout(text.data(), static_cast<int>(std::min<size_t>(text.size(), 255)), nullptr, out);
+    int length = 0;
+    Layout(text.data(), static_cast<int>(std::min<size_t>(text.size(), 255)), nullptr, out,
+           &length);
     out[length] = '\0';
     return length;
 }

@@ -123,14 +123,18 @@ int SkipInsideCharacter(int column, int step) {
     if (View.Encoding == TextEncoding::Latin1)
         return column;
     std::string_view text = LineText();
-    for (int guard = 0; guard < 4 && column >= 0; ++guard) {
-        int i = NcIndexOfColumn(column);
-        if (i >= static_cast<int>(std::min<size_t>(text.size(), 255)) ||
-            View.NcColumnMap[i] != column || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+    const size_t length = std::min<size_t>(text.size(), 255);
+    for (size_t i = 0; i < length;) {
+        size_t size;
+        const int cells = CharCells(text, i, &size, TextEncoding::Utf8);
+        const int start = View.NcColumnMap[i];
+        if (start >= column)
             return column;
-        column += step > 0 ? 1 : -1;
+        if (column < start + cells)
+            return step > 0 ? start + cells : start;
+        i += size;
     }
-    return std::max(0, column);
+    return column;
 }
 
 int CharacterStartOf(std::string_view text, int index) {

@@ -124,9 +124,11 @@ void ClearView(WindowId window);
 void RepaintView(WindowId window);
 
 // ---- NC layout ------------------------------------------------------------------------
-// The NC layout of the edit buffer's characters: View.NcColumnMap.
+// The NC layout of the edit buffer's characters: View.NcColumnMap (each byte's cell column,
+// that of the character it belongs to).
 void BuildNcColumnMap();
-// The NC layout of text into out (NUL-terminated); its length (at most 255).
+// The NC layout of text into out (NUL-terminated); its length in bytes (at most 255). Its
+// length in cells: NcLayoutLength.
 int NcLayoutText(std::string_view text, char (&out)[kLineBufferSize]);
 int NcLayoutLength(const char *text);
 // The column of the character at `index` in the NC layout of the whole text (the layout's

@@ -76,9 +76,9 @@ ShownRow &ShownAt(int screenRow);
 ShownRow ExpectedShownRow(const MarkedBlock &block, RowIndex row);
 
 // ---- characters of a row (row_text.cpp) --------------------------------------------------
-// The encoding the rows are shown in: the file's, except in NC Mode, whose layout places
-// every byte in a cell of its own.
-inline TextEncoding ShownEncoding() { return View.NcMode ? TextEncoding::Latin1 : View.Encoding; }
+// The encoding the rows are shown in: the file's (the NC layout keeps each character whole and
+// counts its cells).
+inline TextEncoding ShownEncoding() { return View.Encoding; }
 // The screen column of byte `index` of a row's text, and the first character at or after a
 // screen column (past the text, one byte per column).
 int ShownColumnOfIndex(std::string_view text, int index);
@@ -87,9 +87,8 @@ int IndexOfShownColumn(std::string_view text, int column);
 int SnapColumn(RowIndex row, int column);
 // The row's text as the view has it: the edit buffer for the pending row.
 std::string_view RowTextOf(RowIndex row);
-// NC Mode lays out each byte in a column of its own: a layout column of the edit buffer's
-// row (NcColumnMap built) that falls on a byte inside a UTF-8 character moves on by `step`
-// to a column of a character's first byte.
+// A layout column of the edit buffer's row (NcColumnMap built) that falls inside a UTF-8
+// character's cells moves on in the direction of `step` to the edge of that character.
 int SkipInsideCharacter(int column, int step);
 // The first byte of the character that holds byte `index` of the text (the file's
 // encoding).

@@ -146,6 +146,17 @@ TEST_F(PrintFileTest, NcModePrintsTheNcLayoutAndLeavesTheStoredText) {
     EXPECT_EQ(ed.StoreRow(1), "G01X1.0Y2");
 }
 
+TEST_F(PrintFileTest, NcModeAlignsTheWordsOfAUtf8FileByCells) {
+    // (粗加工粗加工): eight characters in 14 cells and 20 bytes, Z on column 20 (in bytes 25).
+    const std::string comment = "(\xE7\xB2\x97\xE5\x8A\xA0\xE5\xB7\xA5\xE7\xB2\x97\xE5\x8A\xA0"
+                                "\xE5\xB7\xA5)";
+    ed.Open("N30" + comment + "Z3\nN40(\xC3\x98)X1\n");
+    ed.Command(IDM_NC_MODE);
+    const PrintedDocument &d = Print();
+    EXPECT_EQ(PrintedRows(d),
+              (std::vector<std::string>{"N30" + comment + "   Z3", "N40(\xC3\x98)    X1", ""}));
+}
+
 TEST_F(PrintFileTest, RowTypedBeforePrintingIsPrintedAsTyped) {
     ed.Open(Rows(3));
     ed.Type("(NEW)");
