@@ -3,7 +3,8 @@
 // screen, so each should cost the same on both. The benchmarks of the large file report
 // `ratio` = its time / the small file's time (aim: within 1.5).
 //
-//   bench_view [--benchmark_filter=...]    VANTOR_BENCH_VIEW_ROWS=n changes the large file
+//   bench_view [--benchmark_filter=...]    VANTOR_BENCH_VIEW_ROWS=n changes the large file,
+//                                           VANTOR_BENCH_VIEW_NC=1 measures in NC Mode
 #include "app/app.h"
 #include "app/main_window.h"
 #include "platform/headless/headless_platform.h"
@@ -62,6 +63,8 @@ class Editor {
         StartEditor({small_});
         env_.ui.Resize(1920, 1080);
         env_.ui.Send(WM_SETFOCUS);
+        if (const char *nc = std::getenv("VANTOR_BENCH_VIEW_NC"); nc && *nc == '1')
+            SetNcMode(true);
         loaded_ = small_;
     }
     ~Editor() {

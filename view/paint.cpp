@@ -524,7 +524,8 @@ int Layout(const char *text, int length, std::uint16_t *map, char *out, int *out
     std::vector<Token> &tokens = PaintTokens();
     const std::string_view row(text, static_cast<size_t>(length));
     ReadNcRow(row, View.Dialect, tokens);
-    const bool utf8 = View.Encoding == TextEncoding::Utf8;
+    // An ASCII row takes one cell a byte: the test per byte stays cheap.
+    const bool utf8 = View.Encoding == TextEncoding::Utf8 && !IsAscii(row);
     int c = 0, b = 0, cellLength = 0, byteLength = 0;
     int i = 0; // the next byte to lay out: a character may run on past its token's end
     for (const Token &t : tokens) {
@@ -540,10 +541,22 @@ int Layout(const char *text, int length, std::uint16_t *map, char *out, int *out
             b += c - from;
         }
         while (i < end) {
-            int cells = 1;
-            size_t size = 1;
-            if (utf8 && static_cast<unsigned char>(text[i]) >= 0x80)
-                cells = CharCells(row, static_cast<size_t>(i), &size, TextEncoding::Utf8);
+            if (!utf8 || static_cast<unsigned char>(text[i]) < 0x80) {
+                if (map && i < 255)
+                    map[i] = static_cast<std::uint16_t>(std::min(c, 65535));
+                if (c < 255 && b < 255) {
+                    if (out)
+                        out[b] = text[i];
+                    cellLength = c + 1;
+                    byteLength = b + 1;
+                }
+                ++c;
+                ++b;
+                ++i;
+                continue;
+            }
+            size_t size;
+            const int cells = CharCells(row, static_cast<size_t>(i), &size, TextEncoding::Utf8);
             const int next = i + static_cast<int>(size);
             for (int k = i; k < next && map; ++k)
                 if (k < 255)
