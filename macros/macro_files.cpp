@@ -124,7 +124,7 @@ void EncodeMacroBuffer(const MacroBufferImage &buffer, unsigned char (&image)[kM
         const MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
         PutLe32(p, e.Message);
         PutLe16(p + 4, e.WParam);
-        PutLe16(p + 6, 0);
+        PutLe16(p + 6, e.Message == WM_CHAR ? e.WParamHigh : 0);
         PutLe32(p + 8, e.LParam);
     }
 }
@@ -143,6 +143,8 @@ int DecodeMacroBuffer(const unsigned char *bytes, std::size_t size, MacroBufferI
         MacroEvent &e = buffer.Events[static_cast<size_t>(i)];
         e.Message = GetLe32(p);
         e.WParam = GetLe16(p + 4);
+        // Older files write 0 here: their characters read as they always did.
+        e.WParamHigh = e.Message == WM_CHAR ? GetLe16(p + 6) : 0;
         e.LParam = GetLe32(p + 8);
     }
     return std::min({static_cast<int>(buffer.EventCount), kMaxMacroEvents, present});

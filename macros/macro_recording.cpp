@@ -17,7 +17,7 @@ void RecordMacroEvent(unsigned message, WPARAM wParam, LPARAM lParam) {
     MacroEvent &event = MutableMacros.MacroBuffer.Events[static_cast<size_t>(slot)];
     event.Message = message;
     event.WParam = static_cast<std::uint16_t>(wParam & 0xFFFF);
-    event.Unused = 0;
+    event.WParamHigh = message == WM_CHAR ? static_cast<std::uint16_t>((wParam >> 16) & 0xFFFF) : 0;
     event.LParam = static_cast<std::uint32_t>(lParam);
     // A recording that outgrows the buffer goes on from its start; the earliest events are lost.
     MutableMacros.MacroEventCount = slot + 1 == kMacroSlots ? 0 : slot + 1;
@@ -56,7 +56,10 @@ void ReplayMacro() {
         // a file made elsewhere, and 999 of them could keep one pass busy for hours.
         if (event.Message == WM_CHAR)
             lParam = (lParam & ~LPARAM{0xFFFF}) | 1;
-        SendToMain(event.Message, event.WParam, lParam);
+        WPARAM wParam = event.WParam;
+        if (event.Message == WM_CHAR)
+            wParam |= static_cast<WPARAM>(event.WParamHigh) << 16;
+        SendToMain(event.Message, wParam, lParam);
         // Backspace acted through the Delete key it sent itself; what follows it is skipped.
         if (event.Message == WM_CHAR && event.WParam == VK_BACK)
             ++i;

@@ -18,11 +18,12 @@ constexpr int kMacroHeaderBytes = 36; // name field and event count
 constexpr int kMacroFileBytes = kMacroHeaderBytes + kMacroSlots * kMacroEventBytes; // 12036
 
 // One message that reached the main window: key down, key up, character, left button down
-// or up, with the low 16 bits of wParam and the 32 bits of lParam.
+// or up, with the low 16 bits of wParam (for a character all 32: a code point may pass
+// U+FFFF) and the 32 bits of lParam.
 struct MacroEvent {
     std::uint32_t Message = 0;
     std::uint16_t WParam = 0;
-    std::uint16_t Unused = 0;
+    std::uint16_t WParamHigh = 0; // a character's bits 16-31; 0 for the other messages
     std::uint32_t LParam = 0;
 };
 

@@ -229,6 +229,17 @@ std::vector<CraftedFile> CraftedFiles() {
              Write(p, MacroFileImage("many", 1, {{258, 'Q', 0, 0xFFFF}}));
          },
          "many", 1, "QN10"},
+        // Files from before characters kept bytes 6-7: 0 there, the character as ever.
+        {"a character of an older file",
+         [](auto &p) {
+             Write(p, MacroFileImage("old", 1, {{258, 0xD8, 0, 1}}));
+         },
+         "old", 1, "\xC3\x98N10"},
+        {"a character past U+FFFF",
+         [](auto &p) {
+             Write(p, MacroFileImage("emoji", 1, {{258, 0xF600, 0x0001, 1}}));
+         },
+         "emoji", 1, "\xF0\x9F\x98\x80N10"},
         {"a directory", [](auto &p) { fs::create_directory(p); }, "", 0, "N10",
          "it is not a regular file"},
         {"a pipe", [](auto &p) { ::mkfifo(p.c_str(), 0600); }, "", 0, "N10",

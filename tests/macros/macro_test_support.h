@@ -83,7 +83,7 @@ inline std::uint16_t LeU16(const std::string &b, size_t at) {
 struct FileEvent {
     std::uint32_t message;
     std::uint16_t wParam;
-    std::uint16_t unused;
+    std::uint16_t high; // a character's bits 16-31, else 0
     std::uint32_t lParam;
     bool operator==(const FileEvent &) const = default;
 };
@@ -115,7 +115,7 @@ inline std::string MacroFileImage(const std::string &name, std::uint16_t count,
         };
         put(0, events[i].message, 4);
         put(4, events[i].wParam, 2);
-        put(6, events[i].unused, 2);
+        put(6, events[i].high, 2);
         put(8, events[i].lParam, 4);
     }
     b.resize(size);

@@ -49,42 +49,49 @@ TEST_P(ReplayEqualsRecording, OnAnotherRow) {
     EXPECT_EQ(Store.PendingRow, -1) << "the replay writes its row";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ReplayEqualsRecording,
-                         ::testing::Values(Keystrokes{"TwoLettersBackspaceAndAThird",
-                                                      [](EditorSession &ed) {
-                                                          ed.Type("ab");
-                                                          ed.Key(VK_BACK);
-                                                          ed.Type("c");
-                                                      }},
-                                           Keystrokes{"TabTypesItsBlanksOnce",
-                                                      [](EditorSession &ed) {
-                                                          ed.Key(VK_TAB);
-                                                          ed.Type("x");
-                                                      }},
-                                           Keystrokes{"DeleteKeyThroughItsCommand",
-                                                      [](EditorSession &ed) {
-                                                          ed.Key(VK_DELETE);
-                                                          ed.Key(VK_DELETE);
-                                                          ed.Type("z");
-                                                      }},
-                                           Keystrokes{"BackspaceAtTheEndOfTheRow",
-                                                      [](EditorSession &ed) {
-                                                          ed.Key(VK_END);
-                                                          ed.Key(VK_BACK);
-                                                          ed.Key(VK_BACK);
-                                                          ed.Type("9");
-                                                      }},
-                                           Keystrokes{"ArrowsAndOverwrite",
-                                                      [](EditorSession &ed) {
-                                                          ed.Key(VK_RIGHT);
-                                                          ed.Key(VK_RIGHT);
-                                                          ed.Key(VK_INSERT);
-                                                          ed.Type("77");
-                                                          ed.Key(VK_INSERT);
-                                                          ed.Key(VK_LEFT);
-                                                          ed.Type(" ");
-                                                      }}),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReplayEqualsRecording,
+    ::testing::Values(
+        Keystrokes{"TwoLettersBackspaceAndAThird",
+                   [](EditorSession &ed) {
+                       ed.Type("ab");
+                       ed.Key(VK_BACK);
+                       ed.Type("c");
+                   }},
+        Keystrokes{"TabTypesItsBlanksOnce",
+                   [](EditorSession &ed) {
+                       ed.Key(VK_TAB);
+                       ed.Type("x");
+                   }},
+        Keystrokes{"DeleteKeyThroughItsCommand",
+                   [](EditorSession &ed) {
+                       ed.Key(VK_DELETE);
+                       ed.Key(VK_DELETE);
+                       ed.Type("z");
+                   }},
+        Keystrokes{"BackspaceAtTheEndOfTheRow",
+                   [](EditorSession &ed) {
+                       ed.Key(VK_END);
+                       ed.Key(VK_BACK);
+                       ed.Key(VK_BACK);
+                       ed.Type("9");
+                   }},
+        Keystrokes{"ArrowsAndOverwrite",
+                   [](EditorSession &ed) {
+                       ed.Key(VK_RIGHT);
+                       ed.Key(VK_RIGHT);
+                       ed.Key(VK_INSERT);
+                       ed.Type("77");
+                       ed.Key(VK_INSERT);
+                       ed.Key(VK_LEFT);
+                       ed.Type(" ");
+                   }},
+        Keystrokes{"CharactersPastUFFFFAndOtherScripts",
+                   [](EditorSession &ed) {
+                       for (char32_t c : {U'\U0001F600', U'\u7C97', U'\u00D8', U'\U00020BB7'})
+                           ed.ui.Send(WM_CHAR, c, 1);
+                   }}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(RecordingTest, BackspaceIsRecordedAsItsCharacterAndWhatItSendsItselfIsNot) {
     ed.Open(kFourSameRows);
@@ -102,6 +109,24 @@ TEST_F(RecordingTest, BackspaceIsRecordedAsItsCharacterAndWhatItSendsItselfIsNot
             {256, 9, 0, 1},   {258, 9, 0, 1},   {257, 9, 0, 1}, // nor the blanks of Tab
         };
     EXPECT_EQ(events, expected);
+}
+
+TEST_F(RecordingTest, ACharacterKeepsItsWholeCodePointInTheFile) {
+    ed.Open(kFourSameRows);
+    StartRecording(ed, "wide");
+    ed.ui.Send(WM_CHAR, U'\U0001F600', 1);
+    ed.ui.Send(WM_CHAR, U'\u7C97', 1);
+    ed.Key(VK_DOWN); // a key keeps bytes 6-7 at 0
+    ed.Command(IDM_END_RECORD);
+    std::vector<FileEvent> events = FileEvents(EditorSession::ReadFile(MacroPath(ed, "MACRO.001")));
+    std::vector<FileEvent> expected = {
+        {258, 0xF600, 0x0001, 1},
+        {258, 0x7C97, 0, 1},
+        {256, VK_DOWN, 0, 1},
+        {257, VK_DOWN, 0, 1},
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(ed.StoreRow(0), "\xF0\x9F\x98\x80\xE7\xB2\x97N10 G01 X1.5");
 }
 
 TEST_F(RecordingTest, MoreThanAThousandEventsKeepOnlyThoseAfterTheLastWrap) {
