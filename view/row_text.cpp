@@ -69,13 +69,12 @@ bool PasteDesktopText(RowIndex row) {
     if (text.empty() || (text == View.OfferedText &&
                          (BlockBuffer.CopyMarks.IsSet() || BlockBuffer.CutMarks.IsSet())))
         return false;
-    // One line, with or without its line end.
-    if (text.back() == '\n')
-        text.pop_back();
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
+    // Paste goes into one row: of several lines, the first (without its line end).
+    const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const bool several = text.find_first_not_of("\r\n", end) != std::string::npos;
+    text.erase(end);
     std::string bytes;
-    if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos ||
+    if ((several && text.empty()) || text.find('\0') != std::string::npos ||
         (View.Encoding == TextEncoding::Latin1 ? !Utf8ToLatin1(text, &bytes)
                                                : (bytes = text, false))) {
         Plat().Beep(BEEP_EXCLAMATION);

@@ -350,7 +350,11 @@ TEST_F(Utf8Text, PasteTakesAnotherProgramsTextInTheFilesEncoding) {
          "12)1\xA0",
          false},
         {"no such character in Latin-1", "G0 X1\xA0\n", "(" + kRough + ")", "G0 X1\xA0", true},
-        {"several lines", "G0 X1\n", "G1\nG2", "G0 X1", true},
+        {"several lines: the first", "G0 X1\n", "G1\nG2", "G0 XG11", false},
+        {"several lines ended by CR LF", "G0 X1\n", "(" + kRough + ")\r\nG2\r\n",
+         "G0 X(" + kRough + ")1", false},
+        {"an empty first line", "G0 X1\n", "\nG2", "G0 X1", true},
+        {"a zero byte", "G0 X1\n", std::string("G1\0G2", 5), "G0 X1", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
