@@ -271,6 +271,20 @@ TEST_F(FindTest, NcModeHighlightsTheMatchInTheLayout) {
     EXPECT_EQ(ed.StoreRow(0), "N10G1X5Y2") << "the stored row keeps its text";
 }
 
+TEST_F(FindTest, NcModeHighlightsAUtf8MatchOnTheCellsOfItsCharacters) {
+    // (粗加工) takes 8 cells and 11 bytes: Z lands on column 15 by cells.
+    OpenShown(ed, "N30(\xE7\xB2\x97\xE5\x8A\xA0\xE5\xB7\xA5)Z3\n");
+    ed.Command(IDM_NC_MODE);
+    std::vector<Shown> seen;
+    ExpectFindDialog(ed, "\xE5\x8A\xA0\xE5\xB7\xA5)z");
+    ExpectStep(ed, IDD_FIND_STEP, IDC_FIND_DONE, &seen);
+    ed.Command(IDM_FIND);
+    // 加工 inverse in their four cells (a cell's byte of a wide character reads '?').
+    EXPECT_EQ(seen, (std::vector<Shown>{{0, 6, std::string(4, '?') + ")    Z"}}));
+    EXPECT_EQ(ed.ui.CellAt(6, 0).code, U'\u52A0');
+    EXPECT_EQ(ed.ui.CellAt(8, 0).code, U'\u5DE5');
+}
+
 TEST_F(FindTest, MatchInARowBelowTheViewIsScrolledIntoView) {
     std::string text;
     for (int i = 0; i < 200; ++i)
