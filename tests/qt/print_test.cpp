@@ -236,6 +236,30 @@ TEST_F(PrintCommandLine, ThePdfIsNeverWrittenThroughAFileOpenedAgainByName) {
     EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"out.pdf"});
 }
 
+// The PDF written whole cannot take its name (the folder refuses it): the run says why, ends
+// with 2 and leaves neither a PDF nor the file made for it.
+TEST_F(PrintCommandLine, APdfThatCannotTakeItsNameSaysWhyAndLeavesNothing) {
+    WriteAll(Path("part.nc"), Rows(5));
+    const std::vector<std::string> before = Names();
+    qputenv("VANTOR_TEST_REFUSE_RENAME_TO", "out.pdf");
+    qputenv("LD_PRELOAD", VANTOR_PLANT_LIBRARY);
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    const int code = Run({"--print", "part.nc", "--pdf", "out.pdf"});
+    qunsetenv("VANTOR_TEST_REFUSE_RENAME_TO");
+    qunsetenv("LD_PRELOAD");
+    if (asan.isEmpty())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", asan);
+    EXPECT_EQ(code, 2) << err;
+    EXPECT_NE(err.find("out.pdf: the PDF file could not be written: the file made for it could "
+                       "not take the name out.pdf: Permission denied"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Names(), before);
+}
+
 TEST_F(PrintCommandLine, HelpListsThePrintMode) {
     ASSERT_EQ(Run({"--help"}), 0);
     QProcess p;

@@ -1,6 +1,9 @@
 // Loaded into the editor (LD_PRELOAD) by a test, this plays another local user who wins the
 // race against a file opened again by its name: the first open that truncates a file in
 // $VANTOR_TEST_PLANT_DIR finds a link to $VANTOR_TEST_PLANT_LINK_TO in that file's place.
+// With $VANTOR_TEST_REFUSE_RENAME_TO it plays a file system that refuses to give a file that
+// name (EACCES), as a share or a folder whose rights changed may.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -79,5 +82,13 @@ int openat64(int dir, const char *path, int flags, ...) {
         PlantBefore(path, flags);
     static auto real = Next<int (*)(int, const char *, int, ...)>("openat64");
     return real(dir, path, flags, mode);
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to) {
+    const char *refused = std::getenv("VANTOR_TEST_REFUSE_RENAME_TO");
+    if (refused && to && std::strcmp(to, refused) == 0)
+        return errno = EACCES, -1;
+    static auto real = Next<int (*)(int, const char *, int, const char *)>("renameat");
+    return real(fromDir, from, toDir, to);
 }
 }
