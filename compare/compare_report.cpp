@@ -163,7 +163,7 @@ std::int64_t AppendReportLines(RecordIndex k, const char *lineEnd, std::string &
     std::size_t count = std::max<std::size_t>({1, leftPieces, rightPieces});
     const std::size_t endBytes = std::strlen(lineEnd);
     const char *marker = Marker(r.Kind);
-    constexpr std::size_t kTextColumns = kReportPartColumns, kMarkerColumns = 6;
+    constexpr std::size_t kTextColumns = kReportHalfColumns, kMarkerColumns = 6;
     for (std::size_t n = 0; n < count; ++n) {
         // Each line is laid out in blanks at once, and the texts are copied over them.
         std::string_view leftPiece = n < leftPieces ? Piece(left, n) : std::string_view();
