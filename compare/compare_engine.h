@@ -35,7 +35,7 @@ constexpr int kResultBlockRecords = 4096; // records of the result file cached a
 constexpr int kReportTextBytes = 255;     // most of a line the report shows
 constexpr int kReportHeadingColumns = 80;
 constexpr int kReportPieceColumns = 35;
-constexpr int kReportPartColumns = 36;
+constexpr int kReportHalfColumns = 36;
 constexpr int kReportLineBytes = 82; // longest report line (the heading) with its CR LF
 
 // Kinds of record.

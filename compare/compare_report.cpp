@@ -59,16 +59,35 @@ const char *Marker(char kind) {
     }
 }
 
-// Piece n of text, cut into pieces of kReportPieceColumns, filled to width.
-void AppendPiece(std::string &out, std::string_view text, std::size_t n, std::size_t width) {
-    std::string_view piece = text.substr(n * kReportPieceColumns, kReportPieceColumns);
-    out.append(piece);
-    if (piece.size() < width)
-        out.append(width - piece.size(), ' ');
-}
-
 std::size_t PieceCount(std::string_view text) {
     return (text.size() + kReportPieceColumns - 1) / kReportPieceColumns;
+}
+
+// Piece n of text, cut into pieces of kReportPieceColumns.
+std::string_view Piece(std::string_view text, std::size_t n) {
+    return text.substr(n * kReportPieceColumns, kReportPieceColumns);
+}
+
+// The text of record k (read as r) in file 1 or 2: RecordTextView without reading the record
+// again.
+std::string_view TextOfRecord(RecordIndex k, const CompareRecord &r, int file, int maxBytes) {
+    bool first = file == 1;
+    if (first ? (r.Kind == kInserted || k > Compare.LastRecordA)
+              : (r.Kind == kDeleted || k > Compare.LastRecordB))
+        return {};
+    FilePosition pos = first ? r.StartA : r.StartB;
+    std::int64_t last = first ? Compare.LastA : Compare.LastB;
+    if (static_cast<std::int64_t>(pos) > last)
+        return {};
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(maxBytes, last + 1 - static_cast<std::int64_t>(pos)));
+    std::string_view text =
+        first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
+              : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
+    // The text ends at the line end, LF or CR LF; a CR would also end a report line.
+    // Two vectorised searches, not find_first_of's search of the set at every byte.
+    std::size_t end = std::min(text.find('\n'), text.size());
+    return text.substr(0, std::min(text.substr(0, end).find('\r'), end));
 }
 
 // Gathers report lines and hands them on in large pieces.
@@ -119,24 +138,7 @@ void ClearFailure() {
 std::string_view RecordTextView(RecordIndex k, int file, int maxBytes) {
     if (k < 0 || k > Compare.LastRecord || maxBytes <= 0)
         return {};
-    CompareRecord r = GetRecord(k);
-    bool first = file == 1;
-    if (first ? (r.Kind == kInserted || k > Compare.LastRecordA)
-              : (r.Kind == kDeleted || k > Compare.LastRecordB))
-        return {};
-    FilePosition pos = first ? r.StartA : r.StartB;
-    std::int64_t last = first ? Compare.LastA : Compare.LastB;
-    if (static_cast<std::int64_t>(pos) > last)
-        return {};
-    std::size_t want = static_cast<std::size_t>(
-        std::min<std::int64_t>(maxBytes, last + 1 - static_cast<std::int64_t>(pos)));
-    std::string_view text =
-        first ? CachedBytes(Compare.WindowA.Handle, MutableCompare.TextA, pos, want)
-              : CachedBytes(Compare.WindowB.Handle, MutableCompare.TextB, pos, want);
-    // The text ends at the line end, LF or CR LF; a CR would also end a report line.
-    // Two vectorised searches, not find_first_of's search of the set at every byte.
-    std::size_t end = std::min(text.find('\n'), text.size());
-    return text.substr(0, std::min(text.substr(0, end).find('\r'), end));
+    return TextOfRecord(k, GetRecord(k), file, maxBytes);
 }
 
 std::string RecordText(RecordIndex k, int file, int maxBytes) {
@@ -153,21 +155,31 @@ std::string ReportHeading() {
 }
 
 std::int64_t AppendReportLines(RecordIndex k, const char *lineEnd, std::string &out) {
-    char kind = GetRecord(k).Kind;
+    const CompareRecord r = GetRecord(k);
     // The two views lie in the two files' own caches: both stay valid here.
-    std::string_view left = RecordTextView(k, 1, kReportTextBytes);
-    std::string_view right = RecordTextView(k, 2, kReportTextBytes);
+    std::string_view left = TextOfRecord(k, r, 1, kReportTextBytes);
+    std::string_view right = TextOfRecord(k, r, 2, kReportTextBytes);
     std::size_t leftPieces = PieceCount(left), rightPieces = PieceCount(right);
     std::size_t count = std::max<std::size_t>({1, leftPieces, rightPieces});
+    const std::size_t endBytes = std::strlen(lineEnd);
+    const char *marker = Marker(r.Kind);
+    constexpr std::size_t kTextColumns = kReportHalfColumns, kMarkerColumns = 6;
     for (std::size_t n = 0; n < count; ++n) {
-        if (n < leftPieces)
-            AppendPiece(out, left, n, kReportPartColumns);
-        else
-            out.append(kReportPartColumns, ' ');
-        out += n == 0 ? Marker(kind) : "      ";
-        if (n < rightPieces)
-            AppendPiece(out, right, n, n + 1 == rightPieces ? kReportPartColumns : 0);
-        out += lineEnd;
+        // Each line is laid out in blanks at once, and the texts are copied over them.
+        std::string_view leftPiece = n < leftPieces ? Piece(left, n) : std::string_view();
+        std::string_view rightPiece = n < rightPieces ? Piece(right, n) : std::string_view();
+        // The last piece on the right is filled to the width, those before it are whole.
+        std::size_t rightWidth = n + 1 == rightPieces ? kTextColumns : rightPiece.size();
+        std::size_t at = out.size();
+        out.resize(at + kTextColumns + kMarkerColumns + rightWidth + endBytes, ' ');
+        char *line = out.data() + at;
+        if (!leftPiece.empty())
+            std::memcpy(line, leftPiece.data(), leftPiece.size());
+        if (n == 0)
+            std::memcpy(line + kTextColumns, marker, kMarkerColumns);
+        if (!rightPiece.empty())
+            std::memcpy(line + kTextColumns + kMarkerColumns, rightPiece.data(), rightPiece.size());
+        std::memcpy(line + kTextColumns + kMarkerColumns + rightWidth, lineEnd, endBytes);
     }
     return static_cast<std::int64_t>(count);
 }

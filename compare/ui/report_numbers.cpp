@@ -9,7 +9,7 @@ namespace vantor {
 
 namespace {
 
-constexpr std::size_t kLeftColumns = kReportPartColumns; // file 1's half, then the marker
+constexpr std::size_t kLeftColumns = kReportHalfColumns; // file 1's half, then the marker
 constexpr std::size_t kMarkerColumns = 6;
 constexpr int kReportHeadLines = 3; // the heading and two empty lines
 

@@ -239,13 +239,13 @@ TEST_F(PrintCommandLine, ThePdfIsNeverWrittenThroughAFileOpenedAgainByName) {
 // The PDF written whole cannot take its name (the folder refuses it): the run says why, ends
 // with 2 and leaves neither a PDF nor the file made for it.
 TEST_F(PrintCommandLine, APdfThatCannotTakeItsNameSaysWhyAndLeavesNothing) {
-    WriteAll(Path("part.nc"), Rows(5));
+    WriteAll(Path("prog.nc"), Rows(5));
     const std::vector<std::string> before = Names();
     qputenv("VANTOR_TEST_REFUSE_RENAME_TO", "out.pdf");
     qputenv("LD_PRELOAD", VANTOR_PLANT_LIBRARY);
     const QByteArray asan = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-    const int code = Run({"--print", "part.nc", "--pdf", "out.pdf"});
+    const int code = Run({"--print", "prog.nc", "--pdf", "out.pdf"});
     qunsetenv("VANTOR_TEST_REFUSE_RENAME_TO");
     qunsetenv("LD_PRELOAD");
     if (asan.isEmpty())
