@@ -86,16 +86,7 @@ TEST_F(NcUtf8, TheCaretStepsOverWholeCharactersAndTheGapsOfTheLayout) {
     };
     for (const Case &c : cases) {
         ToRow(c.row);
-        for (size_t k = 0; k < c.stops.size(); ++k) {
-            EXPECT_EQ(ed.ui.CaretColumn(), c.stops[k]) << "row " << c.row << " stop " << k;
-            ed.Key(VK_RIGHT);
-        }
-        ed.Key(VK_END);
-        EXPECT_EQ(ed.ui.CaretColumn(), c.stops.back()) << "row " << c.row;
-        for (size_t k = c.stops.size(); k-- > 0;) {
-            EXPECT_EQ(ed.ui.CaretColumn(), c.stops[k]) << "row " << c.row << " back " << k;
-            ed.Key(VK_LEFT);
-        }
+        ExpectCaretStops(ed, c.stops, c.row);
     }
     // Down from column 5 of the Russian row would land on the second cell of 粗.
     ToRow(1);

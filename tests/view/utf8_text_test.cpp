@@ -78,16 +78,7 @@ TEST_F(Utf8Text, ArrowsHomeAndEndStepOverWholeCharacters) {
         ed.Key(VK_HOME, false, true);
         for (int k = 0; k < c.row; ++k)
             ed.Key(VK_DOWN);
-        for (size_t k = 0; k < c.stops.size(); ++k) {
-            EXPECT_EQ(ed.ui.CaretColumn(), c.stops[k]) << "row " << c.row << " stop " << k;
-            ed.Key(VK_RIGHT);
-        }
-        ed.Key(VK_END);
-        EXPECT_EQ(ed.ui.CaretColumn(), c.stops.back()) << "row " << c.row;
-        for (size_t k = c.stops.size(); k-- > 0;) {
-            EXPECT_EQ(ed.ui.CaretColumn(), c.stops[k]) << "row " << c.row << " back " << k;
-            ed.Key(VK_LEFT);
-        }
+        ExpectCaretStops(ed, c.stops, c.row);
         EXPECT_EQ(ed.ui.CaretColumn(), 0);
     }
     // Down from column 6 of the French row lands on the second cell of 粗: the caret goes on

@@ -10,6 +10,7 @@
 #include "view/view.h"
 
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -65,5 +66,20 @@ class ViewTest : public EditorTest {
     // The pointer has been over the window once, so a drag can start.
     void PointerEnters() { ed.MouseMove(0, 0, false); }
 };
+
+// The caret's columns from Home to End by Right on the caret's row: each stop on the way out,
+// End at the last, and each stop again on the way back by Left.
+inline void ExpectCaretStops(EditorSession &ed, const std::vector<int> &stops, int row) {
+    for (size_t k = 0; k < stops.size(); ++k) {
+        EXPECT_EQ(ed.ui.CaretColumn(), stops[k]) << "row " << row << " stop " << k;
+        ed.Key(VK_RIGHT);
+    }
+    ed.Key(VK_END);
+    EXPECT_EQ(ed.ui.CaretColumn(), stops.back()) << "row " << row;
+    for (size_t k = stops.size(); k-- > 0;) {
+        EXPECT_EQ(ed.ui.CaretColumn(), stops[k]) << "row " << row << " back " << k;
+        ed.Key(VK_LEFT);
+    }
+}
 
 } // namespace vantor
