@@ -338,7 +338,8 @@ std::string CommandLineHelp() {
            "already running on this desktop, FILE is handed to it and this start ends.\n"
            "\n"
            "Where the files go:\n"
-           "  settings (VTED.INI), macros (MACROS/), hand-off file (newnm.fil):\n"
+           "  settings (VTED.INI), macros (MACROS/), machine profile (MACHINE.INI),\n"
+           "  backplot pane (BACKPLOT.INI), hand-off file (newnm.fil):\n"
            "      $VANTOR_HOME, else $XDG_DATA_HOME/vantor, else ~/.local/share/vantor\n"
            "      (now " +
            HomeDirectory() +
