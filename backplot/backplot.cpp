@@ -240,6 +240,18 @@ void Backplot::Fail(const Status &s) {
         failure_ = s;
 }
 
+namespace {
+
+// A work file of the plot, made new by this process: a file or link left under its name (an
+// ended run's, or planted) is removed first, and one that appears again is refused, never
+// followed.
+int MakePlotFile(const std::string &path) {
+    unlink(path.c_str());
+    return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
 Status Backplot::Open(const std::string &workDir, const std::string &tag) {
     Remove();
     dir_ = workDir;
@@ -247,7 +259,7 @@ Status Backplot::Open(const std::string &workDir, const std::string &tag) {
         dir_ += '/';
     tag_ = tag;
     movePath_ = dir_ + tag + ".moves";
-    moveFd_ = open(movePath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    moveFd_ = MakePlotFile(movePath_);
     if (moveFd_ < 0)
         return Status::FromErrno(Status::Kind::Open, movePath_, errno);
     buffer_.resize(size_t(kBufferMoves * kPlotRecordSize));
@@ -258,7 +270,7 @@ void Backplot::CloseNode(int level) {
     size_t k = size_t(level);
     if (levelFds_.size() <= k) {
         std::string path = dir_ + tag_ + ".level" + std::to_string(level);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int fd = MakePlotFile(path);
         if (fd < 0) {
             Fail(Status::FromErrno(Status::Kind::Open, path, errno));
             return;

@@ -184,7 +184,8 @@ void StartPlot(RowIndex from) {
         Ps().ToolsScanned = std::min(Ps().ToolsScanned, keep);
     } else {
         std::string tag = "backplot-" + std::to_string(::getpid());
-        Ps().Opened = Ps().Plot.Open(Ps().WorkDir.empty() ? "/tmp" : Ps().WorkDir, tag).ok();
+        // Only into the editor's own work directory: never a shared folder.
+        Ps().Opened = !Ps().WorkDir.empty() && Ps().Plot.Open(Ps().WorkDir, tag).ok();
         Ps().Tools.clear();
         Ps().ToolsScanned = 0;
         Ps().Follow = true;
